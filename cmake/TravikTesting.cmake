@@ -1,0 +1,26 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TravikSubdirs.cmake)
+
+# travik_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DBUS] [TIMEOUT <s>])
+#
+# One QtTest executable registered with CTest. Every test runs offscreen with
+# its own HOME and XDG folders below the build tree, so no test reads or writes
+# the real user's files. DBUS runs the test on a private session bus.
+function(travik_add_test name)
+  cmake_parse_arguments(T "DBUS" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE travik_test_support Qt6::Test ${T_LIBS})
+  set(_home "${CMAKE_BINARY_DIR}/testhome/${name}")
+  if(T_DBUS)
+    find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    add_test(NAME ${name} COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;TRAVIK_TEST_HOME=${_home};LC_ALL=C.UTF-8")
+  file(MAKE_DIRECTORY "${_home}")
+endfunction()

@@ -1,0 +1,3 @@
+#include "kernel/travik_debug.h"
+
+Q_LOGGING_CATEGORY(TRAVIK_LOG, "org.zarvo.pim.travik", QtInfoMsg)

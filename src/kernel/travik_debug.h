@@ -1,0 +1,9 @@
+#pragma once
+
+#include "travik_export.h"
+
+#include <QLoggingCategory>
+
+// Every diagnostic of the library goes through this category. Its threshold is
+// QtInfoMsg: debug lines stay off unless enabled through Qt's logging rules.
+Q_DECLARE_LOGGING_CATEGORY(TRAVIK_LOG)
