@@ -1,0 +1,11 @@
+#include "halvex/imapresourcecapabilitiesmanager.h"
+
+namespace Halvex
+{
+ImapResourceCapabilitiesManager::ImapResourceCapabilitiesManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ImapResourceCapabilitiesManager::~ImapResourceCapabilitiesManager() = default;
+}

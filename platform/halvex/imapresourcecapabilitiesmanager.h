@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+namespace Halvex
+{
+// Keeps track of the capabilities of the IMAP resources. The owner creates
+// it once and lets it live as its child; nothing more is asked of it yet.
+class ImapResourceCapabilitiesManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ImapResourceCapabilitiesManager(QObject *parent = nullptr);
+    ~ImapResourceCapabilitiesManager() override;
+};
+}

@@ -1,0 +1,1 @@
+#include "vistel/viewer.h"

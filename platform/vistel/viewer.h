@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Vistel
+{
+// The message viewer. Only its display-format choice is offered here.
+class Viewer
+{
+public:
+    // How a message is shown: as the global setting says, as plain text,
+    // as HTML, or no value chosen at all.
+    enum DisplayFormatMessage {
+        UseGlobalSetting = 0,
+        Text = 1,
+        Html = 2,
+        Unknown = 3,
+    };
+};
+}
