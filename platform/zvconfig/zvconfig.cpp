@@ -1,0 +1,375 @@
+#include "zvconfig/zvconfig.h"
+
+#include "zvconfig_p.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace
+{
+constexpr int LockTimeoutMs = 5000;
+
+bool isBelow(const QString &group, const QString &ancestor)
+{
+    return group == ancestor
+        || (!ancestor.isEmpty() && group.startsWith(ancestor) && group.at(ancestor.size()) == ZvConfigFormat::GroupSeparator);
+}
+
+QString defaultConfigName()
+{
+    const QString app = QCoreApplication::applicationName();
+    return (app.isEmpty() ? u"zvconfig"_s : app) + u"rc"_s;
+}
+
+// Files of that name in the location's directories, lowest priority first,
+// without the user's own file.
+QStringList systemFiles(QStandardPaths::StandardLocation type, const QString &name, const QString &userPath)
+{
+    QStringList files = QStandardPaths::locateAll(type, name);
+    files.removeAll(userPath);
+    std::reverse(files.begin(), files.end());
+    return files;
+}
+}
+
+bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
+{
+    QFile file(filePath);
+    if (!file.exists()) {
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(ZVCONFIG_LOG) << "Cannot read configuration file" << filePath << ":" << file.errorString();
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xfeff))) {
+        text.remove(0, 1);
+    }
+    int firstBad = 0;
+    const int bad = into.parse(text, &firstBad);
+    if (bad > 0) {
+        qCWarning(ZVCONFIG_LOG).nospace() << "Configuration file " << filePath << ": ignored " << bad
+                                          << " line(s) that could not be read, the first one is line " << firstBad;
+    }
+    return true;
+}
+
+void ZvConfigPrivate::load()
+{
+    defaults = ZvConfigContent();
+    user = ZvConfigContent();
+    const bool relative = !QDir::isAbsolutePath(name);
+    if (flags & ZvConfig::IncludeGlobals) {
+        for (const QString &file : systemFiles(type, u"zvglobals"_s, QString())) {
+            ZvConfigContent layer;
+            readFile(file, layer);
+            defaults.mergeOver(layer);
+        }
+    }
+    if (relative && (flags & ZvConfig::CascadeConfig)) {
+        for (const QString &file : systemFiles(type, name, path)) {
+            ZvConfigContent layer;
+            readFile(file, layer);
+            defaults.mergeOver(layer);
+        }
+    }
+    readFile(path, user);
+    for (const Change &c : std::as_const(pending)) {
+        apply(user, c);
+    }
+}
+
+void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
+{
+    switch (change.kind) {
+    case Change::SetEntry:
+        if (!content.isEntryImmutable(change.group, change.key)) {
+            content.set(change.group, change.key, change.raw);
+        }
+        break;
+    case Change::RemoveEntry:
+        if (!content.isEntryImmutable(change.group, change.key)) {
+            content.remove(change.group, change.key);
+        }
+        break;
+    case Change::RemoveGroup:
+        content.removeGroupTree(change.group);
+        break;
+    }
+}
+
+void ZvConfigPrivate::record(const Change &change)
+{
+    // Only the last change of a key counts; a group deletion covers every
+    // earlier change inside the group.
+    pending.removeIf([&change](const Change &old) {
+        if (change.kind == Change::RemoveGroup) {
+            return isBelow(old.group, change.group);
+        }
+        return old.kind != Change::RemoveGroup && old.group == change.group && old.key == change.key;
+    });
+    pending.append(change);
+}
+
+void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
+{
+    switch (c.kind) {
+    case Change::SetEntry: {
+        if (isEntryImmutable(c.group, c.key)) {
+            return;
+        }
+        const ZvConfigEntry *current = user.find(c.group, c.key);
+        if (current && current->raw == c.raw) {
+            return;
+        }
+        break;
+    }
+    case Change::RemoveEntry:
+        if (isEntryImmutable(c.group, c.key) || !user.find(c.group, c.key)) {
+            return;
+        }
+        break;
+    case Change::RemoveGroup:
+        if (isGroupImmutable(c.group) || !user.hasEntriesBelow(c.group)) {
+            return;
+        }
+        break;
+    }
+    apply(user, c);
+    if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
+        record(c);
+    }
+}
+
+const ZvConfigEntry *ZvConfigPrivate::lookup(const QString &group, const QString &key) const
+{
+    const ZvConfigEntry *fallback = defaults.find(group, key);
+    if (fallback && defaults.isEntryImmutable(group, key)) {
+        return fallback;
+    }
+    const ZvConfigEntry *own = user.find(group, key);
+    return own ? own : fallback;
+}
+
+bool ZvConfigPrivate::isEntryImmutable(const QString &group, const QString &key) const
+{
+    return defaults.isEntryImmutable(group, key) || user.isEntryImmutable(group, key);
+}
+
+bool ZvConfigPrivate::isGroupImmutable(const QString &group) const
+{
+    return defaults.isGroupImmutable(group) || user.isGroupImmutable(group);
+}
+
+bool ZvConfigPrivate::hasEntriesBelow(const QString &group) const
+{
+    return user.hasEntriesBelow(group) || defaults.hasEntriesBelow(group);
+}
+
+QStringList ZvConfigPrivate::childGroups(const QString &group) const
+{
+    QStringList result;
+    const QString prefix = group.isEmpty() ? QString() : group + ZvConfigFormat::GroupSeparator;
+    for (const ZvConfigContent *layer : {&user, &defaults}) {
+        for (const QString &name : layer->groupOrder()) {
+            if (name.isEmpty() || !name.startsWith(prefix) || name.size() == prefix.size()) {
+                continue;
+            }
+            const QString child = name.mid(prefix.size()).section(ZvConfigFormat::GroupSeparator, 0, 0);
+            if (!result.contains(child) && hasEntriesBelow(prefix + child)) {
+                result.append(child);
+            }
+        }
+    }
+    return result;
+}
+
+QStringList ZvConfigPrivate::keys(const QString &group) const
+{
+    QStringList result;
+    for (const ZvConfigContent *layer : {&user, &defaults}) {
+        if (const ZvConfigGroupData *g = layer->groupData(group)) {
+            for (const QString &key : g->keyOrder) {
+                if (!result.contains(key)) {
+                    result.append(key);
+                }
+            }
+        }
+    }
+    return result;
+}
+
+ZvConfig::ZvConfig(const QString &file, OpenFlags mode, QStandardPaths::StandardLocation type)
+    : d(std::make_unique<ZvConfigPrivate>())
+{
+    d->name = file.isEmpty() ? defaultConfigName() : file;
+    d->flags = mode;
+    d->type = type;
+    d->path = QDir::isAbsolutePath(d->name) ? QDir::cleanPath(d->name) : QStandardPaths::writableLocation(type) + u'/' + d->name;
+    d->load();
+}
+
+ZvConfig::~ZvConfig()
+{
+    if (isDirty()) {
+        sync();
+    }
+}
+
+QString ZvConfig::name() const
+{
+    return d->name;
+}
+
+QString ZvConfig::filePath() const
+{
+    return d->path;
+}
+
+ZvConfig::OpenFlags ZvConfig::openFlags() const
+{
+    return d->flags;
+}
+
+QStandardPaths::StandardLocation ZvConfig::locationType() const
+{
+    return d->type;
+}
+
+ZvConfigGroup ZvConfig::group(const QString &name)
+{
+    return ZvConfigGroup(this, name);
+}
+
+const ZvConfigGroup ZvConfig::group(const QString &name) const
+{
+    return ZvConfigGroup(const_cast<ZvConfig *>(this), name);
+}
+
+bool ZvConfig::hasGroup(const QString &name) const
+{
+    return d->hasEntriesBelow(name);
+}
+
+QStringList ZvConfig::groupList() const
+{
+    return d->childGroups(QString());
+}
+
+void ZvConfig::deleteGroup(const QString &name, WriteConfigFlags flags)
+{
+    d->change({ZvConfigPrivate::Change::RemoveGroup, name, {}, {}}, flags);
+}
+
+bool ZvConfig::isImmutable() const
+{
+    return d->defaults.fileImmutable || d->user.fileImmutable;
+}
+
+bool ZvConfig::isGroupImmutable(const QString &name) const
+{
+    return d->isGroupImmutable(name);
+}
+
+bool ZvConfig::isReadOnly() const
+{
+    return d->readOnly;
+}
+
+void ZvConfig::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+    if (readOnly) {
+        d->pending.clear();
+    }
+}
+
+bool ZvConfig::isDirty() const
+{
+    return !d->pending.isEmpty();
+}
+
+bool ZvConfig::sync()
+{
+    if (d->pending.isEmpty()) {
+        return true;
+    }
+    const QFileInfo info(d->path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        qCWarning(ZVCONFIG_LOG) << "Cannot create the folder of configuration file" << d->path;
+        return false;
+    }
+    QLockFile lock(d->path + u".lock"_s);
+    if (!lock.tryLock(LockTimeoutMs)) {
+        qCWarning(ZVCONFIG_LOG) << "Cannot lock configuration file" << d->path << "- changes not written yet";
+        return false;
+    }
+    ZvConfigContent fresh;
+    if (!ZvConfigPrivate::readFile(d->path, fresh)) {
+        return false;
+    }
+    if (fresh.fileImmutable) {
+        qCWarning(ZVCONFIG_LOG) << "Configuration file" << d->path << "is locked; changes dropped";
+        d->pending.clear();
+        d->user = fresh;
+        return false;
+    }
+    for (const ZvConfigPrivate::Change &c : std::as_const(d->pending)) {
+        ZvConfigPrivate::apply(fresh, c);
+    }
+    // Unbuffered, so that a short write (disk full, size limit) shows in the
+    // count; a buffered flush would let commit() rename a truncated file.
+    const QByteArray data = fresh.serialize();
+    QSaveFile out(d->path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
+        out.cancelWriting();
+        qCWarning(ZVCONFIG_LOG) << "Cannot write configuration file" << d->path << ":" << out.errorString();
+        return false;
+    }
+    d->user = fresh;
+    d->pending.clear();
+    return true;
+}
+
+void ZvConfig::reparseConfiguration()
+{
+    d->load();
+}
+
+std::shared_ptr<ZvConfig> ZvConfig::sharedSelf()
+{
+    return nullptr;
+}
+
+ZvSharedConfig::ZvSharedConfig(const QString &file, OpenFlags mode, QStandardPaths::StandardLocation type)
+    : ZvConfig(file, mode, type)
+{
+}
+
+ZvSharedConfig::~ZvSharedConfig() = default;
+
+ZvSharedConfig::Ptr ZvSharedConfig::openConfig(const QString &fileName, OpenFlags mode, QStandardPaths::StandardLocation type)
+{
+    return Ptr(new ZvSharedConfig(fileName, mode, type));
+}
+
+ZvSharedConfig::Ptr ZvSharedConfig::openStateConfig(const QString &fileName)
+{
+    const QString app = QCoreApplication::applicationName();
+    const QString name = fileName.isEmpty() ? (app.isEmpty() ? u"zvconfig"_s : app) + u"staterc"_s : fileName;
+    return openConfig(name, SimpleConfig, QStandardPaths::AppDataLocation);
+}
+
+std::shared_ptr<ZvConfig> ZvSharedConfig::sharedSelf()
+{
+    return weak_from_this().lock();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "zvconfig/zvconfig.h"
+#include "zvconfigdata_p.h"
+
+#include <QList>
+
+class ZvConfigPrivate
+{
+public:
+    struct Change {
+        enum Kind { SetEntry, RemoveEntry, RemoveGroup };
+        Kind kind;
+        QString group;
+        QString key;
+        QString raw;
+    };
+
+    QString name;
+    QString path;
+    ZvConfig::OpenFlags flags;
+    QStandardPaths::StandardLocation type = QStandardPaths::GenericConfigLocation;
+    bool readOnly = false;
+
+    ZvConfigContent defaults; // global and system files, below the user's file
+    ZvConfigContent user;     // the user's file with this object's changes
+    QList<Change> pending;    // this object's changes not yet synced, in order
+
+    void load();
+    // Reads one file into `into`. False when it exists but cannot be read.
+    static bool readFile(const QString &path, ZvConfigContent &into);
+    static void apply(ZvConfigContent &content, const Change &change);
+    void record(const Change &change);
+
+    const ZvConfigEntry *lookup(const QString &group, const QString &key) const;
+    bool isEntryImmutable(const QString &group, const QString &key) const;
+    bool isGroupImmutable(const QString &group) const;
+    bool hasEntriesBelow(const QString &group) const;
+    // Direct subgroups of `group` ("" lists the top-level groups) holding keys.
+    QStringList childGroups(const QString &group) const;
+    QStringList keys(const QString &group) const;
+
+    // Applies a change in memory and remembers it for sync().
+    void change(const Change &change, ZvConfig::WriteConfigFlags flags);
+};

@@ -1,0 +1,429 @@
+#include "zvconfigdata_p.h"
+
+Q_LOGGING_CATEGORY(ZVCONFIG_LOG, "org.zarvo.zvconfig", QtInfoMsg)
+
+namespace
+{
+using namespace Qt::Literals::StringLiterals;
+
+// Escapes one text. `specials` are escaped wherever they stand, `leading`
+// only as the first character.
+QString escapeText(const QString &text, QStringView specials, QStringView leading)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\\') {
+            out += u"\\\\"_s;
+        } else if (u == u'\n') {
+            out += u"\\n"_s;
+        } else if (u == u'\t') {
+            out += u"\\t"_s;
+        } else if (u == u'\r') {
+            out += u"\\r"_s;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += u"\\x"_s + QString::number(u, 16).rightJustified(2, u'0');
+        } else if (u == u' ' && (i == 0 || i == n - 1)) {
+            out += u"\\s"_s;
+        } else if (specials.contains(c) || (i == 0 && leading.contains(c))) {
+            out += u'\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Index of the first unescaped `c` at or after `from`, or -1.
+qsizetype findUnescaped(QStringView s, QChar c, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < s.size(); ++i) {
+        if (s.at(i) == u'\\') {
+            ++i;
+        } else if (s.at(i) == c) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Removes blanks (space, tab) at both ends; other white space is content.
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && (s.at(b) == u' ' || s.at(b) == u'\t')) {
+        ++b;
+    }
+    while (e > b && (s.at(e - 1) == u' ' || s.at(e - 1) == u'\t')) {
+        --e;
+    }
+    return s.sliced(b, e - b);
+}
+
+bool isBelow(const QString &group, const QString &ancestor)
+{
+    if (ancestor.isEmpty()) {
+        return group.isEmpty();
+    }
+    return group == ancestor || (group.startsWith(ancestor) && group.at(ancestor.size()) == ZvConfigFormat::GroupSeparator);
+}
+}
+
+namespace ZvConfigFormat
+{
+QString escapeValue(const QString &value)
+{
+    return escapeText(value, {}, {});
+}
+
+QString escapeListItem(const QString &item)
+{
+    return escapeText(item, u",", {});
+}
+
+QString escapeKey(const QString &key)
+{
+    return escapeText(key, u"=[]", u"#;");
+}
+
+QString escapeGroupComponent(const QString &name)
+{
+    return escapeText(name, u"[]", u"$");
+}
+
+QString unescape(QStringView raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c != u'\\' || i + 1 == raw.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = raw.at(++i);
+        switch (e.unicode()) {
+        case u'n':
+            out += u'\n';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u's':
+            out += u' ';
+            break;
+        case u'e':
+            break;
+        case u'x': {
+            bool ok = false;
+            const uint code = i + 2 < raw.size() ? raw.sliced(i + 1, 2).toUInt(&ok, 16) : 0;
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 2;
+            } else {
+                out += e;
+            }
+            break;
+        }
+        default:
+            out += e;
+        }
+    }
+    return out;
+}
+
+QStringList splitList(QStringView raw)
+{
+    QStringList items;
+    if (raw.isEmpty()) {
+        return items;
+    }
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype comma = findUnescaped(raw, u',', start);
+        const qsizetype end = comma < 0 ? raw.size() : comma;
+        items.append(unescape(trimBlanks(raw.sliced(start, end - start))));
+        if (comma < 0) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return items;
+}
+
+QString joinList(const QStringList &items)
+{
+    if (items.size() == 1 && items.constFirst().isEmpty()) {
+        return u"\\e"_s; // one empty item, told apart from the empty list
+    }
+    QStringList escaped;
+    escaped.reserve(items.size());
+    for (const QString &item : items) {
+        escaped.append(escapeListItem(item));
+    }
+    return escaped.join(u',');
+}
+}
+
+const ZvConfigGroupData *ZvConfigContent::groupData(const QString &group) const
+{
+    const auto it = m_groups.constFind(group);
+    return it == m_groups.constEnd() ? nullptr : &it.value();
+}
+
+const ZvConfigEntry *ZvConfigContent::find(const QString &group, const QString &key) const
+{
+    const ZvConfigGroupData *g = groupData(group);
+    if (!g) {
+        return nullptr;
+    }
+    const auto it = g->entries.constFind(key);
+    return it == g->entries.constEnd() ? nullptr : &it.value();
+}
+
+bool ZvConfigContent::isGroupImmutable(const QString &group) const
+{
+    if (fileImmutable) {
+        return true;
+    }
+    qsizetype end = 0;
+    while (end >= 0) {
+        end = group.indexOf(ZvConfigFormat::GroupSeparator, end ? end + 1 : 0);
+        const ZvConfigGroupData *g = groupData(end < 0 ? group : group.left(end));
+        if (g && g->immutable) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ZvConfigContent::isEntryImmutable(const QString &group, const QString &key) const
+{
+    if (isGroupImmutable(group)) {
+        return true;
+    }
+    const ZvConfigEntry *e = find(group, key);
+    return e && e->immutable;
+}
+
+ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
+{
+    auto it = m_groups.find(group);
+    if (it == m_groups.end()) {
+        m_groupOrder.append(group);
+        it = m_groups.insert(group, ZvConfigGroupData());
+    }
+    return it.value();
+}
+
+void ZvConfigContent::set(const QString &group, const QString &key, const QString &raw, bool immutable)
+{
+    ZvConfigGroupData &g = ensureGroup(group);
+    auto it = g.entries.find(key);
+    if (it == g.entries.end()) {
+        g.keyOrder.append(key);
+        g.entries.insert(key, ZvConfigEntry{raw, immutable});
+    } else {
+        it->raw = raw;
+        it->immutable = it->immutable || immutable;
+    }
+}
+
+void ZvConfigContent::remove(const QString &group, const QString &key)
+{
+    const auto git = m_groups.find(group);
+    if (git != m_groups.end() && git->entries.remove(key)) {
+        git->keyOrder.removeOne(key);
+    }
+}
+
+void ZvConfigContent::removeGroupTree(const QString &group)
+{
+    for (qsizetype i = m_groupOrder.size() - 1; i >= 0; --i) {
+        const QString name = m_groupOrder.at(i);
+        if (!isBelow(name, group) || isGroupImmutable(name)) {
+            continue;
+        }
+        ZvConfigGroupData &g = m_groups[name];
+        for (qsizetype k = g.keyOrder.size() - 1; k >= 0; --k) {
+            if (!g.entries.value(g.keyOrder.at(k)).immutable) {
+                g.entries.remove(g.keyOrder.at(k));
+                g.keyOrder.removeAt(k);
+            }
+        }
+        if (g.entries.isEmpty()) {
+            m_groups.remove(name);
+            m_groupOrder.removeAt(i);
+        }
+    }
+}
+
+void ZvConfigContent::markGroupImmutable(const QString &group)
+{
+    ensureGroup(group).immutable = true;
+}
+
+bool ZvConfigContent::hasEntriesBelow(const QString &group) const
+{
+    for (const QString &name : m_groupOrder) {
+        if (isBelow(name, group) && !m_groups.value(name).entries.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZvConfigContent::mergeOver(const ZvConfigContent &other)
+{
+    if (fileImmutable) {
+        return;
+    }
+    for (const QString &name : other.m_groupOrder) {
+        if (isGroupImmutable(name)) {
+            continue;
+        }
+        const ZvConfigGroupData &src = other.m_groups.value(name);
+        ZvConfigGroupData &dst = ensureGroup(name);
+        for (const QString &key : src.keyOrder) {
+            const ZvConfigEntry *mine = find(name, key);
+            if (!mine || !mine->immutable) {
+                set(name, key, src.entries.value(key).raw, src.entries.value(key).immutable);
+            }
+        }
+        dst.immutable = dst.immutable || src.immutable;
+    }
+    fileImmutable = other.fileImmutable;
+}
+
+int ZvConfigContent::parse(const QString &text, int *firstBadLine)
+{
+    int bad = 0;
+    auto reportBad = [&](int lineNo) {
+        if (bad++ == 0 && firstBadLine) {
+            *firstBadLine = lineNo;
+        }
+    };
+    QString current;           // the root group until the first header
+    bool currentValid = true;  // false after a header that could not be read
+    bool seenHeader = false;
+    int lineNo = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNo;
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        line = trimBlanks(line);
+        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';')) {
+            continue;
+        }
+        if (line.startsWith(u'[')) {
+            QStringList components;
+            bool locked = false;
+            bool ok = true;
+            qsizetype pos = 0;
+            while (ok && pos < line.size()) {
+                const qsizetype close = line.at(pos) == u'[' ? findUnescaped(line, u']', pos + 1) : -1;
+                if (close < 0 || locked) {
+                    ok = false;
+                    break;
+                }
+                const QStringView part = line.sliced(pos + 1, close - pos - 1);
+                if (part == u"$i") {
+                    locked = true;
+                } else if (part.isEmpty()) {
+                    ok = false;
+                } else {
+                    components.append(ZvConfigFormat::unescape(part));
+                }
+                pos = close + 1;
+            }
+            if (ok && components.isEmpty() && locked && !seenHeader) {
+                fileImmutable = true;
+                continue;
+            }
+            seenHeader = true;
+            if (!ok || components.isEmpty()) {
+                reportBad(lineNo);
+                currentValid = false;
+                continue;
+            }
+            current = components.join(ZvConfigFormat::GroupSeparator);
+            currentValid = true;
+            ZvConfigGroupData &g = ensureGroup(current);
+            g.immutable = g.immutable || locked;
+            continue;
+        }
+        const qsizetype eq = findUnescaped(line, u'=');
+        if (!currentValid || eq <= 0) {
+            reportBad(lineNo);
+            continue;
+        }
+        QStringView keyRaw = trimBlanks(line.first(eq));
+        bool locked = false;
+        const qsizetype option = findUnescaped(keyRaw, u'[');
+        if (option >= 0) {
+            if (keyRaw.sliced(option) != u"[$i]") {
+                reportBad(lineNo);
+                continue;
+            }
+            locked = true;
+            keyRaw = trimBlanks(keyRaw.first(option));
+        }
+        const QString key = ZvConfigFormat::unescape(keyRaw);
+        if (key.isEmpty()) {
+            reportBad(lineNo);
+            continue;
+        }
+        set(current, key, trimBlanks(line.sliced(eq + 1)).toString(), locked);
+    }
+    return bad;
+}
+
+QByteArray ZvConfigContent::serialize() const
+{
+    QString out;
+    if (fileImmutable) {
+        out += u"[$i]\n"_s;
+    }
+    auto writeEntries = [&out](const ZvConfigGroupData &g) {
+        for (const QString &key : g.keyOrder) {
+            const ZvConfigEntry &e = g.entries.value(key);
+            out += ZvConfigFormat::escapeKey(key);
+            if (e.immutable) {
+                out += u"[$i]"_s;
+            }
+            out += u'=';
+            out += e.raw;
+            out += u'\n';
+        }
+    };
+    if (const ZvConfigGroupData *root = groupData(QString())) {
+        writeEntries(*root);
+    }
+    for (const QString &name : m_groupOrder) {
+        const ZvConfigGroupData &g = m_groups.value(name);
+        if (name.isEmpty() || (g.entries.isEmpty() && !g.immutable)) {
+            continue;
+        }
+        if (!out.isEmpty()) {
+            out += u'\n';
+        }
+        for (const QString &component : name.split(ZvConfigFormat::GroupSeparator)) {
+            out += u'[' + ZvConfigFormat::escapeGroupComponent(component) + u']';
+        }
+        if (g.immutable) {
+            out += u"[$i]"_s;
+        }
+        out += u'\n';
+        writeEntries(g);
+    }
+    return out.toUtf8();
+}

@@ -1,0 +1,428 @@
+#include "support/testenvironment.h"
+#include "zvconfig/zvconfig.h"
+#include "zvconfig/zvconfigskeleton.h"
+#include "zvconfig/zvwindowconfig.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace
+{
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void setFileContent(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// Limits the size of files this process may write, so that writing fails
+// even for a user that may write anywhere.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+}
+
+class ZvConfigTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+private Q_SLOTS:
+    void stringsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("plain") << "General" << "name" << "value";
+        QTest::newRow("empty value") << "General" << "name" << "";
+        QTest::newRow("backslashes") << "General" << "path" << R"(C:\dir\n\x41\\)";
+        QTest::newRow("escape look-alikes") << "General" << "k" << R"(\e\s\t\,)";
+        QTest::newRow("line breaks") << "General" << "k" << "one\ntwo\r\nthree\n";
+        QTest::newRow("tabs") << "General" << "k" << "\ta\tb\t";
+        QTest::newRow("leading and trailing blanks") << "General" << "k" << "  both ends  ";
+        QTest::newRow("only blanks") << "General" << "k" << "   ";
+        QTest::newRow("equals and brackets in value") << "General" << "k" << "a=b [x] [$i] ]=";
+        QTest::newRow("equals and brackets in key") << "General" << "a=b[1][$i]" << "v";
+        QTest::newRow("key like a comment") << "General" << "#not a comment" << "v";
+        QTest::newRow("key with semicolon") << "General" << ";k" << "v";
+        QTest::newRow("key with blanks") << "General" << " spaced key " << "v";
+        QTest::newRow("non-ASCII") << "Gruppe ü" << "schlüssel" << "Grüße 日本 \u00a0 😀";
+        QTest::newRow("control characters") << "General" << "k" << u"a\x01" u"b\x7f" u"c\x1b"_s;
+        QTest::newRow("group with brackets") << "A]b[c" << "k" << "v";
+        QTest::newRow("group like a lock marker") << "$i" << "k" << "v";
+        QTest::newRow("comma") << "General" << "k" << "a,b,\\,";
+    }
+    void stringsReadBackExactly()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString file = path("strings");
+        QFile::remove(file);
+        {
+            ZvConfig config(file);
+            config.group(group).writeEntry(key, value);
+            QVERIFY(config.sync());
+        }
+        ZvConfig config(file);
+        QCOMPARE(config.groupList(), QStringList{group});
+        QCOMPARE(config.group(group).keyList(), QStringList{key});
+        QCOMPARE(config.group(group).readEntry(key, u"default"_s), value);
+        // One line per entry, whatever the value holds.
+        QCOMPARE(fileContent(file).count('\n'), 2);
+    }
+
+    void listsReadBackExactly_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("empty list") << QStringList();
+        QTest::newRow("one empty item") << QStringList{u""_s};
+        QTest::newRow("two empty items") << QStringList{u""_s, u""_s};
+        QTest::newRow("separator inside items") << QStringList{u"a,b"_s, u","_s, u"c"_s};
+        QTest::newRow("backslashes before separators") << QStringList{u"x\\"_s, u"\\,"_s, u"\\"_s};
+        QTest::newRow("blanks around items") << QStringList{u" a "_s, u"  "_s, u"b"_s};
+        QTest::newRow("empty item at the ends") << QStringList{u""_s, u"mid"_s, u""_s};
+        QTest::newRow("escape look-alike") << QStringList{u"\\e"_s};
+        QTest::newRow("non-ASCII and line breaks") << QStringList{u"ä\nö"_s, u"日本"_s};
+    }
+    void listsReadBackExactly()
+    {
+        QFETCH(QStringList, list);
+        const QString file = path("lists");
+        QFile::remove(file);
+        {
+            ZvConfig config(file);
+            config.group(u"G"_s).writeEntry(u"list"_s, list);
+            QVERIFY(config.sync());
+        }
+        ZvConfig config(file);
+        QCOMPARE(config.group(u"G"_s).readEntry(u"list"_s, QStringList{u"default"_s}), list);
+    }
+
+    void typedValuesReadBack()
+    {
+        const QString file = path("typed");
+        QFile::remove(file);
+        const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 123), Qt::UTC);
+        {
+            ZvConfig config(file);
+            ZvConfigGroup g = config.group(u"Typed"_s);
+            g.writeEntry(u"bool"_s, true);
+            g.writeEntry(u"int"_s, -42);
+            g.writeEntry(u"int64"_s, qint64(1) << 40);
+            g.writeEntry(u"uint"_s, 4000000000u);
+            g.writeEntry(u"double"_s, 0.1);
+            g.writeEntry(u"size"_s, QSize(640, 480));
+            g.writeEntry(u"color"_s, QColor(1, 2, 3, 4));
+            g.writeEntry(u"bytes"_s, QByteArray("grüß"));
+            g.writeEntry(u"when"_s, when);
+            g.writeEntry(u"ints"_s, QList<int>{3, -1, 7});
+            g.writeEntry(u"literal"_s, "text");
+            QVERIFY(config.sync());
+        }
+        ZvConfig config(file);
+        const ZvConfigGroup g = config.group(u"Typed"_s);
+        QCOMPARE(g.readEntry(u"bool"_s, false), true);
+        QCOMPARE(g.readEntry(u"int"_s, 0), -42);
+        QCOMPARE(g.readEntry(u"int64"_s, qint64(0)), qint64(1) << 40);
+        QCOMPARE(g.readEntry(u"uint"_s, 0u), 4000000000u);
+        QCOMPARE(g.readEntry(u"double"_s, 0.0), 0.1);
+        QCOMPARE(g.readEntry(u"size"_s, QSize()), QSize(640, 480));
+        QCOMPARE(g.readEntry(u"color"_s, QColor()), QColor(1, 2, 3, 4));
+        QCOMPARE(g.readEntry(u"bytes"_s, QByteArray()), QByteArray("grüß"));
+        QCOMPARE(g.readEntry(u"when"_s, QDateTime()), when);
+        QCOMPARE(g.readEntry(u"ints"_s, QList<int>()), (QList<int>{3, -1, 7}));
+        QCOMPARE(g.readEntry(u"literal"_s, ""), u"text"_s);
+        // A text that does not convert gives the default, as does a missing key.
+        QCOMPARE(g.readEntry(u"literal"_s, 5), 5);
+        QCOMPARE(g.readEntry(u"literal"_s, true), true);
+        QCOMPARE(g.readEntry(u"missing"_s, 7), 7);
+        QVERIFY(!g.hasKey(u"missing"_s));
+        QCOMPARE(fileContent(file).contains("bool=true\n"), true);
+    }
+
+    void fileIsHumanReadable()
+    {
+        const QString file = path("readable");
+        QFile::remove(file);
+        {
+            ZvConfig config(file);
+            config.group(u"General"_s).writeEntry(u"filters"_s, 2);
+            config.group(u"Filter #0"_s).writeEntry(u"apply-on"_s, QStringList{u"check-mail"_s, u"manual-filtering"_s});
+            config.group(u"Filter #0"_s).group(u"Sub"_s).writeEntry(u"key"_s, u" a=b "_s);
+            QVERIFY(config.sync());
+        }
+        QCOMPARE(fileContent(file),
+                 QByteArray("[General]\nfilters=2\n\n[Filter #0]\napply-on=check-mail,manual-filtering\n\n"
+                            "[Filter #0][Sub]\nkey=\\sa=b\\s\n"));
+    }
+
+    void groupsNestAndDelete()
+    {
+        const QString file = path("nested");
+        QFile::remove(file);
+        ZvConfig config(file);
+        ZvConfigGroup top = config.group(u"Top"_s);
+        top.writeEntry(u"a"_s, 1);
+        top.group(u"Child"_s).writeEntry(u"b"_s, 2);
+        top.group(u"Child"_s).group(u"Grandchild"_s).writeEntry(u"c"_s, 3);
+        config.group(u"Other"_s).writeEntry(u"d"_s, 4);
+        QCOMPARE(config.groupList(), (QStringList{u"Top"_s, u"Other"_s}));
+        QCOMPARE(top.groupList(), QStringList{u"Child"_s});
+        QVERIFY(top.hasGroup(u"Child"_s));
+        QCOMPARE(top.group(u"Child"_s).entryMap(), (QMap<QString, QString>{{u"b"_s, u"2"_s}}));
+
+        top.deleteGroup(u"Child"_s);
+        QVERIFY(!top.hasGroup(u"Child"_s));
+        QCOMPARE(top.readEntry(u"a"_s, 0), 1);
+        QVERIFY(config.sync());
+        ZvConfig reread(file);
+        QCOMPARE(reread.group(u"Top"_s).groupList(), QStringList());
+        QCOMPARE(reread.groupList(), (QStringList{u"Top"_s, u"Other"_s}));
+        reread.deleteGroup(u"Top"_s);
+        reread.group(u"Other"_s).deleteEntry(u"d"_s);
+        QVERIFY(reread.sync());
+        QCOMPARE(ZvConfig(file).groupList(), QStringList());
+    }
+
+    void lockedKeysAndGroupsIgnoreWrites()
+    {
+        const QString file = path("locked");
+        const QByteArray original = "[G]\nlocked[$i]=1\nfree=2\n\n[L][$i]\nk=v\n\n[L][Sub]\nk=v2\n";
+        setFileContent(file, original);
+        {
+            ZvConfig config(file);
+            ZvConfigGroup g = config.group(u"G"_s);
+            QVERIFY(g.isEntryImmutable(u"locked"_s));
+            QVERIFY(!g.isEntryImmutable(u"free"_s));
+            QVERIFY(config.group(u"L"_s).group(u"Sub"_s).isImmutable());
+            g.writeEntry(u"locked"_s, 5);
+            g.deleteEntry(u"locked"_s);
+            config.group(u"L"_s).writeEntry(u"k"_s, u"changed"_s);
+            config.group(u"L"_s).group(u"Sub"_s).deleteEntry(u"k"_s);
+            config.deleteGroup(u"L"_s);
+            QCOMPARE(g.readEntry(u"locked"_s, 0), 1);
+            QVERIFY(!config.isDirty());
+            g.writeEntry(u"free"_s, 3);
+            QVERIFY(config.sync());
+        }
+        QCOMPARE(fileContent(file), QByteArray(original).replace("free=2", "free=3"));
+
+        setFileContent(file, "[$i]\n[G]\nk=1\n");
+        ZvConfig config(file);
+        QVERIFY(config.isImmutable());
+        config.group(u"G"_s).writeEntry(u"k"_s, 2);
+        QCOMPARE(config.group(u"G"_s).readEntry(u"k"_s, 0), 1);
+        QVERIFY(config.sync());
+        QCOMPARE(fileContent(file), QByteArray("[$i]\n[G]\nk=1\n"));
+    }
+
+    void syncKeepsOtherWritersKeys()
+    {
+        const QString file = path("shared");
+        setFileContent(file, "[G]\nkept=0\ngone=0\n[Old]\nx=1\n");
+        ZvConfig first(file);
+        ZvConfig second(file);
+        first.group(u"G"_s).writeEntry(u"first"_s, 1);
+        first.group(u"G"_s).deleteEntry(u"gone"_s);
+        second.group(u"G"_s).writeEntry(u"second"_s, 2);
+        second.deleteGroup(u"Old"_s);
+        // Another process writes between our read and our sync.
+        setFileContent(file, fileContent(file) + "[Foreign]\nz=9\n");
+        QVERIFY(first.sync());
+        QVERIFY(second.sync());
+
+        ZvConfig result(file);
+        const ZvConfigGroup g = result.group(u"G"_s);
+        QCOMPARE(g.keyList(), (QStringList{u"kept"_s, u"first"_s, u"second"_s}));
+        QCOMPARE(result.groupList(), (QStringList{u"G"_s, u"Foreign"_s}));
+        QCOMPARE(result.group(u"Foreign"_s).readEntry(u"z"_s, 0), 9);
+        // After its sync an object sees the others' keys too.
+        QCOMPARE(second.group(u"G"_s).readEntry(u"first"_s, 0), 1);
+        // Writing a value the object already holds changes nothing on disk.
+        first.group(u"G"_s).writeEntry(u"kept"_s, 0);
+        QVERIFY(!first.isDirty());
+    }
+
+    void failedWriteKeepsPreviousFile()
+    {
+        const QString file = path("failing");
+        const QByteArray original = "[G]\nk=old\n";
+        setFileContent(file, original);
+        ZvConfig config(file);
+        config.group(u"G"_s).writeEntry(u"k"_s, QString(4096, u'x'));
+        {
+            FileSizeLimit limit(1024);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot write configuration file"_s));
+            QVERIFY(!config.sync());
+        }
+        QCOMPARE(fileContent(file), original);
+        QCOMPARE(QDir(m_dir.path()).entryList({u"failing*"_s}, QDir::Files | QDir::Hidden), QStringList{u"failing"_s});
+        QVERIFY(config.isDirty());
+        QVERIFY(config.sync());
+        QCOMPARE(ZvConfig(file).group(u"G"_s).readEntry(u"k"_s).size(), 4096);
+    }
+
+    void unreadableFileIsNeverOverwritten()
+    {
+        const QString file = path("directory");
+        QVERIFY(QDir().mkpath(file));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot read configuration file"_s));
+        ZvConfig config(file);
+        QCOMPARE(config.groupList(), QStringList());
+        config.group(u"G"_s).writeEntry(u"k"_s, 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot read configuration file"_s));
+        QVERIFY(!config.sync());
+        QVERIFY(QFileInfo(file).isDir());
+        config.setReadOnly(true); // drops the change, so the destructor stays quiet
+    }
+
+    void garbageGivesDefaultsAndOneWarning()
+    {
+        const QString file = path("garbage");
+        setFileContent(file, "\xef\xbb\xbf"
+                             "# comment\n"
+                             "root=r\n"
+                             "no equals sign\n"
+                             "=no key\n"
+                             "[Good]\n"
+                             "  spaced  =  value  \r\n"
+                             "bad option[de]=x\n"
+                             "[Unterminated\n"
+                             "lost=1\n"
+                             "[Also][bad\n"
+                             "[Later]\n"
+                             "k=\xff\xfe ok\n");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"ignored 6 line\\(s\\).*line 3$"_s));
+        ZvConfig config(file);
+        QCOMPARE(config.group(QString()).readEntry(u"root"_s), u"r"_s);
+        QCOMPARE(config.group(u"Good"_s).keyList(), QStringList{u"spaced"_s});
+        QCOMPARE(config.group(u"Good"_s).readEntry(u"spaced"_s), u"value"_s);
+        QCOMPARE(config.group(u"Unterminated"_s).readEntry(u"lost"_s, 7), 7);
+        QCOMPARE(config.groupList(), (QStringList{u"Good"_s, u"Later"_s}));
+        QVERIFY(config.group(u"Later"_s).readEntry(u"k"_s).endsWith(u" ok"_s));
+    }
+
+    void readOnlyConfigNeverWrites()
+    {
+        const QString file = path("readonly");
+        setFileContent(file, "[G]\nk=1\n");
+        {
+            ZvConfig config(file);
+            config.setReadOnly(true);
+            config.group(u"G"_s).writeEntry(u"k"_s, 2);
+            config.group(u"G"_s).writeEntry(u"new"_s, 3);
+            QCOMPARE(config.group(u"G"_s).readEntry(u"k"_s, 0), 2);
+            QVERIFY(config.sync());
+        }
+        QCOMPARE(fileContent(file), QByteArray("[G]\nk=1\n"));
+    }
+
+    void namedFilesLiveInTheirLocation()
+    {
+        const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(u"zvconfigtestrc"_s);
+        QCOMPARE(config->filePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/zvconfigtestrc"_s);
+        QCOMPARE(ZvSharedConfig::openConfig()->filePath(),
+                 QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
+                     + QCoreApplication::applicationName() + u"rc"_s);
+        QVERIFY(ZvSharedConfig::openStateConfig()->filePath().startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        // A group keeps its shared configuration alive.
+        ZvConfigGroup group = ZvSharedConfig::openConfig(u"zvconfigtestrc"_s)->group(u"G"_s);
+        group.writeEntry(u"k"_s, 1);
+        QVERIFY(group.sync());
+        config->reparseConfiguration();
+        QCOMPARE(config->group(u"G"_s).readEntry(u"k"_s, 0), 1);
+    }
+
+    void skeletonWritesOnlyChangedItems()
+    {
+        const QString file = path("skeleton");
+        setFileContent(file, "[S]\nnumber=5\nmode=Second\n");
+        struct Settings : ZvConfigSkeleton {
+            explicit Settings(const QString &file)
+                : ZvConfigSkeleton(ZvSharedConfig::openConfig(file))
+            {
+                setCurrentGroup(u"S"_s);
+                addItemInt(u"number"_s, number, 1);
+                addItemString(u"text"_s, text, u"t"_s);
+                addItem(new ItemEnum(currentGroup(), u"mode"_s, mode, {{u"First"_s, {}, {}, {}}, {u"Second"_s, {}, {}, {}}}, 0));
+            }
+            int number = 0;
+            QString text;
+            int mode = 0;
+        };
+        Settings settings(file);
+        settings.load();
+        QCOMPARE(settings.number, 5);
+        QCOMPARE(settings.mode, 1);
+        QCOMPARE(settings.text, u"t"_s);
+        // Someone else changes "number" meanwhile; we change only "text".
+        setFileContent(file, "[S]\nnumber=6\nmode=Second\n");
+        settings.text = u"mine"_s;
+        settings.mode = 0; // back to the default: the key goes
+        QVERIFY(settings.save());
+        QCOMPARE(fileContent(file), QByteArray("[S]\nnumber=6\ntext=mine\n"));
+    }
+
+    void windowSizeRoundTrip()
+    {
+        const QString file = path("window");
+        QFile::remove(file);
+        ZvConfig config(file);
+        ZvConfigGroup group = config.group(u"Dialog"_s);
+        QWidget widget;
+        widget.resize(300, 200);
+        ZvWindowConfig::saveWindowSize(&widget, group);
+        QWidget other;
+        other.resize(10, 10);
+        ZvWindowConfig::restoreWindowSize(&other, group);
+        QCOMPARE(other.size(), QSize(300, 200));
+
+        other.winId(); // creates the native window
+        ZvWindowConfig::restoreWindowSize(other.windowHandle(), config.group(u"Empty"_s));
+        QCOMPARE(other.windowHandle()->size(), QSize(300, 200));
+        group.writeEntry(u"Size"_s, QSize(100000, 100000));
+        ZvWindowConfig::restoreWindowSize(other.windowHandle(), group);
+        QVERIFY(other.windowHandle()->width() < 100000);
+    }
+};
+
+TRAVIK_TEST_MAIN(ZvConfigTest)
+
+#include "zvconfigtest.moc"
