@@ -1,0 +1,178 @@
+#pragma once
+
+#include "ombrel/agentinstance.h"
+#include "ombrel/collection.h"
+#include "ombrel/item.h"
+#include "ombrel/tag.h"
+#include "zvcontacts/addressee.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace Ombrel
+{
+
+class ItemFetchScope;
+
+// The in-process storage service: the one process-wide store of collections,
+// items, tags, agents and contacts behind the jobs, monitors and models of
+// this layer. Jobs change it and see each other's changes; every change is
+// announced through the signals below, which the Monitor passes on filtered
+// and queued (on a later turn of the event loop).
+//
+// Hosts and tests seed and inspect it directly; reset() empties it.
+class Store : public QObject
+{
+    Q_OBJECT
+public:
+    static Store *instance();
+
+    // Empties the store, forgets pending failures and special collections,
+    // and sets the server state back to running.
+    void reset();
+
+    // --- Seeding -----------------------------------------------------------
+    // A mail resource: an agent instance with the capability "Resource" and
+    // its top-level collection (parent root, all rights, mail and folder
+    // content types) named as the resource. Returns the top-level collection.
+    Collection addResource(const QString &identifier, const QString &name,
+                           const QStringList &capabilities = {QStringLiteral("Resource")});
+    // An agent instance of the given type (the type is registered too).
+    AgentInstance addAgent(const AgentType &type, const QString &identifier, const QString &name,
+                           AgentInstance::Status status = AgentInstance::Idle);
+    void removeAgent(const QString &identifier);
+    // A collection below parent (root for a top-level one) that inherits the
+    // parent's resource.
+    Collection addCollection(const Collection &parent, const QString &name,
+                             Collection::Rights rights = Collection::AllRights,
+                             const QStringList &mimeTypes = defaultMailMimeTypes());
+    // A fully described collection (its parent must exist); id is assigned.
+    Collection addCollection(const Collection &collection);
+    // A mail item built from raw message bytes (needs a payload codec) or
+    // from a payload; size and mime type are filled in.
+    Item addItem(const Collection &collection, const QByteArray &rawMessage, const Item::Flags &flags = {});
+    Item addItem(const Collection &collection, const MessagePtr &message, const Item::Flags &flags = {});
+    // A fully described item (its parent collection must exist); id assigned.
+    Item addItem(const Item &item);
+    Tag addTag(const QString &name);
+    Tag addTag(const Tag &tag);
+    // A contact in the address book with the given id (-1: the default one).
+    void addContact(const ZvContacts::Addressee &contact, Collection::Id addressBook = -1);
+    // Marks a collection as the special collection of a type for its
+    // resource; for the default resource this is the default collection.
+    void setSpecialCollection(int type, const Collection &collection);
+
+    // The next job of that kind (class name without namespace, e.g.
+    // "ItemFetchJob") fails with the code and text instead of doing its work.
+    // Several calls queue several failures.
+    void failNextJob(const QByteArray &jobKind, int errorCode, const QString &errorText);
+
+    static QStringList defaultMailMimeTypes(); // message/rfc822 and inode/directory
+    static QString mailMimeType(); // "message/rfc822"
+    // The resource that holds the default special collections.
+    static QString defaultResourceIdentifier();
+
+    // Converts payloads to and from the stored bytes. Without a codec the store
+    // keeps the payload object it was given and hands the same object out.
+    using Encoder = std::function<QByteArray(const MessagePtr &)>;
+    using Decoder = std::function<MessagePtr(const QByteArray &raw, const QByteArray &part)>;
+    void setPayloadCodec(const Encoder &encoder, const Decoder &decoder);
+    bool hasPayloadCodec() const;
+
+    // --- Inspection (complete entities, attributes rebuilt as on a fetch) -----
+    bool hasCollection(Collection::Id id) const;
+    Collection collection(Collection::Id id) const;
+    Collection::List collections() const; // in id order
+    Collection::List childCollections(Collection::Id parent) const;
+    bool hasItem(Item::Id id) const;
+    Item item(Item::Id id) const; // with its full payload
+    Item::List items(const Collection &collection) const; // with full payloads
+    QByteArray rawPayload(Item::Id id) const;
+    Tag::List tags() const;
+    Tag tag(Tag::Id id) const;
+    QList<AgentInstance> agentInstances() const;
+    AgentInstance agentInstance(const QString &identifier) const;
+    QList<AgentType> agentTypes() const;
+    AgentType agentType(const QString &identifier) const;
+    ZvContacts::Addressee::List contacts(Collection::Id addressBook = -2) const; // -2: all
+    Collection specialCollection(int type, const QString &resource) const;
+    QMap<int, Collection::Id> specialCollections(const QString &resource) const;
+
+    // --- Operations of the jobs (each returns an error text, empty on success) -
+    std::optional<std::pair<int, QString>> takeFailure(const QByteArray &jobKind);
+    QString createCollection(Collection &collection);
+    QString modifyCollection(Collection &collection);
+    QString moveCollection(const Collection &collection, const Collection &destination, Collection &moved);
+    QString copyCollection(const Collection &collection, const Collection &destination, Collection &copy);
+    QString deleteCollection(const Collection &collection);
+    QString fetchCollections(const Collection::List &bases, int depth, bool includeStatistics,
+                             Collection::List &result) const; // depth 0 base, 1 first level, 2 recursive
+    QString createItem(Item &item, const Collection &collection);
+    QString modifyItems(Item::List &items, bool ignorePayload, bool revisionCheck);
+    QString moveItems(Item::List &items, const Collection &destination);
+    QString copyItems(const Item::List &items, const Collection &destination, Item::List &copies);
+    QString deleteItems(const Item::List &items, Item::List &deleted);
+    QString fetchItems(const Item::List &items, const ItemFetchScope &scope, Item::List &result) const;
+    QString fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope,
+                                 Item::List &result) const;
+    QString createTag(Tag &tag, bool merge);
+    QString modifyTag(Tag &tag);
+    QString deleteTag(const Tag &tag);
+    QString addContactTo(const ZvContacts::Addressee &contact, Collection::Id addressBook);
+    void renameAgent(const QString &identifier, const QString &name);
+    void setAgentStatus(const QString &identifier, AgentInstance::Status status, const QString &message = {});
+    void setAgentOnline(const QString &identifier, bool online);
+    CollectionStatistics statistics(Collection::Id id) const;
+    // The server state as ServerManager::State (2: running, the default).
+    int serverState() const;
+    void setServerState(int state);
+
+Q_SIGNALS:
+    void collectionAdded(const Ombrel::Collection &collection, const Ombrel::Collection &parent);
+    void collectionChanged(const Ombrel::Collection &collection);
+    void collectionMoved(const Ombrel::Collection &collection, const Ombrel::Collection &source,
+                         const Ombrel::Collection &destination);
+    void collectionRemoved(const Ombrel::Collection &collection);
+    void collectionStatisticsChanged(Ombrel::Collection::Id id, const Ombrel::CollectionStatistics &statistics);
+    void itemAdded(const Ombrel::Item &item, const Ombrel::Collection &collection);
+    void itemChanged(const Ombrel::Item &item, const QSet<QByteArray> &partIdentifiers);
+    void itemMoved(const Ombrel::Item &item, const Ombrel::Collection &source, const Ombrel::Collection &destination);
+    void itemRemoved(const Ombrel::Item &item);
+    void tagAdded(const Ombrel::Tag &tag);
+    void tagChanged(const Ombrel::Tag &tag);
+    void tagRemoved(const Ombrel::Tag &tag);
+    void agentAdded(const Ombrel::AgentInstance &instance);
+    void agentRemoved(const Ombrel::AgentInstance &instance);
+    void agentChanged(const Ombrel::AgentInstance &instance);
+    void specialCollectionsChanged(const QString &resource);
+    void storeReset();
+    void serverStateChanged(int state);
+
+private:
+    Store();
+    ~Store() override;
+    struct CollectionRecord;
+    struct ItemRecord;
+    struct TagRecord;
+    struct Data;
+
+    Collection buildCollection(const CollectionRecord &record, bool withStatistics) const;
+    Item buildItem(const ItemRecord &record, const QByteArray &payloadPart, bool withPayload) const;
+    Tag buildTag(const TagRecord &record) const;
+    QString checkRights(Collection::Id id, Collection::Rights needed, const QString &what) const;
+    bool isBelow(Collection::Id id, Collection::Id ancestor) const;
+    void storePayload(ItemRecord &record, const MessagePtr &message);
+    void announceStatistics(Collection::Id id);
+    QString insertCollection(Collection &collection, bool checkParentRights);
+    Item::Id insertItem(const Item &item, Collection::Id collectionId);
+    void removeCollectionTree(Collection::Id id);
+
+    std::unique_ptr<Data> d;
+};
+
+} // namespace Ombrel
