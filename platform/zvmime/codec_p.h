@@ -1,0 +1,58 @@
+#pragma once
+
+// Internal glue between the message layer and GMime. Not part of the public
+// interface: nothing outside platform/zvmime includes this header.
+
+#include "zvmime/types.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+typedef struct _GMimeParserOptions GMimeParserOptions;
+
+namespace ZvMime::Detail
+{
+// Initialises GMime once per process; every entry point that calls GMime
+// goes through here first.
+void ensureInitialized();
+// Takes over a string GMime allocated, frees it and returns its bytes.
+QByteArray fromGChars(char *chars);
+// The parser options every GMime call of this layer uses.
+GMimeParserOptions *parserOptions();
+
+// RFC 2047 decoding of an unstructured header value; raw 8-bit text is read
+// as UTF-8 when valid, otherwise as Latin-1.
+QString decodeText(const QByteArray &value);
+// RFC 2047 encoding of a text for an unstructured header (one line, unfolded).
+QByteArray encodeText(const QString &text);
+// Folds "Name: value" into a header line ending in "\n".
+QByteArray foldUnstructured(const QByteArray &name, const QByteArray &encodedValue);
+// The same for structured values (addresses, parameters): folds only between tokens.
+QByteArray foldStructured(const QByteArray &name, const QByteArray &encodedValue);
+
+// Removes the line breaks of folded header text (CR and LF dropped, the
+// following white space kept) and trims white space at both ends.
+QByteArray unfold(const QByteArray &value);
+// Replaces every line break ("\r\n" or "\n") by the given one.
+QByteArray withNewline(const QByteArray &text, const QByteArray &newline);
+// Line breaks and other control characters in a header value are turned into
+// blanks so that a value can never start a header or a body of its own.
+QString sanitizedHeaderText(const QString &text);
+
+// Content-Transfer-Encoding decoding and encoding (base64, quoted-printable,
+// uuencode); anything else is passed through unchanged.
+QByteArray transferDecode(const QByteArray &data, int encoding);
+QByteArray transferEncode(const QByteArray &data, int encoding);
+
+// Text in a named charset; unknown or missing charsets fall back to UTF-8
+// when the bytes are valid UTF-8, otherwise to Latin-1.
+QString decodeCharset(const QByteArray &data, const QByteArray &charset);
+
+// Address lists through GMime's RFC 5322 parser and writer.
+QList<Types::Address> parseAddressList(const QByteArray &text);
+QString addressListToUnicode(const QList<Types::Address> &list);
+QByteArray addressListTo7Bit(const QList<Types::Address> &list);
+// "Name: list" folded, ending in "\n".
+QByteArray addressListFolded(const QByteArray &name, const QList<Types::Address> &list);
+}

@@ -1,0 +1,290 @@
+#include "types.h"
+
+#include "codec_p.h"
+
+#include <gmime/gmime.h>
+
+namespace ZvMime
+{
+namespace Detail
+{
+namespace
+{
+struct ListHolder {
+    explicit ListHolder(InternetAddressList *l)
+        : list(l)
+    {
+    }
+    ~ListHolder()
+    {
+        if (list) {
+            g_object_unref(list);
+        }
+    }
+    ListHolder(const ListHolder &) = delete;
+    ListHolder &operator=(const ListHolder &) = delete;
+    InternetAddressList *list;
+};
+
+QString gName(InternetAddress *ia)
+{
+    const char *name = internet_address_get_name(ia);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+Types::Mailbox mailboxFrom(InternetAddress *ia)
+{
+    const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia));
+    return Types::Mailbox(gName(ia), addr ? QByteArray(addr) : QByteArray());
+}
+
+InternetAddress *newMailbox(const Types::Mailbox &mb)
+{
+    const QByteArray name = mb.name().toUtf8();
+    InternetAddress *ia = internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(), mb.address().constData());
+    return ia;
+}
+
+InternetAddressList *toGList(const QList<Types::Address> &list)
+{
+    InternetAddressList *gl = internet_address_list_new();
+    for (const Types::Address &a : list) {
+        if (a.isGroup()) {
+            InternetAddress *group = internet_address_group_new(a.displayName().toUtf8().constData());
+            for (const Types::Mailbox &mb : a.mailboxes()) {
+                InternetAddress *m = newMailbox(mb);
+                internet_address_group_add_member(INTERNET_ADDRESS_GROUP(group), m);
+                g_object_unref(m);
+            }
+            internet_address_list_add(gl, group);
+            g_object_unref(group);
+        } else {
+            for (const Types::Mailbox &mb : a.mailboxes()) {
+                InternetAddress *m = newMailbox(mb);
+                internet_address_list_add(gl, m);
+                g_object_unref(m);
+            }
+        }
+    }
+    return gl;
+}
+}
+
+QList<Types::Address> parseAddressList(const QByteArray &text)
+{
+    QList<Types::Address> result;
+    if (text.trimmed().isEmpty()) {
+        return result;
+    }
+    ListHolder holder(internet_address_list_parse(parserOptions(), text.constData()));
+    if (!holder.list) {
+        return result;
+    }
+    const int n = internet_address_list_length(holder.list);
+    for (int i = 0; i < n; ++i) {
+        InternetAddress *ia = internet_address_list_get_address(holder.list, i);
+        Types::Address address;
+        if (INTERNET_ADDRESS_IS_GROUP(ia)) {
+            address.setGroup(true);
+            address.setDisplayName(gName(ia));
+            InternetAddressList *members = internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia));
+            const int m = members ? internet_address_list_length(members) : 0;
+            for (int j = 0; j < m; ++j) {
+                InternetAddress *member = internet_address_list_get_address(members, j);
+                if (INTERNET_ADDRESS_IS_MAILBOX(member)) {
+                    address.addMailbox(mailboxFrom(member));
+                }
+            }
+        } else if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
+            address.addMailbox(mailboxFrom(ia));
+        } else {
+            continue;
+        }
+        result.append(address);
+    }
+    return result;
+}
+
+QString addressListToUnicode(const QList<Types::Address> &list)
+{
+    if (list.isEmpty()) {
+        return {};
+    }
+    ListHolder holder(toGList(list));
+    return QString::fromUtf8(fromGChars(internet_address_list_to_string(holder.list, nullptr, FALSE)));
+}
+
+QByteArray addressListTo7Bit(const QList<Types::Address> &list)
+{
+    if (list.isEmpty()) {
+        return {};
+    }
+    ListHolder holder(toGList(list));
+    return fromGChars(internet_address_list_to_string(holder.list, nullptr, TRUE));
+}
+
+QByteArray addressListFolded(const QByteArray &name, const QList<Types::Address> &list)
+{
+    ListHolder holder(toGList(list));
+    const QByteArray prefix = name + ": ";
+    GString *str = g_string_new(prefix.constData());
+    internet_address_list_encode(holder.list, nullptr, str);
+    QByteArray line(str->str, qsizetype(str->len));
+    g_string_free(str, TRUE);
+    if (!line.endsWith('\n')) {
+        line += '\n';
+    }
+    return line;
+}
+}
+
+namespace Types
+{
+Mailbox::Mailbox(const QString &name, const QByteArray &address)
+{
+    setName(name);
+    setAddress(address);
+}
+
+QString Mailbox::name() const
+{
+    return m_name;
+}
+
+void Mailbox::setName(const QString &name)
+{
+    m_name = Detail::sanitizedHeaderText(name).trimmed();
+}
+
+bool Mailbox::hasName() const
+{
+    return !m_name.isEmpty();
+}
+
+QByteArray Mailbox::address() const
+{
+    return m_address;
+}
+
+void Mailbox::setAddress(const QByteArray &address)
+{
+    m_address = Detail::sanitizedHeaderText(QString::fromUtf8(address)).trimmed().toUtf8();
+}
+
+void Mailbox::setAddress(const QString &address)
+{
+    setAddress(address.toUtf8());
+}
+
+bool Mailbox::hasAddress() const
+{
+    return !m_address.isEmpty();
+}
+
+bool Mailbox::isEmpty() const
+{
+    return m_name.isEmpty() && m_address.isEmpty();
+}
+
+QString Mailbox::prettyAddress() const
+{
+    if (isEmpty()) {
+        return {};
+    }
+    Address a;
+    a.addMailbox(*this);
+    return Detail::addressListToUnicode({a});
+}
+
+QByteArray Mailbox::as7BitString() const
+{
+    if (isEmpty()) {
+        return {};
+    }
+    Address a;
+    a.addMailbox(*this);
+    return Detail::addressListTo7Bit({a});
+}
+
+void Mailbox::fromUnicodeString(const QString &text)
+{
+    const QList<Mailbox> list = listFromUnicodeString(text);
+    *this = list.isEmpty() ? Mailbox() : list.first();
+}
+
+QList<Mailbox> Mailbox::listFromUnicodeString(const QString &text)
+{
+    QList<Mailbox> result;
+    for (const Address &a : Address::listFromUnicodeString(text)) {
+        result += a.mailboxes();
+    }
+    return result;
+}
+
+QString Mailbox::listToUnicodeString(const QList<Mailbox> &mailboxes)
+{
+    QList<Address> list;
+    for (const Mailbox &mb : mailboxes) {
+        Address a;
+        a.addMailbox(mb);
+        list.append(a);
+    }
+    return Detail::addressListToUnicode(list);
+}
+
+bool Mailbox::operator==(const Mailbox &other) const
+{
+    return m_name == other.m_name && m_address == other.m_address;
+}
+
+bool Address::isGroup() const
+{
+    return m_group;
+}
+
+void Address::setGroup(bool group)
+{
+    m_group = group;
+}
+
+QString Address::displayName() const
+{
+    return m_displayName;
+}
+
+void Address::setDisplayName(const QString &name)
+{
+    m_displayName = name;
+}
+
+QList<Mailbox> Address::mailboxes() const
+{
+    return m_mailboxes;
+}
+
+void Address::setMailboxes(const QList<Mailbox> &mailboxes)
+{
+    m_mailboxes = mailboxes;
+}
+
+void Address::addMailbox(const Mailbox &mailbox)
+{
+    m_mailboxes.append(mailbox);
+}
+
+QList<Address> Address::listFromUnicodeString(const QString &text)
+{
+    return Detail::parseAddressList(Detail::sanitizedHeaderText(text).toUtf8());
+}
+
+QList<Address> Address::listFrom7BitString(const QByteArray &text)
+{
+    return Detail::parseAddressList(Detail::unfold(text));
+}
+
+bool Address::operator==(const Address &other) const
+{
+    return m_group == other.m_group && m_displayName == other.m_displayName && m_mailboxes == other.m_mailboxes;
+}
+}
+}
