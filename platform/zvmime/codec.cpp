@@ -134,6 +134,9 @@ QByteArray unfold(const QByteArray &value)
 
 QByteArray withNewline(const QByteArray &text, const QByteArray &newline)
 {
+    if (newline == "\n" && !text.contains('\r')) {
+        return text;
+    }
     QByteArray lf = text;
     lf.replace("\r\n", "\n");
     if (newline == "\n") {

@@ -27,7 +27,7 @@ struct Line {
     qsizetype next;
 };
 
-Line lineAt(const QByteArray &data, qsizetype pos)
+Line lineAt(QByteArrayView data, qsizetype pos)
 {
     const qsizetype nl = data.indexOf('\n', pos);
     Line line;
@@ -43,7 +43,7 @@ Line lineAt(const QByteArray &data, qsizetype pos)
 }
 
 // Length of the field name when the line starts a header ("Name:"), else -1.
-qsizetype headerNameLength(const QByteArray &data, const Line &line)
+qsizetype headerNameLength(QByteArrayView data, const Line &line)
 {
     qsizetype i = line.start;
     while (i < line.contentEnd) {
@@ -70,7 +70,7 @@ qsizetype headerNameLength(const QByteArray &data, const Line &line)
     return i - line.start;
 }
 
-bool isContinuation(const QByteArray &data, const Line &line)
+bool isContinuation(QByteArrayView data, const Line &line)
 {
     return line.start < line.contentEnd && (data.at(line.start) == ' ' || data.at(line.start) == '\t');
 }
@@ -78,32 +78,29 @@ bool isContinuation(const QByteArray &data, const Line &line)
 // Splits an entity into header block, blank line and body. The header block
 // ends at the first empty line, or before the first line that is neither a
 // header nor a folded continuation (then there is no blank line at all).
-void splitEntity(const QByteArray &data, QByteArray &head, QByteArray &sep, QByteArray &body)
+void splitEntity(QByteArrayView data, qsizetype &headLength, qsizetype &sepLength)
 {
     qsizetype pos = 0;
     bool first = true;
     while (pos < data.size()) {
         const Line line = lineAt(data, pos);
         if (line.contentEnd == line.start && line.next > line.start) {
-            head = data.left(pos);
-            sep = data.mid(pos, line.next - pos);
-            body = data.mid(line.next);
+            headLength = pos;
+            sepLength = line.next - pos;
             return;
         }
         const bool ok = (!first && isContinuation(data, line)) || headerNameLength(data, line) > 0
-            || (first && data.mid(line.start, 5) == "From ");
+            || (first && data.sliced(line.start).startsWith("From "));
         if (!ok) {
-            head = data.left(pos);
-            sep.clear();
-            body = data.mid(pos);
+            headLength = pos;
+            sepLength = 0;
             return;
         }
         first = false;
         pos = line.next;
     }
-    head = data;
-    sep.clear();
-    body.clear();
+    headLength = data.size();
+    sepLength = 0;
 }
 
 QByteArray newBoundary()
@@ -145,12 +142,43 @@ struct Content::Private {
     }
     bool frozen = false;
 
-    // Stored form. setContent() keeps the bytes whole until they are needed.
+    // Stored form: header block, blank line and body in one buffer, so that
+    // reading headers never copies the body. The split is found lazily.
+    mutable QByteArray whole;
     mutable bool split = true;
-    mutable QByteArray unsplit;
-    mutable QByteArray rawHead;
-    mutable QByteArray sep;
-    mutable QByteArray rawBody;
+    mutable qsizetype headLength = 0;
+    mutable qsizetype sepLength = 0;
+
+    QByteArrayView headView() const
+    {
+        ensureSplit();
+        return QByteArrayView(whole).first(headLength);
+    }
+    QByteArray rawHead() const
+    {
+        return headView().toByteArray();
+    }
+    QByteArray sep() const
+    {
+        ensureSplit();
+        return QByteArrayView(whole).sliced(headLength, sepLength).toByteArray();
+    }
+    QByteArrayView bodyView() const
+    {
+        ensureSplit();
+        return QByteArrayView(whole).sliced(headLength + sepLength);
+    }
+    QByteArray rawBody() const
+    {
+        return bodyView().toByteArray();
+    }
+    void setStored(const QByteArray &head, const QByteArray &separator, const QByteArray &body)
+    {
+        whole = head + separator + body;
+        headLength = head.size();
+        sepLength = separator.size();
+        split = true;
+    }
 
     mutable bool headersParsed = false;
     mutable std::vector<HeaderEntry> entries;
@@ -168,8 +196,7 @@ struct Content::Private {
     void ensureSplit() const
     {
         if (!split) {
-            splitEntity(unsplit, rawHead, sep, rawBody);
-            unsplit.clear();
+            splitEntity(whole, headLength, sepLength);
             split = true;
         }
     }
@@ -182,7 +209,7 @@ struct Content::Private {
         }
         headersParsed = true;
         entries.clear();
-        const QByteArray &data = rawHead;
+        const QByteArrayView data = headView();
         qsizetype pos = 0;
         while (pos < data.size()) {
             const Line first = lineAt(data, pos);
@@ -194,14 +221,14 @@ struct Content::Private {
                 }
                 end = more.next;
             }
-            const QByteArray raw = data.mid(pos, end - pos);
+            const QByteArray raw = data.sliced(pos, end - pos).toByteArray();
             HeaderEntry entry;
             const qsizetype nameLength = headerNameLength(data, first);
             if (nameLength > 0) {
-                const QByteArray name = data.mid(pos, nameLength);
+                const QByteArray name = data.sliced(pos, nameLength).toByteArray();
                 const qsizetype colon = data.indexOf(':', pos + nameLength);
                 entry.header = Headers::createHeader(name);
-                entry.header->setRawEntry(raw, Detail::unfold(data.mid(colon + 1, end - colon - 1)));
+                entry.header->setRawEntry(raw, Detail::unfold(data.sliced(colon + 1, end - colon - 1).toByteArray()));
             } else {
                 entry.junk = raw;
             }
@@ -264,7 +291,7 @@ struct Content::Private {
 
     void parseMultipart(const QByteArray &boundary) const
     {
-        const QByteArray &body = rawBody;
+        const QByteArrayView body = bodyView();
         const QByteArray dash = "--" + boundary;
         struct Delim {
             qsizetype start;
@@ -289,7 +316,7 @@ struct Content::Private {
             pos = line.next;
         }
         if (delims.empty()) {
-            preamble = body;
+            preamble = body.toByteArray();
             return;
         }
         // Start of a delimiter including the line end before it, never reaching
@@ -304,15 +331,15 @@ struct Content::Private {
             return std::max(s, floor);
         };
         qsizetype firstStart = withLineEnd(delims[0].start, 0);
-        preamble = body.left(firstStart);
+        preamble = body.first(firstStart).toByteArray();
         for (size_t i = 0; i < delims.size(); ++i) {
             const Delim &dl = delims[i];
             const qsizetype floor = i == 0 ? 0 : delims[i - 1].next;
             const qsizetype begin = i == 0 ? firstStart : withLineEnd(dl.start, floor);
-            const QByteArray delimiterRaw = body.mid(begin, dl.next - begin);
+            const QByteArray delimiterRaw = body.sliced(begin, dl.next - begin).toByteArray();
             if (dl.close) {
                 closeDelimiter = delimiterRaw;
-                epilogue = body.mid(dl.next);
+                epilogue = body.sliced(dl.next).toByteArray();
                 break;
             }
             qsizetype end = body.size();
@@ -323,7 +350,7 @@ struct Content::Private {
             part.delimiter = delimiterRaw;
             part.content = std::make_unique<Content>();
             part.content->d->parent = q;
-            part.content->setContent(body.mid(dl.next, end - dl.next));
+            part.content->setContent(body.sliced(dl.next, end - dl.next).toByteArray());
             parts.push_back(std::move(part));
         }
     }
@@ -366,7 +393,7 @@ struct Content::Private {
     {
         ensureHeaders();
         if (!headersModified()) {
-            return rawHead;
+            return rawHead();
         }
         const QByteArray nl = q->newline();
         QByteArray out;
@@ -413,7 +440,7 @@ struct Content::Private {
     {
         ensureSplit();
         if (!childrenModified()) {
-            return rawBody;
+            return rawBody();
         }
         if (kind == Kind::Encapsulated) {
             return encodeEncapsulated(encapsulated->rawContent());
@@ -431,18 +458,15 @@ struct Content::Private {
     QByteArray separatorFor(const QByteArray &head, const QByteArray &body) const
     {
         // A blank line is only needed when a body follows.
-        if (!sep.isEmpty() || body.isEmpty()) {
-            return sep;
+        if (sepLength > 0 || body.isEmpty()) {
+            return sep();
         }
         return q->newline();
     }
 
     QByteArray stored() const
     {
-        if (!split) {
-            return unsplit;
-        }
-        return rawHead + sep + rawBody;
+        return whole;
     }
 };
 
@@ -455,11 +479,10 @@ Content::~Content() = default;
 
 void Content::setContent(const QByteArray &content)
 {
-    d->unsplit = content;
+    d->whole = content;
     d->split = false;
-    d->rawHead.clear();
-    d->sep.clear();
-    d->rawBody.clear();
+    d->headLength = 0;
+    d->sepLength = 0;
     d->headersParsed = false;
     d->entries.clear();
     d->headStructureChanged = false;
@@ -475,18 +498,22 @@ QByteArray Content::head() const
 void Content::setHead(const QByteArray &head)
 {
     d->ensureSplit();
-    d->rawHead = head;
-    if (!head.isEmpty() && !head.endsWith('\n')) {
-        d->rawHead += newline();
+    QByteArray newHead = head;
+    if (!newHead.isEmpty() && !newHead.endsWith('\n')) {
+        newHead += newline();
     }
+    QByteArray separator = d->sep();
+    const QByteArray body = d->rawBody();
+    d->setStored(newHead, QByteArray(), body);
+    if (separator.isEmpty() && !body.isEmpty()) {
+        separator = newline();
+    }
+    d->setStored(newHead, separator, body);
     d->headersParsed = false;
     d->entries.clear();
     d->headStructureChanged = false;
     d->resetChildren();
     d->childStructureChanged = false;
-    if (d->sep.isEmpty() && !d->rawBody.isEmpty()) {
-        d->sep = newline();
-    }
 }
 
 QByteArray Content::body() const
@@ -497,12 +524,13 @@ QByteArray Content::body() const
 void Content::setBody(const QByteArray &body)
 {
     d->ensureSplit();
-    d->rawBody = body;
+    QByteArray separator = d->sep();
+    if (separator.isEmpty() && !body.isEmpty()) {
+        separator = newline();
+    }
+    d->setStored(d->rawHead(), separator, body);
     d->resetChildren();
     d->childStructureChanged = false;
-    if (d->sep.isEmpty() && !body.isEmpty()) {
-        d->sep = newline();
-    }
 }
 
 void Content::parse()
@@ -525,6 +553,7 @@ void Content::assemble()
         return;
     }
     const bool bodyChanged = d->childrenModified();
+    QByteArray newBody = bodyChanged ? QByteArray() : d->rawBody();
     if (bodyChanged) {
         for (Part &p : d->parts) {
             p.content->assemble();
@@ -544,14 +573,15 @@ void Content::assemble()
             body += d->closeDelimiter;
             body += d->epilogue;
         }
-        d->rawBody = body;
+        newBody = body;
         d->childStructureChanged = false;
     }
+    QByteArray newHead = d->rawHead();
     if (d->headersModified()) {
-        d->rawHead = d->buildHead(true);
+        newHead = d->buildHead(true);
         d->headStructureChanged = false;
     }
-    d->sep = d->separatorFor(d->rawHead, d->rawBody);
+    d->setStored(newHead, d->separatorFor(newHead, newBody), newBody);
 }
 
 bool Content::isFrozen() const
@@ -861,7 +891,7 @@ void Content::appendContent(std::unique_ptr<Content> content)
     if (d->kind != Private::Kind::Multipart) {
         // Turn this content into multipart/mixed; what it held becomes the first part.
         std::unique_ptr<Content> first;
-        const QByteArray oldBody = d->rawBody;
+        const QByteArray oldBody = d->rawBody();
         std::vector<HeaderEntry> moved;
         for (auto it = d->entries.begin(); it != d->entries.end();) {
             if (it->header && it->header->isMimeHeader() && !it->header->is("MIME-Version")) {
@@ -882,7 +912,7 @@ void Content::appendContent(std::unique_ptr<Content> content)
         d->resetChildren();
         d->childrenParsed = true;
         d->kind = Private::Kind::Multipart;
-        d->rawBody.clear();
+        d->setStored(d->rawHead(), d->sep(), QByteArray());
         Headers::ContentType *ct = contentType(true);
         ct->setMimeType("multipart/mixed");
         ct->setBoundary(newBoundary());
@@ -933,13 +963,13 @@ Message *Content::bodyAsMessage() const
 
 QByteArray Content::newline() const
 {
-    d->ensureSplit();
-    if (!d->rawHead.isEmpty()) {
-        const qsizetype nl = d->rawHead.indexOf('\n');
-        return (nl > 0 && d->rawHead.at(nl - 1) == '\r') ? crlf : lf;
+    const QByteArrayView head = d->headView();
+    if (!head.isEmpty()) {
+        const qsizetype nl = head.indexOf('\n');
+        return (nl > 0 && head.at(nl - 1) == '\r') ? crlf : lf;
     }
-    if (!d->sep.isEmpty()) {
-        return d->sep == crlf ? crlf : lf;
+    if (d->sepLength > 0) {
+        return d->sep() == crlf ? crlf : lf;
     }
     return d->parent ? d->parent->newline() : lf;
 }
