@@ -91,7 +91,7 @@ public:
     Q_DECLARE_FLAGS(OpenFlags, OpenFlag)
 
     enum WriteConfigFlag {
-        Persistent = 0x01, // without it a change lives in memory only
+        Persistent = 0x01, // without it a change lives in memory only, until the next sync or reparse
         Notify = 0x08,     // accepted for callers' sake; nobody is notified
         Normal = Persistent,
     };

@@ -352,6 +352,39 @@ private Q_SLOTS:
         QCOMPARE(fileContent(file), QByteArray("[G]\nk=1\n"));
     }
 
+    void systemFilesGiveDefaultsAndLocks()
+    {
+        // A system configuration folder below the user's one.
+        const QString systemDir = path("xdg");
+        QVERIFY(QDir().mkpath(systemDir));
+        qputenv("XDG_CONFIG_DIRS", systemDir.toUtf8());
+        const QByteArray system = "[G]\ndefault=sys\nlocked[$i]=sys\noverridden=sys\n[Admin][$i]\nk=admin\n";
+        setFileContent(systemDir + u"/cascadetestrc"_s, system);
+        setFileContent(systemDir + u"/zvglobals"_s, "[Globals]\ng=1\n");
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/cascadetestrc"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(user).absolutePath()));
+        setFileContent(user, "[G]\nlocked=user\noverridden=user\n[Admin]\nk=user\n");
+
+        const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(u"cascadetestrc"_s);
+        ZvConfigGroup g = config->group(u"G"_s);
+        QCOMPARE(g.readEntry(u"default"_s), u"sys"_s);
+        QCOMPARE(g.readEntry(u"locked"_s), u"sys"_s);
+        QCOMPARE(g.readEntry(u"overridden"_s), u"user"_s);
+        QCOMPARE(config->group(u"Admin"_s).readEntry(u"k"_s), u"admin"_s);
+        QCOMPARE(config->group(u"Globals"_s).readEntry(u"g"_s, 0), 1);
+        QCOMPARE(ZvSharedConfig::openConfig(u"cascadetestrc"_s, ZvConfig::NoGlobals)->group(u"Globals"_s).readEntry(u"g"_s, 0), 0);
+        QCOMPARE(ZvSharedConfig::openConfig(user, ZvConfig::FullConfig)->group(u"G"_s).readEntry(u"default"_s), QString());
+
+        g.writeEntry(u"locked"_s, u"mine"_s);
+        config->group(u"Admin"_s).writeEntry(u"k"_s, u"mine"_s);
+        g.deleteEntry(u"overridden"_s);
+        QCOMPARE(g.readEntry(u"overridden"_s), u"sys"_s);
+        QVERIFY(config->sync());
+        QCOMPARE(fileContent(systemDir + u"/cascadetestrc"_s), system);
+        QCOMPARE(fileContent(user), QByteArray("[G]\nlocked=user\n\n[Admin]\nk=user\n"));
+        qunsetenv("XDG_CONFIG_DIRS");
+    }
+
     void namedFilesLiveInTheirLocation()
     {
         const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(u"zvconfigtestrc"_s);
