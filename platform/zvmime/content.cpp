@@ -103,6 +103,25 @@ void splitEntity(QByteArrayView data, qsizetype &headLength, qsizetype &sepLengt
     sepLength = 0;
 }
 
+// A Generic header that names a header with a class of its own becomes an
+// object of that class, so that typed access finds it.
+Headers::Base::Ptr typedHeader(Headers::Base::Ptr header)
+{
+    if (!dynamic_cast<Headers::Generic *>(header.get())) {
+        return header;
+    }
+    Headers::Base::Ptr typed = Headers::createHeader(header->type());
+    if (dynamic_cast<Headers::Generic *>(typed.get())) {
+        return header;
+    }
+    if (header->hasRawLine()) {
+        typed->from7BitString(header->as7BitString(false));
+    } else {
+        typed->fromUnicodeString(header->asUnicodeString());
+    }
+    return typed;
+}
+
 QByteArray newBoundary()
 {
     auto *rng = QRandomGenerator::global();
@@ -740,6 +759,7 @@ void Content::setHeader(Headers::Base::Ptr header)
     if (!header) {
         return;
     }
+    header = typedHeader(std::move(header));
     d->ensureHeaders();
     const QByteArray type = header->type();
     auto &entries = d->entries;
@@ -769,6 +789,7 @@ void Content::appendHeader(Headers::Base::Ptr header)
     if (!header) {
         return;
     }
+    header = typedHeader(std::move(header));
     d->ensureHeaders();
     d->entries.push_back(HeaderEntry{std::move(header), {}});
     d->headStructureChanged = true;
@@ -779,6 +800,7 @@ void Content::prependHeader(Headers::Base::Ptr header)
     if (!header) {
         return;
     }
+    header = typedHeader(std::move(header));
     d->ensureHeaders();
     auto pos = d->entries.begin();
     // An mbox envelope line stays first.

@@ -135,6 +135,35 @@ private Q_SLOTS:
         QCOMPARE(again->rawContent(), raw);
     }
 
+    void anyBytesRoundTrip()
+    {
+        // Cut and damaged forms of the corpus: whatever the bytes, reading
+        // everything and assembling gives them back unchanged.
+        const QList<QByteArray> corpus = {Corpus::mixedWithAttachment, Corpus::nestedAlternative, Corpus::forwarded, Corpus::rfc2231,
+                                          Corpus::digest, Corpus::encodedWords};
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7fff;
+        };
+        for (const QByteArray &base : corpus) {
+            for (qsizetype cut = 0; cut <= base.size(); cut += 5) {
+                QByteArray raw = base.left(cut);
+                if (!raw.isEmpty() && next() % 2) {
+                    raw[next() % raw.size()] = char(next() % 256);
+                }
+                Message::Ptr msg = parsed(raw);
+                touchAll(msg.get());
+                msg->assemble();
+                QCOMPARE(msg->rawContent(), raw);
+                // A change on a damaged message never crashes either.
+                msg->subject()->fromUnicodeString(QStringLiteral("changed"));
+                msg->assemble();
+                QCOMPARE(parsed(msg->rawContent())->subject()->asUnicodeString(), QStringLiteral("changed"));
+            }
+        }
+    }
+
     void structure()
     {
         Message::Ptr msg = parsed(Corpus::mixedWithAttachment);
@@ -292,6 +321,14 @@ private Q_SLOTS:
         msg->assemble();
         QVERIFY(msg->rawContent().contains("X-Keep: k\nX-Quelby-Identity: 42\n\nbody\n"));
 
+        // A generic header under a known name is found by typed access.
+        auto replyTo = std::make_unique<Headers::Generic>("reply-to");
+        replyTo->fromUnicodeString(QStringLiteral("Zoë <zoe@example.com>"));
+        msg->setHeader(std::move(replyTo));
+        QVERIFY(msg->replyTo(false));
+        QCOMPARE(msg->replyTo(false)->mailboxes().value(0), Types::Mailbox(QStringLiteral("Zoë"), "zoe@example.com"));
+        QVERIFY(msg->removeHeader("Reply-To"));
+
         int removed = 0;
         while (msg->removeHeader("x-quelby-identity")) {
             ++removed;
@@ -415,6 +452,22 @@ private Q_SLOTS:
         fwd->contents().at(1)->bodyAsMessage()->subject()->fromUnicodeString(QStringLiteral("Minutes (corrected)"));
         fwd->assemble();
         QVERIFY(fwd->rawContent().contains("From: grace@example.com\nSubject: Minutes (corrected)\nContent-Type"));
+
+        // An encapsulated message stored in base64 is read decoded and written
+        // back in base64.
+        const QByteArray inner = "Subject: inside\n\nhello\n";
+        const QByteArray wrapped = "Content-Type: multipart/mixed; boundary=w\n\n--w\nContent-Type: message/rfc822\n"
+                                   "Content-Transfer-Encoding: base64\n\n"
+            + inner.toBase64() + "\n--w--\n";
+        Message::Ptr b64 = parsed(wrapped);
+        Message *encapsulated = b64->contents().at(0)->bodyAsMessage();
+        QVERIFY(encapsulated);
+        QCOMPARE(encapsulated->subject()->asUnicodeString(), QStringLiteral("inside"));
+        encapsulated->subject()->fromUnicodeString(QStringLiteral("still inside"));
+        b64->assemble();
+        Message::Ptr rereadB64 = parsed(b64->rawContent());
+        QCOMPARE(rereadB64->contents().at(0)->bodyAsMessage()->subject()->asUnicodeString(), QStringLiteral("still inside"));
+        QCOMPARE(rereadB64->contents().at(0)->bodyAsMessage()->decodedText(), QStringLiteral("hello\n"));
     }
 
     void frozenContentKeepsItsBytes()
