@@ -125,3 +125,4 @@ QDebug operator<<(QDebug debug, const Collection &collection);
 
 Q_DECLARE_METATYPE(Ombrel::Collection)
 Q_DECLARE_METATYPE(Ombrel::Collection::List)
+Q_DECLARE_METATYPE(Ombrel::CollectionStatistics)

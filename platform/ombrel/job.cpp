@@ -46,6 +46,13 @@ void Job::fail(int code, const QString &text)
     setErrorText(text);
 }
 
+void Job::failOnStoreError(const QString &storeError)
+{
+    if (!storeError.isEmpty()) {
+        fail(Unknown, storeError);
+    }
+}
+
 void Job::finishLater()
 {
     QMetaObject::invokeMethod(

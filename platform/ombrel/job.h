@@ -39,6 +39,8 @@ protected:
     virtual void doStart() = 0;
     // Records an error; the result is still reported on a later turn.
     void fail(int code, const QString &text);
+    // Fails with Unknown when the store reported an error text.
+    void failOnStoreError(const QString &storeError);
 
 private:
     void finishLater();

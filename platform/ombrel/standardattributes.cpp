@@ -4,6 +4,7 @@
 #include "ombrel/mdnstateattribute.h"
 #include "ombrel/messagefolderattribute.h"
 #include "ombrel/newmailnotifierattribute.h"
+#include "ombrel/specialmailcollections.h"
 
 #include "ombrel/attributestream_p.h"
 #include "ombrel/tagattribute.h"
@@ -230,7 +231,8 @@ void addStandardAttributePrototypes(std::map<QByteArray, std::unique_ptr<Attribu
                                    new EntityAnnotationsAttribute,
                                    new CollectionAnnotationsAttribute,
                                    new CollectionQuotaAttribute,
-                                   new TagAttribute};
+                                   new TagAttribute,
+                                   new SpecialCollectionAttribute};
     for (const Attribute *prototype : standard) {
         prototypes[prototype->type()].reset(const_cast<Attribute *>(prototype));
     }

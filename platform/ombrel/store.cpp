@@ -312,6 +312,14 @@ void Store::setSpecialCollection(int type, const Collection &collection)
     Q_EMIT specialCollectionsChanged(resource);
 }
 
+void Store::clearSpecialCollection(int type, const QString &resource)
+{
+    auto it = d->special.find(resource);
+    if (it != d->special.end() && it->remove(type) > 0) {
+        Q_EMIT specialCollectionsChanged(resource);
+    }
+}
+
 void Store::failNextJob(const QByteArray &jobKind, int errorCode, const QString &errorText)
 {
     d->failures[jobKind].push_back({errorCode, errorText});

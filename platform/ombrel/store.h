@@ -66,6 +66,7 @@ public:
     // Marks a collection as the special collection of a type for its
     // resource; for the default resource this is the default collection.
     void setSpecialCollection(int type, const Collection &collection);
+    void clearSpecialCollection(int type, const QString &resource);
 
     // The next job of that kind (class name without namespace, e.g.
     // "ItemFetchJob") fails with the code and text instead of doing its work.

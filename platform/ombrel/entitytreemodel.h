@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ombrel/collection.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+
+#include <memory>
+
+namespace Ombrel
+{
+
+class Monitor;
+
+// The tree of the store's collections that a monitor accepts (parents above
+// children, top-level collections below the invisible root), kept up to date
+// from the monitor's notifications. It is filled completely when it is
+// constructed; collectionTreeFetched() follows on the next turn of the event
+// loop for callers that wait for it. One column; items are not listed.
+class EntityTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum Roles {
+        ItemIdRole = Qt::UserRole + 1,
+        ItemRole = Qt::UserRole + 2,
+        MimeTypeRole = Qt::UserRole + 3,
+        RemoteIdRole = Qt::UserRole + 4,
+        ParentCollectionRole = Qt::UserRole + 7,
+        CollectionIdRole = Qt::UserRole + 10,
+        CollectionRole = Qt::UserRole + 11, // 267: the row's Collection
+        OriginalCollectionNameRole = Qt::UserRole + 12, // 268: name() without display decorations
+        EntityUrlRole = Qt::UserRole + 14,
+        UnreadCountRole = Qt::UserRole + 15,
+        IsPopulatedRole = Qt::UserRole + 17,
+        TerminalUserRole = 2000,
+    };
+
+    // The model watches through the monitor, which it does not own.
+    explicit EntityTreeModel(Monitor *monitor, QObject *parent = nullptr);
+    ~EntityTreeModel() override;
+
+    Monitor *monitor() const;
+    bool isCollectionTreeLoaded() const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The index of the collection in any model whose rows carry
+    // CollectionIdRole (this model and proxies on it); invalid when absent.
+    static QModelIndex modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection);
+    // The collection as the model currently holds it; the given collection
+    // when the model lacks it (or for a null model).
+    static Collection updatedCollection(const QAbstractItemModel *model, const Collection &collection);
+    // The same by id; an invalid collection when the model lacks it.
+    static Collection updatedCollection(const QAbstractItemModel *model, Collection::Id id);
+
+Q_SIGNALS:
+    void collectionTreeFetched(const Ombrel::Collection::List &collections);
+    void collectionPopulated(Ombrel::Collection::Id id);
+
+private:
+    struct Node;
+    Node *nodeFor(const QModelIndex &index) const;
+    QModelIndex indexFor(Node *node) const;
+    Node *findNode(Collection::Id id) const;
+    void reload();
+    void insertCollection(const Collection &collection, bool announce);
+    void removeNode(Node *node);
+    void onCollectionAdded(const Collection &collection, const Collection &parent);
+    void onCollectionChanged(const Collection &collection);
+    void onCollectionMoved(const Collection &collection, const Collection &source, const Collection &destination);
+    void onCollectionRemoved(const Collection &collection);
+    void onStatisticsChanged(Collection::Id id, const CollectionStatistics &statistics);
+
+    Monitor *m_monitor;
+    std::unique_ptr<Node> m_root;
+    QHash<Collection::Id, Node *> m_nodes;
+};
+
+} // namespace Ombrel

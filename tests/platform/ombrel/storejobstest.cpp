@@ -1,0 +1,418 @@
+#include "ombrel/collectionjobs.h"
+#include "ombrel/entitydisplayattribute.h"
+#include "ombrel/itemjobs.h"
+#include "ombrel/mdnstateattribute.h"
+#include "ombrel/messageflags.h"
+#include "ombrel/monitor.h"
+#include "ombrel/newmailnotifierattribute.h"
+#include "ombrel/store.h"
+#include "ombrel/tagattribute.h"
+#include "ombrel/tagjobs.h"
+
+#include "storetestutils.h"
+#include "support/testenvironment.h"
+
+#include <QPointer>
+
+using namespace Ombrel;
+using namespace OmbrelTest;
+
+class StoreJobsTest : public QObject
+{
+    Q_OBJECT
+private:
+    Store *store = nullptr;
+    Collection account;
+    Collection inbox;
+    Collection archive;
+
+private Q_SLOTS:
+    void init()
+    {
+        store = Store::instance();
+        store->reset();
+        account = store->addResource(QStringLiteral("ombrel_imap_resource_1"), QStringLiteral("Work"));
+        inbox = store->addCollection(account, QStringLiteral("inbox"));
+        archive = store->addCollection(account, QStringLiteral("archive"));
+    }
+
+    // A job starts on the next turn, reports on a later one and then deletes itself.
+    void jobsAreAsynchronousAndDeleteThemselves()
+    {
+        QPointer<ItemFetchJob> job = new ItemFetchJob(inbox);
+        QSignalSpy spy(job.data(), &ZvJob::result);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(spy.wait(1000));
+        QTRY_VERIFY(job.isNull());
+    }
+
+    void resultsComeInCreationOrder()
+    {
+        QList<int> order;
+        for (int i = 0; i < 3; ++i) {
+            auto *job = new CollectionFetchJob(account, CollectionFetchJob::FirstLevel);
+            connect(job, &ZvJob::result, this, [&order, i] {
+                order << i;
+            });
+        }
+        QTRY_COMPARE(order, (QList<int>{0, 1, 2}));
+    }
+
+    // Each kind fails on demand with the given code and text and changes nothing.
+    void failOnDemand_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("fetch") << QByteArray("ItemFetchJob");
+        QTest::newRow("create") << QByteArray("ItemCreateJob");
+        QTest::newRow("modify") << QByteArray("ItemModifyJob");
+        QTest::newRow("move") << QByteArray("ItemMoveJob");
+        QTest::newRow("delete") << QByteArray("ItemDeleteJob");
+        QTest::newRow("collection create") << QByteArray("CollectionCreateJob");
+        QTest::newRow("collection delete") << QByteArray("CollectionDeleteJob");
+    }
+    void failOnDemand()
+    {
+        QFETCH(QByteArray, kind);
+        Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"), {MessageFlags::Seen});
+        store->failNextJob(kind, Job::UserCanceled, QStringLiteral("cancelled by the user"));
+        Item changed = item;
+        changed.setFlag(MessageFlags::Flagged);
+        Collection child;
+        child.setName(QStringLiteral("child"));
+        child.setParentCollection(archive);
+        const QList<Job *> jobs{new ItemFetchJob(item), new ItemCreateJob(item, archive), new ItemModifyJob(changed),
+                                new ItemMoveJob(item, archive), new ItemDeleteJob(item), new CollectionCreateJob(child),
+                                new CollectionDeleteJob(archive)};
+        for (Job *job : jobs) {
+            run(job);
+            if (job->jobKind() == kind) {
+                QCOMPARE(job->error(), int(Job::UserCanceled));
+                QCOMPARE(job->errorString(), QStringLiteral("cancelled by the user"));
+            } else {
+                QCOMPARE(job->error(), 0);
+            }
+            delete job;
+            store->reset(); // the remaining jobs must not depend on each other
+            init();
+            item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"), {MessageFlags::Seen});
+            changed = item;
+            changed.setFlag(MessageFlags::Flagged);
+        }
+    }
+
+    void changesAreSeenByLaterJobs()
+    {
+        auto *create = run(new ItemCreateJob([] {
+            Item item(Store::mailMimeType());
+            item.setPayload(std::make_shared<ZvMime::Message>("hello"));
+            item.setFlags({MessageFlags::Seen});
+            return item;
+        }(), inbox));
+        QCOMPARE(create->error(), 0);
+        const Item created = create->item();
+        delete create;
+        QVERIFY(created.isValid());
+
+        Item toChange = created;
+        toChange.setFlag(MessageFlags::Flagged);
+        QVERIFY(succeeds(new ItemModifyJob(toChange)));
+        QVERIFY(succeeds(new ItemMoveJob(created, archive)));
+
+        auto *fetch = run(new ItemFetchJob(archive));
+        QCOMPARE(fetch->items().size(), 1);
+        QCOMPARE(fetch->items().first().flags(), (Item::Flags{MessageFlags::Seen, MessageFlags::Flagged}));
+        QCOMPARE(fetch->items().first().storageCollectionId(), archive.id());
+        delete fetch;
+
+        QVERIFY(succeeds(new ItemDeleteJob(created)));
+        auto *gone = run(new ItemFetchJob(created));
+        QVERIFY(gone->error() != 0);
+        QVERIFY(gone->items().isEmpty());
+        delete gone;
+    }
+
+    // A modify job writes only what was changed on the item it is given: a
+    // fresh item that only carries an attribute keeps the stored flags.
+    void modifyWritesOnlyChanges()
+    {
+        const Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"), {MessageFlags::Seen});
+        Item fresh(item.id());
+        fresh.setRevision(item.revision());
+        fresh.addAttribute(new MDNStateAttribute(MDNStateAttribute::MDNIgnore));
+        auto *job = new ItemModifyJob(fresh);
+        job->setIgnorePayload(true);
+        job->disableRevisionCheck();
+        QVERIFY(succeeds(job));
+        const Item stored = store->item(item.id());
+        QCOMPARE(stored.flags(), Item::Flags{MessageFlags::Seen});
+        QVERIFY(stored.hasPayload());
+        QCOMPARE(stored.attribute<MDNStateAttribute>()->mdnState(), MDNStateAttribute::MDNIgnore);
+
+        Item unflag = stored;
+        unflag.clearFlag(MessageFlags::Seen);
+        QVERIFY(succeeds(new ItemModifyJob(unflag)));
+        QVERIFY(store->item(item.id()).flags().isEmpty());
+    }
+
+    void revisionCheck()
+    {
+        const Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        Item first = item;
+        first.setFlag(MessageFlags::Seen);
+        QVERIFY(succeeds(new ItemModifyJob(first)));
+        Item stale = item; // still the old revision
+        stale.setFlag(MessageFlags::Flagged);
+        QVERIFY(!succeeds(new ItemModifyJob(stale)));
+        QVERIFY(!store->item(item.id()).hasFlag(MessageFlags::Flagged));
+        auto *unchecked = new ItemModifyJob(stale);
+        unchecked->disableRevisionCheck();
+        QVERIFY(succeeds(unchecked));
+        QCOMPARE(store->item(item.id()).flags(), (Item::Flags{MessageFlags::Seen, MessageFlags::Flagged}));
+    }
+
+    void rightsAreEnforced_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("canCreate");
+        QTest::addColumn<bool>("canDelete");
+        QTest::newRow("all") << int(Collection::AllRights) << true << true;
+        QTest::newRow("read only") << int(Collection::ReadOnly) << false << false;
+        QTest::newRow("create only") << int(Collection::CanCreateItem) << true << false;
+    }
+    void rightsAreEnforced()
+    {
+        QFETCH(int, rights);
+        QFETCH(bool, canCreate);
+        QFETCH(bool, canDelete);
+        const Collection limited = store->addCollection(account, QStringLiteral("limited"), Collection::Rights(rights));
+        const Item present = store->addItem(Item([&] {
+            Item item(Store::mailMimeType());
+            item.setParentCollection(inbox);
+            return item;
+        }()));
+        QVERIFY(succeeds(new ItemMoveJob(present, limited)) == canCreate);
+        Item added(Store::mailMimeType());
+        QCOMPARE(succeeds(new ItemCreateJob(added, limited)), canCreate);
+        const Item::List inLimited = store->items(limited);
+        if (!inLimited.isEmpty()) {
+            QCOMPARE(succeeds(new ItemDeleteJob(inLimited.first())), canDelete);
+        }
+    }
+
+    void fetchScopeDecidesPayload()
+    {
+        const Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("body"));
+        auto *plain = run(new ItemFetchJob(item));
+        QVERIFY(!plain->items().first().hasPayload());
+        // The parent carries only its id unless ancestors are asked for.
+        QVERIFY(plain->items().first().parentCollection().resource().isEmpty());
+        delete plain;
+
+        auto *envelope = new ItemFetchJob(item);
+        envelope->fetchScope().fetchPayloadPart(MessagePart::Envelope);
+        envelope->fetchScope().setAncestorRetrieval(ItemFetchScope::Parent);
+        run(envelope);
+        const Item fetched = envelope->items().first();
+        QVERIFY(fetched.hasPayload<MessagePtr>());
+        QCOMPARE(fetched.payload<MessagePtr>()->content, QByteArray("body"));
+        QCOMPARE(fetched.payloadPart(), QByteArray(MessagePart::Envelope));
+        QCOMPARE(fetched.parentCollection().resource(), QStringLiteral("ombrel_imap_resource_1"));
+        delete envelope;
+    }
+
+    void collectionFetchDepths_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("base") << int(CollectionFetchJob::Base) << QStringList{"Work"};
+        QTest::newRow("first level") << int(CollectionFetchJob::FirstLevel) << QStringList{"inbox", "archive"};
+        QTest::newRow("recursive") << int(CollectionFetchJob::Recursive) << QStringList{"inbox", "sub", "archive"};
+    }
+    void collectionFetchDepths()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, names);
+        store->addCollection(inbox, QStringLiteral("sub"));
+        auto *job = run(new CollectionFetchJob(account, CollectionFetchJob::Type(type)));
+        QStringList found;
+        for (const Collection &c : job->collections()) {
+            found << c.name();
+        }
+        delete job;
+        // Recursive lists parents before their children.
+        QCOMPARE(found, names);
+    }
+
+    void collectionJobs()
+    {
+        Collection child;
+        child.setName(QStringLiteral("projects"));
+        child.setParentCollection(archive);
+        auto *create = run(new CollectionCreateJob(child));
+        QCOMPARE(create->error(), 0);
+        const Collection created = create->collection();
+        delete create;
+        QCOMPARE(created.resource(), account.resource());
+        // Sibling names are unique.
+        QVERIFY(!succeeds(new CollectionCreateJob(child)));
+
+        // A modify job writes only what was set: here an attribute.
+        Collection onlyId(created.id());
+        onlyId.attribute<NewMailNotifierAttribute>(Collection::AddIfMissing)->setIgnoreNewMail(true);
+        QVERIFY(succeeds(new CollectionModifyJob(onlyId)));
+        Collection stored = store->collection(created.id());
+        QCOMPARE(stored.name(), QStringLiteral("projects"));
+        QVERIFY(stored.attribute<NewMailNotifierAttribute>()->ignoreNewMail());
+
+        QVERIFY(succeeds(new CollectionMoveJob(created, inbox)));
+        QCOMPARE(store->collection(created.id()).parentCollection().id(), inbox.id());
+        QVERIFY(!succeeds(new CollectionMoveJob(inbox, created))); // not into itself
+
+        store->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        auto *copy = run(new CollectionCopyJob(inbox, archive));
+        const Collection inboxCopy = copy->collection();
+        delete copy;
+        QCOMPARE(store->items(inboxCopy).size(), 1);
+        QCOMPARE(store->childCollections(inboxCopy.id()).size(), 1);
+
+        QVERIFY(succeeds(new CollectionDeleteJob(inbox)));
+        QVERIFY(!store->hasCollection(inbox.id()));
+        QVERIFY(!store->hasCollection(created.id()));
+        QVERIFY(!succeeds(new ItemFetchJob(inbox)));
+    }
+
+    void statistics()
+    {
+        store->addItem(inbox, std::make_shared<ZvMime::Message>("a"), {MessageFlags::Seen});
+        store->addItem(inbox, std::make_shared<ZvMime::Message>("b"));
+        auto *job = new CollectionFetchJob(inbox, CollectionFetchJob::Base);
+        job->fetchScope().setIncludeStatistics(true);
+        run(job);
+        QCOMPARE(job->collections().first().statistics().count(), 2);
+        QCOMPARE(job->collections().first().statistics().unreadCount(), 1);
+        delete job;
+    }
+
+    void tags()
+    {
+        Tag tag;
+        tag.setName(QStringLiteral("Urgent"));
+        tag.setType(Tag::GENERIC);
+        auto *create = run(new TagCreateJob(tag));
+        const Tag created = create->tag();
+        delete create;
+        QVERIFY(created.isValid());
+        QVERIFY(!created.gid().isEmpty());
+        QCOMPARE(created.name(), QStringLiteral("Urgent"));
+
+        Tag same;
+        same.setGid(created.gid());
+        QVERIFY(!succeeds(new TagCreateJob(same)));
+        auto *merge = new TagCreateJob(same);
+        merge->setMergeIfExisting(true);
+        run(merge);
+        QCOMPARE(merge->tag().id(), created.id());
+        delete merge;
+
+        // Tagging an item through a tag made from its URL.
+        Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        item.setTag(Tag::fromUrl(created.url()));
+        QVERIFY(succeeds(new ItemModifyJob(item)));
+        QCOMPARE(store->item(item.id()).tags().first().name(), QStringLiteral("Urgent"));
+
+        Tag renamed = created;
+        renamed.attribute<TagAttribute>()->setDisplayName(QStringLiteral("Later"));
+        QVERIFY(succeeds(new TagModifyJob(renamed)));
+        auto *fetch = run(new TagFetchJob);
+        QCOMPARE(fetch->tags().size(), 1);
+        QCOMPARE(fetch->tags().first().name(), QStringLiteral("Later"));
+        delete fetch;
+
+        QVERIFY(succeeds(new TagDeleteJob(created)));
+        QVERIFY(store->item(item.id()).tags().isEmpty());
+    }
+
+    void monitorReportsChanges()
+    {
+        Monitor monitor;
+        monitor.setCollectionMonitored(Collection::root());
+        monitor.setTypeMonitored(Monitor::Items);
+        monitor.setTypeMonitored(Monitor::Collections);
+        monitor.itemFetchScope().fetchPayloadPart(MessagePart::Envelope);
+        QSignalSpy added(&monitor, &Monitor::itemAdded);
+        QSignalSpy changed(&monitor, &Monitor::itemChanged);
+        QSignalSpy moved(&monitor, &Monitor::itemMoved);
+        QSignalSpy removed(&monitor, &Monitor::itemRemoved);
+        QSignalSpy collectionAdded(&monitor, &Monitor::collectionAdded);
+        QSignalSpy statistics(&monitor, &Monitor::collectionStatisticsChanged);
+
+        Item item(Store::mailMimeType());
+        item.setPayload(std::make_shared<ZvMime::Message>("m"));
+        auto *create = run(new ItemCreateJob(item, inbox));
+        item = create->item();
+        delete create;
+        QCOMPARE(added.count(), 1);
+        QVERIFY(added.first().at(0).value<Item>().hasPayload());
+        QCOMPARE(added.first().at(1).value<Collection>().id(), inbox.id());
+
+        item.setFlag(MessageFlags::Seen);
+        QVERIFY(succeeds(new ItemModifyJob(item)));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(changed.first().at(1).value<QSet<QByteArray>>().contains("FLAGS"));
+
+        QVERIFY(succeeds(new ItemMoveJob(item, archive)));
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.first().at(2).value<Collection>().id(), archive.id());
+
+        QVERIFY(succeeds(new ItemDeleteJob(item)));
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(statistics.count() >= 4);
+
+        Collection child;
+        child.setName(QStringLiteral("new"));
+        child.setParentCollection(inbox);
+        QVERIFY(succeeds(new CollectionCreateJob(child)));
+        QCOMPARE(collectionAdded.count(), 1);
+    }
+
+    // Notifications arrive on a later turn than the change.
+    void monitorIsQueued()
+    {
+        Monitor monitor;
+        monitor.setAllMonitored();
+        QSignalSpy added(&monitor, &Monitor::collectionAdded);
+        store->addCollection(account, QStringLiteral("later"));
+        QCOMPARE(added.count(), 0);
+        QVERIFY(added.wait(1000));
+    }
+
+    void monitorFilters()
+    {
+        const Collection other = store->addResource(QStringLiteral("ombrel_maildir_resource_3"), QStringLiteral("Home"));
+        Monitor byResource;
+        byResource.setResourceMonitored("ombrel_maildir_resource_3");
+        Monitor tagsOnly;
+        tagsOnly.setTypeMonitored(Monitor::Tags);
+        Monitor nothing;
+        QSignalSpy resourceItems(&byResource, &Monitor::itemAdded);
+        QSignalSpy tagItems(&tagsOnly, &Monitor::itemAdded);
+        QSignalSpy tagsAdded(&tagsOnly, &Monitor::tagAdded);
+        QSignalSpy resourceTags(&byResource, &Monitor::tagAdded);
+        QSignalSpy nothingItems(&nothing, &Monitor::itemAdded);
+
+        store->addItem(inbox, std::make_shared<ZvMime::Message>("work"));
+        store->addItem(other, std::make_shared<ZvMime::Message>("home"));
+        store->addTag(QStringLiteral("Red"));
+        QTRY_COMPARE(tagsAdded.count(), 1);
+        QCOMPARE(resourceItems.count(), 1);
+        QCOMPARE(resourceItems.first().at(1).value<Collection>().id(), other.id());
+        // Without a payload part in the scope, notifications carry no payload.
+        QVERIFY(!resourceItems.first().at(0).value<Item>().hasPayload());
+        QCOMPARE(tagItems.count(), 0);
+        QCOMPARE(resourceTags.count(), 0);
+        QCOMPARE(nothingItems.count(), 0);
+    }
+};
+
+TRAVIK_TEST_GUILESS_MAIN(StoreJobsTest)
+#include "storejobstest.moc"
