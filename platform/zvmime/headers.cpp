@@ -217,11 +217,6 @@ const char *Subject::type() const
     return "Subject";
 }
 
-const char *Organization::type() const
-{
-    return "Organization";
-}
-
 const char *ContentDescription::type() const
 {
     return "Content-Description";
@@ -359,7 +354,6 @@ ZVMIME_HEADER_TYPE(To, "To")
 ZVMIME_HEADER_TYPE(Cc, "Cc")
 ZVMIME_HEADER_TYPE(Bcc, "Bcc")
 ZVMIME_HEADER_TYPE(ReplyTo, "Reply-To")
-ZVMIME_HEADER_TYPE(MailFollowupTo, "Mail-Followup-To")
 ZVMIME_HEADER_TYPE(DispositionNotificationTo, "Disposition-Notification-To")
 ZVMIME_HEADER_TYPE(Date, "Date")
 ZVMIME_HEADER_TYPE(MessageID, "Message-ID")
@@ -754,11 +748,6 @@ bool ContentType::isMultipart() const
     return isMediatype("multipart");
 }
 
-bool ContentType::isImage() const
-{
-    return isMediatype("image");
-}
-
 QByteArray ContentType::charset() const
 {
     return parameter("charset").toLatin1().trimmed();
@@ -1033,12 +1022,6 @@ Base::Ptr createHeader(const QByteArray &type)
     }
     if (lower == "content-id") {
         return std::make_unique<ContentID>();
-    }
-    if (lower == "organization") {
-        return std::make_unique<Organization>();
-    }
-    if (lower == "mail-followup-to") {
-        return std::make_unique<MailFollowupTo>();
     }
     if (lower == "disposition-notification-to") {
         return std::make_unique<DispositionNotificationTo>();

@@ -143,13 +143,6 @@ public:
     const char *type() const override;
 };
 
-class Organization : public Unstructured
-{
-public:
-    Organization() = default;
-    const char *type() const override;
-};
-
 class ContentDescription : public Unstructured
 {
 public:
@@ -203,7 +196,6 @@ ZVMIME_ADDRESS_HEADER(To)
 ZVMIME_ADDRESS_HEADER(Cc)
 ZVMIME_ADDRESS_HEADER(Bcc)
 ZVMIME_ADDRESS_HEADER(ReplyTo)
-ZVMIME_ADDRESS_HEADER(MailFollowupTo)
 ZVMIME_ADDRESS_HEADER(DispositionNotificationTo)
 #undef ZVMIME_ADDRESS_HEADER
 
@@ -322,7 +314,6 @@ public:
     bool isPlainText() const;
     bool isHTMLText() const;
     bool isMultipart() const;
-    bool isImage() const;
 
     QByteArray charset() const;
     void setCharset(const QByteArray &charset);

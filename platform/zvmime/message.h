@@ -38,7 +38,5 @@ public:
     const Headers::Date *date(bool create = false) const;
     Headers::MessageID *messageID(bool create = true);
     const Headers::MessageID *messageID(bool create = false) const;
-    Headers::Organization *organization(bool create = true);
-    const Headers::Organization *organization(bool create = false) const;
 };
 }
