@@ -3,6 +3,7 @@
 #include "ombrel/item_p.h"
 #include "ombrel/itemfetchscope.h"
 #include "ombrel/messageflags.h"
+#include "zvmime/message.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -142,6 +143,21 @@ Store::Store()
     qRegisterMetaType<Ombrel::CollectionStatistics>();
     qRegisterMetaType<QSet<QByteArray>>();
     d->clear();
+    // Messages are kept as bytes, as the real service keeps them: every fetch
+    // hands out a message object of its own, and a header-only fetch one
+    // without body.
+    d->encoder = [](const MessagePtr &message) {
+        return message ? message->encodedContent() : QByteArray();
+    };
+    d->decoder = [](const QByteArray &raw, const QByteArray &part) {
+        auto message = std::make_shared<ZvMime::Message>();
+        message->setContent(raw);
+        if (part != MessagePart::Body) {
+            message->setBody(QByteArray());
+        }
+        message->parse();
+        return message;
+    };
 }
 
 Store::~Store() = default;

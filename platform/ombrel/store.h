@@ -78,8 +78,9 @@ public:
     // The resource that holds the default special collections.
     static QString defaultResourceIdentifier();
 
-    // Converts payloads to and from the stored bytes. Without a codec the store
-    // keeps the payload object it was given and hands the same object out.
+    // Converts payloads to and from the stored bytes (by default through the
+    // message's encoded content). Without a codec the store keeps the payload
+    // object it was given and hands the same object out.
     using Encoder = std::function<QByteArray(const MessagePtr &)>;
     using Decoder = std::function<MessagePtr(const QByteArray &raw, const QByteArray &part)>;
     void setPayloadCodec(const Encoder &encoder, const Decoder &decoder);

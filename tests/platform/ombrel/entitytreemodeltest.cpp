@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     void statisticsFollowItems()
     {
-        Store::instance()->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        Store::instance()->addItem(inbox, message("m"));
         QTRY_COMPARE(EntityTreeModel::updatedCollection(model.get(), inbox.id()).statistics().unreadCount(), 1);
     }
 };

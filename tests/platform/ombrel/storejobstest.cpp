@@ -73,7 +73,7 @@ private Q_SLOTS:
     void failOnDemand()
     {
         QFETCH(QByteArray, kind);
-        Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"), {MessageFlags::Seen});
+        Item item = store->addItem(inbox, message("m"), {MessageFlags::Seen});
         store->failNextJob(kind, Job::UserCanceled, QStringLiteral("cancelled by the user"));
         Item changed = item;
         changed.setFlag(MessageFlags::Flagged);
@@ -94,7 +94,7 @@ private Q_SLOTS:
             delete job;
             store->reset(); // the remaining jobs must not depend on each other
             init();
-            item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"), {MessageFlags::Seen});
+            item = store->addItem(inbox, message("m"), {MessageFlags::Seen});
             changed = item;
             changed.setFlag(MessageFlags::Flagged);
         }
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         auto *create = run(new ItemCreateJob([] {
             Item item(Store::mailMimeType());
-            item.setPayload(std::make_shared<ZvMime::Message>("hello"));
+            item.setPayload(message("hello"));
             item.setFlags({MessageFlags::Seen});
             return item;
         }(), inbox));
@@ -135,7 +135,7 @@ private Q_SLOTS:
     // fresh item that only carries an attribute keeps the stored flags.
     void modifyWritesOnlyChanges()
     {
-        const Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"), {MessageFlags::Seen});
+        const Item item = store->addItem(inbox, message("m"), {MessageFlags::Seen});
         Item fresh(item.id());
         fresh.setRevision(item.revision());
         fresh.addAttribute(new MDNStateAttribute(MDNStateAttribute::MDNIgnore));
@@ -156,7 +156,7 @@ private Q_SLOTS:
 
     void revisionCheck()
     {
-        const Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        const Item item = store->addItem(inbox, message("m"));
         Item first = item;
         first.setFlag(MessageFlags::Seen);
         QVERIFY(succeeds(new ItemModifyJob(first)));
@@ -201,7 +201,7 @@ private Q_SLOTS:
 
     void fetchScopeDecidesPayload()
     {
-        const Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("body"));
+        const Item item = store->addItem(inbox, message("body", "Hello"));
         auto *plain = run(new ItemFetchJob(item));
         QVERIFY(!plain->items().first().hasPayload());
         // The parent carries only its id unless ancestors are asked for.
@@ -212,12 +212,33 @@ private Q_SLOTS:
         envelope->fetchScope().fetchPayloadPart(MessagePart::Envelope);
         envelope->fetchScope().setAncestorRetrieval(ItemFetchScope::Parent);
         run(envelope);
-        const Item fetched = envelope->items().first();
-        QVERIFY(fetched.hasPayload<MessagePtr>());
-        QCOMPARE(fetched.payload<MessagePtr>()->content, QByteArray("body"));
-        QCOMPARE(fetched.payloadPart(), QByteArray(MessagePart::Envelope));
-        QCOMPARE(fetched.parentCollection().resource(), QStringLiteral("ombrel_imap_resource_1"));
+        const Item headerOnly = envelope->items().first();
+        QVERIFY(headerOnly.hasPayload<ZvMime::Message::Ptr>());
+        QCOMPARE(headerOnly.payload<ZvMime::Message::Ptr>()->subject()->asUnicodeString(), QStringLiteral("Hello"));
+        QVERIFY(headerOnly.payload<MessagePtr>()->body().isEmpty());
+        QCOMPARE(headerOnly.payloadPart(), QByteArray(MessagePart::Envelope));
+        QCOMPARE(headerOnly.parentCollection().resource(), QStringLiteral("ombrel_imap_resource_1"));
         delete envelope;
+
+        auto *full = new ItemFetchJob(item);
+        full->fetchScope().fetchFullPayload();
+        run(full);
+        const MessagePtr fetched = full->items().first().payload<MessagePtr>();
+        delete full;
+        QCOMPARE(fetched->body(), QByteArray("body\n"));
+        // Each fetch hands out its own message: changing it changes nothing stored.
+        fetched->subject()->fromUnicodeString(QStringLiteral("Changed"));
+        fetched->assemble();
+        QCOMPARE(store->item(item.id()).payload<MessagePtr>()->subject()->asUnicodeString(), QStringLiteral("Hello"));
+        QCOMPARE(store->item(item.id()).size(), qint64(store->rawPayload(item.id()).size()));
+    }
+
+    void rawMessagesAreParsed()
+    {
+        const Item item = store->addItem(inbox, QByteArray("Subject: Raw\n\ntext\n"), {MessageFlags::Seen});
+        QVERIFY(item.isValid());
+        QCOMPARE(item.payload<MessagePtr>()->subject()->asUnicodeString(), QStringLiteral("Raw"));
+        QCOMPARE(store->item(item.id()).size(), qint64(19));
     }
 
     void collectionFetchDepths_data()
@@ -268,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(store->collection(created.id()).parentCollection().id(), inbox.id());
         QVERIFY(!succeeds(new CollectionMoveJob(inbox, created))); // not into itself
 
-        store->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        store->addItem(inbox, message("m"));
         auto *copy = run(new CollectionCopyJob(inbox, archive));
         const Collection inboxCopy = copy->collection();
         delete copy;
@@ -283,8 +304,8 @@ private Q_SLOTS:
 
     void statistics()
     {
-        store->addItem(inbox, std::make_shared<ZvMime::Message>("a"), {MessageFlags::Seen});
-        store->addItem(inbox, std::make_shared<ZvMime::Message>("b"));
+        store->addItem(inbox, message("a"), {MessageFlags::Seen});
+        store->addItem(inbox, message("b"));
         auto *job = new CollectionFetchJob(inbox, CollectionFetchJob::Base);
         job->fetchScope().setIncludeStatistics(true);
         run(job);
@@ -315,7 +336,7 @@ private Q_SLOTS:
         delete merge;
 
         // Tagging an item through a tag made from its URL.
-        Item item = store->addItem(inbox, std::make_shared<ZvMime::Message>("m"));
+        Item item = store->addItem(inbox, message("m"));
         item.setTag(Tag::fromUrl(created.url()));
         QVERIFY(succeeds(new ItemModifyJob(item)));
         QCOMPARE(store->item(item.id()).tags().first().name(), QStringLiteral("Urgent"));
@@ -347,7 +368,7 @@ private Q_SLOTS:
         QSignalSpy statistics(&monitor, &Monitor::collectionStatisticsChanged);
 
         Item item(Store::mailMimeType());
-        item.setPayload(std::make_shared<ZvMime::Message>("m"));
+        item.setPayload(message("m"));
         auto *create = run(new ItemCreateJob(item, inbox));
         item = create->item();
         delete create;
@@ -400,8 +421,8 @@ private Q_SLOTS:
         QSignalSpy resourceTags(&byResource, &Monitor::tagAdded);
         QSignalSpy nothingItems(&nothing, &Monitor::itemAdded);
 
-        store->addItem(inbox, std::make_shared<ZvMime::Message>("work"));
-        store->addItem(other, std::make_shared<ZvMime::Message>("home"));
+        store->addItem(inbox, message("work"));
+        store->addItem(other, message("home"));
         store->addTag(QStringLiteral("Red"));
         QTRY_COMPARE(tagsAdded.count(), 1);
         QCOMPARE(resourceItems.count(), 1);

@@ -1,27 +1,23 @@
 #pragma once
 
+#include "ombrel/item.h"
 #include "ombrel/job.h"
+#include "zvmime/message.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-// Tests of the storage layer hand out fake messages: the layer only passes
-// the payload pointer around, so any definition of the class will do.
-namespace ZvMime
-{
-class Message
-{
-public:
-    explicit Message(const QByteArray &text = QByteArray())
-        : content(text)
-    {
-    }
-    QByteArray content;
-};
-}
-
 namespace OmbrelTest
 {
+// A small message whose body is the given text.
+inline Ombrel::MessagePtr message(const QByteArray &body, const QByteArray &subject = "Test")
+{
+    auto msg = std::make_shared<ZvMime::Message>();
+    msg->setContent("From: a@example.org\nSubject: " + subject + "\n\n" + body + "\n");
+    msg->parse();
+    return msg;
+}
+
 // Runs the job to its end and returns it (the caller deletes it).
 template<typename JobType>
 JobType *run(JobType *job)
