@@ -297,8 +297,8 @@ struct Content::Private {
         } else if ((ct && ct->isMimeType("message/rfc822")) || (!ct && parent && parentIsDigest())) {
             kind = Kind::Encapsulated;
             encapsulated = std::make_unique<Message>();
-            encapsulated->d->parent = q;
             encapsulated->setContent(q->decodedContent());
+            encapsulated->d->parent = q;
         }
     }
 
@@ -368,8 +368,8 @@ struct Content::Private {
             Part part;
             part.delimiter = delimiterRaw;
             part.content = std::make_unique<Content>();
-            part.content->d->parent = q;
             part.content->setContent(body.sliced(dl.next, end - dl.next).toByteArray());
+            part.content->d->parent = q;
             parts.push_back(std::move(part));
         }
     }
@@ -487,6 +487,14 @@ struct Content::Private {
     {
         return whole;
     }
+
+    // New stored bytes of a child must reach the parent's body on assembly.
+    void storedBytesReplaced()
+    {
+        if (parent) {
+            parent->d->childStructureChanged = true;
+        }
+    }
 };
 
 Content::Content()
@@ -507,6 +515,7 @@ void Content::setContent(const QByteArray &content)
     d->headStructureChanged = false;
     d->resetChildren();
     d->childStructureChanged = false;
+    d->storedBytesReplaced();
 }
 
 QByteArray Content::head() const
@@ -533,6 +542,7 @@ void Content::setHead(const QByteArray &head)
     d->headStructureChanged = false;
     d->resetChildren();
     d->childStructureChanged = false;
+    d->storedBytesReplaced();
 }
 
 QByteArray Content::body() const
@@ -550,6 +560,7 @@ void Content::setBody(const QByteArray &body)
     d->setStored(d->rawHead(), separator, body);
     d->resetChildren();
     d->childStructureChanged = false;
+    d->storedBytesReplaced();
 }
 
 void Content::parse()

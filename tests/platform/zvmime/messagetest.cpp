@@ -447,6 +447,14 @@ private Q_SLOTS:
                          "Content-Transfer-Encoding: quoted-printable\nContent-Description: Beschreibung\n\nHere");
         QCOMPARE(out, expected);
 
+        // New bytes of a part reach the outer bytes too.
+        Message::Ptr replaced = parsed(Corpus::mixedWithAttachment);
+        replaced->contents().at(1)->setBody("QUJD\n");
+        QVERIFY(replaced->isModified());
+        replaced->assemble();
+        QCOMPARE(parsed(replaced->rawContent())->contents().at(1)->decodedContent(), QByteArray("ABC"));
+        QVERIFY(replaced->rawContent().endsWith("QUJD\n\n--outer-b--\nepilogue text\n"));
+
         // A change inside a forwarded message reaches the outer bytes.
         Message::Ptr fwd = parsed(Corpus::forwarded);
         fwd->contents().at(1)->bodyAsMessage()->subject()->fromUnicodeString(QStringLiteral("Minutes (corrected)"));
