@@ -55,14 +55,24 @@ QByteArray runEncoding(const QByteArray &data, int contentEncoding, bool encode)
     }
     ensureInitialized();
     GMimeEncoding state;
+    QByteArray input = data;
     if (encode) {
         g_mime_encoding_init_encode(&state, encoding);
     } else {
         g_mime_encoding_init_decode(&state, encoding);
+        if (encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+            // The decoder starts after the "begin <mode> <name>" line.
+            const qsizetype begin = input.startsWith("begin ") ? 0 : input.indexOf("\nbegin ");
+            if (begin >= 0) {
+                const qsizetype lineEnd = input.indexOf('\n', begin + 1);
+                input = lineEnd < 0 ? QByteArray() : input.mid(lineEnd + 1);
+            }
+            state.state |= GMIME_UUDECODE_STATE_BEGIN;
+        }
     }
     QByteArray out;
-    out.resize(qsizetype(g_mime_encoding_outlen(&state, size_t(data.size()))) + 16);
-    const size_t n = g_mime_encoding_flush(&state, data.constData(), size_t(data.size()), out.data());
+    out.resize(qsizetype(g_mime_encoding_outlen(&state, size_t(input.size()))) + 16);
+    const size_t n = g_mime_encoding_flush(&state, input.constData(), size_t(input.size()), out.data());
     out.truncate(qsizetype(n));
     return out;
 }

@@ -512,6 +512,8 @@ private Q_SLOTS:
         QTest::newRow("unknown charset, utf-8 bytes") << QByteArray("Content-Type: text/plain; charset=x-nonsense\n")
                                                       << QByteArray("\xc3\xa4") << QStringLiteral("ä");
         QTest::newRow("no charset, latin-1 bytes") << QByteArray() << QByteArray("\xe4") << QStringLiteral("ä");
+        QTest::newRow("uuencode") << QByteArray("Content-Transfer-Encoding: x-uuencode\n")
+                                  << QByteArray("begin 644 f.txt\n):&5L;&\\@=74*\n`\nend\n") << QStringLiteral("hello uu\n");
         QTest::newRow("uppercase encoding name") << QByteArray("Content-Transfer-Encoding: BASE64\n") << QByteArray("aGk=")
                                                  << QStringLiteral("hi");
     }
