@@ -1264,4 +1264,15 @@ void Store::setAgentOnline(const QString &identifier, bool online)
     }
 }
 
+void Store::setAgentActivities(const QString &identifier, bool enabled, const QStringList &activities)
+{
+    for (AgentInstance &instance : d->agents) {
+        if (instance.identifier() == identifier) {
+            instance.m_activitiesEnabled = enabled;
+            instance.m_activities = activities;
+            Q_EMIT agentChanged(instance);
+        }
+    }
+}
+
 } // namespace Ombrel

@@ -129,6 +129,7 @@ public:
     void renameAgent(const QString &identifier, const QString &name);
     void setAgentStatus(const QString &identifier, AgentInstance::Status status, const QString &message = {});
     void setAgentOnline(const QString &identifier, bool online);
+    void setAgentActivities(const QString &identifier, bool enabled, const QStringList &activities);
     CollectionStatistics statistics(Collection::Id id) const;
     // The server state as ServerManager::State (2: running, the default).
     int serverState() const;

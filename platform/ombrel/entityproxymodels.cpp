@@ -1,0 +1,427 @@
+#include "ombrel/entityproxymodels.h"
+#include "ombrel/entitytreemodel.h"
+
+#include "zvconfig/zvconfiggroup.h"
+
+#include <QItemSelection>
+#include <QLocale>
+
+namespace Ombrel
+{
+
+namespace
+{
+Collection collectionAt(const QModelIndex &index)
+{
+    return index.data(EntityTreeModel::CollectionRole).value<Collection>();
+}
+} // namespace
+
+// --- MimeTypeChecker ---------------------------------------------------------
+
+QStringList MimeTypeChecker::wantedMimeTypes() const
+{
+    return m_wanted;
+}
+
+void MimeTypeChecker::setWantedMimeTypes(const QStringList &mimeTypes)
+{
+    m_wanted = mimeTypes;
+}
+
+void MimeTypeChecker::addWantedMimeType(const QString &mimeType)
+{
+    if (!m_wanted.contains(mimeType)) {
+        m_wanted.append(mimeType);
+    }
+}
+
+void MimeTypeChecker::removeWantedMimeType(const QString &mimeType)
+{
+    m_wanted.removeAll(mimeType);
+}
+
+bool MimeTypeChecker::hasWantedMimeTypes() const
+{
+    return !m_wanted.isEmpty();
+}
+
+bool MimeTypeChecker::isWantedMimeType(const QString &mimeType) const
+{
+    return m_wanted.isEmpty() || m_wanted.contains(mimeType);
+}
+
+bool MimeTypeChecker::isWantedCollection(const Collection &collection) const
+{
+    if (m_wanted.isEmpty()) {
+        return true;
+    }
+    const QStringList types = collection.contentMimeTypes();
+    return std::any_of(types.cbegin(), types.cend(), [this](const QString &type) {
+        return m_wanted.contains(type);
+    });
+}
+
+bool MimeTypeChecker::isWantedItem(const Item &item) const
+{
+    return isWantedMimeType(item.mimeType());
+}
+
+bool AccountActivitiesAbstract::hasActivitySupport() const
+{
+    return true;
+}
+
+// --- EntityRightsFilterModel ---------------------------------------------------
+
+EntityRightsFilterModel::EntityRightsFilterModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+}
+
+void EntityRightsFilterModel::setAccessRights(Collection::Rights rights)
+{
+    m_rights = rights;
+    invalidateFilter();
+}
+
+Collection::Rights EntityRightsFilterModel::accessRights() const
+{
+    return m_rights;
+}
+
+bool EntityRightsFilterModel::hasRights(const QModelIndex &sourceIndex) const
+{
+    return m_rights == Collection::ReadOnly || (collectionAt(sourceIndex).rights() & m_rights);
+}
+
+bool EntityRightsFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (hasRights(index)) {
+        return true;
+    }
+    for (int row = 0; row < sourceModel()->rowCount(index); ++row) {
+        if (filterAcceptsRow(row, index)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Qt::ItemFlags EntityRightsFilterModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags base = QSortFilterProxyModel::flags(index);
+    if (!index.isValid() || hasRights(mapToSource(index))) {
+        return base;
+    }
+    return base & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+}
+
+QModelIndexList EntityRightsFilterModel::match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                                               Qt::MatchFlags flags) const
+{
+    if (role < Qt::UserRole) {
+        return QSortFilterProxyModel::match(start, role, value, hits, flags);
+    }
+    QModelIndexList result;
+    const QModelIndexList found = sourceModel()->match(mapToSource(start), role, value, hits, flags);
+    for (const QModelIndex &index : found) {
+        const QModelIndex proxyIndex = mapFromSource(index);
+        if (proxyIndex.isValid()) {
+            result.append(proxyIndex);
+        }
+    }
+    return result;
+}
+
+// --- EntityOrderProxyModel ---------------------------------------------------
+
+EntityOrderProxyModel::EntityOrderProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+}
+
+EntityOrderProxyModel::~EntityOrderProxyModel() = default;
+
+void EntityOrderProxyModel::setOrderConfig(const ZvConfigGroup &group)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    m_group = std::make_unique<ZvConfigGroup>(group);
+    Q_EMIT layoutChanged();
+    invalidate();
+}
+
+Collection EntityOrderProxyModel::parentCollection(const QModelIndex &sourceParent) const
+{
+    if (!sourceParent.isValid()) {
+        return Collection::root();
+    }
+    return collectionAt(sourceParent);
+}
+
+QString EntityOrderProxyModel::configKey(const QModelIndex &sourceParent) const
+{
+    const Collection parent = parentCollection(sourceParent);
+    return parent.isValid() ? QString::number(parent.id()) : QString();
+}
+
+bool EntityOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (m_group) {
+        const QString key = configKey(left.parent());
+        if (!key.isEmpty()) {
+            const QStringList order = m_group->readEntry(key, QStringList());
+            const qsizetype leftPos = order.indexOf(QLatin1Char('c') + QString::number(collectionAt(left).id()));
+            const qsizetype rightPos = order.indexOf(QLatin1Char('c') + QString::number(collectionAt(right).id()));
+            if (leftPos >= 0 || rightPos >= 0) {
+                if (leftPos < 0) {
+                    return false;
+                }
+                if (rightPos < 0) {
+                    return true;
+                }
+                return leftPos < rightPos;
+            }
+        }
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
+void EntityOrderProxyModel::saveLevel(const QModelIndex &proxyParent)
+{
+    QStringList order;
+    for (int row = 0; row < rowCount(proxyParent); ++row) {
+        const QModelIndex child = index(row, 0, proxyParent);
+        order.append(QLatin1Char('c') + QString::number(collectionAt(child).id()));
+        saveLevel(child);
+    }
+    const QString key = configKey(mapToSource(proxyParent));
+    if (!order.isEmpty() && !key.isEmpty()) {
+        m_group->writeEntry(key, order);
+    }
+}
+
+void EntityOrderProxyModel::saveOrder()
+{
+    if (m_group) {
+        saveLevel(QModelIndex());
+        m_group->sync();
+    }
+}
+
+void EntityOrderProxyModel::clearOrder(const QModelIndex &parent)
+{
+    if (!m_group) {
+        return;
+    }
+    m_group->deleteEntry(configKey(mapToSource(parent)));
+    invalidate();
+}
+
+void EntityOrderProxyModel::clearTreeOrder()
+{
+    if (!m_group) {
+        return;
+    }
+    const QStringList keys = m_group->keyList();
+    for (const QString &key : keys) {
+        m_group->deleteEntry(key);
+    }
+    invalidate();
+}
+
+// --- StatisticsProxyModel ------------------------------------------------------
+
+namespace
+{
+constexpr int kExtraColumns = 3;
+}
+
+StatisticsProxyModel::StatisticsProxyModel(QObject *parent)
+    : QIdentityProxyModel(parent)
+{
+}
+
+void StatisticsProxyModel::setToolTipEnabled(bool enable)
+{
+    m_toolTip = enable;
+}
+
+bool StatisticsProxyModel::isToolTipEnabled() const
+{
+    return m_toolTip;
+}
+
+void StatisticsProxyModel::setExtraColumnsEnabled(bool enable)
+{
+    if (enable == m_extraColumns) {
+        return;
+    }
+    beginResetModel();
+    m_extraColumns = enable;
+    endResetModel();
+}
+
+bool StatisticsProxyModel::isExtraColumnsEnabled() const
+{
+    return m_extraColumns;
+}
+
+void StatisticsProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    if (sourceModel()) {
+        disconnect(sourceModel(), &QAbstractItemModel::dataChanged, this, nullptr);
+    }
+    QIdentityProxyModel::setSourceModel(model);
+    if (model) {
+        // Statistics live in the first column: refresh the extra ones with it.
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            if (!m_extraColumns || topLeft.column() != 0) {
+                return;
+            }
+            const QModelIndex first = mapFromSource(topLeft);
+            const QModelIndex last = mapFromSource(bottomRight);
+            Q_EMIT dataChanged(index(first.row(), sourceColumns(), first.parent()),
+                               index(last.row(), sourceColumns() + kExtraColumns - 1, last.parent()));
+        });
+    }
+}
+
+int StatisticsProxyModel::sourceColumns() const
+{
+    return sourceModel() ? sourceModel()->columnCount() : 0;
+}
+
+bool StatisticsProxyModel::isExtra(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.column() >= sourceColumns();
+}
+
+QModelIndex StatisticsProxyModel::firstColumn(const QModelIndex &index) const
+{
+    // Extra columns carry the internal pointer of their row's first column.
+    return createIndex(index.row(), 0, index.internalPointer());
+}
+
+QModelIndex StatisticsProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column < sourceColumns()) {
+        return QIdentityProxyModel::index(row, column, parent);
+    }
+    if (!m_extraColumns || column >= sourceColumns() + kExtraColumns || row < 0 || row >= rowCount(parent)) {
+        return QModelIndex();
+    }
+    const QModelIndex first = QIdentityProxyModel::index(row, 0, parent);
+    return first.isValid() ? createIndex(row, column, first.internalPointer()) : QModelIndex();
+}
+
+QModelIndex StatisticsProxyModel::parent(const QModelIndex &child) const
+{
+    return QIdentityProxyModel::parent(isExtra(child) ? firstColumn(child) : child);
+}
+
+QModelIndex StatisticsProxyModel::sibling(int row, int column, const QModelIndex &idx) const
+{
+    return index(row, column, parent(idx));
+}
+
+int StatisticsProxyModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() > 0) {
+        return 0;
+    }
+    return QIdentityProxyModel::rowCount(parent);
+}
+
+int StatisticsProxyModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() > 0) {
+        return 0;
+    }
+    return sourceColumns() + (m_extraColumns ? kExtraColumns : 0);
+}
+
+bool StatisticsProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QModelIndex StatisticsProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (isExtra(proxyIndex)) {
+        return QModelIndex();
+    }
+    return QIdentityProxyModel::mapToSource(proxyIndex);
+}
+
+QItemSelection StatisticsProxyModel::mapSelectionToSource(const QItemSelection &selection) const
+{
+    QItemSelection sourceSelection;
+    for (const QItemSelectionRange &range : selection) {
+        const QModelIndex topLeft = mapToSource(range.topLeft());
+        const QModelIndex bottomRight = mapToSource(index(range.bottom(), std::min(range.right(), sourceColumns() - 1), range.parent()));
+        if (topLeft.isValid() && bottomRight.isValid()) {
+            sourceSelection.select(topLeft, bottomRight);
+        }
+    }
+    return sourceSelection;
+}
+
+QVariant StatisticsProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid()) {
+        return QVariant();
+    }
+    const QModelIndex first = isExtra(index) ? firstColumn(index) : index;
+    if (isExtra(index)) {
+        if (role != Qt::DisplayRole && role != Qt::TextAlignmentRole) {
+            return role == Qt::ToolTipRole ? data(first, role) : QVariant();
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const CollectionStatistics statistics = collectionAt(first).statistics();
+        switch (index.column() - sourceColumns()) {
+        case 0:
+            return statistics.unreadCount() > 0 ? QVariant(statistics.unreadCount()) : QVariant();
+        case 1:
+            return statistics.count() > 0 ? QVariant(statistics.count()) : QVariant();
+        default:
+            return statistics.size() > 0 ? QVariant(QLocale().formattedDataSize(statistics.size())) : QVariant();
+        }
+    }
+    if (role == Qt::ToolTipRole && m_toolTip && index.column() == 0) {
+        const Collection collection = collectionAt(index);
+        if (collection.isValid() && collection.statistics().count() >= 0) {
+            const CollectionStatistics statistics = collection.statistics();
+            return QStringLiteral("<qt><b>%1</b><br/>Total: %2<br/>Unread: %3<br/>Size: %4</qt>")
+                .arg(collection.displayName().toHtmlEscaped())
+                .arg(statistics.count())
+                .arg(statistics.unreadCount())
+                .arg(QLocale().formattedDataSize(std::max<qint64>(0, statistics.size())));
+        }
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+QVariant StatisticsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= sourceColumns() && role == Qt::DisplayRole) {
+        static const char *const titles[] = {"Unread", "Total", "Size"};
+        const int extra = section - sourceColumns();
+        return extra < kExtraColumns ? QVariant(QString::fromLatin1(titles[extra])) : QVariant();
+    }
+    return QIdentityProxyModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags StatisticsProxyModel::flags(const QModelIndex &index) const
+{
+    if (isExtra(index)) {
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    return QIdentityProxyModel::flags(index);
+}
+
+} // namespace Ombrel
