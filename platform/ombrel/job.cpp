@@ -17,8 +17,8 @@ Job::~Job() = default;
 
 void Job::start()
 {
-    if (m_started) {
-        return;
+    if (m_started || isFinished()) {
+        return; // runs once, and never after it was killed
     }
     m_started = true;
     const auto failure = Store::instance()->takeFailure(jobKind());

@@ -24,14 +24,6 @@ private:
     std::unique_ptr<EntityTreeModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
 
-    QStringList childNames(const QModelIndex &parent)
-    {
-        QStringList names;
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            names << model->index(row, 0, parent).data().toString();
-        }
-        return names;
-    }
 
 private Q_SLOTS:
     void init()
@@ -61,7 +53,7 @@ private Q_SLOTS:
     void rolesOfARow()
     {
         QCOMPARE(int(EntityTreeModel::CollectionRole), 267);
-        QCOMPARE(childNames({}), QStringList{"Work"});
+        QCOMPARE(childNames(model.get()), QStringList{"Work"});
         const QModelIndex work = model->index(0, 0);
         const QModelIndex inboxIndex = model->index(0, 0, work);
         const QModelIndex subIndex = model->index(0, 0, inboxIndex);
@@ -96,7 +88,7 @@ private Q_SLOTS:
         created.setName(QStringLiteral("archive"));
         created.setParentCollection(account);
         QVERIFY(succeeds(new CollectionCreateJob(created)));
-        QTRY_COMPARE(childNames(model->index(0, 0)), (QStringList{"inbox", "archive"}));
+        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), (QStringList{"inbox", "archive"}));
 
         Collection renamed = Store::instance()->collection(inbox.id());
         renamed.setName(QStringLiteral("INBOX"));
@@ -105,11 +97,11 @@ private Q_SLOTS:
 
         const Collection archive = Store::instance()->childCollections(account.id()).last();
         QVERIFY(succeeds(new CollectionMoveJob(sub, archive)));
-        QTRY_COMPARE(childNames(EntityTreeModel::modelIndexForCollection(model.get(), archive)), QStringList{"Shown Sub"});
+        QTRY_COMPARE(childNames(model.get(), EntityTreeModel::modelIndexForCollection(model.get(), archive)), QStringList{"Shown Sub"});
         QCOMPARE(model->rowCount(EntityTreeModel::modelIndexForCollection(model.get(), inbox)), 0);
 
         QVERIFY(succeeds(new CollectionDeleteJob(archive)));
-        QTRY_COMPARE(childNames(model->index(0, 0)), QStringList{"INBOX"});
+        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), QStringList{"INBOX"});
         QVERIFY(!EntityTreeModel::modelIndexForCollection(model.get(), sub).isValid());
     }
 

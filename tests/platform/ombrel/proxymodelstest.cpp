@@ -25,14 +25,6 @@ private:
     std::unique_ptr<Monitor> monitor;
     std::unique_ptr<EntityTreeModel> model;
 
-    static QStringList names(const QAbstractItemModel *m, const QModelIndex &parent = {})
-    {
-        QStringList result;
-        for (int row = 0; row < m->rowCount(parent); ++row) {
-            result << m->index(row, 0, parent).data().toString();
-        }
-        return result;
-    }
 
 private Q_SLOTS:
     void init()
@@ -85,13 +77,13 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
         filter.setAccessRights(Collection::CanCreateItem | Collection::CanCreateCollection);
         const QModelIndex work = filter.index(0, 0);
-        QCOMPARE(names(&filter, work), (QStringList{"inbox", "shared"}));
+        QCOMPARE(childNames(&filter, work), (QStringList{"inbox", "shared"}));
         const QModelIndex shared = filter.index(1, 0, work);
         QVERIFY(!(filter.flags(shared) & Qt::ItemIsEnabled));
         QVERIFY(filter.flags(filter.index(0, 0, shared)) & Qt::ItemIsEnabled);
         QVERIFY(EntityTreeModel::modelIndexForCollection(&filter, deep).isValid());
         filter.setAccessRights(Collection::ReadOnly);
-        QCOMPARE(names(&filter, filter.index(0, 0)).size(), 3);
+        QCOMPARE(childNames(&filter, filter.index(0, 0)).size(), 3);
     }
 
     void orderFromConfiguration()
@@ -103,10 +95,10 @@ private Q_SLOTS:
         order.setSourceModel(model.get());
         order.setOrderConfig(group);
         order.sort(0);
-        QCOMPARE(names(&order, order.index(0, 0)), (QStringList{"shared", "inbox", "archive"}));
+        QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{"shared", "inbox", "archive"}));
 
         order.clearTreeOrder();
-        QCOMPARE(names(&order, order.index(0, 0)), (QStringList{"archive", "inbox", "shared"}));
+        QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{"archive", "inbox", "shared"}));
         order.saveOrder();
         QCOMPARE(group.readEntry(QString::number(account.id()), QStringList()).size(), 3);
     }
@@ -129,7 +121,7 @@ private Q_SLOTS:
 
         QVERIFY(succeeds(new CollectionMoveJob(deep, inbox)));
         QVERIFY(succeeds(new CollectionDeleteJob(readOnly)));
-        QTRY_COMPARE(names(&statistics, statistics.index(0, 0)), (QStringList{"inbox", "archive"}));
+        QTRY_COMPARE(childNames(&statistics, statistics.index(0, 0)), (QStringList{"inbox", "archive"}));
         statistics.setExtraColumnsEnabled(false);
         QCOMPARE(statistics.columnCount(), 1);
     }

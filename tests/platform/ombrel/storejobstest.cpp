@@ -46,6 +46,20 @@ private Q_SLOTS:
         QTRY_VERIFY(job.isNull());
     }
 
+    // A job killed before it started does nothing.
+    void killedJobDoesNothing()
+    {
+        Collection child;
+        child.setName(QStringLiteral("never"));
+        child.setParentCollection(account);
+        auto *job = new CollectionCreateJob(child);
+        QSignalSpy finished(job, &ZvJob::finished);
+        QVERIFY(job->kill());
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(Store::instance()->childCollections(account.id()).size(), 2);
+    }
+
     void resultsComeInCreationOrder()
     {
         QList<int> order;

@@ -4,6 +4,7 @@
 #include "ombrel/job.h"
 #include "zvmime/message.h"
 
+#include <QAbstractItemModel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,16 @@ inline Ombrel::MessagePtr message(const QByteArray &body, const QByteArray &subj
     msg->setContent("From: a@example.org\nSubject: " + subject + "\n\n" + body + "\n");
     msg->parse();
     return msg;
+}
+
+// The display texts of the rows below parent.
+inline QStringList childNames(const QAbstractItemModel *model, const QModelIndex &parent = {})
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        names << model->index(row, 0, parent).data().toString();
+    }
+    return names;
 }
 
 // Runs the job to its end and returns it (the caller deletes it).
