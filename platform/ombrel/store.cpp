@@ -994,7 +994,16 @@ QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionC
             record.remoteId = item.remoteId();
         }
         if (!ignorePayload && item.hasPayload()) {
-            storePayload(record, item.messagePayload());
+            const QByteArray part = item.payloadPart();
+            if ((part == MessagePart::Header || part == MessagePart::Envelope) && d->decoder && !record.raw.isEmpty()) {
+                // Only the header was fetched: it replaces the stored header
+                // and the stored body stays.
+                const MessagePtr full = d->decoder(record.raw, MessagePart::Body);
+                full->setHead(item.messagePayload()->head());
+                storePayload(record, full);
+            } else {
+                storePayload(record, item.messagePayload());
+            }
             parts.insert(QByteArrayLiteral("PLD:RFC822"));
             touched.insert(record.collection);
         }

@@ -247,6 +247,23 @@ private Q_SLOTS:
         QCOMPARE(store->item(item.id()).size(), qint64(store->rawPayload(item.id()).size()));
     }
 
+    // Storing an item fetched with its header only keeps the stored body.
+    void storingAHeaderKeepsTheBody()
+    {
+        const Item item = store->addItem(inbox, message("the body", "Old"));
+        auto *fetch = new ItemFetchJob(item);
+        fetch->fetchScope().fetchPayloadPart(MessagePart::Header);
+        run(fetch);
+        Item headerOnly = fetch->items().first();
+        delete fetch;
+        headerOnly.payload<MessagePtr>()->subject()->fromUnicodeString(QStringLiteral("New"));
+        headerOnly.payload<MessagePtr>()->assemble();
+        QVERIFY(succeeds(new ItemModifyJob(headerOnly)));
+        const MessagePtr stored = store->item(item.id()).payload<MessagePtr>();
+        QCOMPARE(stored->subject()->asUnicodeString(), QStringLiteral("New"));
+        QCOMPARE(stored->body(), QByteArray("the body\n"));
+    }
+
     void rawMessagesAreParsed()
     {
         const Item item = store->addItem(inbox, QByteArray("Subject: Raw\n\ntext\n"), {MessageFlags::Seen});
