@@ -1,9 +1,12 @@
 #include "ombrel/entitytreemodel.h"
+#include "ombrel/collectionjobs.h"
 #include "ombrel/entitydisplayattribute.h"
+#include "ombrel/itemjobs.h"
 #include "ombrel/monitor.h"
 #include "ombrel/store.h"
 
 #include <QIcon>
+#include <QMimeData>
 
 namespace Ombrel
 {
@@ -242,6 +245,76 @@ QHash<int, QByteArray> EntityTreeModel::roleNames() const
     names.insert(OriginalCollectionNameRole, "originalName");
     names.insert(UnreadCountRole, "unreadCount");
     return names;
+}
+
+QStringList EntityTreeModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData *EntityTreeModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<QUrl> urls;
+    for (const QModelIndex &index : indexes) {
+        if (index.isValid() && index.column() == 0) {
+            urls.append(nodeFor(index)->collection.url());
+        }
+    }
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+bool EntityTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                   const QModelIndex &parent)
+{
+    Q_UNUSED(row);
+    Q_UNUSED(column);
+    if (!data || !parent.isValid() || (action != Qt::MoveAction && action != Qt::CopyAction)) {
+        return false;
+    }
+    const Collection target = nodeFor(parent)->collection;
+    const bool move = action == Qt::MoveAction;
+    Item::List items;
+    bool any = false;
+    for (const QUrl &url : data->urls()) {
+        const Collection collection = Collection::fromUrl(url);
+        if (collection.isValid()) {
+            if (collection == target) {
+                continue;
+            }
+            if (move) {
+                new CollectionMoveJob(collection, target, this);
+            } else {
+                new CollectionCopyJob(collection, target, this);
+            }
+            any = true;
+            continue;
+        }
+        const Item item = Item::fromUrl(url);
+        if (item.isValid()) {
+            items.append(item);
+        }
+    }
+    if (!items.isEmpty()) {
+        if (move) {
+            new ItemMoveJob(items, target, this);
+        } else {
+            new ItemCopyJob(items, target, this);
+        }
+        any = true;
+    }
+    return any;
+}
+
+Qt::DropActions EntityTreeModel::supportedDropActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions EntityTreeModel::supportedDragActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
 }
 
 void EntityTreeModel::onCollectionAdded(const Collection &collection, const Collection &parent)

@@ -53,6 +53,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // Drag and drop: collections travel as their URLs ("text/uri-list");
+    // dropping collection or item URLs onto a collection moves or copies them
+    // there through the store's jobs.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+
     // The index of the collection in any model whose rows carry
     // CollectionIdRole (this model and proxies on it); invalid when absent.
     static QModelIndex modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection);

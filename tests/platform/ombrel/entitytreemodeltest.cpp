@@ -8,6 +8,7 @@
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModelTester>
+#include <QMimeData>
 #include <QSortFilterProxyModel>
 
 using namespace Ombrel;
@@ -103,6 +104,22 @@ private Q_SLOTS:
         QVERIFY(succeeds(new CollectionDeleteJob(archive)));
         QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), QStringList{"INBOX"});
         QVERIFY(!EntityTreeModel::modelIndexForCollection(model.get(), sub).isValid());
+    }
+
+    void dragAndDrop()
+    {
+        const QModelIndex subIndex = EntityTreeModel::modelIndexForCollection(model.get(), sub);
+        std::unique_ptr<QMimeData> data(model->mimeData({subIndex}));
+        QCOMPARE(Collection::fromUrl(data->urls().value(0)), sub);
+        QVERIFY(model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, model->index(0, 0)));
+        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), (QStringList{"inbox", "Shown Sub"}));
+
+        const Item item = Store::instance()->addItem(inbox, message("m"));
+        QMimeData items;
+        items.setUrls({item.url()});
+        QVERIFY(model->dropMimeData(&items, Qt::CopyAction, -1, 0, EntityTreeModel::modelIndexForCollection(model.get(), sub)));
+        QTRY_COMPARE(Store::instance()->items(sub).size(), 1);
+        QCOMPARE(Store::instance()->items(inbox).size(), 1);
     }
 
     void statisticsFollowItems()
