@@ -1,0 +1,55 @@
+#pragma once
+
+#include "travik_export.h"
+
+#include "ombrel/agentinstance.h"
+#include "ombrel/collection.h"
+
+#include <QString>
+#include <QStringList>
+
+class ZvJob;
+class OrgZarvoOmbrelPOP3SettingsInterface;
+
+namespace Ombrel
+{
+class Item;
+}
+
+namespace Travik
+{
+// Folder and agent helpers shared by the folder widgets, the jobs, the kernel
+// and the filter actions. They keep no state and reach the host through
+// Kernel::self().
+namespace Util
+{
+[[nodiscard]] TRAVIK_EXPORT bool isVirtualCollection(const Ombrel::Collection &collection);
+[[nodiscard]] TRAVIK_EXPORT bool isVirtualCollection(const QString &resource);
+[[nodiscard]] TRAVIK_EXPORT bool isLocalCollection(const QString &resource);
+[[nodiscard]] TRAVIK_EXPORT bool isUnifiedMailboxesAgent(const Ombrel::Collection &collection);
+// Whether new mail in the folder is not to be announced.
+[[nodiscard]] bool isNewMailIgnored(const Ombrel::Collection &collection);
+
+// A resource holding the user's mail (not virtual, not a mail transport, not
+// started automatically); unless excludeDispatcher is set, the mail
+// dispatcher agent counts as well.
+[[nodiscard]] TRAVIK_EXPORT bool isMailAgent(const Ombrel::AgentInstance &instance, bool excludeDispatcher = true);
+// The storage service's agents for which isMailAgent() holds, in its order.
+[[nodiscard]] TRAVIK_EXPORT Ombrel::AgentInstance::List agentInstances(bool excludeDispatcher = true);
+
+// Tells the user about a failed job. Returns whether the job failed.
+TRAVIK_EXPORT bool showJobErrorMessage(ZvJob *job);
+
+// A stored folder path with the markers of on-disk folder trees removed:
+// ".directory" goes, "/." becomes "/" and one leading "." is dropped.
+[[nodiscard]] TRAVIK_EXPORT QString realFolderPath(const QString &path);
+
+// A new proxy of the POP3 resource's settings on the session bus; the caller
+// owns it.
+[[nodiscard]] TRAVIK_EXPORT OrgZarvoOmbrelPOP3SettingsInterface *createPop3SettingsInterface(const QString &identifier);
+
+// The other mail programs whose settings are present on this machine.
+[[nodiscard]] TRAVIK_EXPORT QStringList foundMailer();
+TRAVIK_EXPORT void foundMailer(QStringList &lst, const QString &name);
+}
+}
