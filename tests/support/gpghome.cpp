@@ -172,6 +172,11 @@ QByteArray GpgHome::smimeFingerprint() const
     return mSMimeFingerprint;
 }
 
+bool GpgHome::createKeys()
+{
+    return createOpenPgpKey() && createSMimeCertificate();
+}
+
 bool GpgHome::removeSecretKeys()
 {
     QDir keys(mDir.filePath(QStringLiteral("private-keys-v1.d")));

@@ -14,7 +14,7 @@ namespace TravikTest
 //
 // Typical use:
 //     GpgHome home;
-//     QVERIFY2(home.createOpenPgpKey() && home.createSMimeCertificate(), qPrintable(home.errorString()));
+//     QVERIFY2(home.createKeys(), qPrintable(home.errorString()));
 //     const QByteArray mail = home.pgpMimeMessage(GpgHome::textEntity(u"Grüße"_s));
 class GpgHome
 {
@@ -39,6 +39,9 @@ public:
     bool createSMimeCertificate(const QString &dn = QStringLiteral("CN=Test S-MIME,O=Travik Tests"),
                                 const QString &email = QStringLiteral("smime@example.org"));
     QByteArray smimeFingerprint() const;
+
+    // Both of the above with their default identities.
+    bool createKeys();
 
     // Deletes every secret key of this home (public keys and certificates stay),
     // so decryption fails as on a machine without the key.

@@ -17,8 +17,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         mHome = std::make_unique<TravikTest::GpgHome>();
-        QVERIFY2(mHome->createOpenPgpKey(), qPrintable(mHome->errorString()));
-        QVERIFY2(mHome->createSMimeCertificate(), qPrintable(mHome->errorString()));
+        QVERIFY2(mHome->createKeys(), qPrintable(mHome->errorString()));
     }
 
     void cleanupTestCase()
