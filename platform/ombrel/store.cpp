@@ -262,17 +262,16 @@ Item Store::addItem(const Collection &collection, const QByteArray &rawMessage, 
     if (d->decoder) {
         item.setPayload(d->decoder(rawMessage, MessagePart::Body));
     }
-    if (!hasCollection(collection.id())) {
+    if (!hasCollection(collection.id()) || collection.id() == 0) {
         return Item();
     }
     const Item::Id id = insertItem(item, collection.id());
     ItemRecord &record = d->items.at(id);
     record.raw = rawMessage;
     record.size = rawMessage.size();
-    const Item stored = buildItem(record, MessagePart::Body, true);
-    Q_EMIT itemAdded(stored, this->collection(collection.id()));
+    Q_EMIT itemAdded(buildItem(record, MessagePart::Body, true), this->collection(collection.id()));
     announceStatistics(collection.id());
-    return stored;
+    return this->item(id);
 }
 
 Item Store::addItem(const Collection &collection, const MessagePtr &message, const Item::Flags &flags)
@@ -286,13 +285,12 @@ Item Store::addItem(const Collection &collection, const MessagePtr &message, con
 
 Item Store::addItem(const Item &item)
 {
-    Item copy = item;
-    const QString error = createItem(copy, item.parentCollection());
-    if (!error.isEmpty()) {
-        qWarning("Ombrel::Store::addItem: %s", qPrintable(error));
+    if (!hasCollection(item.parentCollection().id()) || item.parentCollection().id() == 0) {
+        qWarning("Ombrel::Store::addItem: collection %lld does not exist", item.parentCollection().id());
         return Item();
     }
-    return copy;
+    // Seeding ignores the collection's rights.
+    return this->item(seedItem(item, item.parentCollection().id()).id());
 }
 
 Tag Store::addTag(const QString &name)
@@ -922,11 +920,16 @@ QString Store::createItem(Item &item, const Collection &collection)
     if (!error.isEmpty()) {
         return error;
     }
-    const Item::Id id = insertItem(item, collection.id());
-    item = buildItem(d->items.at(id), {}, false);
-    Q_EMIT itemAdded(buildItem(d->items.at(id), MessagePart::Body, true), this->collection(collection.id()));
-    announceStatistics(collection.id());
+    item = seedItem(item, collection.id());
     return QString();
+}
+
+Item Store::seedItem(const Item &item, Collection::Id collectionId)
+{
+    const Item::Id id = insertItem(item, collectionId);
+    Q_EMIT itemAdded(buildItem(d->items.at(id), MessagePart::Body, true), collection(collectionId));
+    announceStatistics(collectionId);
+    return buildItem(d->items.at(id), {}, false);
 }
 
 QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionCheck)

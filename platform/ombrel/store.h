@@ -58,6 +58,8 @@ public:
     Item addItem(const Collection &collection, const QByteArray &rawMessage, const Item::Flags &flags = {});
     Item addItem(const Collection &collection, const MessagePtr &message, const Item::Flags &flags = {});
     // A fully described item (its parent collection must exist); id assigned.
+    // Seeding ignores the collection's rights. Returns the stored item with
+    // its full payload.
     Item addItem(const Item &item);
     Tag addTag(const QString &name);
     Tag addTag(const Tag &tag);
@@ -173,6 +175,7 @@ private:
     void announceStatistics(Collection::Id id);
     QString insertCollection(Collection &collection, bool checkParentRights);
     Item::Id insertItem(const Item &item, Collection::Id collectionId);
+    Item seedItem(const Item &item, Collection::Id collectionId);
     void removeCollectionTree(Collection::Id id);
 
     std::unique_ptr<Data> d;

@@ -199,6 +199,8 @@ private Q_SLOTS:
         QFETCH(bool, canCreate);
         QFETCH(bool, canDelete);
         const Collection limited = store->addCollection(account, QStringLiteral("limited"), Collection::Rights(rights));
+        // Seeding ignores rights.
+        QVERIFY(store->addItem(limited, message("seeded")).isValid());
         const Item present = store->addItem(Item([&] {
             Item item(Store::mailMimeType());
             item.setParentCollection(inbox);
@@ -208,9 +210,7 @@ private Q_SLOTS:
         Item added(Store::mailMimeType());
         QCOMPARE(succeeds(new ItemCreateJob(added, limited)), canCreate);
         const Item::List inLimited = store->items(limited);
-        if (!inLimited.isEmpty()) {
-            QCOMPARE(succeeds(new ItemDeleteJob(inLimited.first())), canDelete);
-        }
+        QCOMPARE(succeeds(new ItemDeleteJob(inLimited.first())), canDelete);
     }
 
     void fetchScopeDecidesPayload()
