@@ -164,7 +164,11 @@ Store::~Store() = default;
 
 void Store::reset()
 {
+    const QStringList resourcesWithSpecials = d->special.keys();
     d->clear();
+    for (const QString &resource : resourcesWithSpecials) {
+        Q_EMIT specialCollectionsChanged(resource);
+    }
     if (d->serverState != 2) {
         d->serverState = 2;
         Q_EMIT serverStateChanged(2);
