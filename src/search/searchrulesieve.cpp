@@ -1,0 +1,260 @@
+// The Sieve test of a rule. The test must compile and must never select a
+// message that the rule's own matching rejects: what Sieve cannot say the same
+// way stands as "false" behind a comment that tells why.
+
+#include "search/searchrule.h"
+#include "search/sievetext.h"
+
+#include "zvi18n/zvlocalizedstring.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+using namespace Travik;
+
+namespace
+{
+class SieveRuleWriter
+{
+public:
+    SieveRuleWriter(const SearchRule &rule, QStringList &requiredExtensions, QString &code)
+        : mRule(rule)
+        , mRequired(requiredExtensions)
+        , mCode(code)
+    {
+    }
+
+    void write();
+
+private:
+    void writeSizeTest();
+    void writeTextTest(bool body);
+    void unsupported(const QString &remark);
+    void unsupportedFunction();
+    void require(const QString &extension);
+
+    // The test of the text itself, without negation.
+    QString textTest(bool body, const QString &matchArguments, const QString &keys) const;
+
+    const SearchRule &mRule;
+    QStringList &mRequired;
+    QString &mCode;
+};
+
+void SieveRuleWriter::require(const QString &extension)
+{
+    if (!mRequired.contains(extension)) {
+        mRequired.append(extension);
+    }
+}
+
+void SieveRuleWriter::unsupported(const QString &remark)
+{
+    mCode += SieveText::bracketComment(remark) + QLatin1String(" false");
+}
+
+void SieveRuleWriter::unsupportedFunction()
+{
+    unsupported(zvTr("\"%1\" is not supported with condition \"%2\"",
+                     QString::fromLatin1(mRule.field()),
+                     SearchRule::localizedFunctionName(mRule.function())));
+}
+
+// Fields whose rules Sieve cannot test, with the remark that stands for them.
+struct Remark {
+    const char *field;
+    bool withCase; // the field is compared with case (it selects a rule kind)
+    const char *text;
+    bool quoted;
+};
+
+constexpr Remark kRemarks[] = {
+    {"<date>", true, zvTrNoop("<date> not implemented/supported"), true},
+    {"<status>", true, zvTrNoop("<status> not implemented/supported"), true},
+    {"<age in days>", true, zvTrNoop("<age in days> not implemented/supported"), true},
+    {"<encryption>", true, zvTrNoop("<encryption> not implemented/supported"), true},
+    {"<attachment>", true, zvTrNoop("<attachment> not implemented/supported"), true},
+    {"<invitation>", true, zvTrNoop("<invitation> not implemented/supported"), true},
+    {"contents", true, zvTrNoop("<contents> not implemented/supported"), true},
+    // Pseudo-fields of the string rule, which compares them without case.
+    {"<any header>", false, zvTrNoop("<any header> not implemented/supported"), true},
+    {"<recipients>", false, zvTrNoop("<recipients> not implemented/supported"), true},
+    {"<tag>", false, zvTrNoop("<Tag> is not supported"), true},
+    {"<message>", false, zvTrNoop("<message> not implemented/supported"), false},
+};
+
+void SieveRuleWriter::write()
+{
+    const QByteArray field = mRule.field();
+    if (field == "<size>") {
+        writeSizeTest();
+        return;
+    }
+    for (const Remark &remark : kRemarks) {
+        if (remark.withCase ? field == remark.field : qstricmp(field.constData(), remark.field) == 0) {
+            const QString text = ZvLocalizedString::translateRaw(TRANSLATION_DOMAIN, nullptr, remark.text, nullptr, -1);
+            unsupported(remark.quoted ? SieveText::quoted(text) : text);
+            return;
+        }
+    }
+    writeTextTest(qstricmp(field.constData(), "<body>") == 0);
+}
+
+void SieveRuleWriter::writeSizeTest()
+{
+    // The bound is read as the rule's matching reads it: 64 bits, 0 when
+    // unreadable. No bound is moved past the ends of the range, and the
+    // bounds that every or no size passes become plain "true" or "false".
+    bool ok = false;
+    qint64 n = mRule.contents().toLongLong(&ok, 10);
+    if (!ok) {
+        n = 0;
+    }
+    const auto over = [](qint64 value) {
+        return QLatin1String("size :over ") + QString::number(value);
+    };
+    const auto under = [](qint64 value) {
+        return QLatin1String("size :under ") + QString::number(value);
+    };
+    switch (mRule.function()) {
+    case SearchRule::FuncGreater:
+        mCode += n < 0 ? QStringLiteral("true") : over(n);
+        break;
+    case SearchRule::FuncGreaterOrEqual:
+        mCode += n <= 0 ? QStringLiteral("true") : over(n - 1);
+        break;
+    case SearchRule::FuncLess:
+        mCode += n <= 0 ? QStringLiteral("false") : under(n);
+        break;
+    case SearchRule::FuncLessOrEqual:
+        if (n < 0) {
+            mCode += QStringLiteral("false");
+        } else if (n == std::numeric_limits<qint64>::max()) {
+            mCode += QStringLiteral("true");
+        } else {
+            mCode += under(n + 1);
+        }
+        break;
+    case SearchRule::FuncEquals:
+        mCode += n < 0 ? QStringLiteral("false") : QLatin1String("allof (not ") + under(n) + QLatin1String(", not ") + over(n) + QLatin1Char(')');
+        break;
+    case SearchRule::FuncNotEqual:
+        mCode += n < 0 ? QStringLiteral("true") : QLatin1String("anyof (") + under(n) + QLatin1String(", ") + over(n) + QLatin1Char(')');
+        break;
+    default:
+        unsupportedFunction();
+        break;
+    }
+}
+
+QString SieveRuleWriter::textTest(bool body, const QString &matchArguments, const QString &keys) const
+{
+    if (body) {
+        return QLatin1String("body :raw ") + matchArguments + QLatin1Char(' ') + keys;
+    }
+    return QLatin1String("header ") + matchArguments + QLatin1Char(' ') + SieveText::quoted(QString::fromLatin1(mRule.field()))
+        + QLatin1Char(' ') + keys;
+}
+
+void SieveRuleWriter::writeTextTest(bool body)
+{
+    if (body) {
+        require(QStringLiteral("body"));
+    }
+    if (mRule.isEmpty()) {
+        unsupported(mRule.informationAboutNotValidRules());
+        return;
+    }
+    if (!body && !SieveText::isValidHeaderName(mRule.field())) {
+        unsupported(zvTr("\"%1\" is not a valid header name", QString::fromLatin1(mRule.field())));
+        return;
+    }
+    const QString contents = mRule.contents();
+    if (!SieveText::fitsQuotedString(contents)) {
+        unsupported(zvTr("Contents with line breaks are not supported"));
+        return;
+    }
+
+    const SearchRule::Function function = mRule.function();
+    QString arguments;
+    QStringList keys;
+    // True when the test of the text as written could accept an empty text,
+    // which the rule never accepts.
+    bool acceptsEmpty = false;
+    bool caseInsensitive = true;
+    switch (function) {
+    case SearchRule::FuncContains:
+    case SearchRule::FuncContainsNot:
+        arguments = QStringLiteral(":contains");
+        keys = {contents};
+        break;
+    case SearchRule::FuncEquals:
+    case SearchRule::FuncNotEqual:
+        arguments = QStringLiteral(":is");
+        keys = {contents};
+        break;
+    case SearchRule::FuncRegExp:
+    case SearchRule::FuncNotRegExp:
+        if (!SieveText::isPortableRegExp(contents, body)) {
+            unsupported(zvTr("The regular expression \"%1\" cannot be expressed in Sieve", contents));
+            return;
+        }
+        require(QStringLiteral("regex"));
+        arguments = QStringLiteral(":regex");
+        keys = {contents};
+        acceptsEmpty = QRegularExpression(contents).match(QString()).hasMatch();
+        break;
+    case SearchRule::FuncStartWith:
+    case SearchRule::FuncNotStartWith:
+        // Literal and with case, like the rule's own test.
+        arguments = QStringLiteral(":comparator \"i;octet\" :matches");
+        keys = {SieveText::literalWildcardKey(contents) + QLatin1Char('*')};
+        caseInsensitive = false;
+        break;
+    case SearchRule::FuncEndWith:
+    case SearchRule::FuncNotEndWith: {
+        arguments = QStringLiteral(":comparator \"i;octet\" :matches");
+        const QString key = QLatin1Char('*') + SieveText::literalWildcardKey(contents);
+        keys = {key};
+        const QByteArray lower = mRule.field().toLower();
+        if (function == SearchRule::FuncEndWith && (lower == "to" || lower == "cc" || lower == "bcc" || lower == "from" || lower == "reply-to")) {
+            // The rule also accepts an address header whose address ends so
+            // inside angle brackets.
+            keys.append(key + QLatin1Char('>'));
+        }
+        caseInsensitive = false;
+        break;
+    }
+    default:
+        unsupportedFunction();
+        return;
+    }
+
+    const bool negated = mRule.isNegated();
+    if (negated && caseInsensitive && SieveText::hasNonAsciiCasedLetter(contents)) {
+        // Sieve folds the case of ASCII letters only: the negation would
+        // accept texts that the rule's test folds to the contents.
+        unsupported(zvTr("\"%1\" with condition \"%2\" cannot be tested with the same case rule",
+                         QString::fromLatin1(mRule.field()),
+                         SearchRule::localizedFunctionName(function)));
+        return;
+    }
+
+    const QString keyText = keys.size() == 1 ? SieveText::quoted(keys.first()) : SieveText::quotedList(keys);
+    const QString test = textTest(body, arguments, keyText);
+    if (!negated && !acceptsEmpty) {
+        mCode += test;
+        return;
+    }
+    // The rule never accepts an empty or missing text, so a negated test (and
+    // one that would accept an empty text) also asks for a text to be there.
+    const QString present = textTest(body, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
+    mCode += QLatin1String("allof (") + present + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test + QLatin1Char(')');
+}
+}
+
+void SearchRule::generateSieveScript(QStringList &requiredExtensions, QString &code) const
+{
+    SieveRuleWriter(*this, requiredExtensions, code).write();
+}

@@ -1,0 +1,411 @@
+#include "search/searchrulestring.h"
+#include "search/textsearch_p.h"
+
+#include "kernel/filterlog.h"
+
+#include "ombrel/contactsearchjob.h"
+#include "ombrel/item.h"
+#include "ombrel/searchquery.h"
+#include "zvcontacts/addressee.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvemailaddress/zvemailaddress.h"
+#include "zvmime/message.h"
+#include "zvmime/util.h"
+
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+
+using namespace Travik;
+
+namespace
+{
+bool fieldIs(const QByteArray &field, const char *name)
+{
+    return qstricmp(field.constData(), name) == 0;
+}
+
+bool fieldIsOneOf(const QByteArray &field, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        if (fieldIs(field, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class Source {
+    Header,
+    Message,
+    Body,
+    AnyHeader,
+    Recipients,
+    Tag,
+};
+
+Source sourceOf(const QByteArray &field)
+{
+    if (!field.startsWith('<')) {
+        return Source::Header;
+    }
+    if (fieldIs(field, "<body>")) {
+        return Source::Body;
+    }
+    if (fieldIs(field, "<message>")) {
+        return Source::Message;
+    }
+    if (fieldIs(field, "<any header>")) {
+        return Source::AnyHeader;
+    }
+    if (fieldIs(field, "<recipients>")) {
+        return Source::Recipients;
+    }
+    if (fieldIs(field, "<tag>")) {
+        return Source::Tag;
+    }
+    return Source::Header;
+}
+
+QString headerText(const ZvMime::Message &message, const QByteArray &name)
+{
+    const ZvMime::Headers::Base *header = message.headerByType(name.constData());
+    return header ? header->asUnicodeString() : QString();
+}
+}
+
+class SearchRuleString::Private
+{
+public:
+    // The byte search for contents, or null when searching the UTF-8 bytes
+    // could give another answer than searching the text.
+    const AsciiCaseInsensitiveSearch *byteSearch(const QString &contents)
+    {
+        QMutexLocker locker(&mutex);
+        if (!searchChecked || searchContents != contents) {
+            searchContents = contents;
+            searchChecked = true;
+            search.reset(AsciiCaseInsensitiveSearch::canStandInFor(contents) ? new AsciiCaseInsensitiveSearch(contents.toLatin1()) : nullptr);
+        }
+        return search.get();
+    }
+
+    // The compiled expression is kept for the contents it was built from, so
+    // that a pattern run over many messages compiles it once.
+    QRegularExpression regExp(const QString &pattern)
+    {
+        QMutexLocker locker(&mutex);
+        if (!cached || cachedPattern != pattern) {
+            cachedExpression = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+            cachedPattern = pattern;
+            cached = true;
+        }
+        return cachedExpression;
+    }
+
+    QMutex mutex;
+    QString searchContents;
+    std::unique_ptr<AsciiCaseInsensitiveSearch> search;
+    bool searchChecked = false;
+    QString cachedPattern;
+    QRegularExpression cachedExpression;
+    bool cached = false;
+};
+
+SearchRuleString::SearchRuleString(const QByteArray &field, Function function, const QString &contents)
+    : SearchRule(field, function, contents)
+    , d(new Private)
+{
+}
+
+SearchRuleString::SearchRuleString(const SearchRuleString &other)
+    : SearchRule(other)
+    , d(new Private)
+{
+}
+
+SearchRuleString &SearchRuleString::operator=(const SearchRuleString &other)
+{
+    SearchRule::operator=(other);
+    return *this;
+}
+
+SearchRuleString::~SearchRuleString() = default;
+
+bool SearchRuleString::isEmpty() const
+{
+    return field().trimmed().isEmpty() || contents().isEmpty();
+}
+
+QString SearchRuleString::informationAboutNotValidRules() const
+{
+    return zvTr("String is empty.");
+}
+
+SearchRule::RequiredPart SearchRuleString::requiredPart() const
+{
+    const QByteArray f = field();
+    if (fieldIsOneOf(f,
+                     {"<recipients>",
+                      "<status>",
+                      "<tag>",
+                      "subject",
+                      "from",
+                      "sender",
+                      "reply-to",
+                      "to",
+                      "cc",
+                      "bcc",
+                      "in-reply-to",
+                      "message-id",
+                      "references"})) {
+        return EnvelopePart;
+    }
+    if (fieldIsOneOf(f, {"<message>", "<body>"})) {
+        return CompleteMessagePart;
+    }
+    return HeaderPart;
+}
+
+bool SearchRuleString::matches(const Ombrel::Item &item) const
+{
+    if (isEmpty() || !item.hasPayload<ZvMime::Message::Ptr>()) {
+        return false;
+    }
+    const ZvMime::Message::Ptr message = item.payload<ZvMime::Message::Ptr>();
+    if (!message->from(false) && !message->isModified()) {
+        // A message read from storage in raw form is parsed before any header
+        // is read; a changed message keeps its changes.
+        message->parse();
+    }
+
+    const QByteArray f = field();
+    const Function func = function();
+    const Source source = sourceOf(f);
+    QString text;
+    bool logText = false;
+    switch (source) {
+    case Source::Message:
+    case Source::Body:
+    case Source::AnyHeader: {
+        const QByteArray bytes =
+            source == Source::Message ? message->encodedContent(false) : source == Source::Body ? message->body() : message->head();
+        const AsciiCaseInsensitiveSearch *search = func == FuncContains || func == FuncContainsNot ? d->byteSearch(contents()) : nullptr;
+        if (search) {
+            // The same answer as the text search below, without turning a
+            // whole body into text first.
+            const bool result = !bytes.isEmpty() && search->contains(bytes) == (func == FuncContains);
+            logResult(result, QString(), false);
+            return result;
+        }
+        text = QString::fromUtf8(bytes);
+        break;
+    }
+    case Source::Recipients: {
+        const QString to = headerText(*message, "To");
+        const QString cc = headerText(*message, "Cc");
+        const QString bcc = headerText(*message, "Bcc");
+        if (func == FuncEquals || func == FuncNotEqual) {
+            return matchesText(to) || matchesText(cc) || matchesText(bcc);
+        }
+        // Only the values that are there are joined, so that a start or end
+        // test sees the recipients and not an empty value's separator.
+        QStringList present;
+        for (const QString &value : {to, cc, bcc}) {
+            if (!value.isEmpty()) {
+                present.append(value);
+            }
+        }
+        text = present.join(QLatin1String(", "));
+        logText = true;
+        break;
+    }
+    case Source::Tag:
+        // A tag is no text of the message.
+        break;
+    case Source::Header:
+        text = headerText(*message, f);
+        logText = true;
+        break;
+    }
+
+    if (func == FuncIsInAddressbook || func == FuncIsNotInAddressbook) {
+        // The recipients keep their joined addresses; the other pseudo-fields
+        // name no header and so have no addresses.
+        if (source != Source::Header && source != Source::Recipients) {
+            text.clear();
+        }
+        if (text.isEmpty()) {
+            return func == FuncIsNotInAddressbook;
+        }
+    }
+
+    if (func == FuncHasAttachment || func == FuncHasNoAttachment) {
+        const bool has = ZvMime::hasAttachment(message);
+        return func == FuncHasAttachment ? has : !has;
+    }
+
+    bool result = matchesText(text);
+    if (!result && (func == FuncEndWith || func == FuncNotEndWith) && fieldIsOneOf(f, {"to", "cc", "bcc", "from", "reply-to"})) {
+        // An end test against the end of an address also matches a value that
+        // holds a name and the address in angle brackets.
+        result = text.endsWith(QLatin1Char('>')) && matchesText(text.chopped(1));
+    }
+    logResult(result, text, logText);
+    return result;
+}
+
+void SearchRuleString::logResult(bool matched, const QString &text, bool withText) const
+{
+    if (!FilterLog::instance()->isLogging()) {
+        return;
+    }
+    QString line = matchResultPrefix(matched) + FilterLog::recode(asString());
+    if (withText) {
+        line += QLatin1String(" (<i>") + FilterLog::recode(text) + QLatin1String("</i>)");
+    }
+    FilterLog::instance()->add(line, FilterLog::RuleMatches);
+}
+
+bool SearchRuleString::matchesText(const QString &text) const
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QString c = contents();
+    switch (function()) {
+    case FuncContains:
+        return text.contains(c, Qt::CaseInsensitive);
+    case FuncContainsNot:
+        return !text.contains(c, Qt::CaseInsensitive);
+    case FuncEquals:
+        return text.toLower() == c.toLower();
+    case FuncNotEqual:
+        return text.toLower() != c.toLower();
+    case FuncRegExp: {
+        const QRegularExpression expression = d->regExp(c);
+        return expression.isValid() && expression.match(text).hasMatch();
+    }
+    case FuncNotRegExp: {
+        const QRegularExpression expression = d->regExp(c);
+        return !expression.isValid() || !expression.match(text).hasMatch();
+    }
+    case FuncGreater:
+        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) > 0;
+    case FuncLessOrEqual:
+        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) <= 0;
+    case FuncLess:
+        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) < 0;
+    case FuncGreaterOrEqual:
+        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) >= 0;
+    case FuncIsInAddressbook:
+    case FuncIsNotInAddressbook:
+    case FuncIsInCategory:
+    case FuncIsNotInCategory:
+        return matchesAddresses(text);
+    case FuncStartWith:
+        return text.startsWith(c, Qt::CaseSensitive);
+    case FuncNotStartWith:
+        return !text.startsWith(c, Qt::CaseSensitive);
+    case FuncEndWith:
+        return text.endsWith(c, Qt::CaseSensitive);
+    case FuncNotEndWith:
+        return !text.endsWith(c, Qt::CaseSensitive);
+    default:
+        return false;
+    }
+}
+
+bool SearchRuleString::matchesAddresses(const QString &text) const
+{
+    const Function func = function();
+    const bool byCategory = func == FuncIsInCategory || func == FuncIsNotInCategory;
+    const QStringList addresses = ZvEmailAddress::splitAddressList(text.toLower());
+    for (const QString &address : addresses) {
+        const QString email = ZvEmailAddress::extractEmailAddress(address).toLower();
+        if (email.isEmpty()) {
+            continue;
+        }
+        // The search runs its own event loop and blocks this call until it ends.
+        QPointer<Ombrel::ContactSearchJob> job = new Ombrel::ContactSearchJob();
+        job->setQuery(Ombrel::ContactSearchJob::Email, email, Ombrel::ContactSearchJob::ExactMatch);
+        if (!byCategory) {
+            job->setLimit(1);
+        }
+        job->exec();
+        const ZvContacts::Addressee::List contacts = job ? job->contacts() : ZvContacts::Addressee::List();
+        switch (func) {
+        case FuncIsInAddressbook:
+            if (!contacts.isEmpty()) {
+                return true;
+            }
+            break;
+        case FuncIsNotInAddressbook:
+            if (contacts.isEmpty()) {
+                return true;
+            }
+            break;
+        default:
+            for (const ZvContacts::Addressee &contact : contacts) {
+                if (contact.hasCategory(contents())) {
+                    return func == FuncIsInCategory;
+                }
+            }
+            break;
+        }
+    }
+    return func == FuncIsNotInCategory;
+}
+
+void SearchRuleString::addQueryTerms(Ombrel::SearchTerm &groupTerm, bool &emptyQueryOk) const
+{
+    using Term = Ombrel::EmailSearchTerm;
+    static const struct {
+        const char *field;
+        std::initializer_list<Term::EmailSearchField> codes;
+    } kFieldCodes[] = {
+        {"subject", {Term::Subject}},
+        {"<any header>", {Term::Subject, Term::Headers}},
+        {"<message>", {Term::Message}},
+        {"from", {Term::HeaderFrom}},
+        {"to", {Term::HeaderTo}},
+        {"<recipients>", {Term::HeaderTo, Term::HeaderCC, Term::HeaderBCC}},
+        {"cc", {Term::HeaderCC}},
+        {"bcc", {Term::HeaderBCC}},
+        {"reply-to", {Term::HeaderReplyTo}},
+        {"organization", {Term::HeaderOrganization}},
+        {"list-id", {Term::HeaderListId}},
+        {"resent-from", {Term::HeaderResentFrom}},
+        {"x-loop", {Term::HeaderXLoop}},
+        {"x-mailing-list", {Term::HeaderXMailingList}},
+        {"x-spam-flag", {Term::HeaderXSpamFlag}},
+        {"<tag>", {Term::MessageTag}},
+    };
+
+    const QByteArray f = field();
+    emptyQueryOk = false;
+    if (f.isEmpty()) {
+        return;
+    }
+    QList<Term::EmailSearchField> codes;
+    if (f == "<body>") {
+        codes = {Term::Body, Term::BodyText};
+    } else {
+        for (const auto &entry : kFieldCodes) {
+            if (fieldIs(f, entry.field)) {
+                codes = entry.codes;
+                break;
+            }
+        }
+        if (codes.isEmpty()) {
+            codes = {Term::Headers};
+        }
+    }
+    Ombrel::SearchTerm group(Ombrel::SearchTerm::RelOr);
+    const auto condition = Ombrel::SearchTerm::Condition(ombrelComparator());
+    for (Term::EmailSearchField code : std::as_const(codes)) {
+        group.addSubTerm(Term(code, contents(), condition));
+    }
+    group.setIsNegated(isNegated());
+    groupTerm.addSubTerm(group);
+}

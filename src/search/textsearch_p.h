@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+namespace Travik
+{
+// Finds an ASCII text in UTF-8 bytes, ignoring the case of ASCII letters,
+// with a Boyer-Moore-Horspool scan.
+//
+// For contents that canStandInFor() accepts, the answer is the same as that of
+// searching QString::fromUtf8(bytes) with Qt::CaseInsensitive: the bytes of a
+// multi-byte sequence (or of an invalid one, which decoding replaces) are all
+// outside ASCII and so never take part in a match of ASCII contents, and the
+// contents hold no letter that a character outside ASCII folds to.
+class AsciiCaseInsensitiveSearch
+{
+public:
+    explicit AsciiCaseInsensitiveSearch(const QByteArray &needle);
+
+    static bool canStandInFor(const QString &contents);
+
+    bool contains(const QByteArray &haystack) const;
+
+private:
+    bool matchesAt(const uchar *h) const;
+
+    QByteArray mNeedle; // folded to lower case
+    std::array<qsizetype, 256> mShift{};
+};
+}

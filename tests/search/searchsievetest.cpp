@@ -1,0 +1,314 @@
+#include "search/searchpattern.h"
+#include "support/testenvironment.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <limits>
+
+using namespace Travik;
+
+Q_DECLARE_METATYPE(Travik::SearchRule::Function)
+Q_DECLARE_METATYPE(Travik::SearchPattern::Operator)
+
+namespace
+{
+QString requireLine(const QStringList &requiredExtensions)
+{
+    if (requiredExtensions.isEmpty()) {
+        return QString();
+    }
+    QStringList quoted;
+    for (const QString &extension : requiredExtensions) {
+        quoted.append(QLatin1Char('"') + extension + QLatin1Char('"'));
+    }
+    return QLatin1String("require [") + quoted.join(QLatin1String(", ")) + QLatin1String("];\n");
+}
+
+// The block that a filter puts behind its pattern's text.
+const QLatin1String kFilterClosing(")\n{\n    keep;\n}\n");
+
+// The script that a filter makes of a pattern, with one action.
+QString wrapInScript(const QStringList &requiredExtensions, const QString &patternCode)
+{
+    return requireLine(requiredExtensions) + patternCode + kFilterClosing;
+}
+
+// Compiles the script with sievec; returns its complaints, empty when it
+// compiled without error or warning.
+QString sievecComplaints(const QString &script)
+{
+    if (QStringLiteral(TRAVIK_SIEVEC).isEmpty()) {
+        return QStringLiteral("sievec was not found when the build was configured (package dovecot-sieve)");
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("test.sieve"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return QStringLiteral("cannot write %1").arg(source);
+    }
+    file.write(script.toUtf8());
+    file.close();
+    QProcess sievec;
+    sievec.setProcessChannelMode(QProcess::MergedChannels);
+    sievec.start(QStringLiteral(TRAVIK_SIEVEC),
+                 {QStringLiteral("-c"), QStringLiteral("/dev/null"), QStringLiteral("-x"), QStringLiteral("+editheader"), source,
+                  dir.filePath(QStringLiteral("test.svbin"))});
+    if (!sievec.waitForFinished(30000)) {
+        return QStringLiteral("sievec did not run: ") + sievec.errorString();
+    }
+    const QString output = QString::fromUtf8(sievec.readAll());
+    if (sievec.exitStatus() != QProcess::NormalExit || sievec.exitCode() != 0 || output.contains(QLatin1String("warning"))) {
+        return output.isEmpty() ? QStringLiteral("exit code %1").arg(sievec.exitCode()) : output;
+    }
+    return QString();
+}
+}
+
+class SearchSieveTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void ruleTest_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<SearchRule::Function>("function");
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("expectedExtensions");
+
+        using R = SearchRule;
+        const QString int64Max = QString::number(std::numeric_limits<qint64>::max());
+        const struct {
+            const char *name;
+            const char *field;
+            R::Function function;
+            QString contents;
+            QString expected;
+            QStringList extensions;
+        } rows[] = {
+            // Header tests.
+            {"contains", "Subject", R::FuncContains, QStringLiteral("foo"), QStringLiteral("header :contains \"Subject\" \"foo\""), {}},
+            {"quote and backslash", "Subject", R::FuncContains, QStringLiteral("a\"b\\c"),
+             QStringLiteral("header :contains \"Subject\" \"a\\\"b\\\\c\""), {}},
+            {"percent and digit copied", "X-%1", R::FuncContains, QStringLiteral("%1 %2"), QStringLiteral("header :contains \"X-%1\" \"%1 %2\""), {}},
+            {"contains-not needs the header", "Subject", R::FuncContainsNot, QStringLiteral("foo"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" \"foo\")"), {}},
+            {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"), QStringLiteral("header :is \"Subject\" \"foo\""), {}},
+            {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :is \"Subject\" \"foo\")"), {}},
+            {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
+             QStringLiteral("header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\""), {QStringLiteral("regex")}},
+            {"regexp escaped punctuation", "Subject", R::FuncRegExp, QStringLiteral("a\\.b"),
+             QStringLiteral("header :regex \"Subject\" \"a\\\\.b\""), {QStringLiteral("regex")}},
+            {"regexp accepting empty text", "Subject", R::FuncRegExp, QStringLiteral("x*"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", header :regex \"Subject\" \"x*\")"), {QStringLiteral("regex")}},
+            {"not-regexp", "Subject", R::FuncNotRegExp, QStringLiteral("x|y"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"x|y\")"), {QStringLiteral("regex")}},
+            {"regexp class escape", "Subject", R::FuncRegExp, QStringLiteral("a\\d"),
+             QStringLiteral("/* The regular expression \"a\\d\" cannot be expressed in Sieve */ false"), {}},
+            {"regexp lazy", "Subject", R::FuncRegExp, QStringLiteral("a+?"),
+             QStringLiteral("/* The regular expression \"a+?\" cannot be expressed in Sieve */ false"), {}},
+            {"regexp group option", "Subject", R::FuncNotRegExp, QStringLiteral("(?i)a"),
+             QStringLiteral("/* The regular expression \"(?i)a\" cannot be expressed in Sieve */ false"), {}},
+            {"regexp invalid", "Subject", R::FuncNotRegExp, QStringLiteral("("),
+             QStringLiteral("/* The regular expression \"(\" cannot be expressed in Sieve */ false"), {}},
+            {"regexp invalid as POSIX", "Subject", R::FuncRegExp, QStringLiteral("a{x}"),
+             QStringLiteral("/* The regular expression \"a{x}\" cannot be expressed in Sieve */ false"), {}},
+            {"start-with is literal and keeps case", "Subject", R::FuncStartWith, QStringLiteral("Re: [*?\\]"),
+             QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"Re: [\\\\*\\\\?\\\\\\\\]*\""), {}},
+            {"not-start-with", "Subject", R::FuncNotStartWith, QStringLiteral("a.b"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :matches \"Subject\" \"a.b*\")"), {}},
+            {"end-with", "Subject", R::FuncEndWith, QStringLiteral("$x"),
+             QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
+            {"end-with on an address", "From", R::FuncEndWith, QStringLiteral("example.com"),
+             QStringLiteral("header :comparator \"i;octet\" :matches \"From\" [\"*example.com\", \"*example.com>\"]"), {}},
+            {"not-end-with on an address", "reply-to", R::FuncNotEndWith, QStringLiteral("example.com"),
+             QStringLiteral("allof (header :matches \"reply-to\" \"?*\", not header :comparator \"i;octet\" :matches \"reply-to\" \"*example.com\")"),
+             {}},
+            {"non-ASCII contains", "Subject", R::FuncContains, QStringLiteral("Gr\u00fc\u00dfe"),
+             QStringLiteral("header :contains \"Subject\" \"Gr\u00fc\u00dfe\""), {}},
+            {"non-ASCII contains-not", "Subject", R::FuncContainsNot, QStringLiteral("Gr\u00fc\u00dfe"),
+             QStringLiteral("/* \"Subject\" with condition \"not contains\" cannot be tested with the same case rule */ false"), {}},
+            {"non-ASCII not-start-with keeps case anyway", "Subject", R::FuncNotStartWith, QStringLiteral("\u00c4"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :matches \"Subject\" \"\u00c4*\")"), {}},
+            // Functions a header test cannot express.
+            {"greater", "Subject", R::FuncGreater, QStringLiteral("a"),
+             QStringLiteral("/* \"Subject\" is not supported with condition \"is greater\" */ false"), {}},
+            {"none", "Subject", R::FuncNone, QStringLiteral("a"),
+             QStringLiteral("/* \"Subject\" is not supported with condition \"none\" */ false"), {}},
+            {"in addressbook", "From", R::FuncIsInAddressbook, QStringLiteral("a"),
+             QStringLiteral("/* \"From\" is not supported with condition \"is in addressbook\" */ false"), {}},
+            {"has attachment", "Subject", R::FuncHasNoAttachment, QStringLiteral("a"),
+             QStringLiteral("/* \"Subject\" is not supported with condition \"has not an attachment\" */ false"), {}},
+            {"comment cannot be closed", "X*/Y", R::FuncLess, QStringLiteral("a"),
+             QStringLiteral("/* \"X* /Y\" is not supported with condition \"is less\" */ false"), {}},
+            {"comment close in a string is harmless", "X*/Y", R::FuncContains, QStringLiteral("*/ keep;"),
+             QStringLiteral("header :contains \"X*/Y\" \"*/ keep;\""), {}},
+            {"invalid header name", "Sub ject", R::FuncContains, QStringLiteral("a"),
+             QStringLiteral("/* \"Sub ject\" is not a valid header name */ false"), {}},
+            {"header name with colon", "Subject:", R::FuncContains, QStringLiteral("a"),
+             QStringLiteral("/* \"Subject:\" is not a valid header name */ false"), {}},
+            {"empty field", "", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* String is empty. */ false"), {}},
+            {"empty contents", "Subject", R::FuncContainsNot, QString(), QStringLiteral("/* String is empty. */ false"), {}},
+            {"line break in contents", "Subject", R::FuncContains, QStringLiteral("a\n}\nkeep;"),
+             QStringLiteral("/* Contents with line breaks are not supported */ false"), {}},
+            // Body tests.
+            {"body contains", "<body>", R::FuncContains, QStringLiteral("needle"), QStringLiteral("body :raw :contains \"needle\""),
+             {QStringLiteral("body")}},
+            {"body in other case", "<BODY>", R::FuncEquals, QStringLiteral("x"), QStringLiteral("body :raw :is \"x\""), {QStringLiteral("body")}},
+            {"body not-start-with", "<body>", R::FuncNotStartWith, QStringLiteral("x"),
+             QStringLiteral("allof (body :raw :matches \"?*\", not body :raw :comparator \"i;octet\" :matches \"x*\")"), {QStringLiteral("body")}},
+            {"body regexp", "<body>", R::FuncRegExp, QStringLiteral("ab+c"), QStringLiteral("body :raw :regex \"ab+c\""),
+             {QStringLiteral("body"), QStringLiteral("regex")}},
+            {"body regexp with dot", "<body>", R::FuncRegExp, QStringLiteral("a.c"),
+             QStringLiteral("/* The regular expression \"a.c\" cannot be expressed in Sieve */ false"), {QStringLiteral("body")}},
+            {"body with unsupported function", "<body>", R::FuncLess, QStringLiteral("x"),
+             QStringLiteral("/* \"<body>\" is not supported with condition \"is less\" */ false"), {QStringLiteral("body")}},
+            // Size.
+            {"size greater", "<size>", R::FuncGreater, QStringLiteral("1024"), QStringLiteral("size :over 1024"), {}},
+            {"size greater-or-equal", "<size>", R::FuncGreaterOrEqual, QStringLiteral("1024"), QStringLiteral("size :over 1023"), {}},
+            {"size less", "<size>", R::FuncLess, QStringLiteral("1024"), QStringLiteral("size :under 1024"), {}},
+            {"size less-or-equal", "<size>", R::FuncLessOrEqual, QStringLiteral("1024"), QStringLiteral("size :under 1025"), {}},
+            {"size equals", "<size>", R::FuncEquals, QStringLiteral("5"), QStringLiteral("allof (not size :under 5, not size :over 5)"), {}},
+            {"size not-equal", "<size>", R::FuncNotEqual, QStringLiteral("5"), QStringLiteral("anyof (size :under 5, size :over 5)"), {}},
+            {"size at least 0", "<size>", R::FuncGreaterOrEqual, QStringLiteral("0"), QStringLiteral("true"), {}},
+            {"size less than 0", "<size>", R::FuncLess, QStringLiteral("0"), QStringLiteral("false"), {}},
+            {"size greater than negative", "<size>", R::FuncGreater, QStringLiteral("-1"), QStringLiteral("true"), {}},
+            {"size at most negative", "<size>", R::FuncLessOrEqual, QStringLiteral("-1"), QStringLiteral("false"), {}},
+            {"size equals negative", "<size>", R::FuncEquals, QStringLiteral("-3"), QStringLiteral("false"), {}},
+            {"size beyond 32 bits", "<size>", R::FuncGreater, QStringLiteral("5000000000"), QStringLiteral("size :over 5000000000"), {}},
+            {"size largest", "<size>", R::FuncGreater, int64Max, QStringLiteral("size :over ") + int64Max, {}},
+            {"size at most largest", "<size>", R::FuncLessOrEqual, int64Max, QStringLiteral("true"), {}},
+            {"size unreadable", "<size>", R::FuncGreater, QStringLiteral("99999999999999999999"), QStringLiteral("size :over 0"), {}},
+            {"size contains", "<size>", R::FuncContains, QStringLiteral("5"),
+             QStringLiteral("/* \"<size>\" is not supported with condition \"contains\" */ false"), {}},
+            // Pseudo-fields Sieve cannot test.
+            {"date", "<date>", R::FuncEquals, QStringLiteral("2026-01-01"), QStringLiteral("/* \"<date> not implemented/supported\" */ false"), {}},
+            {"status", "<status>", R::FuncContains, QStringLiteral("Read"), QStringLiteral("/* \"<status> not implemented/supported\" */ false"), {}},
+            {"age", "<age in days>", R::FuncLess, QStringLiteral("3"), QStringLiteral("/* \"<age in days> not implemented/supported\" */ false"), {}},
+            {"contents", "contents", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* \"<contents> not implemented/supported\" */ false"), {}},
+            {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
+             QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
+            {"recipients", "<recipients>", R::FuncContains, QStringLiteral("a"),
+             QStringLiteral("/* \"<recipients> not implemented/supported\" */ false"), {}},
+            {"tag", "<tag>", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* \"<Tag> is not supported\" */ false"), {}},
+            {"message", "<message>", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* <message> not implemented/supported */ false"), {}},
+            {"encryption", "<encryption>", R::FuncNotEqual, QString(), QStringLiteral("/* \"<encryption> not implemented/supported\" */ false"), {}},
+            {"attachment", "<attachment>", R::FuncEquals, QString(), QStringLiteral("/* \"<attachment> not implemented/supported\" */ false"), {}},
+            {"invitation", "<invitation>", R::FuncEquals, QString(), QStringLiteral("/* \"<invitation> not implemented/supported\" */ false"), {}},
+        };
+        for (const auto &row : rows) {
+            QTest::newRow(row.name) << QByteArray(row.field) << row.function << row.contents << row.expected << row.extensions;
+        }
+    }
+
+    void ruleTest()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(SearchRule::Function, function);
+        QFETCH(QString, contents);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, expectedExtensions);
+
+        const SearchRule::Ptr rule = SearchRule::createInstance(field, function, contents);
+        QStringList extensions;
+        QString code;
+        rule->generateSieveScript(extensions, code);
+        QCOMPARE(code, expected);
+        QCOMPARE(extensions, expectedExtensions);
+
+        // The test compiles as the condition of a filter, alone and negated.
+        SearchPattern pattern;
+        pattern.append(rule);
+        QString patternCode;
+        QStringList patternExtensions;
+        pattern.generateSieveScript(patternExtensions, patternCode);
+        const QString complaints = sievecComplaints(wrapInScript(patternExtensions, patternCode));
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    }
+
+    void extensionsAreAddedOnce()
+    {
+        QStringList extensions{QStringLiteral("fileinto")};
+        QString code;
+        SearchRule::createInstance("<body>", SearchRule::FuncContains, QStringLiteral("a"))->generateSieveScript(extensions, code);
+        SearchRule::createInstance("Subject", SearchRule::FuncRegExp, QStringLiteral("a"))->generateSieveScript(extensions, code);
+        SearchRule::createInstance("<body>", SearchRule::FuncRegExp, QStringLiteral("b"))->generateSieveScript(extensions, code);
+        QCOMPARE(extensions, (QStringList{QStringLiteral("fileinto"), QStringLiteral("body"), QStringLiteral("regex")}));
+    }
+
+    void patternTest_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SearchPattern::Operator>("op");
+        QTest::addColumn<int>("ruleCount");
+        QTest::addColumn<QString>("expected");
+
+        const QString test = QStringLiteral("header :contains \"X-%1\" \"v%1\"");
+        QString eight;
+        for (int i = 0; i < 8; ++i) {
+            eight += (i ? QStringLiteral("\n, ") : QString()) + test.arg(i);
+        }
+        QTest::newRow("all of, one rule") << QStringLiteral("One") << SearchPattern::MatchAllOf << 1
+                                          << QStringLiteral("\n#One\nif allof (") + test.arg(0);
+        QTest::newRow("any of, two rules") << QStringLiteral("Two") << SearchPattern::MatchAnyOf << 2
+                                           << QStringLiteral("\n#Two\nif anyof (") + test.arg(0) + QStringLiteral("\n, ") + test.arg(1);
+        QTest::newRow("nine rules give eight tests") << QStringLiteral("Nine") << SearchPattern::MatchAllOf << 9
+                                                     << QStringLiteral("\n#Nine\nif allof (") + eight;
+        QTest::newRow("all of, no rules") << QStringLiteral("Empty") << SearchPattern::MatchAllOf << 0 << QStringLiteral("\n#Empty\nif allof (true");
+        QTest::newRow("any of, no rules") << QStringLiteral("Empty") << SearchPattern::MatchAnyOf << 0 << QStringLiteral("\n#Empty\nif anyof (true");
+        QTest::newRow("all messages") << QStringLiteral("All") << SearchPattern::MatchAllMessages << 3 << QStringLiteral("\n#All\nif allof (true");
+        QTest::newRow("name cannot break the comment")
+            << QStringLiteral("a\nkeep;\r\x01 b\u2028c") << SearchPattern::MatchAllOf << 1
+            << QStringLiteral("\n#a keep;   b c\nif allof (") + test.arg(0);
+        QTest::newRow("empty name") << QString() << SearchPattern::MatchAnyOf << 0 << QStringLiteral("\n#\nif anyof (true");
+    }
+
+    void patternTest()
+    {
+        QFETCH(QString, name);
+        QFETCH(SearchPattern::Operator, op);
+        QFETCH(int, ruleCount);
+        QFETCH(QString, expected);
+
+        SearchPattern pattern;
+        pattern.setName(name);
+        pattern.setMatchOperator(op);
+        for (int i = 0; i < ruleCount; ++i) {
+            pattern.append(SearchRule::createInstance("X-" + QByteArray::number(i), SearchRule::FuncContains, QStringLiteral("v%1").arg(i)));
+        }
+        QStringList extensions;
+        QString code;
+        pattern.generateSieveScript(extensions, code);
+        QCOMPARE(code, expected);
+        const QString complaints = sievecComplaints(wrapInScript(extensions, code));
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    }
+
+    // Every rule kind and function in one script, the way a filter list with
+    // several filters is converted.
+    void everyRuleInOneScript()
+    {
+        QStringList extensions;
+        QString script;
+        const QList<QByteArray> fields = {"Subject", "From", "<body>", "<size>", "<recipients>", "<date>", "<message>", "<tag>", ""};
+        for (const QByteArray &field : fields) {
+            for (int function = SearchRule::FuncNone; function <= SearchRule::FuncHasNoInvitation; ++function) {
+                SearchPattern pattern;
+                pattern.setName(QString::fromLatin1(field) + QLatin1Char(' ') + QString::number(function));
+                pattern.setMatchOperator(function % 2 ? SearchPattern::MatchAnyOf : SearchPattern::MatchAllOf);
+                pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), QStringLiteral("12\"\\x*")));
+                pattern.append(SearchRule::createInstance("X-Other", SearchRule::FuncContains, QStringLiteral("y")));
+                pattern.generateSieveScript(extensions, script);
+                script += kFilterClosing;
+            }
+        }
+        const QString complaints = sievecComplaints(requireLine(extensions) + script);
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    }
+};
+
+TRAVIK_TEST_GUILESS_MAIN(SearchSieveTest)
+
+#include "searchsievetest.moc"
