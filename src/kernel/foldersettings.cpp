@@ -1,0 +1,506 @@
+#include "kernel/foldersettings.h"
+
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
+#include "kernel/resourcereadconfigfile.h"
+#include "kernel/travik_debug.h"
+
+#include "ombrel/collectionjobs.h"
+#include "ombrel/newmailnotifierattribute.h"
+#include "zvconfig/zvconfiggroup.h"
+#include "zvidentity/identitymanager.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+
+using namespace Travik;
+
+namespace
+{
+const QLatin1String mailingListEnabledKey("MailingListEnabled");
+const QLatin1String useDefaultIdentityKey("UseDefaultIdentity");
+const QLatin1String identityKey("Identity");
+const QLatin1String putRepliesKey("PutRepliesInSameFolder");
+const QLatin1String hideInSelectionKey("HideInSelectionDialog");
+const QLatin1String ignoreNewMailKey("IgnoreNewMail");
+const QLatin1String shortcutKey("Shortcut");
+const QLatin1String displayFormatKey("displayFormatOverride");
+const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
+
+// The per-folder cache. Its destruction at process exit marks the teardown:
+// objects released then are not written, since the host's interfaces that
+// writing goes through may already be gone.
+struct SettingsCache {
+    QMutex mutex;
+    QMap<Ombrel::Collection::Id, FolderSettings::Ptr> map;
+    bool tornDown = false;
+    ~SettingsCache()
+    {
+        tornDown = true;
+        map.clear();
+    }
+};
+SettingsCache &cache()
+{
+    static SettingsCache settingsCache;
+    return settingsCache;
+}
+
+// The registered host interface, or null when writing or reading through it
+// is not possible (no kernel, nothing registered, process teardown).
+IKernel *hostKernel()
+{
+    if (cache().tornDown) {
+        return nullptr;
+    }
+    Kernel *kernel = Kernel::existingSelf();
+    return kernel ? kernel->kernelIf() : nullptr;
+}
+
+ZvIdentityManagementCore::IdentityManager *identityManager()
+{
+    IKernel *host = hostKernel();
+    return host ? host->identityManager() : nullptr;
+}
+
+uint defaultIdentityId()
+{
+    const auto manager = identityManager();
+    return manager ? manager->defaultIdentity().uoid() : 0;
+}
+
+bool isKnownIdentity(uint id)
+{
+    const auto manager = identityManager();
+    return manager && !manager->identityForUoid(id).isNull();
+}
+
+void syncHostConfig()
+{
+    if (IKernel *host = hostKernel()) {
+        host->syncConfig();
+    }
+}
+
+// Writes a flag only when it is set; a cleared flag removes the key.
+void writeFlag(ZvConfigGroup &group, const QString &key, bool value)
+{
+    if (value) {
+        group.writeEntry(key, true);
+    } else {
+        group.deleteEntry(key);
+    }
+}
+}
+
+FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll, bool writeConfig)
+{
+    SettingsCache &settingsCache = cache();
+    QMutexLocker locker(&settingsCache.mutex);
+
+    Ptr settings = settingsCache.map.value(coll.id());
+    if (settings) {
+        settings->setCollection(coll);
+        if (writeConfig) {
+            settings->setWriteConfig(true);
+        }
+        return settings;
+    }
+    settings = Ptr(new FolderSettings(coll, writeConfig));
+    settingsCache.map.insert(coll.id(), settings);
+    return settings;
+}
+
+void FolderSettings::clearCache()
+{
+    // Objects released here may write themselves; take them out of the map
+    // first so that their writing runs without the lock held.
+    QMap<Ombrel::Collection::Id, Ptr> released;
+    {
+        QMutexLocker locker(&cache().mutex);
+        released.swap(cache().map);
+    }
+}
+
+void FolderSettings::resetHtmlFormat()
+{
+    QMutexLocker locker(&cache().mutex);
+    for (const Ptr &settings : std::as_const(cache().map)) {
+        settings->setFormatMessage(Vistel::Viewer::UseGlobalSetting);
+    }
+}
+
+QString FolderSettings::configGroupName(const Ombrel::Collection &col)
+{
+    return QStringLiteral("Folder-%1").arg(col.id());
+}
+
+FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
+    : mCollection(col)
+    , mWriteConfig(writeconfig)
+{
+    mIdentity = defaultIdentityId();
+    readConfig();
+    if (const auto manager = identityManager()) {
+        connect(manager, &ZvIdentityManagementCore::IdentityManager::changed, this, &FolderSettings::slotIdentitiesChanged);
+    }
+}
+
+FolderSettings::~FolderSettings()
+{
+    if (!mWriteConfig) {
+        return;
+    }
+    if (!hostKernel()) {
+        qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id()
+                              << "not written: the host's interfaces are gone (flush them with FolderSettings::clearCache() first)";
+        return;
+    }
+    writeConfig();
+}
+
+void FolderSettings::setCollection(const Ombrel::Collection &collection)
+{
+    mCollection = collection;
+}
+
+void FolderSettings::setMailingListEnabled(bool enabled)
+{
+    if (mMailingListEnabled != enabled) {
+        mMailingListEnabled = enabled;
+        writeConfig();
+    }
+}
+
+bool FolderSettings::isMailingListEnabled() const
+{
+    return mMailingListEnabled;
+}
+
+void FolderSettings::setMailingList(const Nucra::MailingList &mlist)
+{
+    if (mMailingList == mlist) {
+        return;
+    }
+    mMailingList = mlist;
+    writeConfig();
+}
+
+Nucra::MailingList FolderSettings::mailingList() const
+{
+    return mMailingList;
+}
+
+QString FolderSettings::mailingListPostAddress() const
+{
+    if (mMailingList.features() & Nucra::MailingList::Post) {
+        const QList<QUrl> postUrls = mMailingList.postUrls();
+        for (const QUrl &url : postUrls) {
+            if (url.scheme() == QLatin1String("mailto") || url.scheme().isEmpty()) {
+                return url.path(QUrl::FullyDecoded);
+            }
+        }
+    }
+    return {};
+}
+
+void FolderSettings::setUseDefaultIdentity(bool useDefaultIdentity)
+{
+    if (mUseDefaultIdentity == useDefaultIdentity) {
+        return;
+    }
+    mUseDefaultIdentity = useDefaultIdentity;
+    if (mUseDefaultIdentity) {
+        mIdentity = defaultIdentityId();
+    }
+    syncHostConfig();
+}
+
+bool FolderSettings::useDefaultIdentity() const
+{
+    return mUseDefaultIdentity;
+}
+
+void FolderSettings::setIdentity(uint identity)
+{
+    if (mIdentity != identity) {
+        mIdentity = identity;
+        syncHostConfig();
+    }
+}
+
+uint FolderSettings::identity() const
+{
+    return mUseDefaultIdentity ? fallBackIdentity() : mIdentity;
+}
+
+uint FolderSettings::fallBackIdentity() const
+{
+    const QString resourceName = resource();
+    if (!resourceName.isEmpty()) {
+        const ResourceReadConfigFile resourceFile(resourceName);
+        const ZvConfigGroup cacheGroup = resourceFile.group(QStringLiteral("cache"));
+        if (!cacheGroup.readEntry(QStringLiteral("UseDefaultIdentity"), true)) {
+            const int accountIdentity = cacheGroup.readEntry(QStringLiteral("AccountIdentity"), -1);
+            if (accountIdentity > 0 && isKnownIdentity(uint(accountIdentity))) {
+                return uint(accountIdentity);
+            }
+        }
+    }
+    return mIdentity;
+}
+
+void FolderSettings::setPutRepliesInSameFolder(bool b)
+{
+    mPutRepliesInSameFolder = b;
+}
+
+bool FolderSettings::putRepliesInSameFolder() const
+{
+    return mPutRepliesInSameFolder;
+}
+
+void FolderSettings::setHideInSelectionDialog(bool hide)
+{
+    mHideInSelectionDialog = hide;
+}
+
+bool FolderSettings::hideInSelectionDialog() const
+{
+    return mHideInSelectionDialog;
+}
+
+void FolderSettings::setFormatMessage(Vistel::Viewer::DisplayFormatMessage formatMessage)
+{
+    mFormatMessage = formatMessage;
+}
+
+Vistel::Viewer::DisplayFormatMessage FolderSettings::formatMessage() const
+{
+    return mFormatMessage;
+}
+
+void FolderSettings::setFolderHtmlLoadExtPreference(bool loadExt)
+{
+    mFolderHtmlLoadExtPreference = loadExt;
+}
+
+bool FolderSettings::folderHtmlLoadExtPreference() const
+{
+    return mFolderHtmlLoadExtPreference;
+}
+
+void FolderSettings::setShortcut(const QKeySequence &shortcut)
+{
+    mShortcut = shortcut;
+}
+
+const QKeySequence &FolderSettings::shortcut() const
+{
+    return mShortcut;
+}
+
+bool FolderSettings::isWriteConfig() const
+{
+    return mWriteConfig;
+}
+
+void FolderSettings::setWriteConfig(bool writeConfig)
+{
+    mWriteConfig = writeConfig;
+}
+
+void FolderSettings::readConfig()
+{
+    IKernel *host = hostKernel();
+    if (!host) {
+        qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id() << "not read: no host interface is registered";
+        return;
+    }
+    const QString groupName = configGroupName(mCollection);
+    const ZvConfigGroup group(host->config(), groupName);
+
+    mMailingListEnabled = group.readEntry(mailingListEnabledKey, false);
+    mMailingList.readConfig(group);
+
+    mUseDefaultIdentity = group.readEntry(useDefaultIdentityKey, true);
+    mIdentity = group.readEntry(identityKey, defaultIdentityId());
+    slotIdentitiesChanged();
+
+    mPutRepliesInSameFolder = group.readEntry(putRepliesKey, false);
+    mHideInSelectionDialog = group.readEntry(hideInSelectionKey, false);
+
+    if (group.hasKey(ignoreNewMailKey)) {
+        migrateIgnoreNewMail(groupName);
+    }
+
+    const QString shortcut = group.readEntry(shortcutKey, QString());
+    if (!shortcut.isEmpty()) {
+        mShortcut = QKeySequence(shortcut, QKeySequence::NativeText);
+    }
+
+    mFormatMessage = static_cast<Vistel::Viewer::DisplayFormatMessage>(group.readEntry(displayFormatKey, int(Vistel::Viewer::UseGlobalSetting)));
+    mFolderHtmlLoadExtPreference = group.readEntry(htmlLoadExternalKey, false);
+}
+
+// The old "IgnoreNewMail" key moves into the folder's new-mail-notifier
+// attribute. The key is removed only once the folder was stored with the
+// attribute, so a failed update is tried again on the next reading.
+void FolderSettings::migrateIgnoreNewMail(const QString &groupName)
+{
+    IKernel *host = hostKernel();
+    ZvConfigGroup group(host->config(), groupName);
+    if (!group.readEntry(ignoreNewMailKey, false)) {
+        group.deleteEntry(ignoreNewMailKey);
+        return;
+    }
+    auto attribute = mCollection.attribute<Ombrel::NewMailNotifierAttribute>(Ombrel::Collection::AddIfMissing);
+    attribute->setIgnoreNewMail(true);
+    auto job = new Ombrel::CollectionModifyJob(mCollection, this);
+    const Ombrel::Collection::Id id = mCollection.id();
+    connect(job, &ZvJob::result, this, [groupName, id](ZvJob *job) {
+        if (job->error()) {
+            qCWarning(TRAVIK_LOG) << "Folder" << id << "could not be marked to ignore new mail, keeping its old setting:" << job->errorString();
+            return;
+        }
+        IKernel *host = hostKernel();
+        if (!host) {
+            return;
+        }
+        ZvConfigGroup group(host->config(), groupName);
+        group.deleteEntry(ignoreNewMailKey);
+    });
+}
+
+void FolderSettings::writeConfig() const
+{
+    const QString resourceName = resource();
+    if (resourceName.isEmpty()) {
+        return;
+    }
+    IKernel *host = hostKernel();
+    if (!host) {
+        qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id() << "not written: no host interface is registered";
+        return;
+    }
+    ZvConfigGroup group(host->config(), configGroupName(mCollection));
+
+    writeFlag(group, mailingListEnabledKey, mMailingListEnabled);
+    mMailingList.writeConfig(group);
+
+    if (mUseDefaultIdentity) {
+        group.deleteEntry(useDefaultIdentityKey);
+        group.deleteEntry(identityKey);
+    } else {
+        group.writeEntry(useDefaultIdentityKey, false);
+        // Reading restores a missing "Identity" as the default identity, so
+        // only that value may be left out without losing the folder's choice.
+        if (mIdentity == defaultIdentityId()) {
+            group.deleteEntry(identityKey);
+        } else {
+            group.writeEntry(identityKey, mIdentity);
+        }
+    }
+
+    writeFlag(group, putRepliesKey, mPutRepliesInSameFolder);
+    writeFlag(group, hideInSelectionKey, mHideInSelectionDialog);
+
+    if (mShortcut.isEmpty()) {
+        group.deleteEntry(shortcutKey);
+    } else {
+        group.writeEntry(shortcutKey, mShortcut.toString(QKeySequence::PortableText));
+    }
+
+    switch (mFormatMessage) {
+    case Vistel::Viewer::UseGlobalSetting:
+        group.deleteEntry(displayFormatKey);
+        break;
+    case Vistel::Viewer::Text:
+    case Vistel::Viewer::Html:
+        group.writeEntry(displayFormatKey, int(mFormatMessage));
+        break;
+    case Vistel::Viewer::Unknown:
+        break;
+    }
+    writeFlag(group, htmlLoadExternalKey, mFolderHtmlLoadExtPreference);
+}
+
+void FolderSettings::slotIdentitiesChanged()
+{
+    const uint defaultId = defaultIdentityId();
+    if (mUseDefaultIdentity) {
+        mIdentity = defaultId;
+    }
+    if (!isKnownIdentity(mIdentity)) {
+        mIdentity = defaultId;
+        mUseDefaultIdentity = true;
+    }
+}
+
+QString FolderSettings::resource() const
+{
+    QString resourceName = mCollection.resource();
+    if (resourceName.isEmpty()) {
+        Kernel *kernel = Kernel::existingSelf();
+        const Ombrel::Collection col = kernel ? kernel->collectionFromId(mCollection.id()) : Ombrel::Collection();
+        if (col.isValid()) {
+            resourceName = col.resource();
+        }
+    }
+    return resourceName;
+}
+
+QString FolderSettings::name() const
+{
+    return mCollection.name();
+}
+
+bool FolderSettings::isValid() const
+{
+    return mCollection.isValid();
+}
+
+bool FolderSettings::isSystemFolder() const
+{
+    return Kernel::self()->isSystemFolderCollection(mCollection);
+}
+
+bool FolderSettings::isStructural() const
+{
+    return mCollection.contentMimeTypes().isEmpty();
+}
+
+bool FolderSettings::isReadOnly() const
+{
+    // Read-only as the default-folder check sees it: none of the rights to
+    // change, create or delete messages or folders.
+    return (static_cast<int>(mCollection.rights()) & 0x3f) == 0;
+}
+
+bool FolderSettings::canDeleteMessages() const
+{
+    return mCollection.rights() & Ombrel::Collection::CanDeleteItem;
+}
+
+bool FolderSettings::canCreateMessages() const
+{
+    return mCollection.rights() & Ombrel::Collection::CanCreateItem;
+}
+
+Ombrel::Collection::Rights FolderSettings::rights() const
+{
+    return mCollection.rights();
+}
+
+Ombrel::CollectionStatistics FolderSettings::statistics() const
+{
+    return mCollection.statistics();
+}
+
+qint64 FolderSettings::count() const
+{
+    return mCollection.statistics().count();
+}
+
+#include "moc_foldersettings.cpp"

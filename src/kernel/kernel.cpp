@@ -1,0 +1,397 @@
+#include "kernel/kernel.h"
+
+#include "kernel/ikernel.h"
+#include "kernel/travik_debug.h"
+
+#include "halvex/imapresourcecapabilitiesmanager.h"
+#include "ombrel/agentmanager.h"
+#include "ombrel/entitytreemodel.h"
+
+#include "ombrel/specialmailcollections.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvidentity/identitymanager.h"
+#include "zvwidgets/zvmessagebox.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+using namespace Travik;
+
+namespace
+{
+// The default folders checked at start-up, in the order they are checked.
+// Spam is never created.
+constexpr Ombrel::SpecialMailCollections::Type defaultFolderTypes[] = {
+    Ombrel::SpecialMailCollections::Inbox,
+    Ombrel::SpecialMailCollections::Outbox,
+    Ombrel::SpecialMailCollections::SentMail,
+    Ombrel::SpecialMailCollections::Drafts,
+    Ombrel::SpecialMailCollections::Trash,
+    Ombrel::SpecialMailCollections::Templates,
+};
+
+// A folder without any of the rights to change, create or delete messages or
+// folders cannot serve as a default folder.
+bool hasWriteRights(const Ombrel::Collection &col)
+{
+    return (static_cast<int>(col.rights()) & 0x3f) != 0;
+}
+
+QString permissionText()
+{
+    return zvTr("You do not have read/write permission to your inbox folder.");
+}
+
+Ombrel::Collection defaultCollection(Ombrel::SpecialMailCollections::Type type)
+{
+    return Ombrel::SpecialMailCollections::self()->defaultCollection(type);
+}
+
+// The process-wide kernel. Guarded so that concurrent first calls of self()
+// create exactly one; the holder deletes it when the process ends.
+struct KernelHolder {
+    std::mutex mutex;
+    Kernel *kernel = nullptr;
+    bool tornDown = false;
+    ~KernelHolder()
+    {
+        std::lock_guard lock(mutex);
+        tornDown = true;
+        qCDebug(TRAVIK_LOG);
+        delete kernel;
+        kernel = nullptr;
+    }
+};
+KernelHolder &kernelHolder()
+{
+    static KernelHolder holder;
+    return holder;
+}
+
+bool exitUnderWay = false;
+Kernel::ExitFunction exitFunction;
+}
+
+Kernel::Kernel(QObject *parent)
+    : QObject(parent)
+    , mImapResourceManager(new Halvex::ImapResourceCapabilitiesManager(this))
+{
+}
+
+Kernel::~Kernel()
+{
+    qCDebug(TRAVIK_LOG);
+}
+
+Kernel *Kernel::self()
+{
+    KernelHolder &holder = kernelHolder();
+    std::lock_guard lock(holder.mutex);
+    if (!holder.kernel && !holder.tornDown) {
+        holder.kernel = new Kernel;
+    }
+    return holder.kernel;
+}
+
+Kernel *Kernel::existingSelf()
+{
+    KernelHolder &holder = kernelHolder();
+    std::lock_guard lock(holder.mutex);
+    return holder.kernel;
+}
+
+void Kernel::resetSelf()
+{
+    Kernel *kernel = nullptr;
+    {
+        KernelHolder &holder = kernelHolder();
+        std::lock_guard lock(holder.mutex);
+        kernel = holder.kernel;
+        holder.kernel = nullptr;
+    }
+    delete kernel;
+}
+
+void Kernel::registerKernelIf(IKernel *kernelIf)
+{
+    mKernelIf = kernelIf;
+}
+
+void Kernel::registerSettingsIf(ISettings *settingsIf)
+{
+    mSettingsIf = settingsIf;
+}
+
+void Kernel::registerFilterIf(IFilter *filterIf)
+{
+    mFilterIf = filterIf;
+}
+
+IKernel *Kernel::kernelIf() const
+{
+    return mKernelIf;
+}
+
+ISettings *Kernel::settingsIf() const
+{
+    return mSettingsIf;
+}
+
+IFilter *Kernel::filterIf() const
+{
+    return mFilterIf;
+}
+
+bool Kernel::kernelIsRegistered() const
+{
+    return mKernelIf != nullptr;
+}
+
+Halvex::ImapResourceCapabilitiesManager *Kernel::imapResourceManager() const
+{
+    return mImapResourceManager;
+}
+
+Ombrel::Collection Kernel::collectionFromId(Ombrel::Collection::Id id) const
+{
+    const QAbstractItemModel *model = mKernelIf ? mKernelIf->collectionModel() : nullptr;
+    if (!model) {
+        return {};
+    }
+    return Ombrel::EntityTreeModel::updatedCollection(model, id);
+}
+
+Ombrel::Collection Kernel::inboxCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::Inbox);
+}
+
+Ombrel::Collection Kernel::outboxCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::Outbox);
+}
+
+Ombrel::Collection Kernel::sentCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::SentMail);
+}
+
+Ombrel::Collection Kernel::trashCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::Trash);
+}
+
+Ombrel::Collection Kernel::draftsCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::Drafts);
+}
+
+Ombrel::Collection Kernel::templatesCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::Templates);
+}
+
+Ombrel::Collection Kernel::spamsCollectionFolder() const
+{
+    return defaultCollection(Ombrel::SpecialMailCollections::Spam);
+}
+
+bool Kernel::isSystemFolderCollection(const Ombrel::Collection &col) const
+{
+    for (auto type : {Ombrel::SpecialMailCollections::Inbox,
+                      Ombrel::SpecialMailCollections::Outbox,
+                      Ombrel::SpecialMailCollections::SentMail,
+                      Ombrel::SpecialMailCollections::Trash,
+                      Ombrel::SpecialMailCollections::Drafts,
+                      Ombrel::SpecialMailCollections::Templates,
+                      Ombrel::SpecialMailCollections::Spam}) {
+        if (col == defaultCollection(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Kernel::isMainFolderCollection(const Ombrel::Collection &col) const
+{
+    return col == inboxCollectionFolder();
+}
+
+bool Kernel::folderIsDraftOrOutbox(const Ombrel::Collection &col) const
+{
+    if (col == outboxCollectionFolder()) {
+        return true;
+    }
+    return folderIsDrafts(col);
+}
+
+bool Kernel::folderIsIdentityFolder(const Ombrel::Collection &col, Ombrel::SpecialMailCollections::Type type) const
+{
+    if (col == defaultCollection(type)) {
+        return true;
+    }
+    const ZvIdentityManagementCore::IdentityManager *manager = mKernelIf ? mKernelIf->identityManager() : nullptr;
+    if (!manager) {
+        return false;
+    }
+    const QString idString = QString::number(col.id());
+    for (const ZvIdentityManagementCore::Identity &identity : *manager) {
+        QString folder;
+        switch (type) {
+        case Ombrel::SpecialMailCollections::Drafts:
+            folder = identity.drafts();
+            break;
+        case Ombrel::SpecialMailCollections::Templates:
+            folder = identity.templates();
+            break;
+        case Ombrel::SpecialMailCollections::SentMail:
+            folder = identity.fcc();
+            break;
+        case Ombrel::SpecialMailCollections::Spam:
+            if (identity.disabledSpam()) {
+                continue;
+            }
+            folder = identity.spam();
+            break;
+        default:
+            break;
+        }
+        if (folder == idString) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Kernel::folderIsDrafts(const Ombrel::Collection &col) const
+{
+    return folderIsIdentityFolder(col, Ombrel::SpecialMailCollections::Drafts);
+}
+
+bool Kernel::folderIsTemplates(const Ombrel::Collection &col) const
+{
+    return folderIsIdentityFolder(col, Ombrel::SpecialMailCollections::Templates);
+}
+
+bool Kernel::folderIsSentMailFolder(const Ombrel::Collection &col) const
+{
+    return folderIsIdentityFolder(col, Ombrel::SpecialMailCollections::SentMail);
+}
+
+bool Kernel::folderIsSpams(const Ombrel::Collection &col) const
+{
+    return folderIsIdentityFolder(col, Ombrel::SpecialMailCollections::Spam);
+}
+
+Ombrel::Collection Kernel::trashCollectionFromResource(const Ombrel::Collection &col) const
+{
+    if (!col.isValid()) {
+        return {};
+    }
+    const Ombrel::AgentInstance agent = Ombrel::AgentManager::self()->instance(col.resource());
+    return Ombrel::SpecialMailCollections::self()->collection(Ombrel::SpecialMailCollections::Trash, agent);
+}
+
+bool Kernel::folderIsInbox(const Ombrel::Collection &col)
+{
+    const QString remoteId = col.remoteId().toLower();
+    if (remoteId == QLatin1String("inbox") || remoteId == QLatin1String("/inbox") || remoteId == QLatin1String(".inbox")
+        || remoteId == QLatin1String("|inbox")) {
+        return true;
+    }
+    if (Ombrel::SpecialMailCollections::self()->specialCollectionType(col) == Ombrel::SpecialMailCollections::Inbox) {
+        return true;
+    }
+    return col.resource().contains(QLatin1String("ombrel_mbox_resource"));
+}
+
+void Kernel::initFolders()
+{
+    qCDebug(TRAVIK_LOG) << "Initialized and looking for specialcollection folders.";
+    for (auto type : defaultFolderTypes) {
+        findCreateDefaultCollection(type);
+    }
+    auto discovery = new Ombrel::SpecialMailCollectionsDiscoveryJob(this);
+    discovery->start();
+}
+
+void Kernel::findCreateDefaultCollection(Ombrel::SpecialMailCollections::Type type)
+{
+    if (Ombrel::SpecialMailCollections::self()->hasDefaultCollection(type)) {
+        if (!hasWriteRights(defaultCollection(type))) {
+            emergencyExit(permissionText());
+        }
+        return;
+    }
+    auto job = new Ombrel::SpecialMailCollectionsRequestJob(this);
+    connect(job, &ZvJob::result, this, &Kernel::createDefaultCollectionDone);
+    job->requestDefaultCollection(type);
+}
+
+void Kernel::createDefaultCollectionDone(ZvJob *job)
+{
+    if (job->error()) {
+        emergencyExit(job->errorText());
+        return;
+    }
+    const auto requestJob = qobject_cast<Ombrel::SpecialMailCollectionsRequestJob *>(job);
+    if (requestJob && !hasWriteRights(requestJob->collection())) {
+        emergencyExit(permissionText());
+    }
+    auto specialCollections = Ombrel::SpecialMailCollections::self();
+    for (auto type : defaultFolderTypes) {
+        specialCollections->verifyI18nDefaultCollection(type);
+    }
+    connect(specialCollections,
+            &Ombrel::SpecialMailCollections::defaultCollectionsChanged,
+            this,
+            &Kernel::slotDefaultCollectionsChanged,
+            Qt::UniqueConnection);
+}
+
+void Kernel::slotDefaultCollectionsChanged()
+{
+    disconnect(Ombrel::SpecialMailCollections::self(),
+               &Ombrel::SpecialMailCollections::defaultCollectionsChanged,
+               this,
+               &Kernel::slotDefaultCollectionsChanged);
+    initFolders();
+}
+
+void Kernel::emergencyExit(const QString &reason)
+{
+    QString message;
+    if (reason.isEmpty()) {
+        message = zvTr("The Email program encountered a fatal error and will terminate now");
+    } else {
+        message = zvTr("The Email program encountered a fatal error and will terminate now.\nThe error was:\n%1", reason);
+    }
+    qCWarning(TRAVIK_LOG).noquote() << message;
+
+    // A job result can arrive while the first call's error box is open.
+    if (exitUnderWay) {
+        return;
+    }
+    exitUnderWay = true;
+
+    // Only a widget application can show the box.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        ZvMessageBox::error(nullptr, message, QString(), ZvMessageBox::Notify);
+    }
+    if (exitFunction) {
+        exitFunction(1, message);
+        return;
+    }
+    ::exit(1);
+}
+
+void Kernel::setExitFunction(const ExitFunction &function)
+{
+    exitFunction = function;
+    exitUnderWay = false;
+}
+
+#include "moc_kernel.cpp"

@@ -1,0 +1,412 @@
+#include "kernel/foldersettings.h"
+#include "kernel/kernel.h"
+
+#include "support/logcapture.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include "ombrel/newmailnotifierattribute.h"
+#include "ombrel/store.h"
+#include "zvconfig/zvconfig.h"
+#include "zvidentity/identitymanager.h"
+
+using Travik::FolderSettings;
+
+namespace
+{
+const QString resourceId = QStringLiteral("ombrel_maildir_resource_0");
+
+// What a folder's group holds for a key after writing; a null string for a
+// key that is absent.
+QString storedValue(TravikTest::TestHost &host, const Ombrel::Collection &col, const QString &key)
+{
+    const ZvConfigGroup group(host.config(), FolderSettings::configGroupName(col));
+    return group.hasKey(key) ? group.readEntry(key, QString()) : QString();
+}
+}
+
+class FolderSettingsTest : public QObject
+{
+    Q_OBJECT
+private:
+    Ombrel::Collection mFolder;
+    std::unique_ptr<TravikTest::TestHost> mHost;
+    uint mDefaultIdentity = 0;
+    uint mOtherIdentity = 0;
+
+    ZvConfigGroup folderGroup(const Ombrel::Collection &col)
+    {
+        return ZvConfigGroup(mHost->config(), FolderSettings::configGroupName(col));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Ombrel::Store *store = Ombrel::Store::instance();
+        store->reset();
+        Travik::Kernel::resetSelf();
+        const Ombrel::Collection top = store->addResource(resourceId, QStringLiteral("Mail"));
+        mFolder = store->addCollection(top, QStringLiteral("Lists"));
+        mHost = std::make_unique<TravikTest::TestHost>();
+        // Start every test from an empty host configuration.
+        auto config = mHost->config();
+        for (const QString &group : config->groupList()) {
+            config->deleteGroup(group);
+        }
+        config->sync();
+
+        ZvIdentityManagementCore::IdentityManager *manager = mHost->identities();
+        mDefaultIdentity = manager->defaultIdentity().uoid();
+        mOtherIdentity = manager->newFromScratch(QStringLiteral("other")).uoid();
+        manager->commit();
+        QVERIFY(mDefaultIdentity != mOtherIdentity);
+    }
+
+    void cleanup()
+    {
+        mHost.reset();
+        FolderSettings::clearCache();
+    }
+
+    void keysWrittenOrDeleted_data()
+    {
+        // A key preset in the group (or not), one change, and what the group
+        // holds afterwards for that key (a null string: the key is absent).
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("mailing list on") << "MailingListEnabled" << QString() << "mailingList=1" << "true";
+        QTest::newRow("mailing list off deletes") << "MailingListEnabled" << "true" << "mailingList=0" << QString();
+        QTest::newRow("replies in folder on") << "PutRepliesInSameFolder" << QString() << "replies=1" << "true";
+        QTest::newRow("replies in folder off deletes") << "PutRepliesInSameFolder" << "true" << "replies=0" << QString();
+        QTest::newRow("hidden on") << "HideInSelectionDialog" << QString() << "hide=1" << "true";
+        QTest::newRow("hidden off deletes") << "HideInSelectionDialog" << "true" << "hide=0" << QString();
+        QTest::newRow("external content on") << "htmlLoadExternalOverride" << QString() << "external=1" << "true";
+        QTest::newRow("external content off deletes") << "htmlLoadExternalOverride" << "true" << "external=0" << QString();
+        QTest::newRow("shortcut") << "Shortcut" << QString() << "shortcut=Ctrl+Shift+F" << "Ctrl+Shift+F";
+        QTest::newRow("no shortcut deletes") << "Shortcut" << "Ctrl+K" << "shortcut=" << QString();
+        QTest::newRow("format global deletes") << "displayFormatOverride" << "2" << "format=0" << QString();
+        QTest::newRow("format text") << "displayFormatOverride" << QString() << "format=1" << "1";
+        QTest::newRow("format html") << "displayFormatOverride" << "1" << "format=2" << "2";
+        QTest::newRow("format unknown keeps") << "displayFormatOverride" << "2" << "format=3" << "2";
+        QTest::newRow("format unknown keeps absent") << "displayFormatOverride" << QString() << "format=3" << QString();
+        QTest::newRow("default identity deletes flag") << "UseDefaultIdentity" << "false" << "identity=default" << QString();
+        QTest::newRow("default identity deletes id") << "Identity" << "7" << "identity=default" << QString();
+        QTest::newRow("own identity writes flag") << "UseDefaultIdentity" << QString() << "identity=other" << "false";
+        QTest::newRow("own identity writes id") << "Identity" << QString() << "identity=other" << "OTHER";
+        QTest::newRow("own identity equal to default: flag") << "UseDefaultIdentity" << QString() << "identity=same" << "false";
+        QTest::newRow("own identity equal to default: no id") << "Identity" << QString() << "identity=same" << QString();
+    }
+    void keysWrittenOrDeleted()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, preset);
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+
+        if (!preset.isNull()) {
+            folderGroup(mFolder).writeEntry(key, preset);
+        }
+        // Identities in the preset must exist, or reading repairs them.
+        if (key == QLatin1String("Identity") && !preset.isNull()) {
+            folderGroup(mFolder).writeEntry(key, mOtherIdentity);
+            folderGroup(mFolder).writeEntry(QStringLiteral("UseDefaultIdentity"), false);
+        }
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        const QString name = change.section(QLatin1Char('='), 0, 0);
+        const QString value = change.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("mailingList")) {
+            settings->setMailingListEnabled(!(value == QLatin1String("1")));
+            settings->setMailingListEnabled(value == QLatin1String("1"));
+        } else if (name == QLatin1String("replies")) {
+            settings->setPutRepliesInSameFolder(value == QLatin1String("1"));
+        } else if (name == QLatin1String("hide")) {
+            settings->setHideInSelectionDialog(value == QLatin1String("1"));
+        } else if (name == QLatin1String("external")) {
+            settings->setFolderHtmlLoadExtPreference(value == QLatin1String("1"));
+        } else if (name == QLatin1String("shortcut")) {
+            settings->setShortcut(QKeySequence(value));
+        } else if (name == QLatin1String("format")) {
+            settings->setFormatMessage(static_cast<Vistel::Viewer::DisplayFormatMessage>(value.toInt()));
+        } else if (value == QLatin1String("default")) {
+            settings->setUseDefaultIdentity(true);
+        } else {
+            settings->setUseDefaultIdentity(false);
+            settings->setIdentity(value == QLatin1String("other") ? mOtherIdentity : mDefaultIdentity);
+        }
+        settings->writeConfig();
+
+        expected.replace(QLatin1String("OTHER"), QString::number(mOtherIdentity));
+        QCOMPARE(storedValue(*mHost, mFolder, key), expected);
+    }
+
+    void readAfterWrite()
+    {
+        {
+            const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+            settings->setPutRepliesInSameFolder(true);
+            settings->setHideInSelectionDialog(true);
+            settings->setFolderHtmlLoadExtPreference(true);
+            settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+            settings->setFormatMessage(Vistel::Viewer::Html);
+            settings->setUseDefaultIdentity(false);
+            settings->setIdentity(mOtherIdentity);
+            Nucra::MailingList list;
+            list.setPostUrls({QUrl(QStringLiteral("mailto:list@example.org"))});
+            settings->setMailingList(list);
+            settings->setMailingListEnabled(true);
+        }
+        FolderSettings::clearCache();
+        QVERIFY(mHost->config()->sync());
+        mHost->reloadConfig();
+
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        QVERIFY(settings->putRepliesInSameFolder());
+        QVERIFY(settings->hideInSelectionDialog());
+        QVERIFY(settings->folderHtmlLoadExtPreference());
+        QCOMPARE(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+        QCOMPARE(settings->formatMessage(), Vistel::Viewer::Html);
+        QVERIFY(!settings->useDefaultIdentity());
+        QCOMPARE(settings->identity(), mOtherIdentity);
+        QVERIFY(settings->isMailingListEnabled());
+        QCOMPARE(settings->mailingListPostAddress(), QStringLiteral("list@example.org"));
+    }
+
+    void ownIdentityEqualToDefaultSurvives()
+    {
+        {
+            const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+            settings->setUseDefaultIdentity(false);
+            settings->setIdentity(mDefaultIdentity);
+        }
+        FolderSettings::clearCache();
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        QVERIFY(!settings->useDefaultIdentity());
+        QCOMPARE(settings->identity(), mDefaultIdentity);
+    }
+
+    void unknownIdentityFallsBackToTheDefault()
+    {
+        folderGroup(mFolder).writeEntry(QStringLiteral("UseDefaultIdentity"), false);
+        folderGroup(mFolder).writeEntry(QStringLiteral("Identity"), 987654u);
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        QVERIFY(settings->useDefaultIdentity());
+        QCOMPARE(settings->identity(), mDefaultIdentity);
+    }
+
+    void identityChangesSyncTheHostConfig()
+    {
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        const int before = mHost->syncConfigCalls();
+        settings->setUseDefaultIdentity(true); // unchanged
+        QCOMPARE(mHost->syncConfigCalls(), before);
+        settings->setUseDefaultIdentity(false);
+        QCOMPARE(mHost->syncConfigCalls(), before + 1);
+        settings->setIdentity(mOtherIdentity);
+        QCOMPARE(mHost->syncConfigCalls(), before + 2);
+        settings->setIdentity(mOtherIdentity); // unchanged
+        QCOMPARE(mHost->syncConfigCalls(), before + 2);
+    }
+
+    void accountIdentityIsTheFallBack()
+    {
+        auto resourceConfig = ZvSharedConfig::openConfig(resourceId + QStringLiteral("rc"), ZvConfig::SimpleConfig);
+        ZvConfigGroup cache = resourceConfig->group(QStringLiteral("cache"));
+        cache.writeEntry(QStringLiteral("UseDefaultIdentity"), false);
+        cache.writeEntry(QStringLiteral("AccountIdentity"), int(mOtherIdentity));
+        QVERIFY(resourceConfig->sync());
+
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        QVERIFY(settings->useDefaultIdentity());
+        QCOMPARE(settings->fallBackIdentity(), mOtherIdentity);
+        QCOMPARE(settings->identity(), mOtherIdentity);
+
+        // An account identity that does not exist is not taken.
+        cache.writeEntry(QStringLiteral("AccountIdentity"), 987654);
+        QVERIFY(resourceConfig->sync());
+        QCOMPARE(settings->fallBackIdentity(), mDefaultIdentity);
+        resourceConfig->deleteGroup(QStringLiteral("cache"));
+        QVERIFY(resourceConfig->sync());
+    }
+
+    void oneObjectPerFolder()
+    {
+        Ombrel::Collection renamed = mFolder;
+        renamed.setName(QStringLiteral("Renamed"));
+        const FolderSettings::Ptr first = FolderSettings::forCollection(mFolder, false);
+        const FolderSettings::Ptr second = FolderSettings::forCollection(renamed, false);
+        QCOMPARE(first.get(), second.get());
+        QCOMPARE(first->name(), QStringLiteral("Renamed"));
+        QVERIFY(!first->isWriteConfig());
+
+        // A call asking for writing raises the flag; a later one never clears it.
+        FolderSettings::forCollection(mFolder, true);
+        QVERIFY(first->isWriteConfig());
+        FolderSettings::forCollection(mFolder, false);
+        QVERIFY(first->isWriteConfig());
+
+        const Ombrel::Collection other = Ombrel::Store::instance()->addCollection(mFolder, QStringLiteral("Sub"));
+        QVERIFY(FolderSettings::forCollection(other, false).get() != first.get());
+    }
+
+    void flushWritesWhileTheHostLives()
+    {
+        {
+            const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+            settings->setHideInSelectionDialog(true);
+        }
+        // Still cached: nothing written yet.
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+        FolderSettings::clearCache();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QStringLiteral("true"));
+    }
+
+    void heldObjectsWriteWhenReleased()
+    {
+        FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+        settings->setPutRepliesInSameFolder(true);
+        FolderSettings::clearCache();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QString());
+        // Out of the cache: the next caller gets a new object.
+        QVERIFY(FolderSettings::forCollection(mFolder, false).get() != settings.get());
+        settings.reset();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QStringLiteral("true"));
+    }
+
+    void readOnlyObjectsNeverWrite()
+    {
+        {
+            const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+            settings->setHideInSelectionDialog(true);
+        }
+        FolderSettings::clearCache();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+    }
+
+    void nothingIsWrittenOnceTheKernelIsGone()
+    {
+        FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+        settings->setHideInSelectionDialog(true);
+        Travik::Kernel::resetSelf();
+        LogCapture log;
+        settings.reset();
+        FolderSettings::clearCache();
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), 1);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+    }
+
+    void withoutAHostNothingCrashes()
+    {
+        mHost.reset();
+        LogCapture log;
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+        QVERIFY(settings->useDefaultIdentity());
+        settings->setHideInSelectionDialog(true);
+        settings->writeConfig();
+        QVERIFY(log.countContaining(QtWarningMsg, QStringLiteral("no host interface")) >= 1);
+    }
+
+    void folderWithoutResourceIsNotWritten()
+    {
+        // A folder the host's model does not know and that carries no resource.
+        const Ombrel::Collection unknown(999999);
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(unknown, false);
+        settings->setHideInSelectionDialog(true);
+        settings->writeConfig();
+        QVERIFY(!mHost->config()->hasGroup(FolderSettings::configGroupName(unknown)));
+
+        // The resource is found through the host's model when the folder
+        // itself lacks it.
+        const FolderSettings::Ptr known = FolderSettings::forCollection(Ombrel::Collection(mFolder.id()), false);
+        known->setHideInSelectionDialog(true);
+        known->writeConfig();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QStringLiteral("true"));
+    }
+
+    void ignoreNewMailMigration_data()
+    {
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<bool>("jobFails");
+        QTest::addColumn<bool>("attributeSet");
+        QTest::addColumn<bool>("keyLeft");
+        QTest::newRow("true, stored") << true << false << true << false;
+        QTest::newRow("true, storing fails") << true << true << false << true;
+        QTest::newRow("false") << false << false << false << false;
+    }
+    void ignoreNewMailMigration()
+    {
+        QFETCH(bool, ignore);
+        QFETCH(bool, jobFails);
+        QFETCH(bool, attributeSet);
+        QFETCH(bool, keyLeft);
+
+        const QString key = QStringLiteral("IgnoreNewMail");
+        folderGroup(mFolder).writeEntry(key, ignore);
+        if (jobFails) {
+            Ombrel::Store::instance()->failNextJob("CollectionModifyJob", Ombrel::Job::Unknown, QStringLiteral("read-only"));
+        }
+        LogCapture log;
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        if (ignore) {
+            // The key goes only once the folder was stored.
+            QVERIFY(folderGroup(mFolder).hasKey(key));
+            QTRY_VERIFY(settings->findChildren<ZvJob *>().isEmpty());
+        }
+        QCOMPARE(folderGroup(mFolder).hasKey(key), keyLeft);
+        const Ombrel::Collection stored = Ombrel::Store::instance()->collection(mFolder.id());
+        const auto attribute = stored.attribute<Ombrel::NewMailNotifierAttribute>();
+        QCOMPARE(attribute && attribute->ignoreNewMail(), attributeSet);
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("read-only")), jobFails ? 1 : 0);
+    }
+
+    void mailingListPostAddress()
+    {
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        Nucra::MailingList list;
+        list.setArchiveUrls({QUrl(QStringLiteral("mailto:archive@example.org"))});
+        settings->setMailingList(list);
+        QCOMPARE(settings->mailingListPostAddress(), QString());
+
+        list.setPostUrls({QUrl(QStringLiteral("https://example.org/post")), QUrl(QStringLiteral("mailto:list@example.org"))});
+        settings->setMailingList(list);
+        QCOMPARE(settings->mailingListPostAddress(), QStringLiteral("list@example.org"));
+    }
+
+    void resetHtmlFormatTouchesCachedObjectsOnly()
+    {
+        const Ombrel::Collection other = Ombrel::Store::instance()->addCollection(mFolder, QStringLiteral("Other"));
+        folderGroup(other).writeEntry(QStringLiteral("displayFormatOverride"), 2);
+        folderGroup(mFolder).writeEntry(QStringLiteral("displayFormatOverride"), 1);
+        const FolderSettings::Ptr cached = FolderSettings::forCollection(mFolder, false);
+        QCOMPARE(cached->formatMessage(), Vistel::Viewer::Text);
+
+        FolderSettings::resetHtmlFormat();
+        QCOMPARE(cached->formatMessage(), Vistel::Viewer::UseGlobalSetting);
+        QCOMPARE(FolderSettings::forCollection(other, false)->formatMessage(), Vistel::Viewer::Html);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("displayFormatOverride")), QStringLiteral("1"));
+    }
+
+    void folderFacts()
+    {
+        Ombrel::Collection col = mFolder;
+        col.setRights(Ombrel::Collection::CanCreateItem);
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(col, false);
+        QVERIFY(settings->canCreateMessages());
+        QVERIFY(!settings->canDeleteMessages());
+        QVERIFY(!settings->isReadOnly());
+        QVERIFY(!settings->isStructural());
+        QVERIFY(!settings->isSystemFolder());
+
+        col.setRights(Ombrel::Collection::CanLinkItem);
+        col.setContentMimeTypes({});
+        settings->setCollection(col);
+        QVERIFY(settings->isReadOnly());
+        QVERIFY(settings->isStructural());
+        QCOMPARE(FolderSettings::configGroupName(col), QStringLiteral("Folder-%1").arg(col.id()));
+    }
+};
+
+TRAVIK_TEST_GUILESS_MAIN(FolderSettingsTest)
+#include "foldersettingstest.moc"
