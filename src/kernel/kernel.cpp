@@ -1,7 +1,9 @@
 #include "kernel/kernel.h"
 
 #include "kernel/ikernel.h"
+#include "kernel/resourcereadconfigfile.h"
 #include "kernel/travik_debug.h"
+#include "kernel/util.h"
 
 #include "halvex/imapresourcecapabilitiesmanager.h"
 #include "ombrel/agentmanager.h"
@@ -286,6 +288,20 @@ bool Kernel::folderIsSpams(const Ombrel::Collection &col) const
     return folderIsIdentityFolder(col, Ombrel::SpecialMailCollections::Spam);
 }
 
+bool Kernel::folderIsTrash(const Ombrel::Collection &col) const
+{
+    if (col == trashCollectionFolder()) {
+        return true;
+    }
+    const auto agents = Util::agentInstances(true);
+    for (const Ombrel::AgentInstance &agent : agents) {
+        if (Ombrel::SpecialMailCollections::self()->collection(Ombrel::SpecialMailCollections::Trash, agent) == col) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Ombrel::Collection Kernel::trashCollectionFromResource(const Ombrel::Collection &col) const
 {
     if (!col.isValid()) {
@@ -306,6 +322,24 @@ bool Kernel::folderIsInbox(const Ombrel::Collection &col)
         return true;
     }
     return col.resource().contains(QLatin1String("ombrel_mbox_resource"));
+}
+
+QMap<QString, Ombrel::Collection::Id> Kernel::pop3ResourceTargetCollection()
+{
+    QMap<QString, Ombrel::Collection::Id> targets;
+    const auto agents = Util::agentInstances(true);
+    for (const Ombrel::AgentInstance &agent : agents) {
+        if (agent.status() == Ombrel::AgentInstance::Broken || !agent.identifier().contains(QLatin1String("ombrel_pop3_resource"))) {
+            continue;
+        }
+        const ResourceReadConfigFile resourceFile(agent.identifier());
+        const ZvConfigGroup group = resourceFile.group(QStringLiteral("General"));
+        if (group.isValid()) {
+            // Folder ids are 64-bit; reading them as int would cut large ids.
+            targets.insert(agent.identifier(), group.readEntry(QStringLiteral("targetCollection"), Ombrel::Collection::Id(-1)));
+        }
+    }
+    return targets;
 }
 
 void Kernel::initFolders()

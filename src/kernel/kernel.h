@@ -74,9 +74,14 @@ public:
     bool folderIsTemplates(const Ombrel::Collection &col) const;
     bool folderIsSentMailFolder(const Ombrel::Collection &col) const;
     bool folderIsSpams(const Ombrel::Collection &col) const;
+    // The default trash or the trash folder of any of the user's mail accounts.
+    bool folderIsTrash(const Ombrel::Collection &col) const;
     Ombrel::Collection trashCollectionFromResource(const Ombrel::Collection &col) const;
 
     static bool folderIsInbox(const Ombrel::Collection &col);
+    // Target folder id of every working POP3 account, by agent identifier
+    // (-1 where the account names none).
+    static QMap<QString, Ombrel::Collection::Id> pop3ResourceTargetCollection();
 
     // Checks the default folders at start-up, requests missing ones from the
     // storage service and starts a discovery of the special folders.

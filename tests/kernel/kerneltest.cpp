@@ -170,6 +170,8 @@ private Q_SLOTS:
         QTest::newRow("default templates") << int(SMC::Templates) << "templates" << true;
         QTest::newRow("default sent") << int(SMC::SentMail) << "sent" << true;
         QTest::newRow("default spam") << int(SMC::Spam) << "spam" << true;
+        QTest::newRow("default trash") << int(SMC::Trash) << "trash" << true;
+        QTest::newRow("inbox is not trash") << int(SMC::Inbox) << "trash" << false;
         QTest::newRow("templates is not drafts") << int(SMC::Templates) << "drafts" << false;
         QTest::newRow("ordinary folder is not sent") << 0 << "sent" << false;
     }
@@ -193,6 +195,7 @@ private Q_SLOTS:
             {QStringLiteral("templates"), [&] { return kernel->folderIsTemplates(col); }},
             {QStringLiteral("sent"), [&] { return kernel->folderIsSentMailFolder(col); }},
             {QStringLiteral("spam"), [&] { return kernel->folderIsSpams(col); }},
+            {QStringLiteral("trash"), [&] { return kernel->folderIsTrash(col); }},
         };
         QVERIFY(tests.contains(test));
         QCOMPARE(tests.value(test)(), expected);
@@ -292,6 +295,49 @@ private Q_SLOTS:
             store->setSpecialCollection(SMC::Inbox, col);
         }
         QCOMPARE(Kernel::folderIsInbox(col), expected);
+    }
+
+    void trashOfAnAccount()
+    {
+        seedDefaultFolders(sixDefaultTypes());
+        Ombrel::Store *store = Ombrel::Store::instance();
+        const Ombrel::Collection account = store->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("Work"));
+        const Ombrel::Collection accountTrash = store->addCollection(account, QStringLiteral("Trash"));
+        const Ombrel::Collection accountInbox = store->addCollection(account, QStringLiteral("INBOX"));
+        store->setSpecialCollection(SMC::Trash, accountTrash);
+
+        Kernel *kernel = Kernel::self();
+        QVERIFY(kernel->folderIsTrash(accountTrash));
+        QVERIFY(!kernel->folderIsTrash(accountInbox));
+        QCOMPARE(kernel->trashCollectionFromResource(accountInbox), accountTrash);
+    }
+
+    void pop3TargetFolders()
+    {
+        Ombrel::Store *store = Ombrel::Store::instance();
+        const QStringList mail{Ombrel::Store::mailMimeType()};
+        const Ombrel::AgentType pop3(QStringLiteral("ombrel_pop3_resource"), QStringLiteral("POP3"), mail, {QStringLiteral("Resource")});
+        const Ombrel::AgentType imap(QStringLiteral("ombrel_imap_resource"), QStringLiteral("IMAP"), mail, {QStringLiteral("Resource")});
+        store->addAgent(pop3, QStringLiteral("ombrel_pop3_resource_0"), QStringLiteral("large id"));
+        store->addAgent(pop3, QStringLiteral("ombrel_pop3_resource_1"), QStringLiteral("no key"));
+        store->addAgent(pop3, QStringLiteral("ombrel_pop3_resource_2"), QStringLiteral("broken"), Ombrel::AgentInstance::Broken);
+        store->addAgent(imap, QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("imap"));
+
+        const auto writeTarget = [](const QString &identifier, const QString &value) {
+            auto config = ZvSharedConfig::openConfig(identifier + QStringLiteral("rc"), ZvConfig::SimpleConfig);
+            config->group(QStringLiteral("General")).writeEntry(QStringLiteral("targetCollection"), value);
+            QVERIFY(config->sync());
+        };
+        // Folder ids are 64-bit: this one does not fit into an int.
+        writeTarget(QStringLiteral("ombrel_pop3_resource_0"), QStringLiteral("5000000000"));
+        writeTarget(QStringLiteral("ombrel_pop3_resource_2"), QStringLiteral("7"));
+        writeTarget(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("8"));
+
+        const QMap<QString, Ombrel::Collection::Id> expected{
+            {QStringLiteral("ombrel_pop3_resource_0"), Q_INT64_C(5000000000)},
+            {QStringLiteral("ombrel_pop3_resource_1"), -1},
+        };
+        QCOMPARE(Kernel::pop3ResourceTargetCollection(), expected);
     }
 
     void initFoldersWithAllFoldersPresent()
