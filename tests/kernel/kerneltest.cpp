@@ -357,21 +357,31 @@ private Q_SLOTS:
 
     void initFoldersCreatesMissingFolders()
     {
-        // Inbox and trash exist; the other four are requested in order.
-        const auto folders = seedDefaultFolders({SMC::Inbox, SMC::Trash});
+        // Only the inbox exists; the other five are requested in the order
+        // outbox, sent mail, drafts, trash, templates, and created in it.
+        const auto folders = seedDefaultFolders({SMC::Inbox});
         TravikTest::TestHost host;
         LogCapture log;
         ExitObserver exit;
         Kernel *kernel = Kernel::self();
         kernel->initFolders();
-        QCOMPARE(kernel->findChildren<Ombrel::SpecialMailCollectionsRequestJob *>().size(), 4);
+        QCOMPARE(kernel->findChildren<Ombrel::SpecialMailCollectionsRequestJob *>().size(), 5);
 
         SMC *special = SMC::self();
-        QTRY_VERIFY(special->hasDefaultCollection(SMC::Templates) && special->hasDefaultCollection(SMC::Outbox)
-                    && special->hasDefaultCollection(SMC::SentMail) && special->hasDefaultCollection(SMC::Drafts));
+        const QList<SMC::Type> creationOrder{SMC::Outbox, SMC::SentMail, SMC::Drafts, SMC::Trash, SMC::Templates};
+        QTRY_VERIFY(std::all_of(creationOrder.begin(), creationOrder.end(), [special](SMC::Type type) {
+            return special->hasDefaultCollection(type);
+        }));
+        for (qsizetype i = 1; i < creationOrder.size(); ++i) {
+            QVERIFY(special->defaultCollection(creationOrder.at(i - 1)).id() < special->defaultCollection(creationOrder.at(i)).id());
+        }
         QCOMPARE(special->defaultCollection(SMC::Inbox), folders.value(SMC::Inbox));
-        QCOMPARE(special->defaultCollection(SMC::Trash), folders.value(SMC::Trash));
         QVERIFY(!special->hasDefaultCollection(SMC::Spam));
+
+        // The translated names of the default folders were checked: the
+        // seeded inbox, stored under its plain name, now shows the translated one.
+        QTRY_COMPARE(Ombrel::Store::instance()->collection(folders.value(SMC::Inbox).id()).displayName(),
+                     SMC::displayNameForType(SMC::Inbox));
 
         // The storage service then reports changed default folders, and the
         // check runs again, now finding everything.
