@@ -48,12 +48,6 @@ private Q_SLOTS:
         const Ombrel::Collection top = store->addResource(resourceId, QStringLiteral("Mail"));
         mFolder = store->addCollection(top, QStringLiteral("Lists"));
         mHost = std::make_unique<TravikTest::TestHost>();
-        // Start every test from an empty host configuration.
-        auto config = mHost->config();
-        for (const QString &group : config->groupList()) {
-            config->deleteGroup(group);
-        }
-        config->sync();
 
         ZvIdentityManagementCore::IdentityManager *manager = mHost->identities();
         mDefaultIdentity = manager->defaultIdentity().uoid();

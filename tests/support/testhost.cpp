@@ -22,7 +22,13 @@ TestHost::TestHost()
     m_monitor->setAllMonitored(true);
     m_entityTreeModel = std::make_unique<Ombrel::EntityTreeModel>(m_monitor.get());
     m_collectionModel = m_entityTreeModel.get();
+    // Every host starts from an empty configuration, whatever an earlier test
+    // or run left in the file.
     reloadConfig();
+    for (const QString &group : m_config->groupList()) {
+        m_config->deleteGroup(group);
+    }
+    m_config->sync();
 
     Travik::Kernel *kernel = Travik::Kernel::self();
     kernel->registerKernelIf(this);

@@ -1,6 +1,7 @@
 #pragma once
 
-// A host application for tests of the library.
+// A host application for tests of the library (link the test with
+// travik_test_host).
 //
 // TestHost implements the three host interfaces (IKernel, ISettings, IFilter)
 // on top of the in-process storage service and registers itself with
@@ -11,11 +12,13 @@
 //     store on later turns of the event loop, so seed the store first (or
 //     wait with QTRY_* after seeding). setCollectionModel() puts another model
 //     (or none) in its place.
-//   - identityManager(): an identity manager of its own; add identities with
-//     identities()->... as the identity layer offers.
+//   - identityManager(): an identity manager of its own (not the process-wide
+//     one) holding one default identity; add more with
+//     identities()->addIdentity(...) or newFromScratch(...) and commit().
 //   - config(): the configuration file "traviktesthostrc" in the test's own
-//     configuration location (below the test's HOME). reloadConfig() opens it
-//     afresh from disk, e.g. to check what was written after a sync.
+//     configuration location (below the test's HOME), emptied when the host
+//     is created. reloadConfig() syncs it and opens it afresh from disk, e.g.
+//     to check what really reached the file.
 //   - syncConfig(): syncs that file and counts the calls (syncConfigCalls()).
 //   - jobScheduler(): whatever setJobScheduler() put there (null at first);
 //     the host does not own it.
