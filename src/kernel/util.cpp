@@ -1,16 +1,25 @@
 #include "kernel/util.h"
 
+#include "filters/filteractionmissingfolderdialog.h"
+#include "folders/jobscheduler.h"
+#include "folders/scheduledexpiretask.h"
 #include "kernel/pop3settingsinterface.h"
+#include "kernel/foldersettings.h"
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
 #include "kernel/travik_debug.h"
 
 #include "brekko/mailerlocations.h"
 #include "ombrel/agentmanager.h"
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/item.h"
 #include "ombrel/newmailnotifierattribute.h"
 #include "ombrel/servermanager.h"
 #include "zvcoreaddons/zvjob.h"
 #include "zvmime/message.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDBusConnection>
 
@@ -21,6 +30,47 @@ namespace
 const QLatin1String searchResource("ombrel_search_resource");
 const QLatin1String dispatcherAgent("ombrel_maildispatcher_agent");
 const QLatin1String unifiedMailboxAgent("ombrel_unifiedmailbox_agent");
+
+QAbstractItemModel *hostCollectionModel()
+{
+    const IKernel *kernelIf = Kernel::self()->kernelIf();
+    return kernelIf ? kernelIf->collectionModel() : nullptr;
+}
+
+// Joins the names of the folder and its ancestors, reading the ancestors'
+// names from ancestorRole.
+QString collectionPath(const Ombrel::Collection &collection, bool addAccountName, int ancestorRole)
+{
+    const QAbstractItemModel *model = hostCollectionModel();
+    if (!model) {
+        return {};
+    }
+    const QModelIndex index = Ombrel::EntityTreeModel::modelIndexForCollection(model, collection);
+    if (!index.isValid()) {
+        return {};
+    }
+    QString path = index.data(Qt::DisplayRole).toString();
+    QModelIndex ancestor = index.parent();
+    while (ancestor.isValid()) {
+        const QString candidate = ancestor.data(ancestorRole).toString() + QLatin1Char('/') + path;
+        ancestor = ancestor.parent();
+        // The top-level item is the account.
+        if (ancestor.isValid() || addAccountName) {
+            path = candidate;
+        }
+    }
+    return path;
+}
+}
+
+QString Util::fullCollectionPath(const Ombrel::Collection &collection, bool addAccountName)
+{
+    return collectionPath(collection, addAccountName, Qt::DisplayRole);
+}
+
+QString Util::fullCollectionRemoveIdPath(const Ombrel::Collection &collection, bool addAccountName)
+{
+    return collectionPath(collection, addAccountName, Ombrel::EntityTreeModel::OriginalCollectionNameRole);
 }
 
 bool Util::isVirtualCollection(const Ombrel::Collection &collection)
@@ -96,6 +146,30 @@ bool Util::showJobErrorMessage(ZvJob *job)
     return true;
 }
 
+uint Util::folderIdentity(const Ombrel::Item &item)
+{
+    if (!item.isValid() || !item.parentCollection().isValid()) {
+        return 0;
+    }
+    Ombrel::Collection folder = item.parentCollection();
+    if (folder.resource().isEmpty()) {
+        // The item came without full folder data: use the model's folder.
+        folder = Kernel::self()->collectionFromId(folder.id());
+    }
+    return FolderSettings::forCollection(folder, false)->identity();
+}
+
+void Util::expireOldMessages(const Ombrel::Collection &collection, bool immediate)
+{
+    const IKernel *kernelIf = Kernel::self()->kernelIf();
+    JobScheduler *scheduler = kernelIf ? kernelIf->jobScheduler() : nullptr;
+    if (!scheduler) {
+        qCWarning(TRAVIK_LOG) << "No job scheduler to expire old messages of folder" << collection.id();
+        return;
+    }
+    scheduler->registerTask(new ScheduledExpireTask(collection, immediate));
+}
+
 QString Util::realFolderPath(const QString &path)
 {
     QString realPath(path);
@@ -105,6 +179,24 @@ QString Util::realFolderPath(const QString &path)
         realPath.remove(0, 1);
     }
     return realPath;
+}
+
+qint64 Util::convertFolderPathToCollectionId(const QString &path)
+{
+    bool exactPath = false;
+    const Ombrel::Collection::List candidates = FilterActionMissingFolderDialog::candidateFolders(path, exactPath);
+    if (candidates.count() == 1 && exactPath) {
+        return candidates.first().id();
+    }
+    // TODO: let the user choose among the candidates in the missing-folder
+    // dialog; until it exists, a path without an exact match names no folder.
+    return -1;
+}
+
+QString Util::convertFolderPathToCollectionStr(const QString &path)
+{
+    const qint64 id = convertFolderPathToCollectionId(path);
+    return id == -1 ? QString() : QString::number(id);
 }
 
 OrgZarvoOmbrelPOP3SettingsInterface *Util::createPop3SettingsInterface(const QString &identifier)

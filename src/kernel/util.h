@@ -23,6 +23,15 @@ namespace Travik
 // Kernel::self().
 namespace Util
 {
+// The folder's shown name and those of its ancestors in the host's folder
+// model, outermost first, joined by "/". The top-level item (the account) is
+// left out unless addAccountName is set. Empty when there is no host model
+// or the folder is not in it.
+[[nodiscard]] TRAVIK_EXPORT QString fullCollectionPath(const Ombrel::Collection &collection, bool addAccountName = true);
+// The same, with the ancestors' names read from the model's undecorated name
+// role instead of the display role.
+[[nodiscard]] TRAVIK_EXPORT QString fullCollectionRemoveIdPath(const Ombrel::Collection &collection, bool addAccountName = true);
+
 [[nodiscard]] TRAVIK_EXPORT bool isVirtualCollection(const Ombrel::Collection &collection);
 [[nodiscard]] TRAVIK_EXPORT bool isVirtualCollection(const QString &resource);
 [[nodiscard]] TRAVIK_EXPORT bool isLocalCollection(const QString &resource);
@@ -40,9 +49,20 @@ namespace Util
 // Tells the user about a failed job. Returns whether the job failed.
 TRAVIK_EXPORT bool showJobErrorMessage(ZvJob *job);
 
+// The identity the settings of the message's folder name; 0 for an item
+// without a valid folder.
+[[nodiscard]] TRAVIK_EXPORT uint folderIdentity(const Ombrel::Item &item);
+
+// Queues an expiry run for the folder on the host's job scheduler.
+TRAVIK_EXPORT void expireOldMessages(const Ombrel::Collection &collection, bool immediate);
+
 // A stored folder path with the markers of on-disk folder trees removed:
 // ".directory" goes, "/." becomes "/" and one leading "." is dropped.
 [[nodiscard]] TRAVIK_EXPORT QString realFolderPath(const QString &path);
+// The id of the folder a stored folder path names; -1 for none.
+[[nodiscard]] TRAVIK_EXPORT qint64 convertFolderPathToCollectionId(const QString &path);
+// The same id in decimal; an empty string when there is none.
+[[nodiscard]] TRAVIK_EXPORT QString convertFolderPathToCollectionStr(const QString &path);
 
 // A new proxy of the POP3 resource's settings on the session bus; the caller
 // owns it.

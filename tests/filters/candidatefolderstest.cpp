@@ -1,0 +1,123 @@
+#include "filters/filteractionmissingfolderdialog.h"
+#include "kernel/kernel.h"
+
+#include "support/foldertree.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include <QStandardItemModel>
+
+#include <memory>
+
+namespace
+{
+QList<qint64> ids(const Ombrel::Collection::List &collections)
+{
+    QList<qint64> result;
+    for (const Ombrel::Collection &collection : collections) {
+        result.append(collection.id());
+    }
+    return result;
+}
+}
+
+class CandidateFoldersTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void candidates_data();
+    void candidates();
+    void noModelNoCandidates();
+    void rowsWithoutFolderAreSkipped();
+
+private:
+    std::unique_ptr<TravikTest::TestHost> m_host;
+    QHash<QString, qint64> m_folders;
+};
+
+void CandidateFoldersTest::init()
+{
+    m_folders.clear();
+    const auto folders = TravikTest::seedFolderTree();
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        m_folders.insert(it.key(), it.value().id());
+    }
+    m_host = std::make_unique<TravikTest::TestHost>();
+}
+
+void CandidateFoldersTest::cleanup()
+{
+    m_host.reset();
+}
+
+void CandidateFoldersTest::candidates_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("exact");
+
+    QTest::newRow("exact path") << QStringLiteral("Home/Inbox/Sub") << QStringList{QStringLiteral("Home/Inbox/Sub")} << true;
+    QTest::newRow("exact path of an account's direct child")
+        << QStringLiteral("Work/Sub") << QStringList{QStringLiteral("Work/Sub")} << true;
+    QTest::newRow("stored on-disk form") << QStringLiteral(".Home.directory/.Inbox.directory/.Sub") << QStringList{QStringLiteral("Home/Inbox/Sub")}
+                                         << true;
+    // Every folder of that name, depth first in row order.
+    QTest::newRow("several candidates")
+        << QStringLiteral("Old/Sub")
+        << QStringList{QStringLiteral("Work/Inbox/Sub"), QStringLiteral("Work/Sub"), QStringLiteral("Home/Inbox/Sub")} << false;
+    QTest::newRow("path without account is no exact match")
+        << QStringLiteral("Inbox/Sub")
+        << QStringList{QStringLiteral("Work/Inbox/Sub"), QStringLiteral("Work/Sub"), QStringLiteral("Home/Inbox/Sub")} << false;
+    // Names are compared as the model shows them.
+    QTest::newRow("shown name") << QStringLiteral("Work/Posteingang") << QStringList{QStringLiteral("Work/Inbox")} << true;
+    QTest::newRow("stored name hidden by the shown one") << QStringLiteral("Work/Inbox") << QStringList{QStringLiteral("Home/Inbox")} << false;
+    QTest::newRow("account") << QStringLiteral("Home") << QStringList{QStringLiteral("Home")} << true;
+    QTest::newRow("unknown") << QStringLiteral("Work/Nothing") << QStringList() << false;
+    QTest::newRow("empty") << QString() << QStringList() << false;
+    QTest::newRow("only markers") << QStringLiteral(".directory") << QStringList() << false;
+}
+
+void CandidateFoldersTest::candidates()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, exact);
+
+    QList<qint64> expectedIds;
+    for (const QString &name : std::as_const(expected)) {
+        expectedIds.append(m_folders.value(name));
+    }
+    bool exactMatch = false;
+    const Ombrel::Collection::List found = FilterActionMissingFolderDialog::candidateFolders(path, exactMatch);
+    QCOMPARE(ids(found), expectedIds);
+    QCOMPARE(exactMatch, exact);
+}
+
+void CandidateFoldersTest::noModelNoCandidates()
+{
+    bool exactMatch = false;
+    m_host->setCollectionModel(nullptr);
+    QVERIFY(FilterActionMissingFolderDialog::candidateFolders(QStringLiteral("Home/Inbox/Sub"), exactMatch).isEmpty());
+    m_host.reset();
+    QVERIFY(!Travik::Kernel::self()->kernelIf());
+    QVERIFY(FilterActionMissingFolderDialog::candidateFolders(QStringLiteral("Home/Inbox/Sub"), exactMatch).isEmpty());
+    QVERIFY(!exactMatch);
+}
+
+void CandidateFoldersTest::rowsWithoutFolderAreSkipped()
+{
+    // A model whose rows carry no folder gives no candidates, even by name.
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("Sub")));
+    m_host->setCollectionModel(&model);
+    bool exactMatch = false;
+    QVERIFY(FilterActionMissingFolderDialog::candidateFolders(QStringLiteral("Sub"), exactMatch).isEmpty());
+    QVERIFY(!exactMatch);
+    m_host->setCollectionModel(nullptr);
+}
+
+TRAVIK_TEST_GUILESS_MAIN(CandidateFoldersTest)
+#include "candidatefolderstest.moc"

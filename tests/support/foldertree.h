@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ombrel/entitydisplayattribute.h"
+#include "ombrel/store.h"
+
+#include <QHash>
+
+namespace TravikTest
+{
+// Empties the store and seeds two accounts with folders of the same names:
+//
+//   Work                  ombrel_imap_resource_0
+//     Inbox               shown as "Posteingang"
+//       Sub
+//     Sub
+//   Home                  ombrel_pop3_resource_0
+//     Inbox
+//       Sub
+//
+// Returns the folders by their stored path ("Work/Inbox/Sub"). Seed before
+// creating the TestHost, whose folder model is filled when it is created.
+inline QHash<QString, Ombrel::Collection> seedFolderTree()
+{
+    auto store = Ombrel::Store::instance();
+    store->reset();
+    QHash<QString, Ombrel::Collection> folders;
+
+    const Ombrel::Collection work = store->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("Work"));
+    Ombrel::Collection workInbox;
+    workInbox.setParentCollection(work);
+    workInbox.setName(QStringLiteral("Inbox"));
+    workInbox.setResource(work.resource());
+    workInbox.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+    workInbox.setRights(Ombrel::Collection::AllRights);
+    workInbox.attribute<Ombrel::EntityDisplayAttribute>(Ombrel::Collection::AddIfMissing)->setDisplayName(QStringLiteral("Posteingang"));
+    workInbox = store->addCollection(workInbox);
+    folders.insert(QStringLiteral("Work"), work);
+    folders.insert(QStringLiteral("Work/Inbox"), workInbox);
+    folders.insert(QStringLiteral("Work/Inbox/Sub"), store->addCollection(workInbox, QStringLiteral("Sub")));
+    folders.insert(QStringLiteral("Work/Sub"), store->addCollection(work, QStringLiteral("Sub")));
+
+    const Ombrel::Collection home = store->addResource(QStringLiteral("ombrel_pop3_resource_0"), QStringLiteral("Home"));
+    const Ombrel::Collection homeInbox = store->addCollection(home, QStringLiteral("Inbox"));
+    folders.insert(QStringLiteral("Home"), home);
+    folders.insert(QStringLiteral("Home/Inbox"), homeInbox);
+    folders.insert(QStringLiteral("Home/Inbox/Sub"), store->addCollection(homeInbox, QStringLiteral("Sub")));
+    return folders;
+}
+}
