@@ -94,7 +94,7 @@ void UtilTest::mailAgents_data()
     QTest::newRow("virtual") << QStringList{QStringLiteral("Resource"), QStringLiteral("Virtual")} << mail
                              << QStringLiteral("ombrel_search_resource") << false << false;
     QTest::newRow("transport") << QStringList{QStringLiteral("Resource"), QStringLiteral("Sendro")} << mail
-                               << QStringLiteral("ombrel_mailtransport_resource_0") << false << false;
+                               << QStringLiteral("ombrel_transport_resource_0") << false << false;
     QTest::newRow("no mail") << QStringList{QStringLiteral("Resource")} << QStringList{QStringLiteral("text/directory")}
                              << QStringLiteral("ombrel_contacts_resource_0") << false << false;
     QTest::newRow("case matters") << QStringList{QStringLiteral("resource")} << mail << QStringLiteral("ombrel_imap_resource_1") << false
