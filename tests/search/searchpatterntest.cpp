@@ -168,10 +168,11 @@ private Q_SLOTS:
     void purify()
     {
         SearchPattern pattern;
-        pattern << rule("Subject", SearchRule::FuncContains, "") << headerRule(true) << rule("From", SearchRule::FuncContains, "");
+        pattern << rule("Subject", SearchRule::FuncContains, "") << headerRule(true) << rule("<size>", SearchRule::FuncGreater, "abc");
         QVERIFY(pattern.purify(false).isEmpty());
         QCOMPARE(pattern.size(), 3);
-        QCOMPARE(pattern.purify(true), QStringLiteral("String is empty.\nString is empty."));
+        // The texts come from the last rule to the first.
+        QCOMPARE(pattern.purify(true), QStringLiteral("Content is not a number.\nString is empty."));
         QCOMPARE(pattern.size(), 1);
         QCOMPARE(pattern.first()->contents(), QStringLiteral("hello"));
         QVERIFY(pattern.purify(true).isEmpty());
@@ -437,6 +438,20 @@ private Q_SLOTS:
                              Term(Term::HeaderCC, QStringLiteral("bob")),
                              Term(Term::HeaderBCC, QStringLiteral("bob"))},
                             true)});
+        QTest::newRow("encryption only") << SearchPattern::MatchAllOf << QList<SearchRule::Ptr>{rule("<encryption>", SearchRule::FuncEquals, "")}
+                                         << int(SearchPattern::QueryEmpty) << Ombrel::SearchTerm();
+        Term size(Term::ByteSize, 1024, Ombrel::SearchTerm::CondGreaterThan);
+        QTest::newRow("recipients and size")
+            << SearchPattern::MatchAnyOf
+            << QList<SearchRule::Ptr>{rule("<recipients>", SearchRule::FuncContainsNot, "bob"), rule("<size>", SearchRule::FuncGreater, "1024")}
+            << int(SearchPattern::QueryOk)
+            << group(orGroup,
+                     {group(orGroup,
+                            {Term(Term::HeaderTo, QStringLiteral("bob"), Ombrel::SearchTerm::CondContains),
+                             Term(Term::HeaderCC, QStringLiteral("bob"), Ombrel::SearchTerm::CondContains),
+                             Term(Term::HeaderBCC, QStringLiteral("bob"), Ombrel::SearchTerm::CondContains)},
+                            true),
+                      size});
         QTest::newRow("body exact case, any header, other header")
             << SearchPattern::MatchAllMessages
             << QList<SearchRule::Ptr>{rule("<body>", SearchRule::FuncContains, "a"),
