@@ -3,6 +3,19 @@
 #include <QEventLoop>
 #include <QPointer>
 
+ZvJobUiDelegate::ZvJobUiDelegate() = default;
+
+ZvJobUiDelegate::~ZvJobUiDelegate() = default;
+
+ZvJob *ZvJobUiDelegate::job() const
+{
+    return m_job;
+}
+
+void ZvJobUiDelegate::showErrorMessage()
+{
+}
+
 ZvJob::ZvJob(QObject *parent)
     : QObject(parent)
 {
@@ -12,6 +25,24 @@ ZvJob::~ZvJob()
 {
     if (m_eventLoop) {
         m_eventLoop->quit();
+    }
+    delete m_uiDelegate;
+}
+
+ZvJobUiDelegate *ZvJob::uiDelegate() const
+{
+    return m_uiDelegate;
+}
+
+void ZvJob::setUiDelegate(ZvJobUiDelegate *delegate)
+{
+    if (delegate == m_uiDelegate) {
+        return;
+    }
+    delete m_uiDelegate;
+    m_uiDelegate = delegate;
+    if (m_uiDelegate) {
+        m_uiDelegate->m_job = this;
     }
 }
 

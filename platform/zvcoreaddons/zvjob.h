@@ -3,6 +3,28 @@
 #include <QObject>
 #include <QString>
 
+class ZvJob;
+
+// Tells the user about a job's outcome on the job's behalf. A job has none
+// unless one is set with ZvJob::setUiDelegate(), which takes ownership.
+class ZvJobUiDelegate
+{
+public:
+    ZvJobUiDelegate();
+    virtual ~ZvJobUiDelegate();
+    ZvJobUiDelegate(const ZvJobUiDelegate &) = delete;
+    ZvJobUiDelegate &operator=(const ZvJobUiDelegate &) = delete;
+
+    // The job this delegate belongs to; null until it is set on one.
+    ZvJob *job() const;
+    // Shows the job's error to the user. The base shows nothing.
+    virtual void showErrorMessage();
+
+private:
+    friend class ZvJob;
+    ZvJob *m_job = nullptr;
+};
+
 // An asynchronous piece of work.
 //
 // A job is started with start() (jobs that start by themselves call it from
@@ -48,6 +70,11 @@ public:
     bool isAutoDelete() const;
     void setAutoDelete(bool autoDelete);
 
+    // The delegate that shows this job's outcome to the user; null if none.
+    ZvJobUiDelegate *uiDelegate() const;
+    // Replaces the delegate (deleting the old one) and takes ownership.
+    void setUiDelegate(ZvJobUiDelegate *delegate);
+
 Q_SIGNALS:
     // Emitted once when the job ends, before result().
     void finished(ZvJob *job);
@@ -71,4 +98,5 @@ private:
     bool m_finished = false;
     bool m_autoDelete = true;
     class QEventLoop *m_eventLoop = nullptr;
+    ZvJobUiDelegate *m_uiDelegate = nullptr;
 };

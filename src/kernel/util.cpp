@@ -17,10 +17,8 @@
 #include "ombrel/servermanager.h"
 #include "zvcoreaddons/zvjob.h"
 #include "zvmime/message.h"
-#include "zvwidgets/zvmessagebox.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QDBusConnection>
 
 using namespace Travik;
@@ -136,10 +134,8 @@ bool Util::showJobErrorMessage(ZvJob *job)
     if (!job || job->error() == ZvJob::NoError) {
         return false;
     }
-    // With a widget application the user sees the job's error; without one
-    // (a background process) it goes to the log only.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        ZvMessageBox::error(nullptr, job->errorString());
+    if (ZvJobUiDelegate *delegate = job->uiDelegate()) {
+        delegate->showErrorMessage();
     } else {
         qCDebug(TRAVIK_LOG) << " job->errorString() :" << job->errorString();
     }

@@ -46,7 +46,8 @@ namespace Util
 // The storage service's agents for which isMailAgent() holds, in its order.
 [[nodiscard]] TRAVIK_EXPORT Ombrel::AgentInstance::List agentInstances(bool excludeDispatcher = true);
 
-// Tells the user about a failed job. Returns whether the job failed.
+// Returns whether the job failed. A failed job's UI delegate shows the error;
+// without a delegate the error goes to the log only.
 TRAVIK_EXPORT bool showJobErrorMessage(ZvJob *job);
 
 // The identity the settings of the message's folder name; 0 for an item

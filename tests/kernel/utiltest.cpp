@@ -4,6 +4,7 @@
 #include "ombrel/newmailnotifierattribute.h"
 #include "ombrel/store.h"
 #include "zvcoreaddons/zvjob.h"
+#include "zvwidgets/zvdialogjobuidelegate.h"
 #include "zvwidgets/zvmessagebox.h"
 
 #include "support/testenvironment.h"
@@ -234,10 +235,17 @@ void UtilTest::jobErrors()
 
     QVERIFY(!Util::showJobErrorMessage(nullptr));
     std::unique_ptr<FailedJob> fine(new FailedJob(0, QString()));
+    fine->setUiDelegate(new ZvDialogJobUiDelegate);
     QVERIFY(!Util::showJobErrorMessage(fine.get()));
     QVERIFY(boxes.isEmpty());
 
+    // Without a UI delegate the failure only goes to the log.
+    std::unique_ptr<FailedJob> silent(new FailedJob(ZvJob::UserDefinedError, QStringLiteral("The folder is gone.")));
+    QVERIFY(Util::showJobErrorMessage(silent.get()));
+    QVERIFY(boxes.isEmpty());
+
     std::unique_ptr<FailedJob> failed(new FailedJob(ZvJob::UserDefinedError, QStringLiteral("The folder is gone.")));
+    failed->setUiDelegate(new ZvDialogJobUiDelegate);
     QVERIFY(Util::showJobErrorMessage(failed.get()));
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().type, ZvMessageBox::Error);
