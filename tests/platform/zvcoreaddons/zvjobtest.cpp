@@ -30,6 +30,23 @@ public:
 private:
     int m_errorCode;
 };
+
+// Counts its own deletions.
+class CountingDelegate : public ZvJobUiDelegate
+{
+public:
+    explicit CountingDelegate(int &deleted)
+        : m_deleted(deleted)
+    {
+    }
+    ~CountingDelegate() override
+    {
+        ++m_deleted;
+    }
+
+private:
+    int &m_deleted;
+};
 }
 
 class ZvJobTest : public QObject
@@ -91,6 +108,25 @@ private Q_SLOTS:
         QVERIFY(job->kill(emitResult ? ZvJob::EmitResult : ZvJob::Quietly));
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(result.count(), emitResult ? 1 : 0);
+    }
+
+    // The job owns its UI delegate: a replaced one and the last one are
+    // deleted, each exactly once.
+    void uiDelegateBelongsToTheJob()
+    {
+        int deleted = 0;
+        auto *job = new TimerJob(0);
+        QVERIFY(!job->uiDelegate());
+        auto *first = new CountingDelegate(deleted);
+        job->setUiDelegate(first);
+        QCOMPARE(job->uiDelegate(), first);
+        QCOMPARE(first->job(), job);
+        job->setUiDelegate(first);
+        QCOMPARE(deleted, 0);
+        job->setUiDelegate(new CountingDelegate(deleted));
+        QCOMPARE(deleted, 1);
+        delete job;
+        QCOMPARE(deleted, 2);
     }
 };
 
