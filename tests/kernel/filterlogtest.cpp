@@ -249,6 +249,7 @@ private Q_SLOTS:
         QVERIFY(!TRAVIK_LOG().isDebugEnabled());
         QVERIFY(TRAVIK_LOG().isInfoEnabled());
         QVERIFY(TRAVIK_LOG().isWarningEnabled());
+        QCOMPARE(&travikLogCategory(), &TRAVIK_LOG());
     }
 };
 
