@@ -14,6 +14,9 @@ namespace Travik
 // caller is blocked meanwhile, so this stays far below the bus's own timeout.
 inline constexpr int FilterAgentReplyTimeoutMs = 3000;
 
+// The object path under which the filter agent offers its interface.
+inline constexpr char FilterAgentObjectPath[] = "/MailFilterAgent";
+
 // Teaches QtDBus to carry QList<qint64> (item and folder id lists) as an
 // array of 64-bit integers. Safe to call any number of times; only the
 // first call registers. Must run before the first call that sends an id list.

@@ -252,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(replyError(call(*proxy)), QString());
 
         const QList<RecordedDBusCall> calls = agent.calls();
-        QCOMPARE(describe(calls), QStringList{QStringLiteral("org.freedesktop.Ombrel.MailFilterAgent.%1(%2)").arg(member, signature)});
+        QCOMPARE(describe(calls), QStringList{QStringLiteral("%1.%2(%3)").arg(QLatin1String(OrgFreedesktopOmbrelMailFilterAgentInterface::staticInterfaceName()), member, signature)});
         QCOMPARE(calls.at(0).arguments, arguments);
     }
 

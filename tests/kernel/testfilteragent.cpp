@@ -1,6 +1,7 @@
 #include "testfilteragent.h"
 
 #include "mailfilteragentadaptor.h"
+#include "kernel/dbuscalls.h"
 
 #include <QDBusMessage>
 #include <QMutexLocker>
@@ -119,7 +120,7 @@ QString TestFilterAgent::defaultServiceName()
 
 QString TestFilterAgent::objectPath()
 {
-    return QStringLiteral("/MailFilterAgent");
+    return QString::fromLatin1(Travik::FilterAgentObjectPath);
 }
 
 TestFilterAgent::TestFilterAgent(const QString &serviceName)
