@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+class QDataStream;
+class ZvConfigGroup;
+
 namespace Ombrel
 {
 class Collection;
@@ -19,6 +22,15 @@ namespace Travik
 {
 class FilterAction;
 class ItemContext;
+class MailFilter;
+
+// The filter as bytes: identifier, the pattern's operator and rules (not its
+// name), the actions' names and stored forms, accounts, icon, stored toolbar
+// name, shortcut, flags and applicability. Reading replaces the filter's
+// rules and actions and keeps its name; unknown actions are skipped. A stream
+// that ends early leaves what was read; the stream's status tells.
+TRAVIK_EXPORT QDataStream &operator<<(QDataStream &stream, const MailFilter &filter);
+TRAVIK_EXPORT QDataStream &operator>>(QDataStream &stream, MailFilter &filter);
 
 /**
  * One mail filter: a search pattern that selects messages, the actions run on
@@ -47,6 +59,9 @@ public:
     // A new filter: incoming and explicit runs, stops processing, named from
     // its pattern, enabled, for all accounts, with a new random identifier.
     MailFilter();
+    // A filter read from one "Filter #n" configuration group (readConfig);
+    // needUpdate tells whether it must be written back.
+    MailFilter(const ZvConfigGroup &group, bool interactive, bool &needUpdate);
     // Copies everything but the actions, which are created anew through the
     // action registry from their stored form; actions the registry does not
     // know are left out. An empty stored toolbar name becomes the source
@@ -92,6 +107,24 @@ public:
     // A multi-line description for debug output.
     QString asString() const;
 
+    // Reads the filter from one configuration group (the pattern's keys and
+    // the filter's own), replacing the actions. Unknown actions and actions
+    // beyond filterActionsMaximumSize() are reported in an information box
+    // and left out; actions that read as empty are dropped. With interactive,
+    // actions and accounts that name something gone ask the user for a
+    // replacement (MissingResourceRepair); returns true when an answer
+    // changed the filter, so that the caller writes it back.
+    bool readConfig(const ZvConfigGroup &group, bool interactive);
+    // Writes the pattern's keys and the filter's own. With exportFilter the
+    // actions write their export form (folders by path). Keys left out (an
+    // empty shortcut or icon, no accounts, surplus action keys) are not
+    // removed: the file writer starts from empty groups.
+    void writeConfig(ZvConfigGroup &group, bool exportFilter) const;
+    // Appends one Sieve "if" command (the pattern's test, the actions' commands
+    // and "stop;" when stopProcessingHere()) and adds the extensions the
+    // actions need to requiredExtensions.
+    void generateSieveScript(QStringList &requiredExtensions, QString &code) const;
+
     bool applyOnInbound() const;
     void setApplyOnInbound(bool apply);
     bool applyBeforeOutbound() const;
@@ -134,6 +167,9 @@ public:
     void setShortcut(const QKeySequence &shortcut);
 
 private:
+    friend QDataStream &operator<<(QDataStream &stream, const MailFilter &filter);
+    friend QDataStream &operator>>(QDataStream &stream, MailFilter &filter);
+
     enum Bit : quint16 {
         Inbound = 0x001,
         BeforeOutbound = 0x002,
