@@ -1,5 +1,7 @@
 #include "filters/filteractiondict.h"
 
+#include "filters/filteractionexec.h"
+#include "filters/filteractionpipethrough.h"
 #include "filters/filteractionsetstatus.h"
 #include "filters/filteractionunsetstatus.h"
 
@@ -36,8 +38,8 @@ void FilterActionDict::init()
     // insert(FilterActionReplyTo::newAction); // "set Reply-To"
     // insert(FilterActionRedirect::newAction); // "redirect"
     // insert(FilterActionSendReceipt::newAction); // "confirm delivery"
-    // insert(FilterActionExec::newAction); // "execute"
-    // insert(FilterActionPipeThrough::newAction); // "filter app"
+    insert(FilterActionExec::newAction);
+    insert(FilterActionPipeThrough::newAction);
     // insert(FilterActionRemoveHeader::newAction); // "remove header"
     // insert(FilterActionAddHeader::newAction); // "add header"
     // insert(FilterActionRewriteHeader::newAction); // "rewrite header"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "filters/filteractionwithurl.h"
+
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <vector>
+
+namespace Travik
+{
+/**
+ * Base of the actions that hand the message to a shell command of the user's
+ * choosing. The command text may name temporary files holding the message
+ * ("%-1") or single MIME parts ("%0" to "%99", numbered in pre-order from the
+ * message itself), the item ("%{itemurl}", "%{itemid}") and header values
+ * ("%{name}"). The command runs through /bin/sh with the message on standard
+ * input and blocks the caller until it ends.
+ *
+ * Nothing taken from the message or the item is ever written into the shell
+ * text: each placeholder becomes a reference to an environment variable of
+ * the command ("${TRAVIK_...}"), quoted for the spot where the user wrote it
+ * (bare, in double or in single quotes), so every value arrives as one word
+ * whatever characters it holds. A placeholder directly after a backslash or
+ * in a shell comment stays as written.
+ */
+class TRAVIK_EXPORT FilterActionWithCommand : public FilterActionWithUrl
+{
+    Q_OBJECT
+public:
+    using TemporaryFiles = std::vector<std::unique_ptr<QTemporaryFile>>;
+
+    FilterActionWithCommand(const QString &name, const QString &label, QObject *parent = nullptr);
+    ~FilterActionWithCommand() override;
+
+    QWidget *createParamWidget(QWidget *parent) const override;
+    void applyParamWidgetValue(QWidget *paramWidget) override;
+    void setParamWidgetValue(QWidget *paramWidget) const override;
+    void clearParamWidget(QWidget *paramWidget) const override;
+
+    // The command text with "%-1" and "%0".."%99" turned into references to
+    // files holding the message and its parts. Each file is appended to files
+    // (in ascending order of the numbers, one per number) and its name bound
+    // in environment. Returns an empty string when a file cannot be created
+    // or written; the files made so far stay in the list.
+    virtual QString expandCommandPlaceholders(const std::shared_ptr<ZvMime::Message> &message, TemporaryFiles &files,
+                                              QProcessEnvironment &environment) const;
+    // Runs the command on the context's message; with withOutput the command's
+    // standard output replaces the message. Returns a FilterAction::ReturnCode.
+    virtual ReturnCode runCommand(ItemContext &context, bool withOutput) const;
+};
+}
