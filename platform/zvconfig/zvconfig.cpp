@@ -184,8 +184,8 @@ QStringList ZvConfigPrivate::childGroups(const QString &group) const
             if (name.isEmpty() || !name.startsWith(prefix) || name.size() == prefix.size()) {
                 continue;
             }
-            const QString child = name.mid(prefix.size()).section(ZvConfigFormat::GroupSeparator, 0, 0);
-            if (!result.contains(child) && hasEntriesBelow(prefix + child)) {
+            const QString child = ZvConfigFormat::groupName(name.mid(prefix.size()).section(ZvConfigFormat::GroupSeparator, 0, 0));
+            if (!result.contains(child) && hasEntriesBelow(ZvConfigFormat::childGroupPath(group, child))) {
                 result.append(child);
             }
         }
@@ -257,7 +257,7 @@ const ZvConfigGroup ZvConfig::group(const QString &name) const
 
 bool ZvConfig::hasGroup(const QString &name) const
 {
-    return d->hasEntriesBelow(name);
+    return d->hasEntriesBelow(ZvConfigFormat::groupComponent(name));
 }
 
 QStringList ZvConfig::groupList() const
@@ -267,7 +267,7 @@ QStringList ZvConfig::groupList() const
 
 void ZvConfig::deleteGroup(const QString &name, WriteConfigFlags flags)
 {
-    d->change({ZvConfigPrivate::Change::RemoveGroup, name, {}, {}}, flags);
+    d->change({ZvConfigPrivate::Change::RemoveGroup, ZvConfigFormat::groupComponent(name), {}, {}}, flags);
 }
 
 bool ZvConfig::isImmutable() const
@@ -277,7 +277,7 @@ bool ZvConfig::isImmutable() const
 
 bool ZvConfig::isGroupImmutable(const QString &name) const
 {
-    return d->isGroupImmutable(name);
+    return d->isGroupImmutable(ZvConfigFormat::groupComponent(name));
 }
 
 bool ZvConfig::isReadOnly() const

@@ -76,6 +76,50 @@ bool isBelow(const QString &group, const QString &ancestor)
 
 namespace ZvConfigFormat
 {
+QString groupComponent(const QString &name)
+{
+    if (!name.contains(GroupSeparator) && !name.contains(GroupEscape)) {
+        return name;
+    }
+    QString out;
+    out.reserve(name.size() + 4);
+    for (const QChar c : name) {
+        if (c == GroupEscape) {
+            out += GroupEscape;
+            out += u'e';
+        } else if (c == GroupSeparator) {
+            out += GroupEscape;
+            out += u's';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString groupName(QStringView component)
+{
+    if (!component.contains(GroupEscape)) {
+        return component.toString();
+    }
+    QString out;
+    out.reserve(component.size());
+    for (qsizetype i = 0; i < component.size(); ++i) {
+        const QChar c = component.at(i);
+        if (c == GroupEscape && i + 1 < component.size()) {
+            out += component.at(++i) == u's' ? GroupSeparator : GroupEscape;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString childGroupPath(const QString &parentPath, const QString &name)
+{
+    return parentPath.isEmpty() ? groupComponent(name) : parentPath + GroupSeparator + groupComponent(name);
+}
+
 QString escapeValue(const QString &value)
 {
     return escapeText(value, {}, {});
@@ -341,7 +385,7 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
                 } else if (part.isEmpty()) {
                     ok = false;
                 } else {
-                    components.append(ZvConfigFormat::unescape(part));
+                    components.append(ZvConfigFormat::groupComponent(ZvConfigFormat::unescape(part)));
                 }
                 pos = close + 1;
             }
@@ -416,8 +460,8 @@ QByteArray ZvConfigContent::serialize() const
         if (!out.isEmpty()) {
             out += u'\n';
         }
-        for (const QString &component : name.split(ZvConfigFormat::GroupSeparator)) {
-            out += u'[' + ZvConfigFormat::escapeGroupComponent(component) + u']';
+        for (const QStringView component : QStringView(name).split(ZvConfigFormat::GroupSeparator)) {
+            out += u'[' + ZvConfigFormat::escapeGroupComponent(ZvConfigFormat::groupName(component)) + u']';
         }
         if (g.immutable) {
             out += u"[$i]"_s;

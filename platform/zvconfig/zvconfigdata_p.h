@@ -12,8 +12,21 @@ Q_DECLARE_LOGGING_CATEGORY(ZVCONFIG_LOG)
 
 namespace ZvConfigFormat
 {
-// Separates the components of a nested group's name in memory.
+// In memory a nested group is named by its path: the components joined by
+// GroupSeparator. A name may hold any character, these two as well, so each
+// component is stored with GroupEscape written as GroupEscape 'e' and
+// GroupSeparator as GroupEscape 's': a separator in the path then always
+// means nesting, and a name read from a file or given by a caller stays one
+// component. Names without either character are stored unchanged.
 inline constexpr QChar GroupSeparator = QChar(0x1d);
+inline constexpr QChar GroupEscape = QChar(0x1b);
+
+// The stored form of one group name, and back.
+QString groupComponent(const QString &name);
+QString groupName(QStringView component);
+// The path of the subgroup `name` of `parentPath` (the root group for an
+// empty parent).
+QString childGroupPath(const QString &parentPath, const QString &name);
 
 QString escapeValue(const QString &value);
 QString escapeListItem(const QString &item);

@@ -222,21 +222,21 @@ ZvConfigGroup::ZvConfigGroup() = default;
 ZvConfigGroup::ZvConfigGroup(ZvConfig *config, const QString &name)
     : m_owner(config ? config->sharedSelf() : nullptr)
     , m_config(config)
-    , m_path(name)
+    , m_path(ZvConfigFormat::groupComponent(name))
 {
 }
 
 ZvConfigGroup::ZvConfigGroup(const ZvSharedConfig::Ptr &config, const QString &name)
     : m_owner(config)
     , m_config(config.get())
-    , m_path(name)
+    , m_path(ZvConfigFormat::groupComponent(name))
 {
 }
 
 ZvConfigGroup::ZvConfigGroup(const ZvConfigGroup &parent, const QString &name)
     : m_owner(parent.m_owner)
     , m_config(parent.m_config)
-    , m_path(parent.m_path.isEmpty() ? name : parent.m_path + ZvConfigFormat::GroupSeparator + name)
+    , m_path(ZvConfigFormat::childGroupPath(parent.m_path, name))
 {
 }
 
@@ -247,7 +247,7 @@ bool ZvConfigGroup::isValid() const
 
 QString ZvConfigGroup::name() const
 {
-    return m_path.section(ZvConfigFormat::GroupSeparator, -1);
+    return ZvConfigFormat::groupName(m_path.section(ZvConfigFormat::GroupSeparator, -1));
 }
 
 bool ZvConfigGroup::exists() const

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <gmime/gmime.h>
 
 namespace ZvMime::Detail
@@ -33,6 +35,11 @@ GMimeParserOptions *parserOptions()
 
 namespace
 {
+bool isBase64Character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
 GMimeContentEncoding gmimeEncoding(int encoding)
 {
     switch (encoding) {
@@ -70,6 +77,24 @@ QByteArray runEncoding(const QByteArray &data, int contentEncoding, bool encode)
             state.state |= GMIME_UUDECODE_STATE_BEGIN;
         }
     }
+    if (!encode && encoding == GMIME_CONTENT_ENCODING_BASE64) {
+        // GMime only writes out whole groups of four characters: a body whose
+        // writer left out the final "=" padding would lose its last one or two
+        // bytes. Completing the last group with the padding it lacks keeps
+        // them; a lone last character carries no whole byte and stays dropped.
+        qsizetype significant = 0;
+        for (char c : std::as_const(input)) {
+            if (isBase64Character(c)) {
+                ++significant;
+            } else if (c == '=') {
+                // Padding ends the data for GMime; what comes after is ignored.
+                significant = 0;
+                break;
+            }
+        }
+        const qsizetype missing = significant % 4 == 1 ? 0 : (4 - significant % 4) % 4;
+        input.append(missing, '=');
+    }
     QByteArray out;
     out.resize(qsizetype(g_mime_encoding_outlen(&state, size_t(input.size()))) + 16);
     const size_t n = g_mime_encoding_flush(&state, input.constData(), size_t(input.size()), out.data());
@@ -93,7 +118,65 @@ QString decodeText(const QByteArray &value)
         return {};
     }
     ensureInitialized();
-    return QString::fromUtf8(fromGChars(g_mime_utils_header_decode_text(parserOptions(), value.constData())));
+    const QByteArray text = withQEncodedWords(value);
+    return QString::fromUtf8(fromGChars(g_mime_utils_header_decode_text(parserOptions(), text.constData())));
+}
+
+// GMime joins the payloads of adjacent encoded words of one charset before
+// decoding them, so that a character split across two words survives. For
+// base64 words that breaks: its decoder stops at the "=" padding that ends
+// the first word (or loses the bit alignment after a short unpadded one), and
+// every later word is gone. Q words join without that trouble, so each B word
+// is decoded on its own and handed on as a Q word carrying the same bytes.
+QByteArray withQEncodedWords(const QByteArray &text)
+{
+    qsizetype start = text.indexOf("=?");
+    if (start < 0) {
+        return text;
+    }
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    qsizetype copied = 0;
+    for (; start >= 0; start = text.indexOf("=?", start + 2)) {
+        // =?charset?B?payload?= with no blank, "?" or control character in
+        // charset or payload.
+        const qsizetype charsetEnd = text.indexOf('?', start + 2);
+        if (charsetEnd < 0) {
+            break;
+        }
+        if (charsetEnd == start + 2 || charsetEnd + 2 >= text.size() || (text.at(charsetEnd + 1) != 'B' && text.at(charsetEnd + 1) != 'b')
+            || text.at(charsetEnd + 2) != '?') {
+            continue;
+        }
+        const qsizetype payloadEnd = text.indexOf("?=", charsetEnd + 3);
+        if (payloadEnd < 0) {
+            break;
+        }
+        const auto plain = [](char c) {
+            return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
+        };
+        const QByteArrayView charset(text.constData() + start + 2, charsetEnd - start - 2);
+        const QByteArrayView payload(text.constData() + charsetEnd + 3, payloadEnd - charsetEnd - 3);
+        if (!std::all_of(charset.begin(), charset.end(), plain) || !std::all_of(payload.begin(), payload.end(), plain)) {
+            continue;
+        }
+        const QByteArray bytes = transferDecode(payload.toByteArray(), Headers::CEbase64);
+        out += QByteArrayView(text.constData() + copied, start - copied);
+        out += "=?";
+        out += charset;
+        out += "?Q?";
+        for (char c : bytes) {
+            const auto u = static_cast<unsigned char>(c);
+            out += '=';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+        out += "?=";
+        copied = payloadEnd + 2;
+        start = payloadEnd;
+    }
+    out += QByteArrayView(text.constData() + copied, text.size() - copied);
+    return out;
 }
 
 QByteArray encodeText(const QString &text)

@@ -24,6 +24,10 @@ GMimeParserOptions *parserOptions();
 // RFC 2047 decoding of an unstructured header value; raw 8-bit text is read
 // as UTF-8 when valid, otherwise as Latin-1.
 QString decodeText(const QByteArray &value);
+// The text with every base64 ("B") encoded word rewritten as a Q encoded word
+// of the same charset and bytes; everything else is left as it is. Every
+// header text goes through this before GMime decodes it (see codec.cpp).
+QByteArray withQEncodedWords(const QByteArray &text);
 // RFC 2047 encoding of a text for an unstructured header (one line, unfolded).
 QByteArray encodeText(const QString &text);
 // Folds "Name: value" into a header line ending in "\n".

@@ -778,9 +778,11 @@ void ContentType::setBoundary(const QByteArray &boundary)
     setParameter("boundary", QString::fromLatin1(boundary));
 }
 
-void ContentType::parseParametrized(const QByteArray &value, QByteArray &token, QList<QPair<QByteArray, QString>> &params) const
+void ContentType::parseParametrized(const QByteArray &rawValue, QByteArray &token, QList<QPair<QByteArray, QString>> &params) const
 {
     Detail::ensureInitialized();
+    // Encoded words in quoted parameter values ("name") are decoded by GMime.
+    const QByteArray value = Detail::withQEncodedWords(rawValue);
     GMimeContentType *ct = g_mime_content_type_parse(Detail::parserOptions(), value.constData());
     if (!ct) {
         return;
@@ -859,9 +861,10 @@ void ContentDisposition::setFilename(const QString &filename)
     setParameter("filename", filename);
 }
 
-void ContentDisposition::parseParametrized(const QByteArray &value, QByteArray &token, QList<QPair<QByteArray, QString>> &params) const
+void ContentDisposition::parseParametrized(const QByteArray &rawValue, QByteArray &token, QList<QPair<QByteArray, QString>> &params) const
 {
     Detail::ensureInitialized();
+    const QByteArray value = Detail::withQEncodedWords(rawValue);
     GMimeContentDisposition *cd = g_mime_content_disposition_parse(Detail::parserOptions(), value.constData());
     if (!cd) {
         return;

@@ -2,7 +2,11 @@
 
 #include "codec_p.h"
 
+#include <QStringList>
+
 #include <gmime/gmime.h>
+
+#include <algorithm>
 
 namespace ZvMime
 {
@@ -26,10 +30,64 @@ struct ListHolder {
     InternetAddressList *list;
 };
 
+// A run of white space in a phrase means one blank (a folded name, a name
+// typed with a tab or several blanks all read as the same name).
 QString gName(InternetAddress *ia)
 {
     const char *name = internet_address_get_name(ia);
-    return name ? QString::fromUtf8(name) : QString();
+    if (!name) {
+        return {};
+    }
+    QString text = QString::fromUtf8(name);
+    qsizetype out = 0;
+    bool blank = false;
+    for (const QChar c : std::as_const(text)) {
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && out > 0) {
+            text[out++] = u' ';
+        }
+        blank = false;
+        text[out++] = c;
+    }
+    text.truncate(out);
+    return text;
+}
+
+// A display name as it stands in an address list: quoted when it holds a
+// character that would otherwise end or change the phrase. GMime's own
+// unencoded writer leaves names alone whose only such characters are '"' or
+// '\', which then no longer read back; this one quotes those too.
+QString quotedName(const QString &name)
+{
+    static const QString specials = QStringLiteral("()<>[]:;@,.\"\\");
+    if (!std::any_of(name.begin(), name.end(), [](QChar c) {
+            return specials.contains(c);
+        })) {
+        return name;
+    }
+    QString quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += u'"';
+    for (const QChar c : name) {
+        if (c == u'"' || c == u'\\') {
+            quoted += u'\\';
+        }
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
+}
+
+QString mailboxToUnicode(const Types::Mailbox &mb)
+{
+    const QString address = QString::fromUtf8(mb.address());
+    if (!mb.hasName()) {
+        return address;
+    }
+    return quotedName(mb.name()) + QStringLiteral(" <") + address + u'>';
 }
 
 Types::Mailbox mailboxFrom(InternetAddress *ia)
@@ -76,7 +134,7 @@ QList<Types::Address> parseAddressList(const QByteArray &text)
     if (text.trimmed().isEmpty()) {
         return result;
     }
-    ListHolder holder(internet_address_list_parse(parserOptions(), text.constData()));
+    ListHolder holder(internet_address_list_parse(parserOptions(), withQEncodedWords(text).constData()));
     if (!holder.list) {
         return result;
     }
@@ -107,11 +165,19 @@ QList<Types::Address> parseAddressList(const QByteArray &text)
 
 QString addressListToUnicode(const QList<Types::Address> &list)
 {
-    if (list.isEmpty()) {
-        return {};
+    QStringList entries;
+    for (const Types::Address &a : list) {
+        QStringList members;
+        for (const Types::Mailbox &mb : a.mailboxes()) {
+            members.append(mailboxToUnicode(mb));
+        }
+        if (a.isGroup()) {
+            entries.append(quotedName(a.displayName()) + QStringLiteral(": ") + members.join(QStringLiteral(", ")) + u';');
+        } else {
+            entries += members;
+        }
     }
-    ListHolder holder(toGList(list));
-    return QString::fromUtf8(fromGChars(internet_address_list_to_string(holder.list, nullptr, FALSE)));
+    return entries.join(QStringLiteral(", "));
 }
 
 QByteArray addressListTo7Bit(const QList<Types::Address> &list)

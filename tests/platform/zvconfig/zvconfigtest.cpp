@@ -219,6 +219,80 @@ private Q_SLOTS:
         QCOMPARE(ZvConfig(file).groupList(), QStringList());
     }
 
+    // A group name may hold any control character, also the ones the
+    // configuration uses inside for nesting: the name stays one group.
+    void groupNamesWithControlCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (char16_t c = 1; c < 0x20; ++c) {
+            const QString label = QString(u"U+"_s + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper());
+            QTest::newRow(qPrintable(label)) << QString(u"A"_s + QChar(c) + u"B"_s);
+        }
+        QTest::newRow("U+007F") << u"A\x7f"_s;
+        QTest::newRow("only U+001D") << QString(QChar(0x1d));
+        QTest::newRow("U+001B then U+001D") << u"\x1b\x1d\x1bs"_s;
+    }
+    void groupNamesWithControlCharacters()
+    {
+        QFETCH(QString, name);
+        const QString file = path("controlgroups");
+        QFile::remove(file);
+        {
+            ZvConfig config(file);
+            config.group(name).writeEntry(u"top"_s, 1);
+            config.group(name).group(name).writeEntry(u"nested"_s, 2);
+            QCOMPARE(config.group(name).name(), name);
+            QCOMPARE(config.group(name).group(name).name(), name);
+            QVERIFY(config.sync());
+        }
+        // A rewrite by another object must keep every entry where it was.
+        {
+            ZvConfig config(file);
+            config.group(u"Other"_s).writeEntry(u"k"_s, 3);
+            QVERIFY(config.sync());
+        }
+        ZvConfig config(file);
+        QCOMPARE(config.groupList(), (QStringList{name, u"Other"_s}));
+        QCOMPARE(config.group(name).groupList(), QStringList{name});
+        QCOMPARE(config.group(name).keyList(), QStringList{u"top"_s});
+        QCOMPARE(config.group(name).readEntry(u"top"_s, 0), 1);
+        QCOMPARE(config.group(name).group(name).readEntry(u"nested"_s, 0), 2);
+        QVERIFY(config.hasGroup(name));
+        config.deleteGroup(name);
+        QVERIFY(config.sync());
+        QCOMPARE(ZvConfig(file).groupList(), QStringList{u"Other"_s});
+    }
+
+    void groupHeadersWithEscapedSeparator_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("path");
+        QTest::newRow("separator ends a component") << QByteArray("[A\\x1d][B]\nk=v\n") << QStringList{u"A\x1d"_s, u"B"_s};
+        QTest::newRow("separator inside a name") << QByteArray("[A\\x1dB]\nk=v\n") << QStringList{u"A\x1d" u"B"_s};
+        QTest::newRow("escape character in a name") << QByteArray("[A\\x1bs]\nk=v\n") << QStringList{u"A\x1bs"_s};
+    }
+    void groupHeadersWithEscapedSeparator()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, path);
+        const QString file = this->path("escapedheaders");
+        setFileContent(file, content);
+        {
+            ZvConfig config(file);
+            QCOMPARE(config.groupList(), QStringList{path.constFirst()});
+            ZvConfigGroup group = config.group(path.constFirst());
+            for (qsizetype i = 1; i < path.size(); ++i) {
+                QCOMPARE(group.groupList(), QStringList{path.at(i)});
+                group = group.group(path.at(i));
+            }
+            QCOMPARE(group.readEntry(u"k"_s), u"v"_s);
+            // Rewriting the file gives back the same headers.
+            config.group(u"Other"_s).writeEntry(u"x"_s, 1);
+            QVERIFY(config.sync());
+        }
+        QVERIFY(fileContent(file).startsWith(content));
+    }
+
     void lockedKeysAndGroupsIgnoreWrites()
     {
         const QString file = path("locked");

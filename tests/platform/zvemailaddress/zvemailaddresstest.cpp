@@ -26,6 +26,11 @@ private Q_SLOTS:
                                       << QStringList{QStringLiteral("Jürgen Müller <jm@example.de>")};
         QTest::newRow("unicode name") << QStringLiteral("Jürgen <jm@example.de>, x@example.de")
                                       << QStringList{QStringLiteral("Jürgen <jm@example.de>"), QStringLiteral("x@example.de")};
+        QTest::newRow("backslash in a name") << QStringLiteral("\"a\\\\b\" <ab@x.org>, c@x.org")
+                                             << QStringList{QStringLiteral("\"a\\\\b\" <ab@x.org>"), QStringLiteral("c@x.org")};
+        QTest::newRow("quotes in a name") << QStringLiteral("\"Jo \\\"JJ\\\" Smith\" <jo@x.org>")
+                                          << QStringList{QStringLiteral("\"Jo \\\"JJ\\\" Smith\" <jo@x.org>")};
+        QTest::newRow("folded name") << QStringLiteral("Hans\r\n\tMaier <m@x.org>") << QStringList{QStringLiteral("Hans Maier <m@x.org>")};
         QTest::newRow("empty") << QString() << QStringList();
         QTest::newRow("blanks") << QStringLiteral("   ") << QStringList();
         QTest::newRow("garbage") << QStringLiteral("<<<>>>,,,@@") << QStringList();
@@ -36,6 +41,37 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(ZvEmailAddress::splitAddressList(text), expected);
+    }
+
+    // Each entry of a split list reads back as the address and name it came
+    // from (rules take the address of a sender from these entries).
+    void splitEntriesReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::newRow("backslash") << QStringLiteral("\"a\\\\b\" <ab@x.org>") << QStringList{QStringLiteral("a\\b")}
+                                   << QStringList{QStringLiteral("ab@x.org")};
+        QTest::newRow("quotes") << QStringLiteral("\"Jo \\\"JJ\\\" Smith\" <jo@x.org>") << QStringList{QStringLiteral("Jo \"JJ\" Smith")}
+                                << QStringList{QStringLiteral("jo@x.org")};
+        QTest::newRow("backslash and comma") << QStringLiteral("\"x\\\\, y\" <xy@x.org>, \"q\\\"\" <q@x.org>")
+                                             << QStringList{QStringLiteral("x\\, y"), QStringLiteral("q\"")}
+                                             << QStringList{QStringLiteral("xy@x.org"), QStringLiteral("q@x.org")};
+        QTest::newRow("dots and parentheses") << QStringLiteral("\"J. (Jo) Smith\" <jo@x.org>") << QStringList{QStringLiteral("J. (Jo) Smith")}
+                                              << QStringList{QStringLiteral("jo@x.org")};
+    }
+
+    void splitEntriesReadBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, addresses);
+        const QStringList entries = ZvEmailAddress::splitAddressList(text);
+        QCOMPARE(entries.size(), addresses.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QCOMPARE(ZvEmailAddress::extractEmailAddress(entries.at(i)), addresses.at(i));
+            QCOMPARE(ZvEmailAddress::extractDisplayName(entries.at(i)), names.at(i));
+        }
     }
 
     void extractEmailAddress_data()

@@ -105,6 +105,116 @@ private Q_SLOTS:
         QCOMPARE(reread.headers().value(0)->asUnicodeString(), h->asUnicodeString());
     }
 
+    // Adjacent encoded words: each base64 word is read on its own, whatever
+    // padding ends the one before it; a character split across two words of
+    // one charset is still joined.
+    void encodedWords_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("subject, padded words") << QByteArray("Subject: =?utf-8?b?YQ==?= =?utf-8?b?Yg==?=") << QStringLiteral("ab");
+        QTest::newRow("subject, one padding character") << QByteArray("Subject: =?utf-8?b?YWI=?= =?utf-8?b?ZGVm?=") << QStringLiteral("abdef");
+        QTest::newRow("subject, unpadded short word") << QByteArray("Subject: =?utf-8?b?YWI?= =?utf-8?b?ZGVm?=") << QStringLiteral("abdef");
+        QTest::newRow("subject, folded between words") << QByteArray("Subject: =?UTF-8?B?YQ==?=\n =?UTF-8?B?Yg==?= c") << QStringLiteral("ab c");
+        QTest::newRow("subject, character split across words") << QByteArray("Subject: =?utf-8?b?w6Q=?= =?utf-8?b?ww==?= =?utf-8?b?qQ==?=")
+                                                            << QStringLiteral("äé");
+        QTest::newRow("subject, b then q") << QByteArray("Subject: =?utf-8?b?YQ==?= =?utf-8?q?b?=") << QStringLiteral("ab");
+        QTest::newRow("subject, two charsets") << QByteArray("Subject: =?iso-8859-1?b?5A==?= =?utf-8?b?w6Q=?=") << QStringLiteral("ää");
+        QTest::newRow("subject, word and text") << QByteArray("Subject: x =?utf-8?b?YQ==?= y") << QStringLiteral("x a y");
+        QTest::newRow("subject, broken word stays") << QByteArray("Subject: =?utf-8?b?YQ==") << QStringLiteral("=?utf-8?b?YQ==");
+        QTest::newRow("display name") << QByteArray("From: =?utf-8?b?YQ==?= =?utf-8?b?Yg==?= <ab@x.org>") << QStringLiteral("ab");
+        QTest::newRow("quoted display name") << QByteArray("From: \"=?utf-8?b?SGk=?= =?utf-8?b?IFlv?=\" <ab@x.org>") << QStringLiteral("Hi Yo");
+        QTest::newRow("content type name") << QByteArray("Content-Type: application/pdf; name=\"=?utf-8?b?YQ==?= =?utf-8?b?Yg==?=.pdf\"")
+                                           << QStringLiteral("ab.pdf");
+        QTest::newRow("disposition file name") << QByteArray("Content-Disposition: attachment; filename=\"=?utf-8?b?YWI=?= =?utf-8?b?ZGVm?=.pdf\"")
+                                               << QStringLiteral("abdef.pdf");
+    }
+
+    void encodedWords()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        Message holder;
+        holder.setContent(line + "\n\nbody\n");
+        if (line.startsWith("From:")) {
+            QCOMPARE(holder.from()->mailboxes().value(0).name(), text);
+        } else if (line.startsWith("Content-Type:")) {
+            QCOMPARE(holder.contentType()->name(), text);
+        } else if (line.startsWith("Content-Disposition:")) {
+            QCOMPARE(holder.contentDisposition()->filename(), text);
+        } else {
+            QCOMPARE(holder.subject()->asUnicodeString(), text);
+        }
+        // Reading never changes the stored bytes.
+        QCOMPARE(holder.encodedContent(), line + "\n\nbody\n");
+    }
+
+    // A run of white space in a display name is one blank, however it was
+    // written or folded.
+    void displayNameWhitespace_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("folded with a tab") << QByteArray("From: Hans\n\tMaier <m@x.org>") << QStringList{QStringLiteral("Hans Maier")};
+        QTest::newRow("folded with a blank") << QByteArray("From: Hans\r\n Maier <m@x.org>") << QStringList{QStringLiteral("Hans Maier")};
+        QTest::newRow("four blanks") << QByteArray("From: Hans    Maier <m@x.org>") << QStringList{QStringLiteral("Hans Maier")};
+        QTest::newRow("quoted with blanks and tab") << QByteArray("To: \"Doe, \t  Jane\" <j@x.org>, B  b <b@x.org>")
+                                                    << QStringList{QStringLiteral("Doe, Jane"), QStringLiteral("B b")};
+        QTest::newRow("comment as name") << QByteArray("From: m@x.org (Hans \t Maier)") << QStringList{QStringLiteral("Hans Maier")};
+    }
+
+    void displayNameWhitespace()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, names);
+        Message holder;
+        holder.setContent(line + "\n\nbody\n");
+        const auto *list = dynamic_cast<const Headers::AddressList *>(holder.headers().value(0));
+        QVERIFY(list);
+        QStringList read;
+        for (const Types::Mailbox &mb : list->mailboxes()) {
+            read.append(mb.name());
+        }
+        QCOMPARE(read, names);
+    }
+
+    void groupNameWhitespace()
+    {
+        Message holder;
+        holder.setContent("To: The\n  Team: a@x.org;\n\nbody\n");
+        const QList<Types::Address> list = holder.to()->addressList();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.constFirst().displayName(), QStringLiteral("The Team"));
+    }
+
+    // Names the writer encodes, quotes and folds read back as they were given.
+    void writtenNamesReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long accented name with a comma") << QString(QString(25, QChar(0xe9)) + QStringLiteral(", ") + QString(25, QChar(0xf6)));
+        QTest::newRow("long name folded between words") << QStringLiteral("Hans Maier von und zu Irgendwo ").repeated(4).trimmed();
+        QTest::newRow("long quoted name") << QStringLiteral("Maier, Hans (Abteilung: Einkauf) ").repeated(4).trimmed();
+        QTest::newRow("backslash") << QStringLiteral("a\\b");
+        QTest::newRow("quotes") << QStringLiteral("Jo \"JJ\" Smith");
+    }
+
+    void writtenNamesReadBack()
+    {
+        QFETCH(QString, name);
+        Message msg;
+        msg.to()->addAddress("to@x.org", name);
+        msg.assemble();
+        Message reread;
+        reread.setContent(msg.encodedContent());
+        QCOMPARE(reread.to()->mailboxes().size(), 1);
+        QCOMPARE(reread.to()->mailboxes().constFirst().name(), name);
+        QCOMPARE(reread.to()->mailboxes().constFirst().address(), QByteArray("to@x.org"));
+        // The same through the text form of the list.
+        Headers::To text;
+        text.fromUnicodeString(msg.to()->asUnicodeString());
+        QCOMPARE(text.mailboxes().value(0).name(), name);
+    }
+
     void contentType_data()
     {
         QTest::addColumn<QByteArray>("value");
@@ -222,6 +332,10 @@ private Q_SLOTS:
                                          << QStringLiteral("Jane <jane@example.com>");
         QTest::newRow("unicode name") << QStringLiteral("Zoë <zoe@example.com>") << QStringLiteral("Zoë") << QByteArray("zoe@example.com")
                                       << QStringLiteral("Zoë <zoe@example.com>");
+        QTest::newRow("backslash needs quotes") << QStringLiteral("\"a\\\\b\" <ab@x.org>") << QStringLiteral("a\\b") << QByteArray("ab@x.org")
+                                                << QStringLiteral("\"a\\\\b\" <ab@x.org>");
+        QTest::newRow("quote needs quotes") << QStringLiteral("\"Jo \\\"JJ\\\" Smith\" <jo@x.org>") << QStringLiteral("Jo \"JJ\" Smith")
+                                            << QByteArray("jo@x.org") << QStringLiteral("\"Jo \\\"JJ\\\" Smith\" <jo@x.org>");
     }
 
     void mailboxes()

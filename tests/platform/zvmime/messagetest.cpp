@@ -527,6 +527,31 @@ private Q_SLOTS:
         QCOMPARE(msg->decodedText(), expected);
     }
 
+    // Bodies cut short by writers that leave out the final "=" padding keep
+    // their last bytes.
+    void base64Body_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::newRow("padded") << QByteArray("aGVsbG8gd29ybGQ=\n") << QByteArray("hello world");
+        QTest::newRow("one padding character missing") << QByteArray("aGVsbG8gd29ybGQ") << QByteArray("hello world");
+        QTest::newRow("one missing, line end after it") << QByteArray("aGVsbG8gd29ybGQ\n") << QByteArray("hello world");
+        QTest::newRow("two padding characters missing") << QByteArray("aGVsbG8gd29ybA\n\n") << QByteArray("hello worl");
+        QTest::newRow("half the padding there") << QByteArray("aGVsbG8gd29ybA=\n") << QByteArray("hello worl");
+        QTest::newRow("no padding needed") << QByteArray("aGVsbG8g\nd29y\n") << QByteArray("hello wor");
+        QTest::newRow("unpadded over lines") << QByteArray("aGVsbG8g\r\nd29ybGQ\r\n") << QByteArray("hello world");
+        QTest::newRow("lone last character carries no byte") << QByteArray("aGVsbG8gd29ybGQhI") << QByteArray("hello world!");
+        QTest::newRow("text after the padding is ignored") << QByteArray("YQ==\nYg\n") << QByteArray("a");
+    }
+
+    void base64Body()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, decoded);
+        Message::Ptr msg = parsed("Content-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n\n" + body);
+        QCOMPARE(msg->decodedContent(), decoded);
+    }
+
     void textBodyRoundTrip_data()
     {
         QTest::addColumn<QString>("text");
