@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ombrel/mdnstateattribute.h"
+#include "zvmime/mdn.h"
+#include "zvmime/message.h"
+
+namespace Drafna
+{
+// Rules for answering a request for a disposition notification.
+//
+// automaticAdvice() says whether a notification may be sent without asking
+// the user. It follows the rules for automatic answers of RFC 8098
+// section 2.1, checked in this order:
+//   - NoRequest: the message has no Disposition-Notification-To header, or
+//     the header holds no address;
+//   - IsNotification: the message is itself a disposition notification
+//     (a notification is never answered);
+//   - NoReturnPath: there is no Return-Path header, or it is the null path
+//     "<>" (the address the request came from cannot be checked);
+//   - SeveralAddresses: Disposition-Notification-To names more than one
+//     distinct address;
+//   - ReturnPathDiffers: the requested address is not the Return-Path
+//     address (addresses compared ignoring case);
+//   - SendAutomatically: none of the above.
+// Any answer but SendAutomatically means: ask the user, or send nothing.
+class MDNAdviceHelper
+{
+public:
+    enum AutomaticAdvice {
+        SendAutomatically = 0,
+        NoRequest,
+        IsNotification,
+        NoReturnPath,
+        SeveralAddresses,
+        ReturnPathDiffers,
+    };
+
+    static AutomaticAdvice automaticAdvice(const ZvMime::Message::Ptr &message);
+    // True when the message carries a request with at least one address.
+    static bool hasRequest(const ZvMime::Message::Ptr &message);
+
+    // The state recorded on a message once a notification of that
+    // disposition type was sent: displayed 3, deleted 4, dispatched 5,
+    // processed 6, denied 7, failed 8.
+    static Ombrel::MDNStateAttribute::MDNSentState dispositionToSentState(ZvMime::MDN::DispositionType disposition);
+};
+}

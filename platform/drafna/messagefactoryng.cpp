@@ -1,0 +1,274 @@
+#include "drafna/messagefactoryng.h"
+
+#include "drafna/drafnautil.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvidentity/identitymanager.h"
+
+#include <QDateTime>
+#include <QSysInfo>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+// A header value copied from the original message must stay one line.
+QByteArray oneLine(QByteArray value)
+{
+    value.replace('\r', ' ');
+    value.replace('\n', ' ');
+    return value.trimmed();
+}
+
+bool isAscii(const QByteArray &value)
+{
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An address field of the notification: "rfc822; address", or the "utf-8"
+// type of RFC 6533 for an internationalised address.
+QByteArray addressField(const QByteArray &name, const QByteArray &address)
+{
+    return name + ": " + (isAscii(address) ? "rfc822; " : "utf-8; ") + oneLine(address) + '\n';
+}
+
+QString humanReadableText(ZvMime::MDN::DispositionType disposition, const QString &date, const QString &to, const QString &subject)
+{
+    switch (disposition) {
+    case ZvMime::MDN::Displayed:
+        return zvTr("The message sent on %1 to %2 with the subject \"%3\" was displayed by the recipient. "
+                    "This does not guarantee that it was read or understood.",
+                    date, to, subject);
+    case ZvMime::MDN::Deleted:
+        return zvTr("The message sent on %1 to %2 with the subject \"%3\" was deleted by the recipient without "
+                    "being displayed.",
+                    date, to, subject);
+    case ZvMime::MDN::Dispatched:
+        return zvTr("The message sent on %1 to %2 with the subject \"%3\" was passed on by the recipient without "
+                    "being displayed.",
+                    date, to, subject);
+    case ZvMime::MDN::Processed:
+        return zvTr("The message sent on %1 to %2 with the subject \"%3\" was processed automatically without "
+                    "being displayed.",
+                    date, to, subject);
+    case ZvMime::MDN::Denied:
+        return zvTr("The recipient does not wish to tell what happened to the message sent on %1 to %2 with the "
+                    "subject \"%3\".",
+                    date, to, subject);
+    case ZvMime::MDN::Failed:
+        return zvTr("A notification about the message sent on %1 to %2 with the subject \"%3\" could not be "
+                    "generated.",
+                    date, to, subject);
+    }
+    return {};
+}
+
+QByteArray newBoundary()
+{
+    return "report-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+}
+}
+
+namespace Drafna
+{
+class MessageFactoryNG::Private
+{
+public:
+    ZvMime::Message::Ptr original;
+    Ombrel::Item::Id id = -1;
+    Ombrel::Collection collection;
+    ZvIdentityManagementCore::IdentityManager *identityManager = nullptr;
+    uint folderIdentity = 0;
+
+    // The folder's identity when it has one, else the identity the message
+    // was sent to, else the default one.
+    ZvIdentityManagementCore::Identity identity() const
+    {
+        if (!identityManager) {
+            return ZvIdentityManagementCore::Identity();
+        }
+        if (folderIdentity != 0) {
+            const ZvIdentityManagementCore::Identity &chosen = identityManager->identityForUoid(folderIdentity);
+            if (!chosen.isNull()) {
+                return chosen;
+            }
+        }
+        QStringList recipients;
+        if (const ZvMime::Headers::To *to = std::as_const(*original).to()) {
+            for (const QByteArray &address : to->addresses()) {
+                recipients << QString::fromUtf8(address);
+            }
+        }
+        if (const ZvMime::Headers::Cc *cc = std::as_const(*original).cc()) {
+            for (const QByteArray &address : cc->addresses()) {
+                recipients << QString::fromUtf8(address);
+            }
+        }
+        const ZvIdentityManagementCore::Identity &addressed = identityManager->identityForAddress(recipients.join(u','));
+        if (!addressed.isNull()) {
+            return addressed;
+        }
+        return identityManager->defaultIdentity();
+    }
+};
+
+MessageFactoryNG::MessageFactoryNG(const ZvMime::Message::Ptr &origMsg, Ombrel::Item::Id id, const Ombrel::Collection &col,
+                                   QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->original = origMsg;
+    d->id = id;
+    d->collection = col;
+}
+
+MessageFactoryNG::~MessageFactoryNG() = default;
+
+void MessageFactoryNG::setIdentityManager(ZvIdentityManagementCore::IdentityManager *manager)
+{
+    d->identityManager = manager;
+}
+
+void MessageFactoryNG::setFolderIdentity(uint uoid)
+{
+    d->folderIdentity = uoid;
+}
+
+QByteArray MessageFactoryNG::dispositionTypeName(ZvMime::MDN::DispositionType disposition)
+{
+    switch (disposition) {
+    case ZvMime::MDN::Displayed:
+        return "displayed";
+    case ZvMime::MDN::Deleted:
+        return "deleted";
+    case ZvMime::MDN::Dispatched:
+        return "dispatched";
+    case ZvMime::MDN::Processed:
+        return "processed";
+    case ZvMime::MDN::Denied:
+        return "denied";
+    case ZvMime::MDN::Failed:
+        return "failed";
+    }
+    return "displayed";
+}
+
+QByteArray MessageFactoryNG::dispositionModifierName(ZvMime::MDN::DispositionModifier modifier)
+{
+    switch (modifier) {
+    case ZvMime::MDN::Error:
+        return "error";
+    case ZvMime::MDN::Warning:
+        return "warning";
+    case ZvMime::MDN::Superseded:
+        return "superseded";
+    case ZvMime::MDN::Expired:
+        return "expired";
+    case ZvMime::MDN::MailboxTerminated:
+        return "mailbox-terminated";
+    }
+    return "error";
+}
+
+ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionMode, ZvMime::MDN::DispositionType disposition,
+                                                 ZvMime::MDN::SendingMode sendingMode, int returnContent,
+                                                 const QList<ZvMime::MDN::DispositionModifier> &modifiers)
+{
+    if (!d->original) {
+        return {};
+    }
+    const ZvMime::Message &original = *d->original;
+    const auto *request = original.header<ZvMime::Headers::DispositionNotificationTo>();
+    if (!request || request->mailboxes().isEmpty()) {
+        return {};
+    }
+    const ZvIdentityManagementCore::Identity identity = d->identity();
+    const QByteArray ownAddress = identity.primaryEmailAddress().toUtf8();
+    if (identity.isNull() || ownAddress.isEmpty()) {
+        return {};
+    }
+
+    // The human-readable part.
+    const ZvMime::Headers::Subject *origSubject = original.subject();
+    const QString subject = origSubject ? origSubject->asUnicodeString() : QString();
+    const ZvMime::Headers::Date *origDate = original.date();
+    const QString date = origDate && !origDate->isEmpty() ? origDate->asUnicodeString() : zvTr("an unknown date");
+    const ZvMime::Headers::To *origTo = original.to();
+    const QString to = origTo && !origTo->isEmpty() ? origTo->asUnicodeString() : QString::fromUtf8(ownAddress);
+    ZvMime::Content textPart;
+    textPart.contentType()->setMimeType("text/plain");
+    textPart.contentType()->setCharset("utf-8");
+    textPart.fromUnicodeString(humanReadableText(disposition, date, to, subject) + u'\n');
+    textPart.assemble();
+
+    // The machine-readable part.
+    QByteArray fields = "Reporting-UA: " + oneLine(QSysInfo::machineHostName().toUtf8()) + "; Drafna\n";
+    if (const ZvMime::Headers::Base *origRecipient = original.headerByType("Original-Recipient")) {
+        // Already "type; address" as the delivering server wrote it.
+        fields += "Original-Recipient: " + oneLine(origRecipient->as7BitString(false)) + '\n';
+    }
+    fields += addressField("Final-Recipient", ownAddress);
+    if (const ZvMime::Headers::MessageID *messageId = original.messageID(); messageId && !messageId->isEmpty()) {
+        fields += "Original-Message-ID: " + oneLine(messageId->as7BitString(false)) + '\n';
+    }
+    QByteArray dispositionValue = actionMode == ZvMime::MDN::AutomaticAction ? "automatic-action" : "manual-action";
+    dispositionValue += sendingMode == ZvMime::MDN::SentAutomatically ? "/MDN-sent-automatically" : "/MDN-sent-manually";
+    dispositionValue += "; " + dispositionTypeName(disposition);
+    if (!modifiers.isEmpty()) {
+        QList<QByteArray> names;
+        for (const ZvMime::MDN::DispositionModifier modifier : modifiers) {
+            names << dispositionModifierName(modifier);
+        }
+        dispositionValue += '/' + names.join(',');
+    }
+    fields += "Disposition: " + dispositionValue + '\n';
+    const QByteArray reportPart = "Content-Type: message/disposition-notification\n"
+                                  "Content-Transfer-Encoding: " + QByteArray(isAscii(fields) ? "7bit" : "8bit") + "\n\n" + fields;
+
+    // What is returned of the original.
+    QByteArray returnedPart;
+    if (returnContent == ReturnMessage) {
+        returnedPart = "Content-Type: message/rfc822\n\n" + original.encodedContent();
+    } else if (returnContent == ReturnHeaders) {
+        returnedPart = "Content-Type: text/rfc822-headers\n\n" + original.head();
+    }
+
+    const QByteArray boundary = newBoundary();
+    QByteArray body = "--" + boundary + '\n' + textPart.encodedContent();
+    body += "\n--" + boundary + '\n' + reportPart;
+    if (!returnedPart.isEmpty()) {
+        body += "\n--" + boundary + '\n' + returnedPart;
+    }
+    body += "\n--" + boundary + "--\n";
+
+    ZvMime::Headers::From from;
+    from.fromUnicodeString(identity.fullEmailAddr());
+    ZvMime::Headers::To recipients;
+    for (const ZvMime::Types::Mailbox &mailbox : request->mailboxes()) {
+        recipients.addAddress(mailbox);
+    }
+    ZvMime::Headers::Subject notificationSubject;
+    notificationSubject.fromUnicodeString(zvTr("Disposition notification: %1", subject));
+    ZvMime::Headers::Date now;
+    now.setDateTime(QDateTime::currentDateTime());
+    ZvMime::Headers::MessageID messageId;
+    messageId.generate(ownAddress.mid(ownAddress.lastIndexOf('@') + 1));
+    ZvMime::Headers::ContentType contentType;
+    contentType.setMimeType("multipart/report");
+    contentType.setParameter("report-type", u"disposition-notification"_s);
+    contentType.setBoundary(boundary);
+
+    QByteArray head = from.assembledLine() + recipients.assembledLine() + notificationSubject.assembledLine()
+        + now.assembledLine() + messageId.assembledLine() + "MIME-Version: 1.0\n" + contentType.assembledLine();
+
+    auto notification = std::make_shared<ZvMime::Message>();
+    notification->setContent(head + '\n' + body);
+    notification->parse();
+    return notification;
+}
+}

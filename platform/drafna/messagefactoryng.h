@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ombrel/collection.h"
+#include "ombrel/item.h"
+#include "zvmime/mdn.h"
+#include "zvmime/message.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+namespace ZvIdentityManagementCore
+{
+class IdentityManager;
+}
+
+namespace Drafna
+{
+// Builds the messages that answer a received message. Only the disposition
+// notification is offered here (see README.md).
+class MessageFactoryNG : public QObject
+{
+    Q_OBJECT
+public:
+    // What a disposition notification carries of the message it answers, as
+    // its third part: nothing, the whole message (message/rfc822) or its
+    // header block (text/rfc822-headers). Other values count as nothing.
+    enum ReturnContent {
+        ReturnNothing = 0,
+        ReturnMessage = 1,
+        ReturnHeaders = 2,
+    };
+
+    MessageFactoryNG(const ZvMime::Message::Ptr &origMsg, Ombrel::Item::Id id, const Ombrel::Collection &col = {},
+                     QObject *parent = nullptr);
+    ~MessageFactoryNG() override;
+
+    void setIdentityManager(ZvIdentityManagementCore::IdentityManager *manager);
+    // The identity of the folder the message lies in; 0 for none.
+    void setFolderIdentity(uint uoid);
+
+    // A disposition notification (multipart/report;
+    // report-type=disposition-notification) for the original message: a
+    // human-readable part, the message/disposition-notification part with
+    // Reporting-UA, Original-Recipient (when the message had one),
+    // Final-Recipient, Original-Message-ID (when the message had one) and
+    // Disposition, and the part chosen by returnContent. It goes from the
+    // answering identity to the addresses of Disposition-Notification-To.
+    //
+    // Null when there is no original message, when it asks for no
+    // notification (no address in Disposition-Notification-To), or when no
+    // identity with an address can answer it.
+    ZvMime::Message::Ptr createMDN(ZvMime::MDN::ActionMode actionMode, ZvMime::MDN::DispositionType disposition,
+                                   ZvMime::MDN::SendingMode sendingMode, int returnContent,
+                                   const QList<ZvMime::MDN::DispositionModifier> &modifiers);
+
+    // The keyword of a disposition type or modifier in the Disposition field.
+    static QByteArray dispositionTypeName(ZvMime::MDN::DispositionType disposition);
+    static QByteArray dispositionModifierName(ZvMime::MDN::DispositionModifier modifier);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+}

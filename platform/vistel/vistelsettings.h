@@ -1,0 +1,35 @@
+#pragma once
+
+namespace Vistel
+{
+// The viewer's settings. Only the option the library reads is offered here;
+// it lives in memory (the viewer's configuration file is not emulated).
+// Main thread only.
+class VistelSettingsBase
+{
+public:
+    static VistelSettingsBase *self();
+
+    // What a disposition notification sent on the user's behalf carries of
+    // the message it answers: 0 nothing, 1 the whole message, 2 its headers
+    // (the default).
+    int notificationReturnContent() const;
+    void setNotificationReturnContent(int value);
+
+    // Back to the defaults (tests).
+    void reset();
+
+protected:
+    VistelSettingsBase() = default;
+
+private:
+    int m_notificationReturnContent = 2;
+};
+
+class VistelSettings : public VistelSettingsBase
+{
+public:
+    static VistelSettings *self();
+    VistelSettings() = default;
+};
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class QObject;
+
+namespace ZvLineEditEventHandler
+{
+// Makes a line edit consume Return and Enter, so that they do not press the
+// default button of the dialog around it. Other objects are left alone.
+void catchReturnKey(QObject *lineEdit);
+}
