@@ -15,6 +15,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+// A valid colour switches its box on and is shown; an invalid one switches the
+// box off and shows white in the (then disabled) combo.
+void showColor(QCheckBox *check, ZvColorCombo *combo, const QColor &color)
+{
+    check->setEnabled(true);
+    check->setChecked(color.isValid());
+    combo->setColor(color.isValid() ? color : QColor(Qt::white));
+    combo->setEnabled(check->isChecked());
+}
+}
+
 namespace Travik
 {
 void TagWidget::Private::record(const Tag::Ptr &tag, bool stealShortcut) const
@@ -122,28 +135,12 @@ TagWidget::~TagWidget() = default;
 
 void TagWidget::setTagTextColor(const QColor &color)
 {
-    d->textColorCheck->setEnabled(true);
-    if (color.isValid()) {
-        d->textColorCheck->setChecked(true);
-        d->textColorCombo->setColor(color);
-    } else {
-        d->textColorCheck->setChecked(false);
-        d->textColorCombo->setColor(Qt::white);
-    }
-    d->textColorCombo->setEnabled(d->textColorCheck->isChecked());
+    showColor(d->textColorCheck, d->textColorCombo, color);
 }
 
 void TagWidget::setTagBackgroundColor(const QColor &color)
 {
-    d->backgroundColorCheck->setEnabled(true);
-    if (color.isValid()) {
-        d->backgroundColorCheck->setChecked(true);
-        d->backgroundColorCombo->setColor(color);
-    } else {
-        d->backgroundColorCheck->setChecked(false);
-        d->backgroundColorCombo->setColor(Qt::white);
-    }
-    d->backgroundColorCombo->setEnabled(d->backgroundColorCheck->isChecked());
+    showColor(d->backgroundColorCheck, d->backgroundColorCombo, color);
 }
 
 void TagWidget::setTagTextFormat(bool bold, bool italic)

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(parts.size(), 3); // the viewer option asked for the whole message
         QCOMPARE(parts.at(1)->contentType(false)->mimeType(), QByteArray("message/disposition-notification"));
         const QByteArray fields = parts.at(1)->decodedContent();
-        QVERIFY2(fields.contains("\nDisposition: " + disposition + '\n'), fields.constData());
+        QVERIFY2(fields.contains(QByteArray("\nDisposition: " + disposition + '\n')), fields.constData());
         QVERIFY(fields.contains("\nOriginal-Message-ID: <minutes-7@example.com>\n"));
         QVERIFY(fields.contains("\nFinal-Recipient: rfc822; me@example.org\n"));
         QCOMPARE(parts.at(2)->contentType(false)->mimeType(), QByteArray("message/rfc822"));
