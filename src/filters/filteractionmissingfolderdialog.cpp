@@ -1,29 +1,127 @@
 #include "filters/filteractionmissingfolderdialog.h"
 
+#include "filters/missingdialogsize_p.h"
+#include "folders/folderrequester.h"
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
 #include "kernel/util.h"
 
 #include "ombrel/entitytreemodel.h"
+#include "zvi18n/zvlocalizedstring.h"
 
 #include <QAbstractItemModel>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace
 {
-void collectByName(const QAbstractItemModel *model, const QModelIndex &parent, const QString &name, Ombrel::Collection::List &found)
+constexpr int IdentifierCollectionRole = Qt::UserRole + 1;
+const QString kSizeGroup = QStringLiteral("FilterActionMissingCollectionDialog");
+}
+
+FilterActionMissingFolderDialog::FilterActionMissingFolderDialog(const Ombrel::Collection::List &list,
+                                                                 const QString &filtername,
+                                                                 const QString &argStr,
+                                                                 QWidget *parent)
+    : QDialog(parent)
+    , mFolderRequester(new Travik::FolderRequester(this))
 {
-    const int rows = model->rowCount(parent);
+    mFolderRequester->setObjectName(QStringLiteral("folderrequester"));
+    setModal(true);
+    setWindowTitle(zvTrc("@title:window", "Select Folder"));
+    auto *mainLayout = new QVBoxLayout(this);
+
+    auto *argumentLabel = new QLabel(zvTrc("@label:textbox", "Folder path was \"%1\".", argStr), this);
+    argumentLabel->setObjectName(QStringLiteral("argumentlabel"));
+    argumentLabel->setWordWrap(true);
+    mainLayout->addWidget(argumentLabel);
+
+    if (!list.isEmpty()) {
+        auto *label = new QLabel(zvTrc("@label:textbox", "The following folders can be used for this filter:"), this);
+        label->setObjectName(QStringLiteral("label"));
+        label->setWordWrap(true);
+        mainLayout->addWidget(label);
+        mListwidget = new QListWidget(this);
+        mainLayout->addWidget(mListwidget);
+        for (const Ombrel::Collection &collection : list) {
+            auto *item = new QListWidgetItem(Travik::Util::fullCollectionPath(collection, true), mListwidget);
+            item->setData(IdentifierCollectionRole, collection.id());
+        }
+        const auto handOver = [this](QListWidgetItem *item) {
+            if (item) {
+                const qint64 id = item->data(IdentifierCollectionRole).toLongLong();
+                mFolderRequester->setCollection(Ombrel::Collection(id), true);
+            }
+        };
+        connect(mListwidget, &QListWidget::currentItemChanged, this, [handOver](QListWidgetItem *current) {
+            handOver(current);
+        });
+        connect(mListwidget, &QListWidget::itemDoubleClicked, this, [this, handOver](QListWidgetItem *item) {
+            handOver(item);
+            accept();
+        });
+    }
+
+    auto *folderLabel = new QLabel(this);
+    folderLabel->setObjectName(QStringLiteral("folderlabel"));
+    folderLabel->setWordWrap(true);
+    if (filtername.isEmpty()) {
+        folderLabel->setText(zvTr("Please select a folder:"));
+    } else {
+        folderLabel->setText(zvTr("Filter folder is missing. Please select a folder to use with filter \"%1\":", filtername));
+    }
+    mainLayout->addWidget(folderLabel);
+    mainLayout->addWidget(mFolderRequester);
+    mainLayout->addStretch(1);
+
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttonBox->setObjectName(QStringLiteral("buttonbox"));
+    mOkButton = buttonBox->button(QDialogButtonBox::Ok);
+    mOkButton->setDefault(true);
+    mOkButton->setShortcut(Qt::CTRL | Qt::Key_Return);
+    mOkButton->setEnabled(false);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    mainLayout->addWidget(buttonBox);
+    connect(mFolderRequester, &Travik::FolderRequester::folderChanged, this, [this](const Ombrel::Collection &folder) {
+        mOkButton->setEnabled(folder.isValid());
+    });
+
+    Travik::restoreDialogSize(this, kSizeGroup);
+}
+
+FilterActionMissingFolderDialog::~FilterActionMissingFolderDialog()
+{
+    Travik::saveDialogSize(this, kSizeGroup);
+}
+
+Ombrel::Collection FilterActionMissingFolderDialog::chosenFolder() const
+{
+    return mFolderRequester->collection();
+}
+
+void FilterActionMissingFolderDialog::collectFoldersNamed(const QAbstractItemModel *model,
+                                                          const QModelIndex &parentIndex,
+                                                          const QString &name,
+                                                          Ombrel::Collection::List &list)
+{
+    const int rows = model->rowCount(parentIndex);
     for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
+        const QModelIndex index = model->index(row, 0, parentIndex);
+        if (model->rowCount(index) > 0) {
+            collectFoldersNamed(model, index, name, list);
+        }
         if (index.data(Qt::DisplayRole).toString() == name) {
             const auto collection = index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+            // A row that carries no folder cannot be chosen.
             if (collection.isValid()) {
-                found.append(collection);
+                list.append(collection);
             }
         }
-        collectByName(model, index, name, found);
     }
-}
 }
 
 Ombrel::Collection::List FilterActionMissingFolderDialog::candidateFolders(const QString &path, bool &exactMatch)
@@ -42,7 +140,7 @@ Ombrel::Collection::List FilterActionMissingFolderDialog::candidateFolders(const
     const QString lastComponent = lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1);
 
     Ombrel::Collection::List candidates;
-    collectByName(model, QModelIndex(), lastComponent, candidates);
+    collectFoldersNamed(model, QModelIndex(), lastComponent, candidates);
 
     for (const Ombrel::Collection &candidate : std::as_const(candidates)) {
         if (Travik::Util::fullCollectionPath(candidate, true) == realPath) {

@@ -4,17 +4,51 @@
 
 #include "ombrel/collection.h"
 
+#include <QDialog>
 #include <QString>
 
-// Asks the user for the folder a filter should use when its stored folder
-// path no longer names one.
-class TRAVIK_EXPORT FilterActionMissingFolderDialog
+class QAbstractItemModel;
+class QListWidget;
+class QModelIndex;
+class QPushButton;
+
+namespace Travik
 {
+class FolderRequester;
+}
+
+// Asks the user for the folder a filter should use when its stored folder
+// path no longer names one: shows the old path, the folders of the same name
+// to pick from, and a folder requester for any other choice. OK becomes
+// available once the requester holds a valid folder.
+class TRAVIK_EXPORT FilterActionMissingFolderDialog : public QDialog
+{
+    Q_OBJECT
 public:
+    // An empty filterName asks for a folder without naming a filter.
+    FilterActionMissingFolderDialog(const Ombrel::Collection::List &list,
+                                    const QString &filtername,
+                                    const QString &argStr,
+                                    QWidget *parent = nullptr);
+    // Stores the window size.
+    ~FilterActionMissingFolderDialog() override;
+
+    // The folder in the requester; invalid when none was chosen.
+    Ombrel::Collection chosenFolder() const;
+
     // The folders of the host's folder model that a stored folder path may
-    // mean: those whose shown name is the path's last component, in the
-    // model's depth-first row order. When one of them has exactly that full
-    // path (with the account name), only that one is returned and exactMatch
-    // is set; otherwise exactMatch is left alone. Nothing is shown.
+    // mean: those whose shown name is the path's last component, each
+    // folder's matching descendants before the folder itself, siblings in
+    // row order. When one of them has exactly that full path (with the
+    // account name), only that one is returned and exactMatch is set;
+    // otherwise exactMatch is left alone. Nothing is shown.
     [[nodiscard]] static Ombrel::Collection::List candidateFolders(const QString &path, bool &exactMatch);
+
+private:
+    static void collectFoldersNamed(const QAbstractItemModel *model, const QModelIndex &parentIndex, const QString &name,
+                                    Ombrel::Collection::List &list);
+
+    Travik::FolderRequester *const mFolderRequester;
+    QListWidget *mListwidget = nullptr;
+    QPushButton *mOkButton = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "kernel/util.h"
 
 #include "filters/filteractionmissingfolderdialog.h"
+#include "filters/missingresourcerepair.h"
 #include "folders/jobscheduler.h"
 #include "folders/scheduledexpiretask.h"
 #include "kernel/pop3settingsinterface.h"
@@ -184,9 +185,9 @@ qint64 Util::convertFolderPathToCollectionId(const QString &path)
     if (candidates.count() == 1 && exactPath) {
         return candidates.first().id();
     }
-    // TODO: let the user choose among the candidates in the missing-folder
-    // dialog; until it exists, a path without an exact match names no folder.
-    return -1;
+    // The user picks the folder (the missing-folder dialog).
+    const std::optional<Ombrel::Collection> chosen = MissingResourceRepair::chooseFolder(candidates, QString(), path);
+    return chosen && chosen->isValid() ? chosen->id() : -1;
 }
 
 QString Util::convertFolderPathToCollectionStr(const QString &path)

@@ -60,7 +60,9 @@ TRAVIK_EXPORT void expireOldMessages(const Ombrel::Collection &collection, bool 
 // A stored folder path with the markers of on-disk folder trees removed:
 // ".directory" goes, "/." becomes "/" and one leading "." is dropped.
 [[nodiscard]] TRAVIK_EXPORT QString realFolderPath(const QString &path);
-// The id of the folder a stored folder path names; -1 for none.
+// The id of the folder a stored folder path names. When the path does not
+// name exactly one folder the user is asked (MissingResourceRepair); -1 when
+// the user cancels or chooses nothing.
 [[nodiscard]] TRAVIK_EXPORT qint64 convertFolderPathToCollectionId(const QString &path);
 // The same id in decimal; an empty string when there is none.
 [[nodiscard]] TRAVIK_EXPORT QString convertFolderPathToCollectionStr(const QString &path);

@@ -1,6 +1,8 @@
 #include "filters/filteractionmissingfolderdialog.h"
 #include "kernel/kernel.h"
 
+#include "ombrel/entitytreemodel.h"
+
 #include "support/foldertree.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void candidates();
     void noModelNoCandidates();
     void rowsWithoutFolderAreSkipped();
+    void descendantsComeBeforeTheirFolder();
 
 private:
     std::unique_ptr<TravikTest::TestHost> m_host;
@@ -115,6 +118,31 @@ void CandidateFoldersTest::rowsWithoutFolderAreSkipped()
     m_host->setCollectionModel(&model);
     bool exactMatch = false;
     QVERIFY(FilterActionMissingFolderDialog::candidateFolders(QStringLiteral("Sub"), exactMatch).isEmpty());
+    QVERIFY(!exactMatch);
+    m_host->setCollectionModel(nullptr);
+}
+
+void CandidateFoldersTest::descendantsComeBeforeTheirFolder()
+{
+    //   Sub (1)
+    //     Sub (2)
+    //   Other (3)
+    //     Sub (4)
+    QStandardItemModel model;
+    const auto item = [](const QString &name, qint64 id) {
+        auto *row = new QStandardItem(name);
+        row->setData(QVariant::fromValue(Ombrel::Collection(id)), Ombrel::EntityTreeModel::CollectionRole);
+        return row;
+    };
+    QStandardItem *outer = item(QStringLiteral("Sub"), 1);
+    outer->appendRow(item(QStringLiteral("Sub"), 2));
+    QStandardItem *other = item(QStringLiteral("Other"), 3);
+    other->appendRow(item(QStringLiteral("Sub"), 4));
+    model.appendRow(outer);
+    model.appendRow(other);
+    m_host->setCollectionModel(&model);
+    bool exactMatch = false;
+    QCOMPARE(ids(FilterActionMissingFolderDialog::candidateFolders(QStringLiteral("Gone/Sub"), exactMatch)), (QList<qint64>{2, 1, 4}));
     QVERIFY(!exactMatch);
     m_host->setCollectionModel(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "ombrel/item.h"
 
 #include "support/foldertree.h"
+#include "support/repairrecorder.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -143,23 +144,47 @@ void UtilFoldersTest::expireOldMessages()
 void UtilFoldersTest::convertFolderPath_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("answer"); // the folder the user picks, empty: cancel
+    QTest::addColumn<int>("candidates"); // offered to the user, -1: not asked
     QTest::addColumn<QString>("folder");
 
-    QTest::newRow("exact") << QStringLiteral("Home/Inbox/Sub") << QStringLiteral("Home/Inbox/Sub");
-    QTest::newRow("on-disk form") << QStringLiteral(".Home.directory/.Inbox") << QStringLiteral("Home/Inbox");
-    QTest::newRow("two candidates, no exact path") << QStringLiteral("Inbox/Sub") << QString();
-    QTest::newRow("one candidate, no exact path") << QStringLiteral("Other/Posteingang") << QString();
-    QTest::newRow("unknown") << QStringLiteral("Home/Nothing") << QString();
+    QTest::newRow("exact") << QStringLiteral("Home/Inbox/Sub") << QString() << -1 << QStringLiteral("Home/Inbox/Sub");
+    QTest::newRow("on-disk form") << QStringLiteral(".Home.directory/.Inbox") << QString() << -1 << QStringLiteral("Home/Inbox");
+    QTest::newRow("three candidates, user picks one") << QStringLiteral("Inbox/Sub") << QStringLiteral("Work/Sub") << 3
+                                                      << QStringLiteral("Work/Sub");
+    QTest::newRow("three candidates, user cancels") << QStringLiteral("Inbox/Sub") << QString() << 3 << QString();
+    QTest::newRow("one candidate, no exact path, user cancels") << QStringLiteral("Other/Posteingang") << QString() << 1 << QString();
+    QTest::newRow("unknown, user picks another folder") << QStringLiteral("Home/Nothing") << QStringLiteral("Home/Inbox") << 0
+                                                        << QStringLiteral("Home/Inbox");
 }
 
 void UtilFoldersTest::convertFolderPath()
 {
     QFETCH(QString, path);
+    QFETCH(QString, answer);
+    QFETCH(int, candidates);
     QFETCH(QString, folder);
 
+    RepairRecorder repair;
     const qint64 expected = folder.isEmpty() ? -1 : m_folders.value(folder).id();
+    for (int i = 0; i < 2; ++i) {
+        if (answer.isEmpty()) {
+            repair.cancel();
+        } else {
+            repair.chooseFolder(m_folders.value(answer));
+        }
+    }
     QCOMPARE(Util::convertFolderPathToCollectionId(path), expected);
     QCOMPARE(Util::convertFolderPathToCollectionStr(path), folder.isEmpty() ? QString() : QString::number(expected));
+    if (candidates < 0) {
+        QCOMPARE(repair.count(), 0);
+    } else {
+        QCOMPARE(repair.count(), 2);
+        QCOMPARE(repair.last().kind, MissingResourceRepair::Folder);
+        QCOMPARE(repair.last().candidateFolders.size(), candidates);
+        QCOMPARE(repair.last().oldArgument, path);
+        QVERIFY(repair.last().filterName.isEmpty());
+    }
 }
 
 TRAVIK_TEST_GUILESS_MAIN(UtilFoldersTest)

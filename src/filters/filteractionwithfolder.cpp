@@ -1,0 +1,153 @@
+#include "filters/filteractionwithfolder.h"
+
+#include "filters/filteractionmissingfolderdialog.h"
+#include "filters/filterimporterpathcache.h"
+#include "filters/missingresourcerepair.h"
+#include "filters/paramwidget_p.h"
+#include "folders/folderrequester.h"
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
+#include "kernel/util.h"
+
+using namespace Travik;
+
+namespace
+{
+const QString kRequesterName = QStringLiteral("folderrequester");
+
+bool hasFolderModel()
+{
+    const IKernel *kernelIf = Kernel::self()->kernelIf();
+    return kernelIf && kernelIf->collectionModel();
+}
+}
+
+FilterActionWithFolder::FilterActionWithFolder(const QString &name, const QString &label, QObject *parent)
+    : FilterAction(name, label, parent)
+{
+}
+
+bool FilterActionWithFolder::isEmpty() const
+{
+    return !mFolder.isValid() && mUnresolvedFolder.isEmpty();
+}
+
+QWidget *FilterActionWithFolder::createParamWidget(QWidget *parent) const
+{
+    auto *requester = new FolderRequester(parent);
+    requester->setShowOutbox(false);
+    requester->setObjectName(kRequesterName);
+    setParamWidgetValue(requester);
+    connect(requester, &FolderRequester::folderChanged, this, &FilterAction::filterActionModified);
+    return requester;
+}
+
+void FilterActionWithFolder::applyParamWidgetValue(QWidget *paramWidget)
+{
+    if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
+        mFolder = requester->collection();
+        if (mFolder.isValid()) {
+            mUnresolvedFolder.clear();
+        }
+    }
+}
+
+void FilterActionWithFolder::setParamWidgetValue(QWidget *paramWidget) const
+{
+    if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
+        requester->setCollection(mFolder, true);
+    }
+}
+
+void FilterActionWithFolder::clearParamWidget(QWidget *paramWidget) const
+{
+    if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
+        requester->setCollection(Kernel::self()->draftsCollectionFolder(), true);
+    }
+}
+
+void FilterActionWithFolder::argsFromString(const QString &argsStr)
+{
+    bool ok = false;
+    const qint64 id = argsStr.toLongLong(&ok, 10);
+    if (ok) {
+        mFolder = Ombrel::Collection(id);
+        mUnresolvedFolder.clear();
+    } else {
+        mFolder = Ombrel::Collection();
+        // Blanks alone name nothing.
+        mUnresolvedFolder = argsStr.trimmed().isEmpty() ? QString() : argsStr;
+    }
+}
+
+bool FilterActionWithFolder::argsFromStringInteractive(const QString &argsStr, const QString &filterName)
+{
+    argsFromString(argsStr);
+    // A numeric id is never questioned; an empty text is simply unset.
+    if (mFolder.isValid() || mUnresolvedFolder.isEmpty()) {
+        return false;
+    }
+
+    bool exactMatch = false;
+    const Ombrel::Collection::List candidates = FilterActionMissingFolderDialog::candidateFolders(argsStr, exactMatch);
+    if (candidates.size() == 1 && exactMatch) {
+        // The path resolves again next time: nothing to write back.
+        mFolder = candidates.first();
+        mUnresolvedFolder.clear();
+        return false;
+    }
+
+    const Ombrel::Collection cached = FilterImporterPathCache::self()->convertedFilterPath(argsStr);
+    if (cached.isValid()) {
+        mFolder = cached;
+        mUnresolvedFolder.clear();
+        return true;
+    }
+
+    const std::optional<Ombrel::Collection> chosen = MissingResourceRepair::chooseFolder(candidates, filterName, argsStr);
+    if (!chosen) {
+        return false;
+    }
+    mFolder = *chosen;
+    if (mFolder.isValid()) {
+        mUnresolvedFolder.clear();
+    }
+    FilterImporterPathCache::self()->insert(argsStr, mFolder);
+    return true;
+}
+
+QString FilterActionWithFolder::argsAsStringReal() const
+{
+    if (mFolder.isValid() && hasFolderModel()) {
+        const QString path = Util::fullCollectionPath(mFolder, true);
+        // A folder the model does not hold keeps its id rather than an
+        // empty path, which would lose it.
+        if (!path.isEmpty()) {
+            return path;
+        }
+    }
+    return argsAsString();
+}
+
+QString FilterActionWithFolder::argsAsString() const
+{
+    return mFolder.isValid() ? QString::number(mFolder.id()) : mUnresolvedFolder;
+}
+
+QString FilterActionWithFolder::displayString() const
+{
+    QString path;
+    if (mFolder.isValid()) {
+        path = Util::fullCollectionPath(Kernel::self()->collectionFromId(mFolder.id()), true);
+    }
+    return label() + QLatin1String(" \"") + path.toHtmlEscaped() + QLatin1Char('"');
+}
+
+bool FilterActionWithFolder::folderRemoved(const Ombrel::Collection &oldFolder, const Ombrel::Collection &newFolder)
+{
+    if (mFolder.isValid() && mFolder.id() == oldFolder.id()) {
+        mFolder = newFolder;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "travik_export.h"
+
+#include "filters/filteraction.h"
+
+#include "ombrel/collection.h"
+
+namespace Travik
+{
+/**
+ * The parameter family of actions whose parameter is a folder (move, copy).
+ *
+ * The filter configuration stores the folder's id; exported filter files
+ * store its full path (argsAsStringReal), so another setup can find the
+ * folder by name. Reading a path interactively looks the folder up and asks
+ * the user when it is ambiguous or gone (FilterImporterPathCache remembers
+ * the answers of one import).
+ *
+ * A stored folder text that names no folder now (a path that does not
+ * resolve, or that the user did not replace) is kept as it was: the action is
+ * not empty, writes that text back unchanged, and mFolder stays invalid, so
+ * process() of the concrete action must fail on it. Only an empty text leaves
+ * the action unset.
+ */
+class TRAVIK_EXPORT FilterActionWithFolder : public FilterAction
+{
+    Q_OBJECT
+public:
+    FilterActionWithFolder(const QString &name, const QString &label, QObject *parent = nullptr);
+
+    // True when no folder is set and no folder text is kept.
+    bool isEmpty() const override;
+
+    // A FolderRequester named "folderrequester" that hides the outbox.
+    QWidget *createParamWidget(QWidget *parent) const override;
+    void applyParamWidgetValue(QWidget *paramWidget) override;
+    void setParamWidgetValue(QWidget *paramWidget) const override;
+    // Shows the Drafts folder.
+    void clearParamWidget(QWidget *paramWidget) const override;
+
+    // A decimal id sets the folder (unchecked); any other text is kept as an
+    // unresolved folder text.
+    void argsFromString(const QString &argsStr) override;
+    // As argsFromString; a folder path is looked up and, when it does not
+    // name exactly one folder, taken from this import's earlier answers or
+    // asked for. True when the choice should be written back.
+    bool argsFromStringInteractive(const QString &argsStr, const QString &filterName) override;
+    // The folder's full path with its account when the host has a folder
+    // model and the folder is in it; otherwise the stored form.
+    QString argsAsStringReal() const override;
+    // The folder's id, or the kept folder text.
+    QString argsAsString() const override;
+    QString displayString() const override;
+    bool folderRemoved(const Ombrel::Collection &oldFolder, const Ombrel::Collection &newFolder) override;
+
+protected:
+    // The target folder; invalid when unset or unresolved.
+    Ombrel::Collection mFolder;
+
+private:
+    // The stored text that named no folder, kept to be written back.
+    QString mUnresolvedFolder;
+};
+}

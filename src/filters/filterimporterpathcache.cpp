@@ -1,0 +1,40 @@
+#include "filters/filterimporterpathcache.h"
+
+using namespace Travik;
+
+Q_GLOBAL_STATIC(FilterImporterPathCache, s_pathCache)
+
+FilterImporterPathCache::FilterImporterPathCache(QObject *parent)
+    : QObject(parent)
+{
+}
+
+FilterImporterPathCache::~FilterImporterPathCache() = default;
+
+FilterImporterPathCache *FilterImporterPathCache::self()
+{
+    return s_pathCache();
+}
+
+void FilterImporterPathCache::insert(const QString &path, const Ombrel::Collection &folder)
+{
+    if (path.isEmpty() || !folder.isValid()) {
+        return;
+    }
+    mFilterCache.insert(path, folder);
+}
+
+Ombrel::Collection FilterImporterPathCache::convertedFilterPath(const QString &path) const
+{
+    return mFilterCache.value(path);
+}
+
+int FilterImporterPathCache::count() const
+{
+    return int(mFilterCache.size());
+}
+
+void FilterImporterPathCache::clear()
+{
+    mFilterCache.clear();
+}

@@ -1,0 +1,270 @@
+// The folder parameter family and the import path cache.
+
+#include "filters/filteractionwithfolder.h"
+#include "filters/filterimporterpathcache.h"
+#include "filters/itemcontext.h"
+#include "folders/folderrequester.h"
+#include "kernel/kernel.h"
+
+#include "support/foldertree.h"
+#include "support/repairrecorder.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include "ombrel/specialmailcollections.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+// A folder action as the move action would be, reporting whether it has a
+// folder to work with.
+class FolderAction : public FilterActionWithFolder
+{
+    Q_OBJECT
+public:
+    FolderAction()
+        : FilterActionWithFolder(u"test folder"_s, u"Test Folder"_s)
+    {
+    }
+    ReturnCode process(ItemContext &, bool) const override
+    {
+        return mFolder.isValid() ? Proceed : FailedProceed;
+    }
+    SearchRule::RequiredPart requiredPart() const override
+    {
+        return SearchRule::EnvelopePart;
+    }
+    Ombrel::Collection folder() const
+    {
+        return mFolder;
+    }
+};
+}
+
+class FilterActionWithFolderTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TravikTest::TestHost> mHost;
+    QHash<QString, Ombrel::Collection> mFolders;
+
+    // A stored folder text: "@path" stands for that folder's id.
+    QString stored(const QString &text) const
+    {
+        return text.startsWith(u'@') ? QString::number(mFolders.value(text.mid(1)).id()) : text;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        mFolders = TravikTest::seedFolderTree();
+        mHost = std::make_unique<TravikTest::TestHost>();
+        FilterImporterPathCache::self()->clear();
+    }
+
+    void cleanup()
+    {
+        mHost.reset();
+    }
+
+    void storedForms_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("asString");
+        QTest::addColumn<QString>("exported");
+
+        QTest::newRow("folder id") << u"@Home/Inbox"_s << false << u"@Home/Inbox"_s << u"Home/Inbox"_s;
+        QTest::newRow("id of a folder the model does not hold keeps the id") << u"987654"_s << false << u"987654"_s << u"987654"_s;
+        QTest::newRow("64-bit id") << u"5000000000"_s << false << u"5000000000"_s << u"5000000000"_s;
+        QTest::newRow("nothing stored") << QString() << true << QString() << QString();
+        QTest::newRow("blanks only") << u"   "_s << true << QString() << QString();
+        QTest::newRow("folder path is kept as stored") << u"Home/Gone"_s << false << u"Home/Gone"_s << u"Home/Gone"_s;
+        QTest::newRow("invalid id") << u"-1"_s << true << QString() << QString();
+    }
+
+    void storedForms()
+    {
+        QFETCH(QString, args);
+        QFETCH(bool, empty);
+        QFETCH(QString, asString);
+        QFETCH(QString, exported);
+
+        FolderAction action;
+        action.argsFromString(stored(args));
+        QCOMPARE(action.isEmpty(), empty);
+        QCOMPARE(action.argsAsString(), stored(asString));
+        QCOMPARE(action.argsAsStringReal(), stored(exported));
+        ItemContext context{Ombrel::Item(), true};
+        // A kept path names no folder now: the action fails when it runs.
+        if (!empty) {
+            QCOMPARE(action.process(context, false), action.folder().isValid() ? FilterAction::Proceed : FilterAction::FailedProceed);
+        }
+
+        // Without a folder model the export form is the stored one.
+        mHost->setCollectionModel(nullptr);
+        QCOMPARE(action.argsAsStringReal(), stored(asString));
+    }
+
+    void interactive_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("answer"); // "@path" chooses, "cancel", "" not asked
+        QTest::addColumn<int>("candidates");
+        QTest::addColumn<bool>("needUpdate");
+        QTest::addColumn<QString>("asString");
+        QTest::addColumn<int>("cached");
+
+        QTest::newRow("numeric id is never questioned") << u"424242"_s << QString() << 0 << false << u"424242"_s << 0;
+        QTest::newRow("empty text asks nothing") << QString() << QString() << 0 << false << QString() << 0;
+        QTest::newRow("exact path taken silently") << u"Home/Inbox/Sub"_s << QString() << 0 << false << u"@Home/Inbox/Sub"_s << 0;
+        QTest::newRow("on-disk path taken silently") << u".Home.directory/.Inbox"_s << QString() << 0 << false << u"@Home/Inbox"_s << 0;
+        QTest::newRow("one candidate that is not exact asks") << u"Elsewhere/Posteingang"_s << u"@Work/Inbox"_s << 1 << true
+                                                              << u"@Work/Inbox"_s << 1;
+        QTest::newRow("several candidates, user chooses") << u"Old/Sub"_s << u"@Work/Sub"_s << 3 << true << u"@Work/Sub"_s << 1;
+        QTest::newRow("no candidate, user cancels: the path stays") << u"Old/Nothing"_s << u"cancel"_s << 0 << false << u"Old/Nothing"_s
+                                                                    << 0;
+        QTest::newRow("accepted without a folder: written back, not cached")
+            << u"Old/Nothing"_s << u"invalid"_s << 0 << true << u"Old/Nothing"_s << 0;
+    }
+
+    void interactive()
+    {
+        QFETCH(QString, args);
+        QFETCH(QString, answer);
+        QFETCH(int, candidates);
+        QFETCH(bool, needUpdate);
+        QFETCH(QString, asString);
+        QFETCH(int, cached);
+
+        RepairRecorder repair;
+        if (answer == u"cancel"_s) {
+            repair.cancel();
+        } else if (answer == u"invalid"_s) {
+            repair.chooseFolder(Ombrel::Collection());
+        } else if (!answer.isEmpty()) {
+            repair.chooseFolder(mFolders.value(answer.mid(1)));
+        }
+        FolderAction action;
+        QCOMPARE(action.argsFromStringInteractive(args, u"My filter"_s), needUpdate);
+        QCOMPARE(repair.count(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            QCOMPARE(repair.last().kind, MissingResourceRepair::Folder);
+            QCOMPARE(repair.last().filterName, u"My filter"_s);
+            QCOMPARE(repair.last().oldArgument, args);
+            QCOMPARE(repair.last().candidateFolders.size(), candidates);
+        }
+        QCOMPARE(action.argsAsString(), stored(asString));
+        QCOMPARE(FilterImporterPathCache::self()->count(), cached);
+    }
+
+    // Two filters of one import naming the same gone path: asked once.
+    void importAsksOncePerPath()
+    {
+        RepairRecorder repair;
+        repair.chooseFolder(mFolders.value(u"Home/Inbox"_s));
+        FolderAction first;
+        FolderAction second;
+        QVERIFY(first.argsFromStringInteractive(u"Old/Nothing"_s, u"One"_s));
+        QVERIFY(second.argsFromStringInteractive(u"Old/Nothing"_s, u"Two"_s));
+        QCOMPARE(repair.count(), 1);
+        QCOMPARE(second.folder(), mFolders.value(u"Home/Inbox"_s));
+
+        // The next import starts afresh.
+        FilterImporterPathCache::self()->clear();
+        FolderAction third;
+        QVERIFY(!third.argsFromStringInteractive(u"Old/Nothing"_s, u"Three"_s));
+        QCOMPARE(repair.count(), 2);
+    }
+
+    void pathCache()
+    {
+        FilterImporterPathCache *cache = FilterImporterPathCache::self();
+        QCOMPARE(cache, FilterImporterPathCache::self());
+        cache->insert(QString(), Ombrel::Collection(3));
+        cache->insert(u"a"_s, Ombrel::Collection());
+        QCOMPARE(cache->count(), 0);
+        cache->insert(u"a"_s, Ombrel::Collection(3));
+        cache->insert(u"a"_s, Ombrel::Collection(4));
+        QCOMPARE(cache->count(), 1);
+        QCOMPARE(cache->convertedFilterPath(u"a"_s).id(), 4);
+        QVERIFY(!cache->convertedFilterPath(u"b"_s).isValid());
+        cache->clear();
+        QCOMPARE(cache->count(), 0);
+    }
+
+    void displayString()
+    {
+        FolderAction action;
+        action.argsFromString(stored(u"@Work/Inbox"_s));
+        QCOMPARE(action.displayString(), u"Test Folder \"Work/Posteingang\""_s);
+        action.argsFromString(u"<b>gone</b>"_s);
+        QCOMPARE(action.displayString(), u"Test Folder \"\""_s);
+    }
+
+    void folderRemoved()
+    {
+        FolderAction action;
+        action.argsFromString(u"12"_s);
+        QVERIFY(!action.folderRemoved(Ombrel::Collection(13), Ombrel::Collection(14)));
+        QCOMPARE(action.argsAsString(), u"12"_s);
+        QVERIFY(action.folderRemoved(Ombrel::Collection(12), Ombrel::Collection(14)));
+        QCOMPARE(action.argsAsString(), u"14"_s);
+        // An unset action follows nothing.
+        FolderAction unset;
+        QVERIFY(!unset.folderRemoved(Ombrel::Collection(), Ombrel::Collection(14)));
+        QVERIFY(unset.isEmpty());
+    }
+
+    void editor()
+    {
+        Ombrel::Store *store = Ombrel::Store::instance();
+        const Ombrel::Collection local = store->addResource(Ombrel::Store::defaultResourceIdentifier(), u"Local Folders"_s);
+        const Ombrel::Collection drafts = store->addCollection(local, u"Drafts"_s);
+        store->setSpecialCollection(Ombrel::SpecialMailCollections::Drafts, drafts);
+        QTRY_COMPARE(Kernel::self()->draftsCollectionFolder().id(), drafts.id());
+
+        FolderAction action;
+        action.argsFromString(stored(u"@Work/Sub"_s));
+        QWidget parent;
+        QWidget *widget = action.createParamWidget(&parent);
+        auto *requester = qobject_cast<FolderRequester *>(widget);
+        QVERIFY(requester);
+        QCOMPARE(requester->objectName(), u"folderrequester"_s);
+        QCOMPARE(requester->collection().id(), mFolders.value(u"Work/Sub"_s).id());
+        auto *line = requester->findChild<QLineEdit *>();
+        QTRY_COMPARE(line->text(), u"Work/Sub"_s);
+
+        QSignalSpy modified(&action, &FilterAction::filterActionModified);
+        action.clearParamWidget(widget);
+        QCOMPARE(modified.count(), 1);
+        QCOMPARE(requester->collection().id(), drafts.id());
+        QTRY_COMPARE(line->text(), u"Local Folders/Drafts"_s);
+
+        FolderAction other;
+        other.applyParamWidgetValue(widget);
+        QCOMPARE(other.argsAsString(), QString::number(drafts.id()));
+
+        // A folder that is gone: the requester drops it and says so.
+        QSignalSpy invalid(requester, &FolderRequester::invalidFolder);
+        requester->setCollection(Ombrel::Collection(999999), true);
+        QVERIFY(invalid.wait());
+        QVERIFY(!requester->hasCollection());
+        QCOMPARE(line->text(), u"Please select a folder"_s);
+
+        parent.resize(400, 60);
+        widget->resize(400, 30);
+        QVERIFY(widget->grab().save(QStringLiteral("folderrequester.png")));
+    }
+};
+
+TRAVIK_TEST_MAIN(FilterActionWithFolderTest)
+
+#include "filteractionwithfoldertest.moc"
