@@ -1,5 +1,6 @@
 #include "filters/filteractiondict.h"
 
+#include "filters/filteractionaddtoaddressbook.h"
 #include "filters/filteractionexec.h"
 #include "filters/filteractionpipethrough.h"
 #include "filters/filteractionsetstatus.h"
@@ -44,7 +45,7 @@ void FilterActionDict::init()
     // insert(FilterActionAddHeader::newAction); // "add header"
     // insert(FilterActionRewriteHeader::newAction); // "rewrite header"
     // insert(FilterActionPlaySound::newAction); // "play sound"
-    // insert(FilterActionAddToAddressBook::newAction); // "add to address book"
+    insert(FilterActionAddToAddressBook::newAction);
     // insert(FilterActionDelete::newAction); // "delete"
     insert(FilterActionUnsetStatus::newAction);
     // insert(FilterActionEncrypt::newAction); // "encrypt"
