@@ -18,6 +18,7 @@ ZvUrlRequester::ZvUrlRequester(QWidget *parent)
     m_lineEdit->setObjectName(QStringLiteral("urlrequesterlineedit"));
     m_button->setObjectName(QStringLiteral("urlrequesterbutton"));
     m_button->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+    m_button->setText(QStringLiteral("\u2026")); // shown where the icon theme lacks the icon
     m_button->setToolTip(QStringLiteral("Open file dialog"));
     setFocusProxy(m_lineEdit);
     connect(m_lineEdit, &QLineEdit::textChanged, this, &ZvUrlRequester::textChanged);
@@ -139,7 +140,8 @@ void ZvUrlRequester::openDialog()
     if (current.isLocalFile() && !current.toLocalFile().isEmpty()) {
         dialog->selectUrl(current);
     } else if (m_startDir.isValid()) {
-        dialog->setDirectoryUrl(m_startDir);
+        // A bare path names a local folder.
+        dialog->setDirectoryUrl(m_startDir.scheme().isEmpty() ? QUrl::fromLocalFile(m_startDir.path()) : m_startDir);
     }
     dialog->open();
 }

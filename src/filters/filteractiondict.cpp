@@ -3,6 +3,7 @@
 #include "filters/filteractionaddtoaddressbook.h"
 #include "filters/filteractionexec.h"
 #include "filters/filteractionpipethrough.h"
+#include "filters/filteractionplaysound.h"
 #include "filters/filteractionsetstatus.h"
 #include "filters/filteractionunsetstatus.h"
 
@@ -44,7 +45,7 @@ void FilterActionDict::init()
     // insert(FilterActionRemoveHeader::newAction); // "remove header"
     // insert(FilterActionAddHeader::newAction); // "add header"
     // insert(FilterActionRewriteHeader::newAction); // "rewrite header"
-    // insert(FilterActionPlaySound::newAction); // "play sound"
+    insert(FilterActionPlaySound::newAction);
     insert(FilterActionAddToAddressBook::newAction);
     // insert(FilterActionDelete::newAction); // "delete"
     insert(FilterActionUnsetStatus::newAction);

@@ -20,6 +20,7 @@ FilterActionWithUrlHelpButton::FilterActionWithUrlHelpButton(QWidget *parent)
 {
     setToolTip(zvTrc("@info:tooltip", "Help"));
     setIcon(QIcon::fromTheme(QStringLiteral("help-hint")));
+    setText(QStringLiteral("?")); // shown where the icon theme lacks the icon
 }
 
 FilterActionWithUrlHelpButton::~FilterActionWithUrlHelpButton() = default;

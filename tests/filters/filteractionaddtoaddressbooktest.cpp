@@ -175,6 +175,8 @@ private Q_SLOTS:
         auto *category = editor->findChild<Ombrel::TagWidget *>(QStringLiteral("CategoryEdit"));
         auto *books = editor->findChild<Ombrel::CollectionComboBox *>(QStringLiteral("AddressBookComboBox"));
         QVERIFY(header && category && books);
+        editor->resize(600, 70);
+        QVERIFY(editor->grab().save(QStringLiteral("addtoaddressbookeditor.png")));
         QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("label_with_category"))->text(), QStringLiteral("with category"));
         QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("label_in_addressbook"))->text(), QStringLiteral("in address book"));
 

@@ -203,6 +203,10 @@ private Q_SLOTS:
         QVERIFY(help);
         QCOMPARE(help->toolTip(), QStringLiteral("Help"));
         QCOMPARE(requester->text(), command);
+        if (QTest::currentDataTag() == QLatin1String("placeholders and quotes")) {
+            editor->resize(500, 30);
+            QVERIFY(editor->grab().save(QStringLiteral("commandeditor.png")));
+        }
 
         // Untouched, the editor gives the command back unchanged.
         FilterActionPipeThrough other;
