@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sendro/transport.h"
+
+#include <QObject>
+
+namespace Sendro
+{
+// The process-wide list of transports, in the order they were added, with a
+// default one (the first added until another is chosen). Main thread only;
+// resetSelf() empties it (tests).
+class TransportManager : public QObject
+{
+    Q_OBJECT
+public:
+    static TransportManager *self();
+    static void resetSelf();
+
+    QList<Transport> transports() const;
+    QStringList transportNames() const;
+    bool isEmpty() const;
+    // An invalid transport for an unknown id.
+    Transport transportById(int id) const;
+    Transport transportByName(const QString &name) const;
+    int defaultTransportId() const; // -1 when there is none
+    QString defaultTransportName() const;
+    void setDefaultTransport(int id);
+
+    // Adds the transport (a transport without id gets a fresh one) and
+    // returns its id; a transport with a known id replaces that one.
+    int addTransport(const Transport &transport);
+    void removeTransport(int id);
+
+Q_SIGNALS:
+    void transportsChanged();
+
+private:
+    TransportManager() = default;
+    QList<Transport> m_transports;
+    int m_defaultId = -1;
+    int m_nextId = 1;
+};
+}
