@@ -1,7 +1,14 @@
 // Throughput of SearchPattern::matches over a generated corpus of mail
-// messages, with a raw memmem() over the same body bytes as the floor.
+// messages, as users pay for it:
+// - match only, on messages already parsed (after a warm-up pass, so lazy
+//   header parsing is not counted), for each pattern kind;
+// - parse and match, from the raw bytes of each message;
+// - a raw memmem() over the same body bytes, the floor of a body search;
+// - when sieve-filter (dovecot-sieve) is installed, the header pattern as
+//   generated Sieve run by it over a maildir of the same corpus.
+// The summary prints messages per second and the ratios.
 //
-//   build/bench/search/searchpatternbench [--corpus=N] [benchmark options]
+//   build/bench/search/searchpatternbench [--corpus=N] [--no-sieve] [benchmark options]
 
 #include "search/searchpattern.h"
 
@@ -9,6 +16,12 @@
 #include "zvmime/message.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Travik;
 
 namespace
@@ -26,6 +41,7 @@ namespace
 const char kNeedle[] = "quarterly zebra";
 
 struct Corpus {
+    std::vector<QByteArray> raws;
     std::vector<Ombrel::Item> items;
     std::vector<QByteArray> bodies; // the encoded bodies, for the raw scan
     qint64 totalBytes = 0;
@@ -180,6 +196,7 @@ const Corpus &corpus()
             item.setPayload<Ombrel::MessagePtr>(message);
             c.items.push_back(item);
             c.bodies.push_back(message->body());
+            c.raws.push_back(raw);
             c.totalBytes += raw.size();
         }
         return c;
@@ -212,6 +229,11 @@ SearchPattern headerPattern()
 void runPattern(benchmark::State &state, const SearchPattern &pattern)
 {
     const Corpus &c = corpus();
+    // Warm-up: what a message parses lazily on first use (its header block,
+    // its parts) is not part of matching.
+    for (const Ombrel::Item &item : c.items) {
+        benchmark::DoNotOptimize(pattern.matches(item));
+    }
     qint64 matched = 0;
     for (auto _ : state) {
         matched = 0;
@@ -228,6 +250,31 @@ void runPattern(benchmark::State &state, const SearchPattern &pattern)
 void BM_HeaderRules8(benchmark::State &state)
 {
     runPattern(state, headerPattern());
+}
+
+// Parsing from the raw bytes, then matching: what a filter run over newly
+// arrived messages pays.
+void BM_HeaderRules8WithParsing(benchmark::State &state)
+{
+    const Corpus &c = corpus();
+    const SearchPattern pattern = headerPattern();
+    qint64 matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (std::size_t i = 0; i < c.raws.size(); ++i) {
+            auto message = std::make_shared<ZvMime::Message>();
+            message->setContent(c.raws[i]);
+            message->parse();
+            Ombrel::Item item{qint64(i)};
+            item.setSize(c.raws[i].size());
+            item.setPayload<Ombrel::MessagePtr>(message);
+            matched += pattern.matches(item) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(matched);
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(c.raws.size()));
+    state.SetBytesProcessed(state.iterations() * c.totalBytes);
+    state.counters["matched"] = double(matched);
 }
 
 void BM_BodyContains(benchmark::State &state)
@@ -270,6 +317,7 @@ void BM_RawMemmem(benchmark::State &state)
 }
 
 BENCHMARK(BM_HeaderRules8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderRules8WithParsing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodyContains)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaderRegExp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BodyRegExp)->Unit(benchmark::kMillisecond);
@@ -295,12 +343,107 @@ public:
 };
 }
 
+// Runs sieve-filter over a maildir and gives its wall time in seconds, or a
+// negative value when it could not run. As root it runs as "nobody": the
+// mail tools refuse to work as root.
+double timeSieveFilter(const QString &sieveFilter, const QString &script, const QString &maildir)
+{
+    QStringList arguments = {QStringLiteral("-c"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                             QStringLiteral("mail_location=maildir:") + maildir, script, QStringLiteral("INBOX")};
+    QString program = sieveFilter;
+    if (::geteuid() == 0) {
+        arguments = QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), sieveFilter} + arguments;
+        program = QStringLiteral("runuser");
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "sieve-filter failed: %s\n", process.readAll().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The header pattern as Sieve through sieve-filter over the corpus as a
+// maildir, minus the same run over an empty maildir (start-up). Messages
+// per second, or a negative value.
+double sieveFilterRate()
+{
+    const QString sieveFilter = QStandardPaths::findExecutable(QStringLiteral("sieve-filter"));
+    if (sieveFilter.isEmpty()) {
+        std::printf("sieve-filter not installed: no Sieve engine comparison\n");
+        return -1;
+    }
+    QTemporaryDir dir;
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QFile::setPermissions(dir.path(), everyone);
+    const auto makeMaildir = [&](const QString &name, bool filled) {
+        const QString root = dir.filePath(name);
+        for (const char *sub : {"", "/cur", "/new", "/tmp"}) {
+            QDir().mkpath(root + QLatin1String(sub));
+            QFile::setPermissions(root + QLatin1String(sub), everyone);
+        }
+        if (filled) {
+            const Corpus &c = corpus();
+            for (std::size_t i = 0; i < c.raws.size(); ++i) {
+                QFile file(root + QStringLiteral("/cur/%1.bench:2,").arg(i));
+                if (file.open(QIODevice::WriteOnly)) {
+                    file.write(c.raws[i]);
+                }
+            }
+        }
+        return root;
+    };
+    const QString full = makeMaildir(QStringLiteral("full"), true);
+    const QString empty = makeMaildir(QStringLiteral("empty"), false);
+
+    QStringList required;
+    QString code;
+    headerPattern().generateSieveScript(required, code);
+    QString script;
+    if (!required.isEmpty()) {
+        script += QStringLiteral("require [\"") + required.join(QStringLiteral("\", \"")) + QStringLiteral("\"];\n");
+    }
+    script += code + QStringLiteral(")\n{\n    discard;\n}\n");
+    const QString scriptPath = dir.filePath(QStringLiteral("pattern.sieve"));
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::WriteOnly)) {
+        return -1;
+    }
+    scriptFile.write(script.toUtf8());
+    scriptFile.close();
+    QFile::setPermissions(scriptPath, everyone);
+
+    // The first run builds dovecot's index files; the timed runs after it
+    // read messages like any later run would.
+    timeSieveFilter(sieveFilter, scriptPath, full);
+    const double emptyTime = timeSieveFilter(sieveFilter, scriptPath, empty);
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        const double t = timeSieveFilter(sieveFilter, scriptPath, full);
+        if (t > 0 && (best < 0 || t < best)) {
+            best = t;
+        }
+    }
+    if (best <= 0 || emptyTime < 0 || best <= emptyTime) {
+        return -1;
+    }
+    return double(corpus().raws.size()) / (best - emptyTime);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    bool withSieve = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--corpus=", 9) == 0) {
             gCorpusSize = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::strcmp(argv[i], "--no-sieve") == 0) {
+            withSieve = false;
         }
     }
     benchmark::Initialize(&argc, argv);
@@ -313,13 +456,27 @@ int main(int argc, char **argv)
 
     std::printf("\nMessages per second:\n");
     for (const auto &[name, rate] : reporter.rates) {
-        std::printf("  %-20s %14.0f\n", name.c_str(), rate);
+        std::printf("  %-26s %14.0f\n", name.c_str(), rate);
     }
     const auto body = reporter.rates.find("BM_BodyContains");
     const auto raw = reporter.rates.find("BM_RawMemmem");
     if (body != reporter.rates.end() && raw != reporter.rates.end() && body->second > 0) {
-        std::printf("Raw memmem scan is %.1f times as fast as the \"<body> contains\" pattern (ratio body/raw = %.3f)\n",
+        std::printf("Raw memmem scan is %.2f times as fast as the \"<body> contains\" pattern (ratio body/raw = %.3f)\n",
                     raw->second / body->second, body->second / raw->second);
+    }
+    if (withSieve) {
+        const double sieve = sieveFilterRate();
+        if (sieve > 0) {
+            std::printf("  %-26s %14.0f\n", "sieve-filter (8 rules)", sieve);
+            const auto header = reporter.rates.find("BM_HeaderRules8");
+            const auto parsing = reporter.rates.find("BM_HeaderRules8WithParsing");
+            if (header != reporter.rates.end()) {
+                std::printf("Header pattern, match only: %.1f times sieve-filter's rate\n", header->second / sieve);
+            }
+            if (parsing != reporter.rates.end()) {
+                std::printf("Header pattern, parse and match: %.1f times sieve-filter's rate\n", parsing->second / sieve);
+            }
+        }
     }
     benchmark::Shutdown();
     return 0;

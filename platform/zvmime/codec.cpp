@@ -215,11 +215,25 @@ QByteArray foldStructured(const QByteArray &name, const QByteArray &encodedValue
 
 QByteArray unfold(const QByteArray &value)
 {
+    // A line break followed by a blank or tab is a fold: the break goes and
+    // the first blank or tab becomes one blank, as Sieve servers and mail
+    // readers show a folded value ("alpha" + CRLF + TAB + "beta" reads
+    // "alpha beta"). A line break without one is dropped.
     QByteArray out;
     out.reserve(value.size());
-    for (char c : value) {
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = value.at(i);
         if (c != '\r' && c != '\n') {
             out += c;
+            continue;
+        }
+        while (i + 1 < n && (value.at(i + 1) == '\r' || value.at(i + 1) == '\n')) {
+            ++i;
+        }
+        if (i + 1 < n && (value.at(i + 1) == ' ' || value.at(i + 1) == '\t')) {
+            out += ' ';
+            ++i;
         }
     }
     return out.trimmed();

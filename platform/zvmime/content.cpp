@@ -199,6 +199,8 @@ struct Content::Private {
         split = true;
     }
 
+    // The body built from changed children, kept for bodyView().
+    mutable QByteArray builtBody;
     mutable bool headersParsed = false;
     mutable std::vector<HeaderEntry> entries;
     bool headStructureChanged = false;
@@ -548,6 +550,16 @@ void Content::setHead(const QByteArray &head)
 QByteArray Content::body() const
 {
     return d->buildBody();
+}
+
+QByteArrayView Content::bodyView() const
+{
+    d->ensureSplit();
+    if (!d->childrenModified()) {
+        return d->bodyView();
+    }
+    d->builtBody = d->buildBody();
+    return d->builtBody;
 }
 
 void Content::setBody(const QByteArray &body)

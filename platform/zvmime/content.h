@@ -41,6 +41,9 @@ public:
     // The encoded body (still transfer-encoded). Reflects changes to child
     // contents not yet assembled.
     QByteArray body() const;
+    // The same bytes without a copy, for searching a large body. The view
+    // stays valid until this content or one of its children is changed.
+    QByteArrayView bodyView() const;
     // Replaces the encoded body; child contents are read from it anew.
     void setBody(const QByteArray &body);
 

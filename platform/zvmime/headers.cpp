@@ -14,7 +14,16 @@ Base::~Base() = default;
 
 bool Base::is(const char *t) const
 {
-    return qstricmp(type(), t) == 0;
+    // Lookups by name compare against every header of a block; most names
+    // differ in their first letter already.
+    const char *mine = type();
+    const auto lower = [](char c) {
+        return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    };
+    if (lower(*mine) != lower(*t)) {
+        return false;
+    }
+    return qstricmp(mine, t) == 0;
 }
 
 bool Base::isMimeHeader() const
@@ -230,7 +239,13 @@ QString AddressList::asUnicodeString() const
     if (m_list.isEmpty()) {
         return m_unparsedText;
     }
-    return Detail::addressListToUnicode(m_list);
+    // Rules of a filter read the display value of the same header many times
+    // per message; it is built once per state of the list.
+    if (!m_displayValid) {
+        m_display = Detail::addressListToUnicode(m_list);
+        m_displayValid = true;
+    }
+    return m_display;
 }
 
 void AddressList::fromUnicodeString(const QString &text)
@@ -239,6 +254,7 @@ void AddressList::fromUnicodeString(const QString &text)
     const QString clean = Detail::sanitizedHeaderText(text);
     m_list = Types::Address::listFromUnicodeString(clean);
     m_unparsedText = m_list.isEmpty() ? clean.trimmed() : QString();
+    m_displayValid = false;
     setModified();
 }
 
@@ -253,6 +269,7 @@ void AddressList::clear()
     ensureParsed();
     m_list.clear();
     m_unparsedText.clear();
+    m_displayValid = false;
     setModified();
 }
 
@@ -300,6 +317,7 @@ void AddressList::addAddress(const Types::Mailbox &mailbox)
     a.addMailbox(mailbox);
     m_list.append(a);
     m_unparsedText.clear();
+    m_displayValid = false;
     setModified();
 }
 
@@ -313,6 +331,7 @@ void AddressList::setAddressList(const QList<Types::Address> &list)
     ensureParsed();
     m_list = list;
     m_unparsedText.clear();
+    m_displayValid = false;
     setModified();
 }
 
@@ -320,6 +339,7 @@ void AddressList::parseValue(const QByteArray &value) const
 {
     m_list = Detail::parseAddressList(value);
     m_unparsedText = m_list.isEmpty() ? Detail::decodeText(value) : QString();
+    m_displayValid = false;
 }
 
 QByteArray AddressList::encodeValue() const

@@ -180,6 +180,8 @@ private:
     mutable QList<Types::Address> m_list;
     // Text of a value GMime could not read as addresses, kept for display.
     mutable QString m_unparsedText;
+    mutable QString m_display;
+    mutable bool m_displayValid = false;
 };
 
 #define ZVMIME_ADDRESS_HEADER(ClassName)                                                                               \

@@ -84,6 +84,87 @@ constexpr Remark kRemarks[] = {
     {"<message>", false, zvTrNoop("<message> not implemented/supported"), false},
 };
 
+// Headers whose value the message layer reads as structured data and shows
+// rebuilt (addresses with quoted names and angle brackets, dates, message
+// identifiers, MIME parameters), not as the text written in the message.
+bool isStructuredHeader(const QByteArray &field)
+{
+    static const char *const names[] = {
+        "from",
+        "sender",
+        "to",
+        "cc",
+        "bcc",
+        "reply-to",
+        "disposition-notification-to",
+        "date",
+        "message-id",
+        "content-id",
+        "content-type",
+        "content-disposition",
+        "content-transfer-encoding",
+    };
+    for (const char *name : names) {
+        if (qstricmp(field.constData(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The functions that have a Sieve test of a text.
+bool hasSieveTest(SearchRule::Function function)
+{
+    switch (function) {
+    case SearchRule::FuncContains:
+    case SearchRule::FuncContainsNot:
+    case SearchRule::FuncEquals:
+    case SearchRule::FuncNotEqual:
+    case SearchRule::FuncRegExp:
+    case SearchRule::FuncNotRegExp:
+    case SearchRule::FuncStartWith:
+    case SearchRule::FuncNotStartWith:
+    case SearchRule::FuncEndWith:
+    case SearchRule::FuncNotEndWith:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// On a structured header the shown value and the written text share their
+// words but not their punctuation, quoting, comments or runs of blanks: a
+// "contains" or "equals" test of contents without any of these gives the
+// same answer on both, a negated one only without blanks at all (the shown
+// value joins blanks that the text may keep apart).
+bool fitsStructuredHeaderTest(SearchRule::Function function, const QString &contents)
+{
+    switch (function) {
+    case SearchRule::FuncContains:
+    case SearchRule::FuncEquals:
+    case SearchRule::FuncContainsNot:
+    case SearchRule::FuncNotEqual:
+        break;
+    default:
+        return false;
+    }
+    const bool negated = function == SearchRule::FuncContainsNot || function == SearchRule::FuncNotEqual;
+    static const QString punctuation = QStringLiteral("()\"<>,;:\\[]");
+    QChar previous;
+    for (QChar c : contents) {
+        if (punctuation.contains(c)) {
+            return false;
+        }
+        if (c.isSpace()) {
+            if (negated || c != QLatin1Char(' ') || previous == QLatin1Char(' ')) {
+                return false;
+            }
+        }
+        previous = c;
+    }
+    return !contents.startsWith(QLatin1Char(' ')) && !contents.endsWith(QLatin1Char(' '));
+}
+
 void SieveRuleWriter::write()
 {
     const QByteArray field = mRule.field();
@@ -177,6 +258,16 @@ void SieveRuleWriter::writeTextTest(bool body)
     }
 
     const SearchRule::Function function = mRule.function();
+    const bool structured = !body && isStructuredHeader(mRule.field());
+    if (structured && hasSieveTest(function) && !fitsStructuredHeaderTest(function, contents)) {
+        // The rule tests the header's value as the message layer shows it
+        // ("Name" <address>), Sieve tests the text as written; only tests
+        // whose answer cannot differ between the two are written.
+        unsupported(zvTr("\"%1\" with condition \"%2\" cannot be tested the same way on the header's text",
+                         QString::fromLatin1(mRule.field()),
+                         SearchRule::localizedFunctionName(function)));
+        return;
+    }
     QString arguments;
     QStringList keys;
     // True when the test of the text as written could accept an empty text,
@@ -213,19 +304,11 @@ void SieveRuleWriter::writeTextTest(bool body)
         caseInsensitive = false;
         break;
     case SearchRule::FuncEndWith:
-    case SearchRule::FuncNotEndWith: {
+    case SearchRule::FuncNotEndWith:
         arguments = QStringLiteral(":comparator \"i;octet\" :matches");
-        const QString key = QLatin1Char('*') + SieveText::literalWildcardKey(contents);
-        keys = {key};
-        const QByteArray lower = mRule.field().toLower();
-        if (function == SearchRule::FuncEndWith && (lower == "to" || lower == "cc" || lower == "bcc" || lower == "from" || lower == "reply-to")) {
-            // The rule also accepts an address header whose address ends so
-            // inside angle brackets.
-            keys.append(key + QLatin1Char('>'));
-        }
+        keys = {QLatin1Char('*') + SieveText::literalWildcardKey(contents)};
         caseInsensitive = false;
         break;
-    }
     default:
         unsupportedFunction();
         return;
@@ -243,6 +326,13 @@ void SieveRuleWriter::writeTextTest(bool body)
 
     const QString keyText = keys.size() == 1 ? SieveText::quoted(keys.first()) : SieveText::quotedList(keys);
     const QString test = textTest(body, arguments, keyText);
+    if (structured && !negated) {
+        // A comment in the header text, "(...)", is not part of the value
+        // the rule tests, so a header that holds one is left alone.
+        const QString noComment = textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("(")));
+        mCode += QLatin1String("allof (not ") + noComment + QLatin1String(", ") + test + QLatin1Char(')');
+        return;
+    }
     if (!negated && !acceptsEmpty) {
         mCode += test;
         return;

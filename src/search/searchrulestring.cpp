@@ -12,9 +12,10 @@
 #include "zvmime/message.h"
 #include "zvmime/util.h"
 
-#include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Travik;
 
@@ -77,39 +78,47 @@ QString headerText(const ZvMime::Message &message, const QByteArray &name)
 class SearchRuleString::Private
 {
 public:
-    // The byte search for contents, or null when searching the UTF-8 bytes
-    // could give another answer than searching the text.
-    const AsciiCaseInsensitiveSearch *byteSearch(const QString &contents)
+    // What matching needs of the contents, prepared once for the contents it
+    // was built from, so that a pattern run over many messages folds, scans
+    // and compiles the contents once and not once per message.
+    struct Prepared {
+        QString contents;
+        QString lowered;
+        // The byte search for the contents, or null when searching the UTF-8
+        // bytes could give another answer than searching the text.
+        std::unique_ptr<AsciiCaseInsensitiveSearch> byteSearch;
+        QRegularExpression regExp;
+        bool regExpBuilt = false;
+    };
+
+    const Prepared &prepared(const QString &contents)
     {
-        QMutexLocker locker(&mutex);
-        if (!searchChecked || searchContents != contents) {
-            searchContents = contents;
-            searchChecked = true;
-            search.reset(AsciiCaseInsensitiveSearch::canStandInFor(contents) ? new AsciiCaseInsensitiveSearch(contents.toLatin1()) : nullptr);
+        if (!mValid || mPrepared.contents != contents) {
+            mPrepared.contents = contents;
+            mPrepared.lowered = contents.toLower();
+            mPrepared.byteSearch.reset(AsciiCaseInsensitiveSearch::canStandInFor(contents) ? new AsciiCaseInsensitiveSearch(contents.toLatin1())
+                                                                                           : nullptr);
+            mPrepared.regExp = QRegularExpression();
+            mPrepared.regExpBuilt = false;
+            mValid = true;
         }
-        return search.get();
+        return mPrepared;
     }
 
-    // The compiled expression is kept for the contents it was built from, so
-    // that a pattern run over many messages compiles it once.
-    QRegularExpression regExp(const QString &pattern)
+    const QRegularExpression &regExp(const QString &contents)
     {
-        QMutexLocker locker(&mutex);
-        if (!cached || cachedPattern != pattern) {
-            cachedExpression = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
-            cachedPattern = pattern;
-            cached = true;
+        prepared(contents);
+        if (!mPrepared.regExpBuilt) {
+            mPrepared.regExp = QRegularExpression(contents, QRegularExpression::CaseInsensitiveOption);
+            mPrepared.regExp.optimize();
+            mPrepared.regExpBuilt = true;
         }
-        return cachedExpression;
+        return mPrepared.regExp;
     }
 
-    QMutex mutex;
-    QString searchContents;
-    std::unique_ptr<AsciiCaseInsensitiveSearch> search;
-    bool searchChecked = false;
-    QString cachedPattern;
-    QRegularExpression cachedExpression;
-    bool cached = false;
+private:
+    Prepared mPrepared;
+    bool mValid = false;
 };
 
 SearchRuleString::SearchRuleString(const QByteArray &field, Function function, const QString &contents)
@@ -134,7 +143,12 @@ SearchRuleString::~SearchRuleString() = default;
 
 bool SearchRuleString::isEmpty() const
 {
-    return field().trimmed().isEmpty() || contents().isEmpty();
+    // Asked once per message and rule: no trimmed copy of the field.
+    const QByteArray f = field();
+    const bool blankField = std::all_of(f.cbegin(), f.cend(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    });
+    return blankField || contents().isEmpty();
 }
 
 QString SearchRuleString::informationAboutNotValidRules() const
@@ -188,17 +202,24 @@ bool SearchRuleString::matches(const Ombrel::Item &item) const
     case Source::Message:
     case Source::Body:
     case Source::AnyHeader: {
-        const QByteArray bytes =
-            source == Source::Message ? message->encodedContent(false) : source == Source::Body ? message->body() : message->head();
-        const AsciiCaseInsensitiveSearch *search = func == FuncContains || func == FuncContainsNot ? d->byteSearch(contents()) : nullptr;
+        // The body is searched where it lies in the message, without a copy.
+        QByteArray bytes;
+        QByteArrayView view;
+        if (source == Source::Body) {
+            view = message->bodyView();
+        } else {
+            bytes = source == Source::Message ? message->encodedContent(false) : message->head();
+            view = bytes;
+        }
+        const AsciiCaseInsensitiveSearch *search = func == FuncContains || func == FuncContainsNot ? d->prepared(contents()).byteSearch.get() : nullptr;
         if (search) {
             // The same answer as the text search below, without turning a
             // whole body into text first.
-            const bool result = !bytes.isEmpty() && search->contains(bytes) == (func == FuncContains);
+            const bool result = !view.isEmpty() && search->contains(view) == (func == FuncContains);
             logResult(result, QString(), false);
             return result;
         }
-        text = QString::fromUtf8(bytes);
+        text = QString::fromUtf8(view);
         break;
     }
     case Source::Recipients: {
@@ -272,32 +293,33 @@ bool SearchRuleString::matchesText(const QString &text) const
     if (text.isEmpty()) {
         return false;
     }
-    const QString c = contents();
+    const Private::Prepared &p = d->prepared(contents());
+    const QString &c = p.contents;
     switch (function()) {
     case FuncContains:
         return text.contains(c, Qt::CaseInsensitive);
     case FuncContainsNot:
         return !text.contains(c, Qt::CaseInsensitive);
     case FuncEquals:
-        return text.toLower() == c.toLower();
+        return text.toLower() == p.lowered;
     case FuncNotEqual:
-        return text.toLower() != c.toLower();
+        return text.toLower() != p.lowered;
     case FuncRegExp: {
-        const QRegularExpression expression = d->regExp(c);
+        const QRegularExpression &expression = d->regExp(c);
         return expression.isValid() && expression.match(text).hasMatch();
     }
     case FuncNotRegExp: {
-        const QRegularExpression expression = d->regExp(c);
+        const QRegularExpression &expression = d->regExp(c);
         return !expression.isValid() || !expression.match(text).hasMatch();
     }
     case FuncGreater:
-        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) > 0;
+        return QString::compare(text.toLower(), p.lowered, Qt::CaseSensitive) > 0;
     case FuncLessOrEqual:
-        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) <= 0;
+        return QString::compare(text.toLower(), p.lowered, Qt::CaseSensitive) <= 0;
     case FuncLess:
-        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) < 0;
+        return QString::compare(text.toLower(), p.lowered, Qt::CaseSensitive) < 0;
     case FuncGreaterOrEqual:
-        return QString::compare(text.toLower(), c.toLower(), Qt::CaseSensitive) >= 0;
+        return QString::compare(text.toLower(), p.lowered, Qt::CaseSensitive) >= 0;
     case FuncIsInAddressbook:
     case FuncIsNotInAddressbook:
     case FuncIsInCategory:

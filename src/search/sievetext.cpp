@@ -120,8 +120,14 @@ bool usesSharedSyntaxOnly(const QString &pattern, bool textMayHoldLineBreaks)
             return false;
         }
         if (c == QLatin1Char('\\')) {
-            // Only an escaped punctuation character is a literal in both.
+            // Only an escaped punctuation character is a literal in both;
+            // the GNU regex of Sieve servers reads \< \> \` \' as anchors
+            // (and \b \w \s ... as classes, excluded with the letters).
             if (i + 1 >= n || isAsciiAlnum(pattern.at(i + 1)) || pattern.at(i + 1).unicode() >= 0x80) {
+                return false;
+            }
+            const QChar escaped = pattern.at(i + 1);
+            if (escaped == QLatin1Char('<') || escaped == QLatin1Char('>') || escaped == QLatin1Char('`') || escaped == QLatin1Char('\'')) {
                 return false;
             }
             ++i;

@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TRAVIK_TEXTSEARCH_AVX2 1
+#endif
 
 using namespace Travik;
 
@@ -74,16 +78,71 @@ bool AsciiCaseInsensitiveSearch::matchesAt(const uchar *h) const
     return true;
 }
 
-bool AsciiCaseInsensitiveSearch::contains(const QByteArray &haystack) const
+#if defined(TRAVIK_TEXTSEARCH_AVX2)
+namespace
+{
+// The candidate scan of contains() 32 positions at a time, on processors that
+// have AVX2 (checked once at run time; the library is built for the x86-64
+// baseline). Returns the position where the scalar scan goes on, or -1 when
+// the needle was found.
+__attribute__((target("avx2"))) qsizetype scanAvx2(const uchar *h, qsizetype size, const QByteArray &needle,
+                                                    bool (*matchesAt)(const void *, const uchar *), const void *self)
+{
+    const qsizetype n = needle.size();
+    const auto isLetter = [](uchar c) {
+        return c >= 'a' && c <= 'z';
+    };
+    const uchar first = uchar(needle.at(0));
+    const uchar last = uchar(needle.at(n - 1));
+    const __m256i firstValue = _mm256_set1_epi8(char(first));
+    const __m256i lastValue = _mm256_set1_epi8(char(last));
+    const __m256i firstFold = _mm256_set1_epi8(isLetter(first) ? 0x20 : 0);
+    const __m256i lastFold = _mm256_set1_epi8(isLetter(last) ? 0x20 : 0);
+    qsizetype pos = 0;
+    for (; pos + n - 1 + 32 <= size; pos += 32) {
+        const __m256i firstBlock = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + pos)), firstFold);
+        const __m256i lastBlock = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + pos + n - 1)), lastFold);
+        auto mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(firstBlock, firstValue), _mm256_cmpeq_epi8(lastBlock, lastValue))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (matchesAt(self, h + pos + bit)) {
+                return -1;
+            }
+            mask &= mask - 1;
+        }
+    }
+    return pos;
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+}
+#endif
+
+bool AsciiCaseInsensitiveSearch::contains(QByteArrayView haystack) const
 {
     const qsizetype n = mNeedle.size();
     const qsizetype size = haystack.size();
     if (n == 0) {
         return true;
     }
-    const auto *h = reinterpret_cast<const uchar *>(haystack.constData());
+    const auto *h = reinterpret_cast<const uchar *>(haystack.data());
     const uchar last = uchar(mNeedle.at(n - 1));
     qsizetype pos = 0;
+#if defined(TRAVIK_TEXTSEARCH_AVX2)
+    if (hasAvx2()) {
+        const auto matcher = [](const void *self, const uchar *at) {
+            return static_cast<const AsciiCaseInsensitiveSearch *>(self)->matchesAt(at);
+        };
+        pos = scanAvx2(h, size, mNeedle, matcher, this);
+        if (pos < 0) {
+            return true;
+        }
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen positions at a time: a position is a candidate when its first
     // and its last byte fit the needle's. Setting bit 5 folds an ASCII letter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -22,7 +23,7 @@ public:
 
     static bool canStandInFor(const QString &contents);
 
-    bool contains(const QByteArray &haystack) const;
+    bool contains(QByteArrayView haystack) const;
 
 private:
     bool matchesAt(const uchar *h) const;

@@ -79,6 +79,50 @@ private Q_SLOTS:
         QCOMPARE(h->as7BitString(false), line.mid(line.indexOf(':') + 1).replace('\n', "").trimmed());
     }
 
+    // A fold (line break and a blank or tab) reads as one blank, as a Sieve
+    // server and a mail reader show it; the blanks after the first stay.
+    void foldsReadAsOneBlank_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tab") << QByteArray("Subject: alpha\n\tbeta") << QStringLiteral("alpha beta");
+        QTest::newRow("crlf and tab") << QByteArray("Subject: alpha\r\n\tbeta") << QStringLiteral("alpha beta");
+        QTest::newRow("three blanks") << QByteArray("Subject: one\n   two") << QStringLiteral("one   two");
+        QTest::newRow("tab inside a line stays") << QByteArray("Subject: one\ttwo") << QStringLiteral("one\ttwo");
+        QTest::newRow("address list") << QByteArray("To: a@example.com,\n\tb@example.com") << QStringLiteral("a@example.com, b@example.com");
+        QTest::newRow("generic") << QByteArray("X-List: x\n\ty") << QStringLiteral("x y");
+    }
+
+    void foldsReadAsOneBlank()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        Message holder;
+        const Headers::Base *h = readHeader(holder, line);
+        QVERIFY(h);
+        QCOMPARE(h->asUnicodeString(), text);
+        // The message's bytes stay as they were.
+        QVERIFY(holder.rawContent().startsWith(line + "\n"));
+    }
+
+    // The display value of an address list is kept between reads and must
+    // follow every change of the list.
+    void addressDisplayFollowsChanges()
+    {
+        Message holder;
+        holder.setContent("To: a@example.com\n\nbody\n");
+        holder.parse();
+        QCOMPARE(holder.to()->asUnicodeString(), QStringLiteral("a@example.com"));
+        holder.to()->addAddress("b@example.com", QStringLiteral("Bee"));
+        QCOMPARE(holder.to()->asUnicodeString(), QStringLiteral("a@example.com, Bee <b@example.com>"));
+        holder.to()->fromUnicodeString(QStringLiteral("c@example.com"));
+        QCOMPARE(holder.to()->asUnicodeString(), QStringLiteral("c@example.com"));
+        holder.to()->from7BitString("d@example.com");
+        QCOMPARE(holder.to()->asUnicodeString(), QStringLiteral("d@example.com"));
+        holder.to()->clear();
+        QCOMPARE(holder.to()->asUnicodeString(), QString());
+    }
+
     void copyThroughSevenBitForm_data()
     {
         QTest::addColumn<QByteArray>("line");

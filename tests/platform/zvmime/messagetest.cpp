@@ -432,6 +432,16 @@ private Q_SLOTS:
         QCOMPARE(reread->date()->dateTime().offsetFromUtc(), offset);
     }
 
+    // The view of the body is the body itself, also after a part changed.
+    void bodyViewIsTheBody()
+    {
+        Message::Ptr msg = parsed(Corpus::mixedWithAttachment);
+        QCOMPARE(msg->bodyView().toByteArray(), msg->body());
+        msg->contents().at(1)->setBody("QUJD\n");
+        QVERIFY(msg->bodyView().toByteArray().contains("QUJD\n"));
+        QCOMPARE(msg->bodyView().toByteArray(), msg->body());
+    }
+
     void childChangeKeepsTheRest()
     {
         Message::Ptr msg = parsed(Corpus::mixedWithAttachment);

@@ -1,0 +1,445 @@
+// Differential test of a pattern's Sieve form against its own matching: many
+// generated patterns (fixed seed) run through a real Sieve interpreter
+// (sieve-test) over messages of real shapes. A script may select fewer
+// messages than the pattern (what Sieve cannot say stands as "false"), never
+// more, except for the differences the README lists.
+
+#include "search/searchpattern.h"
+#include "search/searchrule.h"
+
+#include "support/sievecompiler.h"
+#include "testitems.h"
+
+#include "zvmime/message.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <random>
+
+using namespace Travik;
+
+namespace
+{
+struct Sample {
+    const char *name;
+    QByteArray raw;
+};
+
+QList<Sample> corpus()
+{
+    return {
+        {"comment-address",
+         "From: barry@python.org (Barry A. Warsaw)\n"
+         "To: Guido van Rossum <guido@python.org>\n"
+         "Subject: Re: the release schedule\n"
+         "Date: Tue, 15 Dec 2026 09:10:00 +0000\n"
+         "Message-ID: <1.schedule@python.org>\n"
+         "\n"
+         "Please look at the schedule.\n"},
+        {"folded-tab",
+         "From: \"Alia Grant\" <alia@example.org>\n"
+         "To: team@example.org\n"
+         "Subject: alpha\n\tbeta gamma\n"
+         "List-Id: Team list <team.lists.example.org>\n"
+         "\n"
+         "alpha beta\n"},
+        {"folded-spaces",
+         "From: Hans\n  Maier <m@example.com>\n"
+         "To: a@example.com,\n  b@example.com\n"
+         "Subject: one\n   two\n"
+         "\n"
+         "Short body.\n"},
+        {"encoded-words",
+         "From: =?utf-8?q?J=C3=BCrgen_M=C3=BCller?= <juergen@example.de>\n"
+         "To: =?iso-8859-1?q?Ren=E9?= <rene@example.fr>\n"
+         "Subject: =?utf-8?b?R3LDvMOfZSBhdXMgS8O2bG4=?=\n"
+         "Content-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: 8bit\n"
+         "\n"
+         "Grüße aus Köln, schöne Grüße.\n"},
+        {"repeated-headers",
+         "From: first@example.com\n"
+         "From: second@example.com\n"
+         "To: x@example.com\n"
+         "Subject: first subject\n"
+         "Subject: second subject\n"
+         "\n"
+         "Two of each.\n"},
+        {"quoted-names",
+         "From: \"Grant, Alia\" <alia@example.org>\n"
+         "To: \"Jo \\\"JJ\\\" Smith\" <jo@example.org>, \"a\\\\b\" <ab@example.org>\n"
+         "Cc: undisclosed-recipients:;\n"
+         "Reply-To: <noreply@example.org>\n"
+         "Subject: [list] Quoted (names) here\n"
+         "\n"
+         "Body with \"quotes\" and (parens).\n"},
+        {"multipart",
+         "From: Carol <carol@example.net>\n"
+         "To: Dave <dave@example.net>\n"
+         "Cc: Erin <erin@example.net>, frank@example.net\n"
+         "Subject: Invoice 2026-12\n"
+         "X-Spam-Flag: YES\n"
+         "MIME-Version: 1.0\n"
+         "Content-Type: multipart/mixed; boundary=\"b1\"\n"
+         "\n"
+         "--b1\n"
+         "Content-Type: text/plain; charset=utf-8\n"
+         "\n"
+         "The invoice is attached.\n"
+         "--b1\n"
+         "Content-Type: application/pdf; name=\"invoice.pdf\"\n"
+         "Content-Disposition: attachment; filename=\"invoice.pdf\"\n"
+         "Content-Transfer-Encoding: base64\n"
+         "\n"
+         "JVBERi0xLjQKJcfsj6IKNSAwIG9iago8PC9MZW5ndGggNiAwIFI+PgpzdHJlYW0K\n"
+         "--b1--\n"},
+        {"non-ascii-folds",
+         "From: Kelvin <k@example.com>\n"
+         "To: s@example.com\n"
+         "Subject: \xc5\xbfome K\xe2\x84\xaa text \xc3\x89t\xc3\xa9\n"
+         "Content-Type: text/plain; charset=utf-8\n"
+         "Content-Transfer-Encoding: 8bit\n"
+         "\n"
+         "\xc3\xa9t\xc3\xa9 \xc5\xbf\n"},
+        {"plain",
+         "From: alice@example.com\n"
+         "To: bob@example.com\n"
+         "Subject: lunch\n"
+         "Organization: Example Inc\n"
+         "\n"
+         "Lunch at noon? quarterly zebra\n"},
+        {"no-subject",
+         "From: Bob <bob@example.com>\n"
+         "To: alice@example.com\n"
+         "\n"
+         "No subject here.\n"},
+    };
+}
+
+// Texts that rule contents are drawn from: parts of the corpus' values and
+// awkward ones.
+const QStringList &contentsPool()
+{
+    static const QStringList pool = {
+        QStringLiteral("barry"),
+        QStringLiteral("Barry A. Warsaw"),
+        QStringLiteral("python.org"),
+        QStringLiteral("barry@python.org"),
+        QStringLiteral("\"Barry A. Warsaw\" <barry@python.org>"),
+        QStringLiteral("("),
+        QStringLiteral("Warsaw"),
+        QStringLiteral("Guido van Rossum <guido@python.org>"),
+        QStringLiteral("guido"),
+        QStringLiteral("alpha beta"),
+        QStringLiteral("alpha beta gamma"),
+        QStringLiteral("alpha\tbeta"),
+        QStringLiteral("one two"),
+        QStringLiteral("one   two"),
+        QStringLiteral("Hans Maier"),
+        QStringLiteral("Hans"),
+        QStringLiteral("Maier"),
+        QStringLiteral("b@example.com"),
+        QStringLiteral("a@example.com, b@example.com"),
+        QStringLiteral("Jürgen"),
+        QStringLiteral("MÜLLER"),
+        QStringLiteral("René"),
+        QStringLiteral("Grüße aus Köln"),
+        QStringLiteral("grüße"),
+        QStringLiteral("first"),
+        QStringLiteral("second subject"),
+        QStringLiteral("second@example.com"),
+        QStringLiteral("Grant, Alia"),
+        QStringLiteral("Grant"),
+        QStringLiteral("Alia"),
+        QStringLiteral("JJ"),
+        QStringLiteral("Jo JJ Smith"),
+        QStringLiteral("a\\b"),
+        QStringLiteral("undisclosed"),
+        QStringLiteral("noreply"),
+        QStringLiteral("<noreply@example.org>"),
+        QStringLiteral("[list]"),
+        QStringLiteral("(names)"),
+        QStringLiteral("Invoice"),
+        QStringLiteral("invoice 2026-12"),
+        QStringLiteral("YES"),
+        QStringLiteral("yes"),
+        QStringLiteral("Erin"),
+        QStringLiteral("frank@example.net"),
+        QStringLiteral("Dave <dave@example.net>"),
+        QStringLiteral("some"),
+        QStringLiteral("kelvin"),
+        QStringLiteral("été"),
+        QStringLiteral("ÉTÉ"),
+        QStringLiteral("lunch"),
+        QStringLiteral("Example Inc"),
+        QStringLiteral("quarterly zebra"),
+        QStringLiteral("team.lists.example.org"),
+        QStringLiteral("*"),
+        QStringLiteral("?"),
+        QStringLiteral("\\"),
+        QStringLiteral("\""),
+        QStringLiteral(" "),
+        QStringLiteral("e"),
+        QStringLiteral("com"),
+        QStringLiteral("example.com>"),
+        QStringLiteral("2026"),
+        QStringLiteral("Tue, 15 Dec 2026"),
+        QStringLiteral("schedule@python.org"),
+    };
+    return pool;
+}
+
+const QStringList &regExpPool()
+{
+    static const QStringList pool = {
+        QStringLiteral("^re:"),
+        QStringLiteral("warsaw"),
+        QStringLiteral("b\\>"),
+        QStringLiteral("\\<alpha"),
+        QStringLiteral("^.{3}$"),
+        QStringLiteral("^.{5}$"),
+        QStringLiteral("[a-z]+@example\\.com"),
+        QStringLiteral("org$"),
+        QStringLiteral("^[^@]+$"),
+        QStringLiteral("(alpha|one) +(beta|two)"),
+        QStringLiteral("gr..e"),
+        QStringLiteral("\\(names\\)"),
+        QStringLiteral("x*"),
+        QStringLiteral("^$"),
+        QStringLiteral("\\bfirst\\b"),
+        QStringLiteral("inv.ice"),
+        QStringLiteral("^\"?barry"),
+    };
+    return pool;
+}
+
+const QList<QByteArray> &fieldPool()
+{
+    static const QList<QByteArray> pool = {
+        "Subject", "From", "To", "Cc", "Reply-To", "List-Id", "X-Spam-Flag", "Organization", "Date", "Message-ID",
+        "subject", "from",  "<body>", "<message>", "<any header>", "<recipients>", "<size>",
+    };
+    return pool;
+}
+
+const QList<SearchRule::Function> &textFunctions()
+{
+    static const QList<SearchRule::Function> functions = {
+        SearchRule::FuncContains,   SearchRule::FuncContainsNot, SearchRule::FuncEquals,      SearchRule::FuncNotEqual,
+        SearchRule::FuncRegExp,     SearchRule::FuncNotRegExp,   SearchRule::FuncStartWith,   SearchRule::FuncNotStartWith,
+        SearchRule::FuncEndWith,    SearchRule::FuncNotEndWith,  SearchRule::FuncGreater,     SearchRule::FuncLess,
+        SearchRule::FuncIsInAddressbook,
+    };
+    return functions;
+}
+
+const QList<SearchRule::Function> &sizeFunctions()
+{
+    static const QList<SearchRule::Function> functions = {
+        SearchRule::FuncEquals, SearchRule::FuncNotEqual, SearchRule::FuncGreater, SearchRule::FuncGreaterOrEqual,
+        SearchRule::FuncLess,   SearchRule::FuncLessOrEqual,
+    };
+    return functions;
+}
+
+class PatternGenerator
+{
+public:
+    explicit PatternGenerator(unsigned seed)
+        : mRandom(seed)
+    {
+    }
+
+    template<typename List>
+    const auto &pick(const List &list)
+    {
+        return list.at(std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(mRandom));
+    }
+
+    int number(int low, int high)
+    {
+        return std::uniform_int_distribution<int>(low, high)(mRandom);
+    }
+
+    SearchRule::Ptr rule()
+    {
+        const QByteArray field = pick(fieldPool());
+        if (field == "<size>") {
+            static const QList<int> sizes = {0, 100, 150, 200, 250, 300, 400, 1000};
+            return SearchRule::createInstance(field, pick(sizeFunctions()), QString::number(pick(sizes) + number(-2, 2)));
+        }
+        const SearchRule::Function function = pick(textFunctions());
+        QString contents;
+        if (function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp) {
+            contents = pick(regExpPool());
+        } else {
+            contents = pick(contentsPool());
+            if (number(0, 4) == 0) {
+                contents = contents.toUpper();
+            }
+        }
+        return SearchRule::createInstance(field, function, contents);
+    }
+
+    SearchPattern pattern(int index)
+    {
+        SearchPattern p;
+        p.setName(QStringLiteral("pattern %1").arg(index));
+        p.setMatchOperator(number(0, 1) ? SearchPattern::MatchAnyOf : SearchPattern::MatchAllOf);
+        for (int i = number(1, 3); i > 0; --i) {
+            p.append(rule());
+        }
+        return p;
+    }
+
+private:
+    std::mt19937 mRandom;
+};
+
+// The header lines of a raw message with the given name, unfolded.
+int headerCount(const QByteArray &raw, const QByteArray &name)
+{
+    const qsizetype end = raw.indexOf("\n\n");
+    const QList<QByteArray> lines = raw.left(end < 0 ? raw.size() : end).split('\n');
+    int count = 0;
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && !line.startsWith(' ') && !line.startsWith('\t') && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// True when the text holds a letter outside ASCII whose case variants reach
+// ASCII (the long s, the Kelvin sign): Sieve's comparators fold only ASCII.
+bool hasFoldingOutsideAscii(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80 && (c.toCaseFolded().unicode() < 0x80 || c.toLower().unicode() < 0x80 || c.toUpper().unicode() < 0x80)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasNonAscii(const QByteArray &bytes)
+{
+    for (char c : bytes) {
+        if (uchar(c) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why Sieve may select a message that the pattern does not, when the README
+// documents it; empty when nothing explains it.
+QString documentedDifference(const SearchPattern &pattern, const QByteArray &raw)
+{
+    for (const SearchRule::Ptr &rule : pattern) {
+        const QByteArray field = rule->field();
+        const bool header = !field.startsWith('<');
+        if (header && headerCount(raw, field) > 1) {
+            return QStringLiteral("repeated header ") + QString::fromLatin1(field);
+        }
+        const SearchRule::Function f = rule->function();
+        const bool caseInsensitive = f == SearchRule::FuncContainsNot || f == SearchRule::FuncNotEqual || f == SearchRule::FuncNotRegExp;
+        if (rule->isNegated() && caseInsensitive && hasFoldingOutsideAscii(QString::fromUtf8(raw))) {
+            return QStringLiteral("letters outside ASCII that fold to ASCII");
+        }
+        if ((f == SearchRule::FuncRegExp || f == SearchRule::FuncNotRegExp) && hasNonAscii(raw)) {
+            return QStringLiteral("regular expression on text outside ASCII");
+        }
+    }
+    return QString();
+}
+
+QString describe(const SearchPattern &pattern)
+{
+    QStringList rules;
+    for (const SearchRule::Ptr &rule : pattern) {
+        rules.append(rule->asString());
+    }
+    return (pattern.matchOperator() == SearchPattern::MatchAnyOf ? QStringLiteral("any of: ") : QStringLiteral("all of: ")) + rules.join(QStringLiteral(" | "));
+}
+}
+
+class SearchSieveDiffTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sieveNeverSelectsMoreThanThePattern();
+};
+
+void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
+{
+    const QList<Sample> samples = corpus();
+    PatternGenerator generator(20261216);
+    const int patternCount = 1500;
+    QList<SearchPattern> patterns;
+    QStringList required = {QStringLiteral("imap4flags")};
+    QString body;
+    for (int i = 0; i < patternCount; ++i) {
+        patterns.append(generator.pattern(i));
+        QString code;
+        patterns.last().generateSieveScript(required, code);
+        body += code + QStringLiteral(")\n{\n    addflag \"p%1\";\n}\n").arg(i);
+    }
+    QStringList quotedRequired;
+    for (const QString &extension : std::as_const(required)) {
+        quotedRequired.append(QLatin1Char('"') + extension + QLatin1Char('"'));
+    }
+    const QString script = QStringLiteral("require [") + quotedRequired.join(QStringLiteral(", ")) + QStringLiteral("];\n") + body;
+    const QString complaints = TravikTest::sieveCompilerComplaints(script);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+
+    // The flags the script gave each message: one per selecting pattern (a
+    // flag is no action, so the interpreter's limit on actions is not hit).
+    QList<QStringList> filed;
+    for (const Sample &sample : samples) {
+        const QString report = TravikTest::sieveTestActions(script, sample.raw);
+        QVERIFY2(!report.startsWith(QLatin1String("error: ")), qPrintable(report));
+        QStringList flags;
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const qsizetype at = line.indexOf(QLatin1String("add IMAP flags:"));
+            if (at >= 0) {
+                flags += line.mid(at + 15).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            }
+        }
+        filed.append(flags);
+    }
+
+    QStringList unexplained;
+    int bothSelect = 0;
+    int onlyPattern = 0;
+    int explained = 0;
+    for (qsizetype m = 0; m < samples.size(); ++m) {
+        for (int i = 0; i < patternCount; ++i) {
+            const bool bySieve = filed.at(m).contains(QStringLiteral("p%1").arg(i));
+            const bool byPattern = patterns.at(i).matches(SearchTest::itemFromRaw(samples.at(m).raw));
+            if (bySieve && byPattern) {
+                ++bothSelect;
+            } else if (byPattern) {
+                ++onlyPattern;
+            } else if (bySieve) {
+                const QString reason = documentedDifference(patterns.at(i), samples.at(m).raw);
+                if (reason.isEmpty()) {
+                    unexplained.append(QStringLiteral("%1 on \"%2\"").arg(describe(patterns.at(i)), QString::fromLatin1(samples.at(m).name)));
+                } else {
+                    ++explained;
+                }
+            }
+        }
+    }
+    qInfo("selected by both: %d, by the pattern only: %d, by Sieve only for a documented reason: %d", bothSelect, onlyPattern, explained);
+    QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.join(QLatin1Char('\n'))));
+    // The comparison means something only when Sieve selects a fair share.
+    QVERIFY2(bothSelect > patternCount / 4, qPrintable(QStringLiteral("only %1 selections in common").arg(bothSelect)));
+}
+
+QTEST_GUILESS_MAIN(SearchSieveDiffTest)
+#include "searchsievedifftest.moc"
