@@ -85,15 +85,18 @@ public:
     ZvIdentityManagementCore::IdentityManager *identityManager = nullptr;
     uint folderIdentity = 0;
 
-    // The folder's identity when it has one, else the identity the message
-    // was sent to, else the default one.
-    ZvIdentityManagementCore::Identity identity() const
+    // The given identity, else the folder's identity when it has one, else
+    // the identity the message was sent to, else the default one.
+    ZvIdentityManagementCore::Identity identity(uint preferred = 0) const
     {
         if (!identityManager) {
             return ZvIdentityManagementCore::Identity();
         }
-        if (folderIdentity != 0) {
-            const ZvIdentityManagementCore::Identity &chosen = identityManager->identityForUoid(folderIdentity);
+        for (const uint uoid : {preferred, folderIdentity}) {
+            if (uoid == 0) {
+                continue;
+            }
+            const ZvIdentityManagementCore::Identity &chosen = identityManager->identityForUoid(uoid);
             if (!chosen.isNull()) {
                 return chosen;
             }
@@ -173,6 +176,154 @@ QByteArray MessageFactoryNG::dispositionModifierName(ZvMime::MDN::DispositionMod
         return "mailbox-terminated";
     }
     return "error";
+}
+
+namespace
+{
+ZvMime::Message::Ptr parsedMessage(const QByteArray &bytes)
+{
+    auto message = std::make_shared<ZvMime::Message>();
+    message->setContent(bytes);
+    message->parse();
+    return message;
+}
+
+QByteArray messageIdDomain(const QByteArray &address)
+{
+    return address.mid(address.lastIndexOf('@') + 1);
+}
+
+// An address header of any name (the Resent-* family has no classes of its own).
+class NamedAddressHeader : public ZvMime::Headers::AddressList
+{
+public:
+    explicit NamedAddressHeader(const char *type)
+        : m_type(type)
+    {
+    }
+    const char *type() const override
+    {
+        return m_type;
+    }
+
+private:
+    const char *m_type;
+};
+
+// The header line of an address header holding the addresses of a list as
+// typed; empty when the list holds none.
+QByteArray addressLine(const char *type, const QString &addresses)
+{
+    NamedAddressHeader header(type);
+    for (const ZvMime::Types::Mailbox &mailbox : ZvMime::Types::Mailbox::listFromUnicodeString(addresses)) {
+        if (mailbox.hasAddress()) {
+            header.addAddress(mailbox);
+        }
+    }
+    return header.isEmpty() ? QByteArray() : header.assembledLine();
+}
+}
+
+ZvMime::Message::Ptr MessageFactoryNG::createRedirect(const QString &toStr, const QString &ccStr, const QString &bccStr, int transportId,
+                                                      const QString &fcc, int identity)
+{
+    if (!d->original) {
+        return {};
+    }
+    const QByteArray to = addressLine("Resent-To", toStr);
+    if (to.isEmpty()) {
+        return {};
+    }
+    const ZvIdentityManagementCore::Identity sender = d->identity(identity > 0 ? uint(identity) : 0);
+    QByteArray resent;
+    const QByteArray ownAddress = sender.primaryEmailAddress().toUtf8();
+    if (!sender.isNull() && !ownAddress.isEmpty()) {
+        resent += addressLine("Resent-From", sender.fullEmailAddr());
+    }
+    resent += to + addressLine("Resent-Cc", ccStr) + addressLine("Resent-Bcc", bccStr);
+    ZvMime::Headers::Generic date("Resent-Date");
+    ZvMime::Headers::Date now;
+    now.setDateTime(QDateTime::currentDateTime());
+    date.from7BitString(now.as7BitString(false));
+    ZvMime::Headers::MessageID id;
+    id.generate(messageIdDomain(ownAddress));
+    ZvMime::Headers::Generic resentId("Resent-Message-ID");
+    resentId.from7BitString(id.as7BitString(false));
+    resent += date.assembledLine() + resentId.assembledLine();
+    if (transportId >= 0) {
+        resent += "X-Drafna-Transport: " + QByteArray::number(transportId) + '\n';
+    }
+    if (!fcc.isEmpty()) {
+        ZvMime::Headers::Generic fccHeader("X-Drafna-Fcc");
+        fccHeader.fromUnicodeString(fcc);
+        resent += fccHeader.assembledLine();
+    }
+    if (identity >= 0) {
+        resent += "X-Drafna-Identity: " + QByteArray::number(identity) + '\n';
+    }
+    // The original bytes stay as they are, below the new block.
+    return parsedMessage(resent + d->original->encodedContent());
+}
+
+ZvMime::Message::Ptr MessageFactoryNG::createDeliveryReceipt()
+{
+    if (!d->original) {
+        return {};
+    }
+    const ZvMime::Message &original = *d->original;
+    if (const ZvMime::Headers::Base *auto_ = original.headerByType("Auto-Submitted")) {
+        const QByteArray value = auto_->as7BitString(false).trimmed().toLower();
+        if (!value.isEmpty() && !value.startsWith("no")) {
+            return {};
+        }
+    }
+    QString recipients;
+    if (const ZvMime::Headers::Base *path = original.headerByType("Return-Path")) {
+        QByteArray value = path->as7BitString(false).trimmed();
+        if (value.startsWith('<') && value.endsWith('>')) {
+            value = value.mid(1, value.size() - 2).trimmed();
+        }
+        if (value.isEmpty()) {
+            return {}; // the null path: nothing may be sent back
+        }
+        recipients = QString::fromUtf8(value);
+    } else if (const ZvMime::Headers::From *from = original.from()) {
+        recipients = from->asUnicodeString();
+    }
+    const QByteArray toLine = addressLine("To", recipients);
+    if (toLine.isEmpty()) {
+        return {};
+    }
+    const ZvIdentityManagementCore::Identity identity = d->identity();
+    const QByteArray ownAddress = identity.primaryEmailAddress().toUtf8();
+    if (identity.isNull() || ownAddress.isEmpty()) {
+        return {};
+    }
+
+    const ZvMime::Headers::Subject *origSubject = original.subject();
+    const QString subject = origSubject ? origSubject->asUnicodeString() : QString();
+    ZvMime::Content textPart;
+    textPart.contentType()->setMimeType("text/plain");
+    textPart.contentType()->setCharset("utf-8");
+    textPart.fromUnicodeString(zvTr("Your message with the subject \"%1\" was delivered to %2.", subject, QString::fromUtf8(ownAddress))
+                               + u'\n');
+    textPart.assemble();
+
+    ZvMime::Headers::From from;
+    from.fromUnicodeString(identity.fullEmailAddr());
+    ZvMime::Headers::Subject receiptSubject;
+    receiptSubject.fromUnicodeString(zvTr("Receipt: %1", subject));
+    ZvMime::Headers::Date now;
+    now.setDateTime(QDateTime::currentDateTime());
+    ZvMime::Headers::MessageID messageId;
+    messageId.generate(messageIdDomain(ownAddress));
+    QByteArray head = from.assembledLine() + toLine + receiptSubject.assembledLine() + now.assembledLine() + messageId.assembledLine();
+    if (const ZvMime::Headers::MessageID *origId = original.messageID(); origId && !origId->isEmpty()) {
+        const QByteArray id = oneLine(origId->as7BitString(false));
+        head += "In-Reply-To: " + id + "\nReferences: " + id + '\n';
+    }
+    head += "Auto-Submitted: auto-replied\nMIME-Version: 1.0\n";
+    return parsedMessage(head + textPart.encodedContent());
 }
 
 ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionMode, ZvMime::MDN::DispositionType disposition,
@@ -257,7 +408,7 @@ ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionM
     ZvMime::Headers::Date now;
     now.setDateTime(QDateTime::currentDateTime());
     ZvMime::Headers::MessageID messageId;
-    messageId.generate(ownAddress.mid(ownAddress.lastIndexOf('@') + 1));
+    messageId.generate(messageIdDomain(ownAddress));
     ZvMime::Headers::ContentType contentType;
     contentType.setMimeType("multipart/report");
     contentType.setParameter("report-type", u"disposition-notification"_s);
@@ -266,9 +417,6 @@ ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionM
     QByteArray head = from.assembledLine() + recipients.assembledLine() + notificationSubject.assembledLine()
         + now.assembledLine() + messageId.assembledLine() + "MIME-Version: 1.0\n" + contentType.assembledLine();
 
-    auto notification = std::make_shared<ZvMime::Message>();
-    notification->setContent(head + '\n' + body);
-    notification->parse();
-    return notification;
+    return parsedMessage(head + '\n' + body);
 }
 }

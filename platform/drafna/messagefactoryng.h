@@ -17,8 +17,8 @@ class IdentityManager;
 
 namespace Drafna
 {
-// Builds the messages that answer a received message. Only the disposition
-// notification is offered here (see README.md).
+// Builds the messages that answer a received message: disposition
+// notifications, redirects and delivery receipts (see README.md).
 class MessageFactoryNG : public QObject
 {
     Q_OBJECT
@@ -54,6 +54,26 @@ public:
     ZvMime::Message::Ptr createMDN(ZvMime::MDN::ActionMode actionMode, ZvMime::MDN::DispositionType disposition,
                                    ZvMime::MDN::SendingMode sendingMode, int returnContent,
                                    const QList<ZvMime::MDN::DispositionModifier> &modifiers);
+
+    // The message resent unchanged to new recipients: Resent-From (the
+    // identity given, else the answering identity as for createMDN),
+    // Resent-To, Resent-Cc, Resent-Bcc (only when given; the sender must not
+    // pass it on), Resent-Date and Resent-Message-ID put in front of the
+    // original header block. The transport id, the sent-mail folder and the
+    // identity go into the internal headers X-Drafna-Transport, X-Drafna-Fcc
+    // and X-Drafna-Identity (only when given), for the host's sender to read
+    // and remove. Null without an original or without any address in toStr.
+    ZvMime::Message::Ptr createRedirect(const QString &toStr, const QString &ccStr = QString(), const QString &bccStr = QString(),
+                                        int transportId = -1, const QString &fcc = QString(), int identity = -1);
+
+    // A short text message telling the sender that the message was
+    // delivered, sent as an automatic response (Auto-Submitted:
+    // auto-replied) to the Return-Path address, or to the From addresses
+    // when there is no Return-Path. Null without an original, when the
+    // original is itself an automatic message (Auto-Submitted other than
+    // "no") or has the null return path, when there is nobody to answer, or
+    // when no identity with an address can answer it.
+    ZvMime::Message::Ptr createDeliveryReceipt();
 
     // The keyword of a disposition type or modifier in the Disposition field.
     static QByteArray dispositionTypeName(ZvMime::MDN::DispositionType disposition);

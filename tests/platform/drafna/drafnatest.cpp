@@ -57,7 +57,7 @@ QByteArray partType(const ZvMime::Content *part)
 }
 }
 
-class DrafnaMdnTest : public QObject
+class DrafnaTest : public QObject
 {
     Q_OBJECT
 private:
@@ -342,6 +342,123 @@ private Q_SLOTS:
         QVERIFY(!Drafna::Util::findTypeInMessage(nullptr, "message", "disposition-notification"));
     }
 
+    void redirect_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("bcc");
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<QString>("fcc");
+        QTest::addColumn<int>("identity"); // -1 none, 1 bob, 2 work
+        QTest::addColumn<QByteArrayList>("resentLines"); // expected header lines in front, in order
+
+        QTest::newRow("one address, nothing else")
+            << u"carol@example.net"_s << QString() << QString() << -1 << QString() << -1
+            << QByteArrayList{"Resent-From: Bob Builder <bob@example.org>", "Resent-To: carol@example.net"};
+        QTest::newRow("all recipients and internal headers")
+            << u"Carol <carol@example.net>, dave@example.net"_s << u"erin@example.net"_s << u"frank@example.net"_s << 3
+            << u"/sent"_s << 2
+            << QByteArrayList{"Resent-From: Bob at Work <bob@work.example>", "Resent-To: Carol <carol@example.net>, dave@example.net",
+                              "Resent-Cc: erin@example.net", "Resent-Bcc: frank@example.net", "X-Drafna-Transport: 3",
+                              "X-Drafna-Fcc: /sent", "X-Drafna-Identity: " + QByteArray::number(2)};
+        QTest::newRow("line break in the folder stays in one line")
+            << u"carol@example.net"_s << QString() << QString() << -1 << u"/sent\nBcc: eve@example.net"_s << -1
+            << QByteArrayList{"Resent-From: Bob Builder <bob@example.org>", "Resent-To: carol@example.net",
+                              "X-Drafna-Fcc: /sent Bcc: eve@example.net"};
+    }
+
+    void redirect()
+    {
+        QFETCH(QString, to);
+        QFETCH(QString, cc);
+        QFETCH(QString, bcc);
+        QFETCH(int, transport);
+        QFETCH(QString, fcc);
+        QFETCH(int, identity);
+        QFETCH(QByteArrayList, resentLines);
+
+        const Message::Ptr original = parsed(requestingMessage);
+        MessageFactoryNG factory(original, 42);
+        factory.setIdentityManager(&mManager);
+        const int uoid = identity == 2 ? int(mWork) : identity == 1 ? int(mBob) : -1;
+        for (QByteArray &line : resentLines) {
+            if (line.startsWith("X-Drafna-Identity: ")) {
+                line = "X-Drafna-Identity: " + QByteArray::number(uoid);
+            }
+        }
+        const Message::Ptr built = factory.createRedirect(to, cc, bcc, transport, fcc, uoid);
+        QVERIFY(built);
+        const QByteArray bytes = built->encodedContent();
+        // The original follows unchanged.
+        QVERIFY(bytes.endsWith(requestingMessage));
+        const QByteArrayList lines = bytes.left(bytes.size() - requestingMessage.size()).split('\n');
+        QByteArrayList names;
+        QByteArrayList kept;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Resent-Date: ")) {
+                names << "date";
+            } else if (line.startsWith("Resent-Message-ID: <")) {
+                names << "id";
+            } else if (!line.isEmpty()) {
+                kept << line;
+            }
+        }
+        QCOMPARE(names, (QByteArrayList{"date", "id"}));
+        QCOMPARE(kept, resentLines);
+        const Message::Ptr reread = parsed(bytes);
+        QCOMPARE(reread->subject(false)->asUnicodeString(), u"Grüße from Alice"_s);
+        QCOMPARE(reread->to(false)->addresses(), QList<QByteArray>{"bob@example.org"});
+    }
+
+    void redirectNeedsAnAddress()
+    {
+        MessageFactoryNG factory(parsed(requestingMessage), 1);
+        factory.setIdentityManager(&mManager);
+        QVERIFY(!factory.createRedirect(QString()));
+        QVERIFY(!factory.createRedirect(u"   "_s));
+        QVERIFY(!factory.createRedirect(u"no address here"_s));
+        MessageFactoryNG empty(Message::Ptr(), 1);
+        QVERIFY(!empty.createRedirect(u"carol@example.net"_s));
+    }
+
+    void deliveryReceipt_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("to"); // empty: no receipt
+
+        QTest::newRow("to the return path") << QByteArray("Return-Path: <bounce@example.com>\nFrom: alice@example.com\n")
+                                            << QByteArray("bounce@example.com");
+        QTest::newRow("to the sender without return path") << QByteArray("From: Alice <alice@example.com>\n")
+                                                           << QByteArray("alice@example.com");
+        QTest::newRow("null return path") << QByteArray("Return-Path: <>\nFrom: alice@example.com\n") << QByteArray();
+        QTest::newRow("nobody to answer") << QByteArray("Subject: x\n") << QByteArray();
+        QTest::newRow("automatic message")
+            << QByteArray("Return-Path: <bounce@example.com>\nAuto-Submitted: auto-replied\n") << QByteArray();
+        QTest::newRow("marked as not automatic")
+            << QByteArray("Return-Path: <bounce@example.com>\nAuto-Submitted: no\n") << QByteArray("bounce@example.com");
+    }
+
+    void deliveryReceipt()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, to);
+        MessageFactoryNG factory(parsed(headers + "To: bob@example.org\nSubject: Plans\nMessage-ID: <plans@example.com>\n\nbody\n"), 3);
+        factory.setIdentityManager(&mManager);
+        const Message::Ptr built = factory.createDeliveryReceipt();
+        QCOMPARE(bool(built), !to.isEmpty());
+        if (!built) {
+            return;
+        }
+        const Message::Ptr msg = parsed(built->encodedContent());
+        QCOMPARE(msg->to(false)->addresses(), QList<QByteArray>{to});
+        QCOMPARE(msg->from(false)->addresses(), QList<QByteArray>{"bob@example.org"});
+        QCOMPARE(msg->headerByType("Auto-Submitted")->as7BitString(false), QByteArray("auto-replied"));
+        QCOMPARE(msg->headerByType("In-Reply-To")->as7BitString(false), QByteArray("<plans@example.com>"));
+        QVERIFY(msg->subject(false)->asUnicodeString().contains(u"Plans"_s));
+        QVERIFY(msg->decodedText().contains(u"\"Plans\""_s));
+        QCOMPARE(msg->contentType(false)->mimeType(), QByteArray("text/plain"));
+    }
+
     void messageOfItem()
     {
         Ombrel::Item item(5);
@@ -352,6 +469,6 @@ private Q_SLOTS:
     }
 };
 
-TRAVIK_TEST_GUILESS_MAIN(DrafnaMdnTest)
+TRAVIK_TEST_GUILESS_MAIN(DrafnaTest)
 
-#include "drafnamdntest.moc"
+#include "drafnatest.moc"
