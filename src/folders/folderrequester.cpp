@@ -1,24 +1,21 @@
 #include "folders/folderrequester.h"
+#include "folders/folderselectiondialog.h"
 
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
 #include "kernel/util.h"
 
 #include "ombrel/collectionjobs.h"
-#include "ombrel/entitytreemodel.h"
 #include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvinputdialog.h"
+#include "zvwidgets/zvlineediteventhandler.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QToolButton>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 using namespace Travik;
 
@@ -31,17 +28,24 @@ public:
     bool mustBeReadWrite = false;
     bool showOutbox = false;
     bool notCreateNewFolder = false;
+    Ombrel::AccountActivitiesAbstract *accountActivities = nullptr;
 };
+
+namespace
+{
+const char requestedIdProperty[] = "travikRequestedFolderId";
+}
 
 FolderRequester::FolderRequester(QWidget *parent)
     : QWidget(parent)
-    , d(std::make_unique<Private>())
+    , d(new Private)
 {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins({});
+    layout->setContentsMargins(0, 0, 0, 0);
 
     d->edit = new QLineEdit(this);
     d->edit->setPlaceholderText(zvTrc("@info:placeholder", "Select Folder"));
+    ZvLineEditEventHandler::catchReturnKey(d->edit);
     d->edit->setReadOnly(true);
     layout->addWidget(d->edit);
 
@@ -56,6 +60,80 @@ FolderRequester::FolderRequester(QWidget *parent)
 
 FolderRequester::~FolderRequester() = default;
 
+void FolderRequester::slotOpenDialog()
+{
+    FolderSelectionDialog::SelectionFolderOptions options = FolderSelectionDialog::SelectRightsCheck
+        | FolderSelectionDialog::SelectExcludeVirtual | FolderSelectionDialog::SelectIgnoreLastFolder;
+    if (d->notCreateNewFolder) {
+        options |= FolderSelectionDialog::SelectNoNewFolder;
+    }
+    if (!d->showOutbox) {
+        options |= FolderSelectionDialog::SelectExcludeOutbox;
+    }
+
+    QPointer<FolderSelectionDialog> dlg(new FolderSelectionDialog(this, options));
+    dlg->setWindowTitle(d->selectFolderTitleDialog.isEmpty() ? zvTrc("@title:window", "Select Folder") : d->selectFolderTitleDialog);
+    dlg->setModal(false);
+    dlg->setSelectedCollection(d->collection);
+    dlg->setAccountActivities(d->accountActivities);
+
+    if (ZvDialogRunner::exec(dlg) && dlg) {
+        setCollection(dlg->selectedCollection(), false);
+    }
+    delete dlg.data();
+}
+
+void FolderRequester::setCollectionFullPath(const Ombrel::Collection &col)
+{
+    IKernel *kernel = Kernel::self()->kernelIf();
+    if (kernel && kernel->collectionModel()) {
+        d->edit->setText(Util::fullCollectionPath(col, true));
+    } else {
+        d->edit->clear();
+    }
+}
+
+void FolderRequester::setCollection(const Ombrel::Collection &collection, bool fetchCollection)
+{
+    d->collection = collection;
+    if (d->collection.isValid()) {
+        if (fetchCollection) {
+            auto *job = new Ombrel::CollectionFetchJob(d->collection, Ombrel::CollectionFetchJob::Base, this);
+            job->setProperty(requestedIdProperty, d->collection.id());
+            connect(job, &ZvJob::result, this, &FolderRequester::slotCollectionsReceived);
+        } else {
+            setCollectionFullPath(d->collection);
+        }
+    } else if (!d->mustBeReadWrite) {
+        d->edit->setText(zvTr("Local Folders"));
+    }
+    Q_EMIT folderChanged(d->collection);
+}
+
+void FolderRequester::slotCollectionsReceived(ZvJob *job)
+{
+    // Only the answer about the folder shown now counts: a late answer about
+    // a folder that was replaced meanwhile, failed or not, changes nothing.
+    const QVariant requested = job->property(requestedIdProperty);
+    if (requested.isValid() && requested.toLongLong() != d->collection.id()) {
+        return;
+    }
+    const auto *fetchJob = qobject_cast<Ombrel::CollectionFetchJob *>(job);
+    const Ombrel::Collection::List collections = fetchJob ? fetchJob->collections() : Ombrel::Collection::List();
+    if (job->error() || collections.isEmpty()) {
+        d->collection = Ombrel::Collection();
+        d->edit->setText(zvTr("Please select a folder"));
+        Q_EMIT invalidFolder();
+        return;
+    }
+    const Ombrel::Collection collection = collections.first();
+    // A reply for a folder that was replaced meanwhile changes nothing.
+    if (collection.id() == d->collection.id()) {
+        d->collection = collection;
+        setCollectionFullPath(collection);
+    }
+}
+
 Ombrel::Collection FolderRequester::collection() const
 {
     return d->collection;
@@ -66,46 +144,12 @@ bool FolderRequester::hasCollection() const
     return d->collection.isValid();
 }
 
-void FolderRequester::setCollection(const Ombrel::Collection &collection, bool fetchCollection)
+void FolderRequester::keyPressEvent(QKeyEvent *e)
 {
-    d->collection = collection;
-    if (!d->collection.isValid()) {
-        if (!d->mustBeReadWrite) {
-            d->edit->setText(zvTr("Local Folders"));
-        }
-    } else if (fetchCollection) {
-        auto *job = new Ombrel::CollectionFetchJob(d->collection, Ombrel::CollectionFetchJob::Base, this);
-        connect(job, &ZvJob::result, this, &FolderRequester::slotCollectionsReceived);
+    if (e->key() == Qt::Key_Space) {
+        slotOpenDialog();
     } else {
-        setCollectionFullPath(d->collection);
-    }
-    Q_EMIT folderChanged(d->collection);
-}
-
-void FolderRequester::slotCollectionsReceived(ZvJob *job)
-{
-    const auto *fetchJob = qobject_cast<Ombrel::CollectionFetchJob *>(job);
-    const Ombrel::Collection::List collections = fetchJob ? fetchJob->collections() : Ombrel::Collection::List();
-    if (job->error() != ZvJob::NoError || collections.isEmpty()) {
-        d->collection = Ombrel::Collection();
-        d->edit->setText(zvTr("Please select a folder"));
-        Q_EMIT invalidFolder();
-        return;
-    }
-    // Another folder may have been set while this one was fetched.
-    if (collections.first().id() == d->collection.id()) {
-        d->collection = collections.first();
-        setCollectionFullPath(d->collection);
-    }
-}
-
-void FolderRequester::setCollectionFullPath(const Ombrel::Collection &collection)
-{
-    const IKernel *kernelIf = Kernel::self()->kernelIf();
-    if (kernelIf && kernelIf->collectionModel()) {
-        d->edit->setText(Util::fullCollectionPath(collection, true));
-    } else {
-        d->edit->clear();
+        e->ignore();
     }
 }
 
@@ -119,9 +163,9 @@ void FolderRequester::setShowOutbox(bool show)
     d->showOutbox = show;
 }
 
-void FolderRequester::setNotAllowToCreateNewFolder(bool notAllowToCreateNewFolder)
+void FolderRequester::setNotAllowToCreateNewFolder(bool notCreateNewFolder)
 {
-    d->notCreateNewFolder = notAllowToCreateNewFolder;
+    d->notCreateNewFolder = notCreateNewFolder;
 }
 
 void FolderRequester::setSelectFolderTitleDialog(const QString &title)
@@ -129,42 +173,7 @@ void FolderRequester::setSelectFolderTitleDialog(const QString &title)
     d->selectFolderTitleDialog = title;
 }
 
-void FolderRequester::slotOpenDialog()
+void FolderRequester::setAccountActivities(Ombrel::AccountActivitiesAbstract *accountActivities)
 {
-    // A plain tree of the host's folders, until the full folder selection
-    // dialog takes its place.
-    const IKernel *kernelIf = Kernel::self()->kernelIf();
-    QAbstractItemModel *model = kernelIf ? kernelIf->collectionModel() : nullptr;
-    if (!model) {
-        return;
-    }
-    QPointer<QDialog> dialog = new QDialog(this);
-    dialog->setWindowTitle(d->selectFolderTitleDialog.isEmpty() ? zvTr("Select Folder") : d->selectFolderTitleDialog);
-    auto *layout = new QVBoxLayout(dialog);
-    auto *view = new QTreeView(dialog);
-    view->setModel(model);
-    view->setHeaderHidden(true);
-    view->expandAll();
-    layout->addWidget(view);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog.data(), &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog.data(), &QDialog::reject);
-    connect(view, &QTreeView::doubleClicked, dialog.data(), &QDialog::accept);
-    if (dialog->exec() == QDialog::Accepted && dialog) {
-        const auto folder = view->currentIndex().data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
-        if (folder.isValid()) {
-            setCollection(folder, false);
-        }
-    }
-    delete dialog;
-}
-
-void FolderRequester::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space) {
-        slotOpenDialog();
-    } else {
-        event->ignore();
-    }
+    d->accountActivities = accountActivities;
 }

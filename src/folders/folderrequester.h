@@ -8,21 +8,19 @@
 
 #include <memory>
 
+class QKeyEvent;
 class ZvJob;
+
+namespace Ombrel
+{
+class AccountActivitiesAbstract;
+}
 
 namespace Travik
 {
-/**
- * A compact folder picker for forms: a read-only line showing the chosen
- * folder's full path and a button (or the Space key) that lets the user pick
- * another folder of the host's folder model.
- *
- * folderChanged() follows every setting of the folder, from the user or from
- * code. setCollection() with fetchCollection asks the storage service for the
- * folder's current data before the path is shown; when the folder is gone the
- * requester drops it, shows "Please select a folder" and emits
- * invalidFolder().
- */
+// A compact folder picker for forms: a read-only line showing the chosen
+// folder's path and a button (or the Space key) that opens the folder
+// selection dialog.
 class TRAVIK_EXPORT FolderRequester : public QWidget
 {
     Q_OBJECT
@@ -30,35 +28,33 @@ public:
     explicit FolderRequester(QWidget *parent = nullptr);
     ~FolderRequester() override;
 
-    // The chosen folder; invalid while none is chosen.
-    Ombrel::Collection collection() const;
-    bool hasCollection() const;
+    [[nodiscard]] Ombrel::Collection collection() const;
+    [[nodiscard]] bool hasCollection() const;
+    // Stores the folder and emits folderChanged() at once. With fetch set the
+    // folder is looked up in the storage service first: a folder it no
+    // longer knows is dropped (invalidFolder() is emitted).
     void setCollection(const Ombrel::Collection &collection, bool fetchCollection = true);
-    // Shows the folder's full path with its account.
-    void setCollectionFullPath(const Ombrel::Collection &collection);
-
-    // With it, an invalid folder leaves the shown text alone.
+    void setCollectionFullPath(const Ombrel::Collection &col);
+    // Only changes what an invalid folder shows (nothing instead of "Local Folders").
     void setMustBeReadWrite(bool readwrite);
-    // Whether the outbox can be chosen.
     void setShowOutbox(bool show);
-    // Whether the user may create a folder while choosing.
-    void setNotAllowToCreateNewFolder(bool notAllowToCreateNewFolder);
+    void setNotAllowToCreateNewFolder(bool notCreateNewFolder);
     void setSelectFolderTitleDialog(const QString &title);
+    void setAccountActivities(Ombrel::AccountActivitiesAbstract *accountActivities);
 
 Q_SIGNALS:
     void folderChanged(const Ombrel::Collection &collection);
     void invalidFolder();
 
 protected Q_SLOTS:
-    // Lets the user choose a folder.
     void slotOpenDialog();
     void slotCollectionsReceived(ZvJob *job);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     class Private;
-    std::unique_ptr<Private> d;
+    std::unique_ptr<Private> const d;
 };
 }

@@ -1,0 +1,180 @@
+#include "ombrelwidgets/etmviewstatesaver.h"
+
+#include "ombrel/collection.h"
+#include "ombrel/entitytreemodel.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+Ombrel::ETMViewStateSaver::ETMViewStateSaver(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Ombrel::ETMViewStateSaver::~ETMViewStateSaver() = default;
+
+void Ombrel::ETMViewStateSaver::setView(QAbstractItemView *view)
+{
+    m_view = view;
+    if (view) {
+        connect(view, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+}
+
+QAbstractItemView *Ombrel::ETMViewStateSaver::view() const
+{
+    return m_view;
+}
+
+QTreeView *Ombrel::ETMViewStateSaver::treeView() const
+{
+    return qobject_cast<QTreeView *>(m_view.data());
+}
+
+QString Ombrel::ETMViewStateSaver::keyForIndex(const QModelIndex &index)
+{
+    const auto collection = index.data(EntityTreeModel::CollectionRole).value<Collection>();
+    if (!collection.isValid()) {
+        return QString();
+    }
+    return QLatin1Char('c') + QString::number(collection.id());
+}
+
+QModelIndex Ombrel::ETMViewStateSaver::indexForKey(const QString &key) const
+{
+    if (!m_view || !m_view->model() || !key.startsWith(QLatin1Char('c'))) {
+        return QModelIndex();
+    }
+    bool ok = false;
+    const qint64 id = QStringView(key).mid(1).toLongLong(&ok);
+    if (!ok) {
+        return QModelIndex();
+    }
+    return EntityTreeModel::modelIndexForCollection(m_view->model(), Collection(id));
+}
+
+namespace
+{
+void collectExpanded(const QTreeView *view, const QModelIndex &parent, QStringList &keys)
+{
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex child = model->index(row, 0, parent);
+        if (view->isExpanded(child)) {
+            const QString key = Ombrel::ETMViewStateSaver::keyForIndex(child);
+            if (!key.isEmpty()) {
+                keys.append(key);
+            }
+            collectExpanded(view, child, keys);
+        }
+    }
+}
+}
+
+QStringList Ombrel::ETMViewStateSaver::expansionKeys() const
+{
+    QStringList keys;
+    if (const QTreeView *view = treeView(); view && view->model()) {
+        collectExpanded(view, QModelIndex(), keys);
+    }
+    return keys;
+}
+
+QStringList Ombrel::ETMViewStateSaver::selectionKeys() const
+{
+    QStringList keys;
+    if (!m_view || !m_view->selectionModel()) {
+        return keys;
+    }
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    for (const QModelIndex &index : rows) {
+        const QString key = keyForIndex(index);
+        if (!key.isEmpty()) {
+            keys.append(key);
+        }
+    }
+    return keys;
+}
+
+QString Ombrel::ETMViewStateSaver::currentIndexKey() const
+{
+    if (!m_view) {
+        return QString();
+    }
+    return keyForIndex(m_view->currentIndex());
+}
+
+void Ombrel::ETMViewStateSaver::restoreExpanded(const QStringList &keys)
+{
+    m_pendingExpanded.append(keys);
+    processPending();
+}
+
+void Ombrel::ETMViewStateSaver::restoreSelection(const QStringList &keys)
+{
+    m_pendingSelection.append(keys);
+    processPending();
+}
+
+void Ombrel::ETMViewStateSaver::restoreCurrentItem(const QString &key)
+{
+    m_pendingCurrent = key;
+    processPending();
+}
+
+void Ombrel::ETMViewStateSaver::processPending()
+{
+    if (!m_view || !m_view->model()) {
+        checkDone();
+        return;
+    }
+    QTreeView *tree = treeView();
+    for (auto it = m_pendingExpanded.begin(); it != m_pendingExpanded.end();) {
+        const QModelIndex index = indexForKey(*it);
+        if (index.isValid()) {
+            if (tree) {
+                tree->expand(index);
+            }
+            it = m_pendingExpanded.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_pendingSelection.begin(); it != m_pendingSelection.end();) {
+        const QModelIndex index = indexForKey(*it);
+        if (index.isValid()) {
+            if (m_view->selectionModel()) {
+                m_view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            it = m_pendingSelection.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!m_pendingCurrent.isEmpty()) {
+        const QModelIndex index = indexForKey(m_pendingCurrent);
+        if (index.isValid()) {
+            m_view->setCurrentIndex(index);
+            m_view->scrollTo(index);
+            m_pendingCurrent.clear();
+        }
+    }
+    checkDone();
+}
+
+void Ombrel::ETMViewStateSaver::checkDone()
+{
+    const bool pending = m_view && m_view->model()
+        && (!m_pendingExpanded.isEmpty() || !m_pendingSelection.isEmpty() || !m_pendingCurrent.isEmpty());
+    if (!pending) {
+        deleteLater();
+        return;
+    }
+    if (!m_watching) {
+        m_watching = true;
+        connect(m_view->model(), &QAbstractItemModel::rowsInserted, this, &ETMViewStateSaver::processPending);
+        connect(m_view->model(), &QAbstractItemModel::layoutChanged, this, &ETMViewStateSaver::processPending);
+        connect(m_view->model(), &QAbstractItemModel::modelReset, this, &ETMViewStateSaver::processPending);
+    }
+}

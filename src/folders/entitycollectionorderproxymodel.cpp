@@ -1,0 +1,185 @@
+#include "folders/entitycollectionorderproxymodel.h"
+
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
+#include "kernel/travik_debug.h"
+#include "kernel/util.h"
+
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/specialmailcollections.h"
+#include "zvidentity/identitymanager.h"
+
+#include <QHash>
+#include <QPointer>
+
+using namespace Travik;
+
+class EntityCollectionOrderProxyModel::Private
+{
+public:
+    mutable QHash<Ombrel::Collection::Id, int> ranks;
+    QStringList topLevelOrder;
+    HierarchicalFolderMatcher matcher;
+    bool manualSortingActive = false;
+    QPointer<ZvIdentityManagementCore::IdentityManager> identities;
+};
+
+namespace
+{
+Ombrel::Collection collectionOf(const QModelIndex &index)
+{
+    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+}
+
+bool isTopLevel(const Ombrel::Collection &collection)
+{
+    return collection.parentCollection() == Ombrel::Collection::root();
+}
+}
+
+EntityCollectionOrderProxyModel::EntityCollectionOrderProxyModel(QObject *parent)
+    : Ombrel::EntityOrderProxyModel(parent)
+    , d(new Private)
+{
+    setSortCaseSensitivity(Qt::CaseInsensitive);
+    // A folder found by the search or a typed path stays reachable: its
+    // ancestors are shown too.
+    setRecursiveFilteringEnabled(true);
+    auto *specials = Ombrel::SpecialMailCollections::self();
+    connect(specials, &Ombrel::SpecialCollections::defaultCollectionsChanged, this,
+            &EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged);
+    connect(specials, &Ombrel::SpecialCollections::collectionsChanged, this,
+            &EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged);
+    connectIdentities();
+}
+
+EntityCollectionOrderProxyModel::~EntityCollectionOrderProxyModel()
+{
+    if (d->manualSortingActive) {
+        saveOrder();
+    }
+}
+
+void EntityCollectionOrderProxyModel::connectIdentities()
+{
+    // The drafts, templates and sent-mail folders of identities rank like the
+    // default ones, so a change of an identity's folders changes ranks too.
+    IKernel *kernel = Kernel::self()->kernelIf();
+    ZvIdentityManagementCore::IdentityManager *identities = kernel ? kernel->identityManager() : nullptr;
+    if (!identities) {
+        return;
+    }
+    d->identities = identities;
+    connect(identities, &ZvIdentityManagementCore::IdentityManager::changed, this,
+            &EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged);
+}
+
+void EntityCollectionOrderProxyModel::setTopLevelOrder(const QStringList &order)
+{
+    d->topLevelOrder = order;
+    clearRanks();
+}
+
+QStringList EntityCollectionOrderProxyModel::topLevelOrder() const
+{
+    return d->topLevelOrder;
+}
+
+void EntityCollectionOrderProxyModel::clearRanks()
+{
+    d->ranks.clear();
+    invalidate();
+}
+
+void EntityCollectionOrderProxyModel::setManualSortingActive(bool active)
+{
+    if (d->manualSortingActive == active) {
+        return;
+    }
+    d->manualSortingActive = active;
+    clearRanks();
+}
+
+bool EntityCollectionOrderProxyModel::isManualSortingActive() const
+{
+    return d->manualSortingActive;
+}
+
+void EntityCollectionOrderProxyModel::setFolderMatcher(const HierarchicalFolderMatcher &matcher)
+{
+    d->matcher = matcher;
+    invalidateRowsFilter();
+}
+
+void EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged()
+{
+    if (!d->manualSortingActive) {
+        clearRanks();
+    }
+}
+
+int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection) const
+{
+    const auto cached = d->ranks.constFind(collection.id());
+    if (cached != d->ranks.cend() && cached.value() != -1) {
+        return cached.value();
+    }
+    Kernel *kernel = Kernel::self();
+    int rank = 100;
+    if (Kernel::folderIsInbox(collection)) {
+        rank = 1;
+    } else if (kernel->folderIsDraftOrOutbox(collection)) {
+        rank = kernel->folderIsDrafts(collection) ? 5 : 2;
+    } else if (kernel->folderIsSentMailFolder(collection)) {
+        rank = 3;
+    } else if (kernel->folderIsTrash(collection)) {
+        rank = 4;
+    } else if (kernel->folderIsTemplates(collection)) {
+        rank = 6;
+    } else if (Util::isVirtualCollection(collection)) {
+        rank = 200;
+    } else if (isTopLevel(collection) && Util::isUnifiedMailboxesAgent(collection)) {
+        rank = 0;
+    } else if (!d->topLevelOrder.isEmpty() && isTopLevel(collection)) {
+        const QString resource = collection.resource();
+        if (resource.isEmpty()) {
+            qCDebug(TRAVIK_LOG) << " collection has not resource: " << collection;
+            return rank;
+        }
+        const qsizetype position = d->topLevelOrder.indexOf(resource);
+        if (position >= 0) {
+            rank = int(position) + 1;
+        }
+    }
+    d->ranks.insert(collection.id(), rank);
+    return rank;
+}
+
+bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const Ombrel::Collection leftCollection = collectionOf(left);
+    const Ombrel::Collection rightCollection = collectionOf(right);
+    if (!d->manualSortingActive) {
+        const int leftRank = rankOf(leftCollection);
+        const int rightRank = rankOf(rightCollection);
+        if (leftRank != rightRank) {
+            return leftRank < rightRank;
+        }
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+    const bool leftUnified = Util::isUnifiedMailboxesAgent(leftCollection);
+    const bool rightUnified = Util::isUnifiedMailboxesAgent(rightCollection);
+    if (leftUnified != rightUnified) {
+        return leftUnified;
+    }
+    return Ombrel::EntityOrderProxyModel::lessThan(left, right);
+}
+
+bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (d->matcher.isEmpty()) {
+        return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+    }
+    const QModelIndex index = sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent);
+    return d->matcher.matchesPath(sourceModel(), index, filterRole());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "travik_export.h"
+
+#include "folders/hierarchicalfoldermatcher.h"
+
+#include "ombrel/collection.h"
+#include "ombrel/entityproxymodels.h"
+
+#include <memory>
+
+namespace Travik
+{
+// Orders a folder tree: in automatic mode each level by rank (the special
+// folders first in a fixed order, accounts in the user's account order,
+// virtual folders last, equal ranks by name); in manual mode in the order the
+// user made by drag and drop, which the base keeps. Filters rows by the
+// search wildcard or, while one is set, by a typed folder path.
+class TRAVIK_EXPORT EntityCollectionOrderProxyModel : public Ombrel::EntityOrderProxyModel
+{
+    Q_OBJECT
+public:
+    explicit EntityCollectionOrderProxyModel(QObject *parent = nullptr);
+    ~EntityCollectionOrderProxyModel() override;
+
+    // Agent-instance identifiers of the accounts in the user's order.
+    void setTopLevelOrder(const QStringList &order);
+    [[nodiscard]] QStringList topLevelOrder() const;
+    void clearRanks();
+    void setManualSortingActive(bool active);
+    [[nodiscard]] bool isManualSortingActive() const;
+    void setFolderMatcher(const HierarchicalFolderMatcher &matcher);
+
+    // The rank a folder sorts by in automatic mode (smaller first).
+    [[nodiscard]] int rankOf(const Ombrel::Collection &collection) const;
+
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+public Q_SLOTS:
+    void slotSpecialCollectionsChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    void connectIdentities();
+    class Private;
+    std::unique_ptr<Private> const d;
+};
+}

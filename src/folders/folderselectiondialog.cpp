@@ -1,0 +1,308 @@
+#include "folders/folderselectiondialog.h"
+#include "folders/foldertreeview.h"
+#include "folders/foldertreewidget.h"
+#include "folders/foldertreewidgetproxymodel.h"
+#include "folders/entitycollectionorderproxymodel.h"
+#include "folders/hostconfig_p.h"
+
+#include "kernel/foldersettings.h"
+#include "kernel/isettings.h"
+#include "kernel/kernel.h"
+
+#include "ombrel/collectionjobs.h"
+#include "ombrelwidgets/etmviewstatesaver.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvinputdialog.h"
+#include "zvwidgets/zvmessagebox.h"
+
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QIcon>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Travik;
+
+class FolderSelectionDialog::Private
+{
+public:
+    FolderTreeWidget *folderTreeWidget = nullptr;
+    QPushButton *user1Button = nullptr;
+    QPushButton *okButton = nullptr;
+    bool notAllowToCreateNewFolder = false;
+    bool useGlobalSettings = true;
+};
+
+namespace
+{
+const QString groupName = QStringLiteral("FolderSelectionDialog");
+}
+
+FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOptions options)
+    : QDialog(parent)
+    , d(new Private)
+{
+    setObjectName(QStringLiteral("folder dialog"));
+    d->notAllowToCreateNewFolder = options.testFlag(SelectNoNewFolder);
+
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *mainLayout = new QVBoxLayout(this);
+    d->okButton = buttonBox->button(QDialogButtonBox::Ok);
+    d->okButton->setDefault(true);
+    d->okButton->setAutoDefault(true);
+    d->okButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    if (!d->notAllowToCreateNewFolder) {
+        d->user1Button = new QPushButton;
+        d->user1Button->setDefault(false);
+        d->user1Button->setAutoDefault(false);
+        buttonBox->addButton(d->user1Button, QDialogButtonBox::ActionRole);
+        d->user1Button->setText(zvTrc("@action:button", "&New Subfolder…"));
+        d->user1Button->setIcon(QIcon::fromTheme(QStringLiteral("folder-new")));
+        d->user1Button->setToolTip(zvTrc("@info:tooltip", "Create a new subfolder under the currently selected folder"));
+    }
+
+    FolderTreeWidget::TreeViewOptions treeOptions = FolderTreeWidget::WithOwnSelectionModel;
+    if (options.testFlag(SelectWithUnreadCount)) {
+        treeOptions |= FolderTreeWidget::WithUnreadCount;
+    }
+    FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModelOptions proxyOptions = FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders;
+    if (options.testFlag(SelectExcludeVirtual)) {
+        proxyOptions |= FolderTreeWidgetProxyModel::ExcludeVirtualFolders;
+    }
+    if (options.testFlag(SelectExcludeOutbox)) {
+        proxyOptions |= FolderTreeWidgetProxyModel::ExcludeOutbox;
+    }
+    d->folderTreeWidget = new FolderTreeWidget(this, nullptr, treeOptions, proxyOptions);
+    d->folderTreeWidget->readConfig();
+    d->folderTreeWidget->disableContextMenuAndExtraColumn();
+    d->folderTreeWidget->folderTreeWidgetProxyModel()->setEnabledCheck(options.testFlag(SelectRightsCheck));
+    d->folderTreeWidget->folderTreeView()->disableSaveConfig();
+    d->folderTreeWidget->folderTreeView()->setTooltipsPolicy(FolderTreeWidget::TooltipsNever);
+    d->folderTreeWidget->folderTreeView()->setDragDropMode(QAbstractItemView::NoDragDrop);
+    mainLayout->addWidget(d->folderTreeWidget);
+    mainLayout->addWidget(buttonBox);
+
+    d->okButton->setEnabled(false);
+    if (d->user1Button) {
+        d->user1Button->setEnabled(false);
+        connect(d->user1Button, &QPushButton::clicked, this, &FolderSelectionDialog::slotAddChildFolder);
+        d->folderTreeWidget->folderTreeView()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(d->folderTreeWidget->folderTreeView(), &QWidget::customContextMenuRequested, this,
+                &FolderSelectionDialog::slotFolderTreeWidgetContextMenuRequested);
+    }
+
+    connect(d->folderTreeWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FolderSelectionDialog::slotSelectionChanged);
+    connect(d->folderTreeWidget->folderTreeWidgetProxyModel(), &QAbstractItemModel::rowsInserted, this,
+            &FolderSelectionDialog::rowsInserted);
+    connect(d->folderTreeWidget->folderTreeView(), &QAbstractItemView::doubleClicked, this, &FolderSelectionDialog::slotDoubleClick);
+
+    d->useGlobalSettings = !options.testFlag(SelectIgnoreLastFolder);
+    readConfig();
+}
+
+FolderSelectionDialog::~FolderSelectionDialog() = default;
+
+void FolderSelectionDialog::rowsInserted(const QModelIndex &, int, int)
+{
+    d->folderTreeWidget->folderTreeView()->expandAll();
+}
+
+bool FolderSelectionDialog::canCreateCollection(Ombrel::Collection &parent)
+{
+    parent = selectedCollection();
+    if (!parent.isValid()) {
+        return false;
+    }
+    if ((parent.rights() & Ombrel::Collection::CanCreateCollection) && parent.contentMimeTypes().contains(Ombrel::Collection::mimeType())) {
+        return true;
+    }
+    return false;
+}
+
+void FolderSelectionDialog::slotFolderTreeWidgetContextMenuRequested(const QPoint &pos)
+{
+    if (!d->user1Button || !d->user1Button->isEnabled()) {
+        return;
+    }
+    if (!d->folderTreeWidget->folderTreeView()->indexAt(pos).isValid()) {
+        return;
+    }
+    QMenu menu;
+    menu.addAction(zvTr("&New Subfolder…"), this, &FolderSelectionDialog::slotAddChildFolder);
+    menu.exec(QCursor::pos());
+}
+
+QString FolderSelectionDialog::invalidFolderNameReason(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        return zvTr("A folder needs a name.");
+    }
+    if (trimmed.startsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char('.'))) {
+        return zvTr("A folder name cannot begin or end with a \".\".");
+    }
+    if (trimmed.contains(QLatin1Char('/'))) {
+        return zvTr("A folder name cannot contain the \"/\" character.");
+    }
+    return QString();
+}
+
+void FolderSelectionDialog::slotAddChildFolder()
+{
+    Ombrel::Collection parentCol;
+    if (!canCreateCollection(parentCol)) {
+        return;
+    }
+    bool ok = false;
+    const QString name = ZvInputDialog::getText(this, zvTrc("@title:window", "New Folder"), zvTrc("@label:textbox, name of a thing", "Name"),
+                                                QLineEdit::Normal, QString(), &ok);
+    if (!ok || name.isEmpty()) {
+        return;
+    }
+    // Checked as a rename is: a name the store would take but that makes a
+    // broken or hidden folder on disk is refused with a reason.
+    const QString reason = invalidFolderNameReason(name);
+    if (!reason.isEmpty()) {
+        ZvMessageBox::error(this, reason, zvTrc("@title:window", "Folder creation failed"));
+        return;
+    }
+    Ombrel::Collection collection;
+    collection.setName(name.trimmed());
+    collection.setParentCollection(parentCol);
+    auto *job = new Ombrel::CollectionCreateJob(collection);
+    connect(job, &ZvJob::result, this, &FolderSelectionDialog::collectionCreationResult);
+}
+
+void FolderSelectionDialog::collectionCreationResult(ZvJob *job)
+{
+    if (job->error()) {
+        ZvMessageBox::error(this, zvTr("Could not create folder: %1", job->errorString()), zvTrc("@title:window", "Folder creation failed"));
+    }
+}
+
+void FolderSelectionDialog::slotSelectionChanged()
+{
+    const bool enablebuttons = !d->folderTreeWidget->selectionModel()->selectedIndexes().isEmpty();
+    d->okButton->setEnabled(enablebuttons);
+    if (d->notAllowToCreateNewFolder) {
+        return;
+    }
+    Ombrel::Collection parent;
+    d->user1Button->setEnabled(canCreateCollection(parent));
+    if (parent.isValid()) {
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(parent, false);
+        d->okButton->setEnabled(settings && (settings->rights() & Ombrel::Collection::CanCreateItem));
+    }
+}
+
+void FolderSelectionDialog::slotDoubleClick(const QModelIndex &)
+{
+    // Only what Ok would accept: a double-click on a folder that cannot be
+    // chosen must not close the dialog with it.
+    if (d->okButton->isEnabled() && !d->folderTreeWidget->selectionModel()->selectedIndexes().isEmpty()) {
+        accept();
+    }
+}
+
+void FolderSelectionDialog::setSelectionMode(QAbstractItemView::SelectionMode mode)
+{
+    d->folderTreeWidget->setSelectionMode(mode);
+}
+
+QAbstractItemView::SelectionMode FolderSelectionDialog::selectionMode() const
+{
+    return d->folderTreeWidget->selectionMode();
+}
+
+Ombrel::Collection FolderSelectionDialog::selectedCollection() const
+{
+    return d->folderTreeWidget->selectedCollection();
+}
+
+void FolderSelectionDialog::setSelectedCollection(const Ombrel::Collection &collection)
+{
+    d->folderTreeWidget->selectCollectionFolder(collection, true);
+}
+
+Ombrel::Collection::List FolderSelectionDialog::selectedCollections() const
+{
+    return d->folderTreeWidget->selectedCollections();
+}
+
+void FolderSelectionDialog::setAccountActivities(Ombrel::AccountActivitiesAbstract *activities)
+{
+    d->folderTreeWidget->setAccountActivities(activities);
+}
+
+void FolderSelectionDialog::focusTreeView()
+{
+    d->folderTreeWidget->folderTreeView()->setFocus(Qt::OtherFocusReason);
+}
+
+void FolderSelectionDialog::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous()) {
+        focusTreeView();
+        FolderTreeView *view = d->folderTreeWidget->folderTreeView();
+        view->scrollTo(view->currentIndex());
+    }
+    QDialog::showEvent(event);
+}
+
+void FolderSelectionDialog::hideEvent(QHideEvent *event)
+{
+    writeConfig();
+    d->folderTreeWidget->clearFilter();
+    QDialog::hideEvent(event);
+}
+
+void FolderSelectionDialog::readConfig()
+{
+    if (const auto group = hostConfigGroup(groupName)) {
+        const QSize size = group->readEntry(QStringLiteral("Size"), QSize(500, 300));
+        if (size.isValid()) {
+            resize(size);
+        }
+        const QStringList expansion = group->readEntry(QStringLiteral("Expansion"), QStringList());
+        if (!expansion.isEmpty()) {
+            auto *saver = new Ombrel::ETMViewStateSaver;
+            saver->setView(d->folderTreeWidget->folderTreeView());
+            saver->restoreExpanded(expansion);
+        } else {
+            d->folderTreeWidget->folderTreeView()->expandAll();
+        }
+    } else {
+        resize(QSize(500, 300));
+        d->folderTreeWidget->folderTreeView()->expandAll();
+    }
+    ISettings *settings = Kernel::self()->settingsIf();
+    if (d->useGlobalSettings && settings) {
+        const qint64 id = settings->lastSelectedFolderId();
+        if (id >= 0) {
+            d->folderTreeWidget->selectCollectionFolder(Kernel::self()->collectionFromId(id), true);
+        }
+    }
+}
+
+void FolderSelectionDialog::writeConfig()
+{
+    if (auto group = hostConfigGroup(groupName)) {
+        group->writeEntry(QStringLiteral("Size"), size());
+        Ombrel::ETMViewStateSaver saver;
+        saver.setView(d->folderTreeWidget->folderTreeView());
+        group->writeEntry(QStringLiteral("Expansion"), saver.expansionKeys());
+    }
+    ISettings *settings = Kernel::self()->settingsIf();
+    if (d->useGlobalSettings && settings) {
+        const Ombrel::Collection collection = selectedCollection();
+        if (collection.isValid()) {
+            settings->setLastSelectedFolderId(collection.id());
+        }
+    }
+}

@@ -1,0 +1,586 @@
+#include "folders/foldertreeview.h"
+#include "folders/hostconfig_p.h"
+
+#include "kernel/kernel.h"
+#include "kernel/util.h"
+
+#include "ombrel/entitytreemodel.h"
+#include "ombrelwidgets/collectionstatisticsdelegate.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvmessagebox.h"
+
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <optional>
+
+using namespace Travik;
+
+class FolderTreeView::Private
+{
+public:
+    int tooltipPolicy = FolderTreeWidget::TooltipsAlways;
+    int sortingPolicy = FolderTreeWidget::SortAutomatically;
+    Ombrel::CollectionStatisticsDelegate *delegate = nullptr;
+    bool headerMenuDisabled = false;
+    bool saveDisabled = false;
+};
+
+namespace
+{
+const QString groupName = QStringLiteral("MainFolderView");
+
+Ombrel::Collection collectionOf(const QModelIndex &index)
+{
+    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+}
+
+int validIconSize(int size)
+{
+    return (size >= 16 && size <= 32) ? size : 22;
+}
+}
+
+FolderTreeView::FolderTreeView(QWidget *parent, bool showUnreadCount)
+    : Ombrel::EntityTreeView(parent)
+    , d(new Private)
+{
+    init(showUnreadCount);
+}
+
+FolderTreeView::FolderTreeView(ZvXMLGUIClient *xmlGuiClient, QWidget *parent, bool showUnreadCount)
+    : Ombrel::EntityTreeView(xmlGuiClient, parent)
+    , d(new Private)
+{
+    init(showUnreadCount);
+}
+
+FolderTreeView::~FolderTreeView() = default;
+
+void FolderTreeView::init(bool showUnreadCount)
+{
+    setProperty("_vantle_force_frame", false);
+    setIconSize(QSize(22, 22));
+    setUniformRowHeights(true);
+    d->tooltipPolicy = FolderTreeWidget::TooltipsAlways;
+    d->sortingPolicy = FolderTreeWidget::SortAutomatically;
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this, &FolderTreeView::slotHeaderContextMenuRequested);
+    d->delegate = new Ombrel::CollectionStatisticsDelegate(this);
+    d->delegate->setProgressAnimationEnabled(true);
+    setItemDelegate(d->delegate);
+    d->delegate->setUnreadCountShown(showUnreadCount && !header()->isSectionHidden(1));
+}
+
+void FolderTreeView::readConfig()
+{
+    const auto group = hostConfigGroup(groupName);
+    if (!group) {
+        return;
+    }
+    const int size = validIconSize(group->readEntry(QStringLiteral("IconSize"), iconSize().width()));
+    setIconSize(QSize(size, size));
+    d->tooltipPolicy = group->readEntry(QStringLiteral("ToolTipDisplayPolicy"), int(FolderTreeWidget::TooltipsAlways));
+    Q_EMIT changeTooltipsPolicy(FolderTreeWidget::ToolTipDisplayPolicy(d->tooltipPolicy));
+    setSortingPolicy(FolderTreeWidget::SortingPolicy(group->readEntry(QStringLiteral("SortingPolicy"), int(FolderTreeWidget::SortAutomatically))),
+                     false);
+}
+
+void FolderTreeView::writeConfig()
+{
+    if (d->saveDisabled) {
+        return;
+    }
+    auto group = hostConfigGroup(groupName);
+    if (!group) {
+        return;
+    }
+    group->writeEntry(QStringLiteral("IconSize"), iconSize().width());
+    group->writeEntry(QStringLiteral("ToolTipDisplayPolicy"), d->tooltipPolicy);
+    group->writeEntry(QStringLiteral("SortingPolicy"), d->sortingPolicy);
+}
+
+void FolderTreeView::disableSaveConfig()
+{
+    d->saveDisabled = true;
+}
+
+void FolderTreeView::setTooltipsPolicy(FolderTreeWidget::ToolTipDisplayPolicy policy)
+{
+    if (d->tooltipPolicy == policy) {
+        return;
+    }
+    d->tooltipPolicy = policy;
+    Q_EMIT changeTooltipsPolicy(policy);
+    writeConfig();
+}
+
+FolderTreeWidget::ToolTipDisplayPolicy FolderTreeView::tooltipsPolicy() const
+{
+    return FolderTreeWidget::ToolTipDisplayPolicy(d->tooltipPolicy);
+}
+
+void FolderTreeView::setSortingPolicy(FolderTreeWidget::SortingPolicy policy, bool writeInConfig)
+{
+    if (d->sortingPolicy == policy) {
+        return;
+    }
+    d->sortingPolicy = policy;
+    switch (policy) {
+    case FolderTreeWidget::SortManually:
+        header()->setSectionsClickable(false);
+        header()->setSortIndicatorShown(false);
+        setSortingEnabled(false);
+        Q_EMIT manualSortingChanged(true);
+        break;
+    case FolderTreeWidget::SortAutomatically:
+        header()->setSectionsClickable(true);
+        header()->setSortIndicatorShown(true);
+        setSortingEnabled(true);
+        Q_EMIT manualSortingChanged(false);
+        break;
+    }
+    if (writeInConfig) {
+        writeConfig();
+    }
+}
+
+FolderTreeWidget::SortingPolicy FolderTreeView::sortingPolicy() const
+{
+    return FolderTreeWidget::SortingPolicy(d->sortingPolicy);
+}
+
+void FolderTreeView::setEnableDragDrop(bool enabled)
+{
+    setDragDropMode(enabled ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+void FolderTreeView::hideExtraColumns()
+{
+    for (int column = 1; column < header()->count(); ++column) {
+        setColumnHidden(column, true);
+    }
+}
+
+void FolderTreeView::disableContextMenuAndExtraColumn()
+{
+    d->headerMenuDisabled = true;
+    hideExtraColumns();
+}
+
+void FolderTreeView::showStatisticAnimation(bool anim)
+{
+    d->delegate->setProgressAnimationEnabled(anim);
+}
+
+void FolderTreeView::updatePalette()
+{
+    d->delegate->updatePalette();
+}
+
+void FolderTreeView::restoreHeaderState(const QByteArray &data)
+{
+    if (data.isEmpty()) {
+        hideExtraColumns();
+    } else {
+        header()->restoreState(data);
+    }
+    d->delegate->setUnreadCountShown(header()->isSectionHidden(1));
+}
+
+bool FolderTreeView::unreadCountShown() const
+{
+    return d->delegate->unreadCountShown();
+}
+
+QMenu *FolderTreeView::createHeaderMenu()
+{
+    auto *menu = new QMenu(this);
+    if (header()->count() >= 2) {
+        menu->addSection(zvTr("View Columns"));
+        const QAbstractItemModel *viewModel = model();
+        for (int column = 1; column < header()->count(); ++column) {
+            QAction *action = menu->addAction(viewModel ? viewModel->headerData(column, Qt::Horizontal).toString() : QString());
+            action->setCheckable(true);
+            action->setChecked(!header()->isSectionHidden(column));
+            action->setData(column);
+            connect(action, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeHeader);
+        }
+    }
+
+    menu->addSection(zvTr("Icon Size"));
+    auto *sizes = new QActionGroup(menu);
+    sizes->setExclusive(true);
+    for (const int size : {16, 22, 32}) {
+        QAction *action = menu->addAction(QStringLiteral("%1x%2").arg(size).arg(size));
+        action->setCheckable(true);
+        action->setChecked(size == iconSize().width());
+        action->setData(size);
+        sizes->addAction(action);
+        connect(action, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeIconSize);
+    }
+
+    menu->addSection(zvTr("Display Tooltips"));
+    auto *tooltips = new QActionGroup(menu);
+    tooltips->setExclusive(true);
+    QAction *always = menu->addAction(zvTrc("@action:inmenu Always display tooltips", "Always"));
+    always->setCheckable(true);
+    always->setChecked(d->tooltipPolicy == FolderTreeWidget::TooltipsAlways);
+    always->setData(int(FolderTreeWidget::TooltipsAlways));
+    tooltips->addAction(always);
+    connect(always, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy);
+    QAction *never = menu->addAction(zvTrc("@action:inmenu Never display tooltips.", "Never"));
+    never->setCheckable(true);
+    never->setChecked(d->tooltipPolicy == FolderTreeWidget::TooltipsNever);
+    never->setData(int(FolderTreeWidget::TooltipsNever));
+    tooltips->addAction(never);
+    connect(never, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy);
+
+    menu->addSection(zvTrc("@action:inmenu", "Sort Items"));
+    auto *sorting = new QActionGroup(menu);
+    sorting->setExclusive(true);
+    QAction *automatic = menu->addAction(zvTrc("@action:inmenu", "Automatically, by Current Column"));
+    automatic->setCheckable(true);
+    automatic->setChecked(d->sortingPolicy == FolderTreeWidget::SortAutomatically);
+    automatic->setData(int(FolderTreeWidget::SortAutomatically));
+    sorting->addAction(automatic);
+    connect(automatic, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeSortingPolicy);
+    QAction *manual = menu->addAction(zvTrc("@action:inmenu", "Manually, by Drag And Drop"));
+    manual->setCheckable(true);
+    manual->setChecked(d->sortingPolicy == FolderTreeWidget::SortManually);
+    manual->setData(int(FolderTreeWidget::SortManually));
+    sorting->addAction(manual);
+    connect(manual, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeSortingPolicy);
+    return menu;
+}
+
+void FolderTreeView::slotHeaderContextMenuRequested(const QPoint &pnt)
+{
+    if (d->headerMenuDisabled) {
+        readConfig();
+        return;
+    }
+    QMenu *menu = createHeaderMenu();
+    menu->exec(header()->mapToGlobal(pnt));
+    delete menu;
+}
+
+namespace
+{
+// The int data of the action that sent the signal; nothing for other senders.
+std::optional<int> senderData(QObject *sender)
+{
+    auto *action = qobject_cast<QAction *>(sender);
+    if (!action) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int value = action->data().toInt(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+}
+
+void FolderTreeView::slotHeaderContextMenuChangeIconSize(bool)
+{
+    const std::optional<int> size = senderData(sender());
+    if (!size) {
+        return;
+    }
+    const QSize newSize(*size, *size);
+    if (newSize != iconSize()) {
+        setIconSize(newSize);
+        writeConfig();
+    }
+}
+
+void FolderTreeView::slotHeaderContextMenuChangeHeader(bool)
+{
+    const std::optional<int> column = senderData(sender());
+    if (!column || *column >= header()->count()) {
+        return;
+    }
+    const bool visible = qobject_cast<QAction *>(sender())->isChecked();
+    if (*column == 1) {
+        d->delegate->setUnreadCountShown(!visible);
+    }
+    setColumnHidden(*column, !visible);
+}
+
+void FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy(bool)
+{
+    const std::optional<int> policy = senderData(sender());
+    if (policy) {
+        Q_EMIT changeTooltipsPolicy(FolderTreeWidget::ToolTipDisplayPolicy(*policy));
+    }
+}
+
+void FolderTreeView::slotHeaderContextMenuChangeSortingPolicy(bool)
+{
+    const std::optional<int> policy = senderData(sender());
+    if (policy) {
+        setSortingPolicy(FolderTreeWidget::SortingPolicy(*policy), true);
+    }
+}
+
+Ombrel::Collection FolderTreeView::currentFolder() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return Ombrel::Collection();
+    }
+    return collectionOf(current);
+}
+
+void FolderTreeView::setCurrentModelIndex(const QModelIndex &index)
+{
+    if (!index.isValid()) {
+        return;
+    }
+    clearSelection();
+    scrollTo(index);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::Rows);
+}
+
+void FolderTreeView::selectModelIndex(const QModelIndex &index)
+{
+    if (!index.isValid()) {
+        return;
+    }
+    scrollTo(index);
+    selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+}
+
+QModelIndex FolderTreeView::lastDescendant(const QModelIndex &index) const
+{
+    const QAbstractItemModel *viewModel = model();
+    if (!viewModel) {
+        return QModelIndex();
+    }
+    QModelIndex current = index;
+    while (viewModel->rowCount(current) > 0) {
+        current = viewModel->index(viewModel->rowCount(current) - 1, 0, current);
+    }
+    return current;
+}
+
+QModelIndex FolderTreeView::previousIndexInTreeOrder(const QModelIndex &index) const
+{
+    if (!index.isValid()) {
+        return lastDescendant(QModelIndex());
+    }
+    if (index.row() > 0) {
+        return lastDescendant(index.sibling(index.row() - 1, 0));
+    }
+    return index.parent();
+}
+
+QModelIndex FolderTreeView::nextIndexInTreeOrder(const QModelIndex &index) const
+{
+    const QAbstractItemModel *viewModel = model();
+    if (!viewModel) {
+        return QModelIndex();
+    }
+    if (!index.isValid()) {
+        return viewModel->index(0, 0);
+    }
+    const QModelIndex first = index.sibling(index.row(), 0);
+    if (viewModel->rowCount(first) > 0) {
+        return viewModel->index(0, 0, first);
+    }
+    QModelIndex current = first;
+    while (current.isValid()) {
+        const QModelIndex parent = current.parent();
+        if (current.row() + 1 < viewModel->rowCount(parent)) {
+            return viewModel->index(current.row() + 1, 0, parent);
+        }
+        current = parent;
+    }
+    return QModelIndex();
+}
+
+QModelIndex FolderTreeView::selectNextFolder(const QModelIndex &current)
+{
+    if (!current.isValid()) {
+        return QModelIndex();
+    }
+    QAbstractItemModel *viewModel = model();
+    if (viewModel->canFetchMore(current)) {
+        viewModel->fetchMore(current);
+    }
+    if (viewModel->hasChildren(current)) {
+        expand(current);
+        return nextIndexInTreeOrder(current);
+    }
+    if (current.row() < viewModel->rowCount(current.parent()) - 1) {
+        return viewModel->index(current.row() + 1, current.column(), current.parent());
+    }
+    return nextIndexInTreeOrder(current);
+}
+
+void FolderTreeView::slotFocusNextFolder()
+{
+    const QModelIndex next = selectNextFolder(currentIndex());
+    if (next.isValid()) {
+        expand(next);
+        setCurrentModelIndex(next);
+    }
+}
+
+void FolderTreeView::slotFocusPrevFolder()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const QModelIndex previous = previousIndexInTreeOrder(current);
+    if (previous.isValid()) {
+        setCurrentModelIndex(previous);
+    }
+}
+
+void FolderTreeView::slotFocusFirstFolder()
+{
+    const QModelIndex first = moveCursor(QAbstractItemView::MoveHome, Qt::NoModifier);
+    if (first.isValid()) {
+        setCurrentModelIndex(first);
+    }
+}
+
+void FolderTreeView::slotFocusLastFolder()
+{
+    const QModelIndex last = moveCursor(QAbstractItemView::MoveEnd, Qt::NoModifier);
+    if (last.isValid()) {
+        setCurrentModelIndex(last);
+    }
+}
+
+void FolderTreeView::slotSelectFocusFolder()
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        setCurrentIndex(current);
+    }
+}
+
+QModelIndex FolderTreeView::stepToUnreadCandidate(const QModelIndex &start, Move move) const
+{
+    QModelIndex index = start;
+    while (true) {
+        index = move == TowardsNext ? nextIndexInTreeOrder(index) : previousIndexInTreeOrder(index);
+        if (!index.isValid()) {
+            return QModelIndex();
+        }
+        const Ombrel::Collection collection = collectionOf(index);
+        if (collection.isValid() && collection.statistics().unreadCount() > 0 && !Util::isNewMailIgnored(collection)) {
+            return index;
+        }
+    }
+}
+
+bool FolderTreeView::isSkippedWhenConfirming(const Ombrel::Collection &collection) const
+{
+    Kernel *kernel = Kernel::self();
+    return collection == kernel->draftsCollectionFolder() || collection == kernel->templatesCollectionFolder()
+        || collection == kernel->sentCollectionFolder();
+}
+
+bool FolderTreeView::askGoToFolder(const Ombrel::Collection &collection, bool confirm)
+{
+    if (!confirm) {
+        return true;
+    }
+    // The name is the user's (or the server's) text: it must not be read as markup.
+    const QString text = zvTr("<qt>Go to the next unread message in folder <b>%1</b>?</qt>", collection.name().toHtmlEscaped());
+    const ZvMessageBox::ButtonCode answer = ZvMessageBox::questionTwoActions(
+        this, text, zvTrc("@title:window", "Go to Next Unread Message"), ZvGuiItem(zvTrc("@action:button", "Go To")),
+        ZvGuiItem(zvTrc("@action:button", "Do Not Go To")), QStringLiteral(":quelby_AskNextFolder"), ZvMessageBox::Options());
+    return answer == ZvMessageBox::PrimaryAction;
+}
+
+bool FolderTreeView::findUnreadFolder(const QModelIndex &start, Move move, bool confirm)
+{
+    Kernel *kernel = Kernel::self();
+    QModelIndex from = start;
+    while (true) {
+        const QModelIndex candidate = stepToUnreadCandidate(from, move);
+        if (!candidate.isValid()) {
+            return false;
+        }
+        const Ombrel::Collection collection = collectionOf(candidate);
+        if (collection == kernel->trashCollectionFolder() || collection == kernel->outboxCollectionFolder()
+            || (confirm && isSkippedWhenConfirming(collection))) {
+            from = candidate;
+            continue;
+        }
+        if (!askGoToFolder(collection, confirm)) {
+            return false;
+        }
+        expand(candidate);
+        setCurrentIndex(candidate);
+        scrollTo(candidate);
+        selectionModel()->select(candidate, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+        return true;
+    }
+}
+
+bool FolderTreeView::selectNextUnreadFolder(bool confirm)
+{
+    if (findUnreadFolder(currentIndex(), TowardsNext, confirm)) {
+        return true;
+    }
+    return findUnreadFolder(model() ? model()->index(0, 0) : QModelIndex(), TowardsNext, confirm);
+}
+
+bool FolderTreeView::selectPrevUnreadFolder(bool confirm)
+{
+    if (findUnreadFolder(currentIndex(), TowardsPrevious, confirm)) {
+        return true;
+    }
+    return findUnreadFolder(lastDescendant(QModelIndex()), TowardsPrevious, confirm);
+}
+
+bool FolderTreeView::isUnreadFolder(const QModelIndex &current, QModelIndex &index, Move move, bool confirm)
+{
+    if (!current.isValid()) {
+        return false;
+    }
+    if (move == TowardsPrevious) {
+        index = previousIndexInTreeOrder(current);
+    } else if (move == TowardsNext) {
+        index = selectNextFolder(current);
+    }
+    if (!index.isValid()) {
+        return false;
+    }
+    const Ombrel::Collection collection = collectionOf(index);
+    if (!collection.isValid() || collection.statistics().unreadCount() < 1) {
+        return false;
+    }
+    if (!confirm) {
+        scrollTo(index);
+        selectModelIndex(index);
+        return true;
+    }
+    if (isSkippedWhenConfirming(collection)) {
+        return false;
+    }
+    if (askGoToFolder(collection, true)) {
+        selectModelIndex(index);
+    }
+    return true;
+}
+
+void FolderTreeView::mousePressEvent(QMouseEvent *e)
+{
+    Q_EMIT newTabRequested(e->button() == Qt::MiddleButton);
+    Ombrel::EntityTreeView::mousePressEvent(e);
+}
+
+void FolderTreeView::keyboardSearch(const QString &)
+{
+}

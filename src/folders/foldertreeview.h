@@ -1,0 +1,98 @@
+#pragma once
+
+#include "travik_export.h"
+
+#include "folders/foldertreewidget.h"
+
+#include "ombrel/collection.h"
+#include "ombrelwidgets/entitytreeview.h"
+
+#include <memory>
+
+class ZvXMLGUIClient;
+
+namespace Travik
+{
+// The tree view of mail folders: unread counts, a header menu (columns, icon
+// size, tooltips, sorting) whose choices are kept in the host configuration
+// group "MainFolderView", keyboard focus navigation and the search for the
+// next or previous folder with unread mail.
+class TRAVIK_EXPORT FolderTreeView : public Ombrel::EntityTreeView
+{
+    Q_OBJECT
+public:
+    enum Move {
+        TowardsNext = 0,
+        TowardsPrevious = 1,
+    };
+
+    explicit FolderTreeView(QWidget *parent = nullptr, bool showUnreadCount = true);
+    explicit FolderTreeView(ZvXMLGUIClient *xmlGuiClient, QWidget *parent = nullptr, bool showUnreadCount = true);
+    ~FolderTreeView() override;
+
+    void readConfig();
+    void writeConfig();
+    void disableSaveConfig();
+
+    void setTooltipsPolicy(FolderTreeWidget::ToolTipDisplayPolicy policy);
+    [[nodiscard]] FolderTreeWidget::ToolTipDisplayPolicy tooltipsPolicy() const;
+    void setSortingPolicy(FolderTreeWidget::SortingPolicy policy, bool writeInConfig = false);
+    [[nodiscard]] FolderTreeWidget::SortingPolicy sortingPolicy() const;
+    void setEnableDragDrop(bool enabled);
+    void disableContextMenuAndExtraColumn();
+    void showStatisticAnimation(bool anim);
+    void updatePalette();
+    void restoreHeaderState(const QByteArray &data);
+    // Whether the delegate shows unread counts after folder names.
+    [[nodiscard]] bool unreadCountShown() const;
+
+    [[nodiscard]] Ombrel::Collection currentFolder() const;
+    void setCurrentModelIndex(const QModelIndex &index);
+    void selectModelIndex(const QModelIndex &index);
+    [[nodiscard]] QModelIndex selectNextFolder(const QModelIndex &current);
+    bool selectNextUnreadFolder(bool confirm = false);
+    bool selectPrevUnreadFolder(bool confirm = false);
+    bool isUnreadFolder(const QModelIndex &current, QModelIndex &index, Move move, bool confirm = false);
+
+    // Tree order on the view's model, whether rows are expanded or not.
+    [[nodiscard]] QModelIndex nextIndexInTreeOrder(const QModelIndex &index) const;
+    [[nodiscard]] QModelIndex previousIndexInTreeOrder(const QModelIndex &index) const;
+    [[nodiscard]] QModelIndex lastDescendant(const QModelIndex &index) const;
+
+    // The header menu as the header's context menu shows it; the caller owns it.
+    [[nodiscard]] QMenu *createHeaderMenu();
+
+Q_SIGNALS:
+    void changeTooltipsPolicy(Travik::FolderTreeWidget::ToolTipDisplayPolicy policy);
+    void manualSortingChanged(bool actif);
+    void newTabRequested(bool);
+
+public Q_SLOTS:
+    void slotFocusNextFolder();
+    void slotFocusPrevFolder();
+    void slotSelectFocusFolder();
+    void slotFocusFirstFolder();
+    void slotFocusLastFolder();
+
+protected:
+    void init(bool showUnreadCount);
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyboardSearch(const QString &search) override;
+
+protected Q_SLOTS:
+    void slotHeaderContextMenuRequested(const QPoint &pnt);
+    void slotHeaderContextMenuChangeIconSize(bool);
+    void slotHeaderContextMenuChangeHeader(bool);
+    void slotHeaderContextMenuChangeToolTipDisplayPolicy(bool);
+    void slotHeaderContextMenuChangeSortingPolicy(bool);
+
+private:
+    bool findUnreadFolder(const QModelIndex &start, Move move, bool confirm);
+    QModelIndex stepToUnreadCandidate(const QModelIndex &start, Move move) const;
+    bool isSkippedWhenConfirming(const Ombrel::Collection &collection) const;
+    bool askGoToFolder(const Ombrel::Collection &collection, bool confirm);
+    void hideExtraColumns();
+    class Private;
+    std::unique_ptr<Private> const d;
+};
+}

@@ -1,0 +1,261 @@
+#include "folders/foldertreewidgetproxymodel.h"
+
+#include "kernel/foldersettings.h"
+#include "kernel/kernel.h"
+#include "kernel/util.h"
+
+#include "ombrel/agentmanager.h"
+#include "ombrel/collectionquotaattribute.h"
+#include "ombrel/entitytreemodel.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvcolorscheme.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPointer>
+#include <QSet>
+
+using namespace Travik;
+
+class FolderTreeWidgetProxyModel::Private
+{
+public:
+    QPointer<Ombrel::AccountActivitiesAbstract> activities;
+    QSet<QString> includedMimeTypes;
+    Ombrel::MimeTypeChecker checker;
+    mutable QColor brokenAccountColor;
+    double threshold = -1.0;
+    bool enableCheck = false;
+    bool hideVirtualFolder = false;
+    bool hideSpecificFolder = false;
+    bool hideOutboxFolder = false;
+    QMetaObject::Connection activitiesConnection;
+};
+
+namespace
+{
+Ombrel::Collection collectionOf(const QModelIndex &index)
+{
+    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+}
+
+QColor negativeTextColor()
+{
+    return ZvColorScheme(QPalette::Active, ZvColorScheme::View).foreground(ZvColorScheme::NegativeText).color();
+}
+}
+
+FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModel(QObject *parent, FolderTreeWidgetProxyModelOptions options)
+    : Ombrel::EntityRightsFilterModel(parent)
+    , d(new Private)
+{
+    setFilterCaseSensitivity(Qt::CaseInsensitive);
+    d->hideVirtualFolder = options.testFlag(ExcludeVirtualFolders);
+    d->hideSpecificFolder = options.testFlag(ExcludeDialogHiddenFolders);
+    d->hideOutboxFolder = options.testFlag(ExcludeOutbox);
+    invalidate();
+}
+
+FolderTreeWidgetProxyModel::~FolderTreeWidgetProxyModel() = default;
+
+void FolderTreeWidgetProxyModel::setEnabledCheck(bool enable)
+{
+    if (d->enableCheck == enable) {
+        return;
+    }
+    d->enableCheck = enable;
+    if (enable) {
+        setAccessRights(Ombrel::Collection::CanCreateItem | Ombrel::Collection::CanCreateCollection);
+    }
+}
+
+bool FolderTreeWidgetProxyModel::enabledCheck() const
+{
+    return d->enableCheck;
+}
+
+void FolderTreeWidgetProxyModel::setHideVirtualFolder(bool exclude)
+{
+    if (d->hideVirtualFolder != exclude) {
+        d->hideVirtualFolder = exclude;
+        invalidate();
+    }
+}
+
+bool FolderTreeWidgetProxyModel::hideVirtualFolder() const
+{
+    return d->hideVirtualFolder;
+}
+
+void FolderTreeWidgetProxyModel::setHideSpecificFolder(bool hide)
+{
+    if (d->hideSpecificFolder != hide) {
+        d->hideSpecificFolder = hide;
+        invalidate();
+    }
+}
+
+bool FolderTreeWidgetProxyModel::hideSpecificFolder() const
+{
+    return d->hideSpecificFolder;
+}
+
+void FolderTreeWidgetProxyModel::setHideOutboxFolder(bool hide)
+{
+    if (d->hideOutboxFolder != hide) {
+        d->hideOutboxFolder = hide;
+        invalidate();
+    }
+}
+
+bool FolderTreeWidgetProxyModel::hideOutboxFolder() const
+{
+    return d->hideOutboxFolder;
+}
+
+void FolderTreeWidgetProxyModel::setWarningThreshold(double percent)
+{
+    d->threshold = percent;
+}
+
+double FolderTreeWidgetProxyModel::warningThreshold() const
+{
+    return d->threshold;
+}
+
+void FolderTreeWidgetProxyModel::readConfig()
+{
+    invalidate();
+}
+
+void FolderTreeWidgetProxyModel::updatePalette()
+{
+    if (d->brokenAccountColor.isValid()) {
+        d->brokenAccountColor = negativeTextColor();
+        invalidate();
+    }
+}
+
+void FolderTreeWidgetProxyModel::addContentMimeTypeInclusionFilter(const QString &mimeType)
+{
+    d->includedMimeTypes.insert(mimeType);
+    d->checker.setWantedMimeTypes(QStringList(d->includedMimeTypes.cbegin(), d->includedMimeTypes.cend()));
+    invalidateRowsFilter();
+}
+
+void FolderTreeWidgetProxyModel::setAccountActivities(Ombrel::AccountActivitiesAbstract *activities)
+{
+    disconnect(d->activitiesConnection);
+    d->activities = activities;
+    if (activities) {
+        d->activitiesConnection =
+            connect(activities, &Ombrel::AccountActivitiesAbstract::activitiesChanged, this, &FolderTreeWidgetProxyModel::invalidateRowsFilter);
+    }
+    invalidateRowsFilter();
+}
+
+bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QModelIndex sourceIndex = sourceModel()->index(sourceRow, 0, sourceParent);
+    const Ombrel::Collection collection = collectionOf(sourceIndex);
+    if (d->activities) {
+        const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
+        if (instance.activitiesEnabled() && !d->activities->filterAcceptsData(instance.activities())) {
+            return false;
+        }
+    }
+    if (!d->checker.isWantedCollection(collection)) {
+        return false;
+    }
+    if (d->hideVirtualFolder && Util::isVirtualCollection(collection)) {
+        return false;
+    }
+    if (d->hideSpecificFolder) {
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(collection, false);
+        if (settings && settings->hideInSelectionDialog()) {
+            return false;
+        }
+    }
+    if (d->hideOutboxFolder && collection == Kernel::self()->outboxCollectionFolder()) {
+        return false;
+    }
+    return Ombrel::EntityRightsFilterModel::filterAcceptsRow(sourceRow, sourceParent);
+}
+
+Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const
+{
+    if (!d->enableCheck) {
+        return QSortFilterProxyModel::flags(index);
+    }
+    const QModelIndex sourceIndex = mapToSource(index);
+    const Ombrel::Collection collection = collectionOf(sourceIndex.sibling(sourceIndex.row(), 0));
+    if (!Util::isVirtualCollection(collection)) {
+        const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
+        if (instance.status() == Ombrel::AgentInstance::Broken) {
+            return QSortFilterProxyModel::flags(index) & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        }
+    }
+    return Ombrel::EntityRightsFilterModel::flags(index);
+}
+
+bool FolderTreeWidgetProxyModel::quotaExceeded(const QModelIndex &index, double &percent) const
+{
+    if (!(d->threshold >= 0.0)) {
+        return false;
+    }
+    if (!index.model() || !index.model()->hasChildren(index)) {
+        return false;
+    }
+    const int count = rowCount(index);
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex child = this->index(row, 0, index);
+        const Ombrel::Collection collection = collectionOf(mapToSource(child));
+        if (!collection.isValid()) {
+            continue;
+        }
+        const auto *quota = collection.attribute<Ombrel::CollectionQuotaAttribute>();
+        if (quota && quota->currentValue() >= 0 && quota->maximumValue() > 0) {
+            percent = double(quota->currentValue()) * 100.0 / double(quota->maximumValue());
+            if (percent >= d->threshold) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QVariant FolderTreeWidgetProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::DecorationRole && role != Qt::ForegroundRole) {
+        return QSortFilterProxyModel::data(index, role);
+    }
+    const QModelIndex sourceIndex = mapToSource(index);
+    const Ombrel::Collection collection = collectionOf(sourceIndex.sibling(sourceIndex.row(), 0));
+    if (!collection.isValid() || Util::isVirtualCollection(collection)) {
+        return QSortFilterProxyModel::data(index, role);
+    }
+    const bool topLevel = collection.parentCollection() == Ombrel::Collection::root();
+    const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
+    if (role == Qt::DisplayRole && topLevel) {
+        const QString name = QSortFilterProxyModel::data(index, Qt::DisplayRole).toString();
+        if (!instance.isOnline()) {
+            return zvTr("%1 (Offline)", name);
+        }
+        double percent = 0.0;
+        if (quotaExceeded(index, percent)) {
+            return zvTrc("%1 is the name of a mailbox, %2 is a percentage. Keep this string short!", "%1 (Reached %2% quota)", name,
+                         QString::number(qint64(percent)));
+        }
+    } else if (role == Qt::DecorationRole && topLevel) {
+        double percent = 0.0;
+        if (quotaExceeded(index, percent)) {
+            return QIcon::fromTheme(QStringLiteral("emblem-warning"));
+        }
+    } else if (role == Qt::ForegroundRole && instance.status() == Ombrel::AgentInstance::Broken) {
+        if (!d->brokenAccountColor.isValid()) {
+            d->brokenAccountColor = negativeTextColor();
+        }
+        return d->brokenAccountColor;
+    }
+    return QSortFilterProxyModel::data(index, role);
+}

@@ -1,0 +1,368 @@
+#include "folders/entitycollectionorderproxymodel.h"
+#include "folders/hierarchicalfoldermatcher.h"
+#include "kernel/foldersettings.h"
+#include "kernel/kernel.h"
+
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/specialmailcollections.h"
+#include "ombrel/store.h"
+#include "zvidentity/identitymanager.h"
+
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+using SMC = Ombrel::SpecialMailCollections;
+
+namespace
+{
+// A plain tree for the matcher, one name per row:
+//
+//   Local Folders
+//     inbox
+//       [Server]
+//         Sent
+//     alpha
+//   Work
+//     Inbox
+//     a.b
+//     Ärger (old)
+//   xylo
+QStandardItemModel *matcherTree(QObject *parent)
+{
+    auto *model = new QStandardItemModel(parent);
+    auto add = [](QStandardItem *parentItem, const QString &name) {
+        auto *item = new QStandardItem(name);
+        parentItem->appendRow(item);
+        return item;
+    };
+    QStandardItem *root = model->invisibleRootItem();
+    QStandardItem *local = add(root, u"Local Folders"_s);
+    QStandardItem *inbox = add(local, u"inbox"_s);
+    add(add(inbox, u"[Server]"_s), u"Sent"_s);
+    add(local, u"alpha"_s);
+    QStandardItem *work = add(root, u"Work"_s);
+    add(work, u"Inbox"_s);
+    add(work, u"a.b"_s);
+    add(work, u"Ärger (old)"_s);
+    add(root, u"xylo"_s);
+    return model;
+}
+
+QModelIndex indexAt(const QAbstractItemModel *model, const QString &path)
+{
+    QModelIndex parent;
+    const QStringList names = path.split(u'/');
+    for (const QString &name : names) {
+        QModelIndex found;
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex child = model->index(row, 0, parent);
+            if (child.data().toString() == name) {
+                found = child;
+                break;
+            }
+        }
+        if (!found.isValid()) {
+            return QModelIndex();
+        }
+        parent = found;
+    }
+    return parent;
+}
+
+QString pathOf(const QModelIndex &index)
+{
+    QStringList names;
+    for (QModelIndex current = index; current.isValid(); current = current.parent()) {
+        names.prepend(current.data().toString());
+    }
+    return names.join(u'/');
+}
+
+QStringList childNames(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        names.append(model->index(row, 0, parent).data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString());
+    }
+    return names;
+}
+}
+
+class FolderOrderingTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void matchesPath_data();
+    void matchesPath();
+    void firstMatchFrom_data();
+    void firstMatchFrom();
+
+    void accountOrder_data();
+    void accountOrder();
+    void specialFoldersFirst();
+    void identityFoldersRankAfterChange();
+    void manualModeKeepsRanks();
+    void typedPathFiltersRows();
+
+private:
+    void seedStore();
+    std::unique_ptr<EntityCollectionOrderProxyModel> orderedModel();
+
+    std::unique_ptr<TravikTest::TestHost> m_host;
+    QHash<QString, Ombrel::Collection> m_folders;
+};
+
+void FolderOrderingTest::init()
+{
+    // No row may make the matcher warn (an invalid expression warns per row).
+    QTest::failOnWarning(QRegularExpression(u".*QRegularExpression.*"_s));
+}
+
+void FolderOrderingTest::cleanup()
+{
+    m_host.reset();
+    FolderSettings::clearCache();
+    Ombrel::Store::instance()->reset();
+}
+
+void FolderOrderingTest::seedStore()
+{
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    m_folders.clear();
+    const Ombrel::Collection local = store->addResource(Ombrel::Store::defaultResourceIdentifier(), u"Local Folders"_s);
+    m_folders.insert(u"Local Folders"_s, local);
+    // Created in an order that is neither the rank order nor the name order.
+    const QList<std::pair<QString, int>> children = {
+        {u"zeta"_s, -1}, {u"templates"_s, SMC::Templates}, {u"drafts"_s, SMC::Drafts}, {u"trash"_s, SMC::Trash},
+        {u"sent-mail"_s, SMC::SentMail}, {u"outbox"_s, SMC::Outbox}, {u"inbox"_s, SMC::Inbox}, {u"Beta"_s, -1}, {u"alpha"_s, -1},
+    };
+    for (const auto &[name, type] : children) {
+        const Ombrel::Collection folder = store->addCollection(local, name);
+        m_folders.insert(u"Local Folders/"_s + name, folder);
+        if (type > 0) {
+            store->setSpecialCollection(type, folder);
+        }
+    }
+    m_folders.insert(u"b account"_s, store->addResource(u"ombrel_imap_resource_b"_s, u"b account"_s));
+    m_folders.insert(u"A account"_s, store->addResource(u"ombrel_imap_resource_a"_s, u"A account"_s));
+    m_folders.insert(u"c account"_s, store->addResource(u"ombrel_imap_resource_c"_s, u"c account"_s));
+    m_folders.insert(u"Search"_s, store->addResource(u"ombrel_search_resource"_s, u"Search"_s, {u"Resource"_s, u"Virtual"_s}));
+    m_folders.insert(u"Unified"_s, store->addResource(u"ombrel_unifiedmailbox_agent"_s, u"Unified"_s));
+    m_host = std::make_unique<TravikTest::TestHost>();
+}
+
+std::unique_ptr<EntityCollectionOrderProxyModel> FolderOrderingTest::orderedModel()
+{
+    auto model = std::make_unique<EntityCollectionOrderProxyModel>();
+    new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, model.get());
+    model->setSourceModel(m_host->collectionModel());
+    model->sort(0);
+    return model;
+}
+
+void FolderOrderingTest::matchesPath_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("part of a name at any depth") << u"inb"_s << false << u"Local Folders/inbox"_s << true;
+    QTest::newRow("case ignored") << u"INB"_s << false << u"Work/Inbox"_s << true;
+    QTest::newRow("case kept") << u"inb"_s << true << u"Work/Inbox"_s << false;
+    QTest::newRow("two levels") << u"loc/inb"_s << false << u"Local Folders/inbox"_s << true;
+    QTest::newRow("two levels, other account") << u"loc/inb"_s << false << u"Work/Inbox"_s << false;
+    QTest::newRow("more levels than ancestors") << u"a/b/inb"_s << false << u"Work/Inbox"_s << false;
+    QTest::newRow("trailing slash: any child") << u"Loc/"_s << false << u"Local Folders/alpha"_s << true;
+    QTest::newRow("trailing slash: not the parent") << u"Loc/"_s << false << u"Local Folders"_s << false;
+    QTest::newRow("leading slash: any parent") << u"/sen"_s << false << u"Local Folders/inbox/[Server]/Sent"_s << true;
+    QTest::newRow("leading slash, top level") << u"/xy"_s << false << u"xylo"_s << false;
+    QTest::newRow("leading slash, child") << u"/alp"_s << false << u"Local Folders/alpha"_s << true;
+    QTest::newRow("brackets match themselves") << u"[Server]/Sent"_s << false << u"Local Folders/inbox/[Server]/Sent"_s << true;
+    QTest::newRow("brackets are no character set") << u"[Server]"_s << false << u"Work/Ärger (old)"_s << false;
+    QTest::newRow("lone opening bracket") << u"["_s << false << u"Local Folders/inbox/[Server]"_s << true;
+    QTest::newRow("lone opening bracket, no bracket in name") << u"["_s << false << u"Work/Inbox"_s << false;
+    QTest::newRow("lone closing bracket") << u"r]"_s << false << u"Local Folders/inbox/[Server]"_s << true;
+    QTest::newRow("star") << u"in*x"_s << false << u"Work/Inbox"_s << true;
+    QTest::newRow("star alone") << u"*"_s << false << u"xylo"_s << true;
+    QTest::newRow("question mark") << u"i?box"_s << false << u"Work/Inbox"_s << true;
+    QTest::newRow("question mark needs a character") << u"inbox?"_s << false << u"Work/Inbox"_s << false;
+    QTest::newRow("dot is a dot") << u"a.b"_s << false << u"Work/a.b"_s << true;
+    QTest::newRow("dot is no wildcard") << u"a.b"_s << false << u"Local Folders/alpha"_s << false;
+    QTest::newRow("parenthesis") << u"(old"_s << false << u"Work/Ärger (old)"_s << true;
+    QTest::newRow("non-ASCII, other case") << u"äRGER"_s << false << u"Work/Ärger (old)"_s << true;
+    QTest::newRow("non-ASCII, case kept") << u"ärger"_s << true << u"Work/Ärger (old)"_s << false;
+    QTest::newRow("backslash") << u"\\"_s << false << u"Work/Inbox"_s << false;
+}
+
+void FolderOrderingTest::matchesPath()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QString, folder);
+    QFETCH(bool, matches);
+
+    QStandardItemModel *model = matcherTree(this);
+    const QModelIndex index = indexAt(model, folder);
+    QVERIFY(index.isValid());
+    HierarchicalFolderMatcher matcher;
+    QVERIFY(matcher.isEmpty());
+    QVERIFY(matcher.matchesPath(model, index));
+    matcher.setPathFilter(typed, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    QVERIFY(!matcher.isEmpty());
+    QCOMPARE(matcher.matchesPath(model, index), matches);
+    QVERIFY(!matcher.matchesPath(model, QModelIndex()));
+    matcher.setPathFilter(QString(), Qt::CaseInsensitive);
+    QVERIFY(matcher.isEmpty());
+    delete model;
+}
+
+void FolderOrderingTest::firstMatchFrom_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("from the top, depth first") << u"inb"_s << u"Local Folders"_s << u"Local Folders/inbox"_s;
+    QTest::newRow("start row itself") << u"work"_s << u"Work"_s << u"Work"_s;
+    QTest::newRow("below a later row") << u"Inb"_s << u"Work"_s << u"Work/Inbox"_s;
+    QTest::newRow("wraps to the top of the level") << u"inb"_s << u"xylo"_s << u"Local Folders/inbox"_s;
+    QTest::newRow("wraps inside the level") << u"a.b"_s << u"Work/Ärger (old)"_s << u"Work/a.b"_s;
+    QTest::newRow("never climbs to the parent's siblings") << u"alpha"_s << u"Work/Inbox"_s << QString();
+    QTest::newRow("nothing matches") << u"zzz"_s << u"Local Folders"_s << QString();
+    QTest::newRow("deep") << u"inb/[ser/se"_s << u"Local Folders"_s << u"Local Folders/inbox/[Server]/Sent"_s;
+}
+
+void FolderOrderingTest::firstMatchFrom()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, start);
+    QFETCH(QString, found);
+
+    std::unique_ptr<QStandardItemModel> model(matcherTree(nullptr));
+    HierarchicalFolderMatcher matcher;
+    matcher.setPathFilter(typed, Qt::CaseInsensitive);
+    const QModelIndex result = matcher.firstMatchFrom(model.get(), indexAt(model.get(), start));
+    QCOMPARE(pathOf(result), found);
+    QVERIFY(!matcher.firstMatchFrom(model.get(), QModelIndex()).isValid());
+}
+
+void FolderOrderingTest::accountOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QStringList>("expected");
+
+    // Unified mailboxes first (rank 0), virtual folders last (200), the rest
+    // by name unless the account order places them.
+    QTest::newRow("no account order") << QStringList() << QStringList{u"Unified"_s, u"A account"_s, u"b account"_s, u"c account"_s, u"Local Folders"_s, u"Search"_s};
+    QTest::newRow("order b, a") << QStringList{u"ombrel_imap_resource_b"_s, u"ombrel_imap_resource_a"_s}
+                                << QStringList{u"Unified"_s, u"b account"_s, u"A account"_s, u"c account"_s, u"Local Folders"_s, u"Search"_s};
+    QTest::newRow("virtual account listed first") << QStringList{u"ombrel_search_resource"_s, u"ombrel_imap_resource_c"_s}
+                                                  << QStringList{u"Unified"_s, u"c account"_s, u"A account"_s, u"b account"_s, u"Local Folders"_s, u"Search"_s};
+    QTest::newRow("unknown identifiers") << QStringList{u"nothing"_s, u"ombrel_maildir_resource_0"_s}
+                                         << QStringList{u"Unified"_s, u"Local Folders"_s, u"A account"_s, u"b account"_s, u"c account"_s, u"Search"_s};
+}
+
+void FolderOrderingTest::accountOrder()
+{
+    QFETCH(QStringList, order);
+    QFETCH(QStringList, expected);
+    seedStore();
+    auto model = orderedModel();
+    model->setTopLevelOrder(order);
+    QCOMPARE(model->topLevelOrder(), order);
+    QCOMPARE(childNames(model.get()), expected);
+}
+
+void FolderOrderingTest::specialFoldersFirst()
+{
+    seedStore();
+    auto model = orderedModel();
+    const QModelIndex local = Ombrel::EntityTreeModel::modelIndexForCollection(model.get(), m_folders.value(u"Local Folders"_s));
+    QCOMPARE(childNames(model.get(), local),
+             (QStringList{u"inbox"_s, u"outbox"_s, u"sent-mail"_s, u"trash"_s, u"drafts"_s, u"templates"_s, u"alpha"_s, u"Beta"_s, u"zeta"_s}));
+    QCOMPARE(model->rankOf(m_folders.value(u"Local Folders/drafts"_s)), 5);
+    QCOMPARE(model->rankOf(m_folders.value(u"Local Folders/outbox"_s)), 2);
+    QCOMPARE(model->rankOf(m_folders.value(u"Search"_s)), 200);
+    QCOMPARE(model->rankOf(m_folders.value(u"Unified"_s)), 0);
+}
+
+void FolderOrderingTest::identityFoldersRankAfterChange()
+{
+    seedStore();
+    auto model = orderedModel();
+    const Ombrel::Collection alpha = m_folders.value(u"Local Folders/alpha"_s);
+    const Ombrel::Collection zeta = m_folders.value(u"Local Folders/zeta"_s);
+    QCOMPARE(model->rankOf(alpha), 100);
+    QCOMPARE(model->rankOf(zeta), 100);
+
+    // An identity takes "zeta" as its drafts folder: the cached rank must go.
+    auto *identities = m_host->identities();
+    const uint uoid = identities->defaultIdentity().uoid();
+    identities->modifyIdentityForUoid(uoid).setDrafts(QString::number(zeta.id()));
+    identities->commit();
+    QCOMPARE(model->rankOf(zeta), 5);
+    const QModelIndex local = Ombrel::EntityTreeModel::modelIndexForCollection(model.get(), m_folders.value(u"Local Folders"_s));
+    QCOMPARE(childNames(model.get(), local).indexOf(u"zeta"_s), 5);
+}
+
+void FolderOrderingTest::manualModeKeepsRanks()
+{
+    seedStore();
+    auto model = orderedModel();
+    const Ombrel::Collection alpha = m_folders.value(u"Local Folders/alpha"_s);
+    QSignalSpy changed(Ombrel::SpecialMailCollections::self(), &Ombrel::SpecialCollections::defaultCollectionsChanged);
+
+    model->setManualSortingActive(true);
+    QVERIFY(model->isManualSortingActive());
+    QCOMPARE(model->rankOf(alpha), 100);
+    Ombrel::Store::instance()->setSpecialCollection(SMC::Trash, alpha);
+    QVERIFY(changed.wait());
+    QCOMPARE(model->rankOf(alpha), 100);
+
+    model->setManualSortingActive(false);
+    QCOMPARE(model->rankOf(alpha), 4);
+
+    // In automatic mode a change of the special folders is seen at once.
+    const Ombrel::Collection zeta = m_folders.value(u"Local Folders/zeta"_s);
+    QCOMPARE(model->rankOf(zeta), 100);
+    Ombrel::Store::instance()->setSpecialCollection(SMC::Templates, zeta);
+    QVERIFY(changed.wait());
+    QCOMPARE(model->rankOf(zeta), 6);
+}
+
+void FolderOrderingTest::typedPathFiltersRows()
+{
+    seedStore();
+    auto model = orderedModel();
+    model->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    HierarchicalFolderMatcher matcher;
+    matcher.setPathFilter(u"loc/al"_s, Qt::CaseInsensitive);
+    model->setFolderMatcher(matcher);
+    // Ancestors of accepted rows stay, so the folder can be reached.
+    QCOMPARE(childNames(model.get()), QStringList{u"Local Folders"_s});
+    const QModelIndex local = model->index(0, 0);
+    QCOMPARE(childNames(model.get(), local), QStringList{u"alpha"_s});
+
+    // While a path is set the wildcard is not applied.
+    model->setFilterWildcard(u"zeta"_s);
+    QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"alpha"_s});
+    model->setFolderMatcher(HierarchicalFolderMatcher());
+    QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"zeta"_s});
+}
+
+TRAVIK_TEST_MAIN(FolderOrderingTest)
+
+#include "folderorderingtest.moc"

@@ -1,0 +1,557 @@
+#include "folders/folderrequester.h"
+#include "folders/folderselectiondialog.h"
+#include "folders/foldertreeview.h"
+#include "folders/foldertreewidget.h"
+#include "folders/foldertreewidgetproxymodel.h"
+#include "kernel/foldersettings.h"
+#include "kernel/kernel.h"
+
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/job.h"
+#include "ombrel/specialmailcollections.h"
+#include "ombrel/store.h"
+#include "zvwidgets/zvinputdialog.h"
+
+#include "support/messageboxrecorder.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+#include <optional>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+// Answers the name prompt of the selection dialog and records it.
+class NamePrompt
+{
+public:
+    explicit NamePrompt(std::optional<QString> answer)
+    {
+        m_previous = ZvInputDialog::setHandler([this, answer](const ZvInputDialog::Request &request) {
+            requests.append(request);
+            return answer;
+        });
+    }
+    ~NamePrompt()
+    {
+        ZvInputDialog::setHandler(m_previous);
+    }
+    QList<ZvInputDialog::Request> requests;
+
+private:
+    ZvInputDialog::Handler m_previous;
+};
+
+// Runs every modal dialog through a function instead of a nested event loop.
+class DialogRunner
+{
+public:
+    explicit DialogRunner(ZvDialogRunner::Function function)
+        : m_previous(ZvDialogRunner::setHandler(std::move(function)))
+    {
+    }
+    ~DialogRunner()
+    {
+        ZvDialogRunner::setHandler(m_previous);
+    }
+
+private:
+    ZvDialogRunner::Function m_previous;
+};
+
+QPushButton *newFolderButton(const QDialog *dialog)
+{
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->text() == u"&New Subfolder…"_s) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *okButton(const QDialog *dialog)
+{
+    return dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+}
+
+FolderTreeWidget *treeOf(const QDialog *dialog)
+{
+    return dialog->findChild<FolderTreeWidget *>();
+}
+}
+
+class FolderSelectionTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void dialogOptions_data();
+    void dialogOptions();
+    void okFollowsRights_data();
+    void okFollowsRights();
+    void doubleClickAcceptsOnlyWhatOkWould();
+    void newSubfolder();
+    void refusedNames_data();
+    void refusedNames();
+    void failedCreation();
+    void configuration();
+    void ignoreLastFolder();
+    void picture();
+
+    void requesterTexts();
+    void requesterFetch();
+    void requesterStaleAnswer();
+    void requesterOpensDialog_data();
+    void requesterOpensDialog();
+    void requesterKeys();
+
+private:
+    Ombrel::Collection folder(const QString &path) const
+    {
+        return m_folders.value(path);
+    }
+    void select(FolderSelectionDialog &dialog, const QString &path);
+
+    std::unique_ptr<TravikTest::TestHost> m_host;
+    QHash<QString, Ombrel::Collection> m_folders;
+};
+
+//   Local Folders     (default resource)
+//     inbox
+//       sub
+//     outbox          (the default outbox)
+//     archive         (messages may not be created, subfolders may)
+//     shelf           (neither messages nor subfolders: hidden by the rights check)
+//   Search            virtual
+//     saved
+void FolderSelectionTest::init()
+{
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    m_folders.clear();
+    const Ombrel::Collection local = store->addResource(Ombrel::Store::defaultResourceIdentifier(), u"Local Folders"_s);
+    m_folders.insert(u"Local Folders"_s, local);
+    const Ombrel::Collection inbox = store->addCollection(local, u"inbox"_s);
+    m_folders.insert(u"Local Folders/inbox"_s, inbox);
+    m_folders.insert(u"Local Folders/inbox/sub"_s, store->addCollection(inbox, u"sub"_s));
+    const Ombrel::Collection outbox = store->addCollection(local, u"outbox"_s);
+    store->setSpecialCollection(Ombrel::SpecialMailCollections::Outbox, outbox);
+    m_folders.insert(u"Local Folders/outbox"_s, outbox);
+    m_folders.insert(u"Local Folders/archive"_s, store->addCollection(local, u"archive"_s, Ombrel::Collection::CanCreateCollection));
+    m_folders.insert(u"Local Folders/shelf"_s, store->addCollection(local, u"shelf"_s, Ombrel::Collection::CanChangeItem));
+    const Ombrel::Collection search = store->addResource(u"ombrel_search_resource"_s, u"Search"_s, {u"Resource"_s, u"Virtual"_s});
+    m_folders.insert(u"Search"_s, search);
+    m_folders.insert(u"Search/saved"_s, store->addCollection(search, u"saved"_s));
+    m_host = std::make_unique<TravikTest::TestHost>();
+}
+
+void FolderSelectionTest::cleanup()
+{
+    m_host.reset();
+    FolderSettings::clearCache();
+    Ombrel::Store::instance()->reset();
+}
+
+void FolderSelectionTest::select(FolderSelectionDialog &dialog, const QString &path)
+{
+    FolderTreeWidget *tree = treeOf(&dialog);
+    const QModelIndex index = Ombrel::EntityTreeModel::modelIndexForCollection(tree->folderTreeView()->model(), folder(path));
+    QVERIFY2(index.isValid(), qPrintable(path));
+    tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void FolderSelectionTest::dialogOptions_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("button");
+    QTest::addColumn<bool>("outboxShown");
+    QTest::addColumn<bool>("virtualShown");
+    QTest::addColumn<bool>("shelfShown");
+    QTest::addColumn<bool>("unreadCount");
+
+    QTest::newRow("none") << 0 << true << true << true << true << false;
+    QTest::newRow("rights check") << int(FolderSelectionDialog::SelectRightsCheck) << true << true << true << false << false;
+    QTest::newRow("unread count") << int(FolderSelectionDialog::SelectWithUnreadCount) << true << true << true << true << true;
+    QTest::newRow("no virtual folders") << int(FolderSelectionDialog::SelectExcludeVirtual) << true << true << false << true << false;
+    QTest::newRow("no new folder") << int(FolderSelectionDialog::SelectNoNewFolder) << false << true << true << true << false;
+    QTest::newRow("no outbox") << int(FolderSelectionDialog::SelectExcludeOutbox) << true << false << true << true << false;
+    QTest::newRow("as the requester opens it") << 85 << true << false << false << false << false;
+}
+
+void FolderSelectionTest::dialogOptions()
+{
+    QFETCH(int, options);
+    QFETCH(bool, button);
+    QFETCH(bool, outboxShown);
+    QFETCH(bool, virtualShown);
+    QFETCH(bool, shelfShown);
+    QFETCH(bool, unreadCount);
+
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions(options));
+    QCOMPARE(dialog.objectName(), u"folder dialog"_s);
+    QCOMPARE(newFolderButton(&dialog) != nullptr, button);
+    if (button) {
+        QVERIFY(!newFolderButton(&dialog)->isEnabled());
+        QCOMPARE(newFolderButton(&dialog)->toolTip(), u"Create a new subfolder under the currently selected folder"_s);
+    }
+    QVERIFY(!okButton(&dialog)->isEnabled());
+    QVERIFY(okButton(&dialog)->isDefault());
+
+    const QAbstractItemModel *model = treeOf(&dialog)->folderTreeView()->model();
+    auto shown = [&](const QString &path) {
+        return Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(path)).isValid();
+    };
+    QCOMPARE(shown(u"Local Folders/outbox"_s), outboxShown);
+    QCOMPARE(shown(u"Search/saved"_s), virtualShown);
+    QCOMPARE(shown(u"Local Folders/shelf"_s), shelfShown);
+    QVERIFY(shown(u"Local Folders/inbox/sub"_s));
+    QCOMPARE(treeOf(&dialog)->folderTreeView()->unreadCountShown(), unreadCount);
+    // Every folder is expanded when no expansion was stored.
+    QVERIFY(treeOf(&dialog)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Local Folders/inbox"_s))));
+    // Only the name column, no tooltips, nothing written by the view.
+    QCOMPARE(int(treeOf(&dialog)->folderTreeView()->tooltipsPolicy()), int(FolderTreeWidget::TooltipsNever));
+    QVERIFY(!ZvConfigGroup(m_host->config(), u"MainFolderView"_s).exists());
+}
+
+void FolderSelectionTest::okFollowsRights_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("newFolder");
+
+    QTest::newRow("writable folder") << 0 << u"Local Folders/inbox"_s << true << true;
+    QTest::newRow("no right to create messages") << 0 << u"Local Folders/archive"_s << false << true;
+    QTest::newRow("no rights at all") << 0 << u"Local Folders/shelf"_s << false << false;
+    QTest::newRow("no new folder: selection only") << int(FolderSelectionDialog::SelectNoNewFolder) << u"Local Folders/archive"_s << true
+                                                   << false;
+}
+
+void FolderSelectionTest::okFollowsRights()
+{
+    QFETCH(int, options);
+    QFETCH(QString, path);
+    QFETCH(bool, ok);
+    QFETCH(bool, newFolder);
+
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions(options));
+    select(dialog, path);
+    QCOMPARE(dialog.selectedCollection(), folder(path));
+    QCOMPARE(okButton(&dialog)->isEnabled(), ok);
+    if (QPushButton *button = newFolderButton(&dialog)) {
+        QCOMPARE(button->isEnabled(), newFolder);
+    }
+    treeOf(&dialog)->selectionModel()->clearSelection();
+    QVERIFY(!okButton(&dialog)->isEnabled());
+}
+
+void FolderSelectionTest::doubleClickAcceptsOnlyWhatOkWould()
+{
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    FolderTreeView *view = treeOf(&dialog)->folderTreeView();
+
+    select(dialog, u"Local Folders/archive"_s);
+    Q_EMIT view->doubleClicked(view->selectionModel()->selectedRows().first());
+    QCOMPARE(accepted.count(), 0);
+
+    select(dialog, u"Local Folders/inbox"_s);
+    Q_EMIT view->doubleClicked(view->selectionModel()->selectedRows().first());
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void FolderSelectionTest::newSubfolder()
+{
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    select(dialog, u"Local Folders/inbox"_s);
+    Ombrel::Collection parent;
+    QVERIFY(dialog.canCreateCollection(parent));
+    QCOMPARE(parent, folder(u"Local Folders/inbox"_s));
+
+    NamePrompt prompt(u"  Projects  "_s);
+    MessageBoxRecorder boxes;
+    newFolderButton(&dialog)->click();
+    QCOMPARE(prompt.requests.size(), 1);
+    QCOMPARE(prompt.requests.first().title, u"New Folder"_s);
+    QCOMPARE(prompt.requests.first().label, u"Name"_s);
+    QCOMPARE(prompt.requests.first().text, QString());
+    QTRY_COMPARE(Ombrel::Store::instance()->childCollections(parent.id()).size(), 2);
+    QStringList names;
+    for (const Ombrel::Collection &child : Ombrel::Store::instance()->childCollections(parent.id())) {
+        names.append(child.name());
+    }
+    QVERIFY(names.contains(u"Projects"_s));
+    // The new folder turns up in the tree, which stays expanded.
+    const QAbstractItemModel *model = treeOf(&dialog)->folderTreeView()->model();
+    QTRY_COMPARE(model->rowCount(Ombrel::EntityTreeModel::modelIndexForCollection(model, parent)), 2);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void FolderSelectionTest::refusedNames_data()
+{
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::addColumn<bool>("reported");
+
+    QTest::newRow("cancelled") << std::optional<QString>() << false;
+    QTest::newRow("empty") << std::optional<QString>(QString()) << false;
+    QTest::newRow("blanks only") << std::optional<QString>(u"   "_s) << true;
+    QTest::newRow("leading dot") << std::optional<QString>(u".hidden"_s) << true;
+    QTest::newRow("trailing dot") << std::optional<QString>(u"name."_s) << true;
+    QTest::newRow("dot after blanks") << std::optional<QString>(u" .x"_s) << true;
+    QTest::newRow("slash") << std::optional<QString>(u"a/b"_s) << true;
+}
+
+void FolderSelectionTest::refusedNames()
+{
+    QFETCH(std::optional<QString>, answer);
+    QFETCH(bool, reported);
+
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    select(dialog, u"Local Folders/inbox"_s);
+    NamePrompt prompt(answer);
+    MessageBoxRecorder boxes;
+    newFolderButton(&dialog)->click();
+    QCOMPARE(prompt.requests.size(), 1);
+    QCOMPARE(boxes.count(), reported ? 1 : 0);
+    if (reported) {
+        QCOMPARE(boxes.last().type, ZvMessageBox::Error);
+        QCOMPARE(boxes.last().title, u"Folder creation failed"_s);
+        QVERIFY(!boxes.last().text.isEmpty());
+    }
+    // Give a job that should not exist every chance to run.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(Ombrel::Store::instance()->childCollections(folder(u"Local Folders/inbox"_s).id()).size(), 1);
+}
+
+void FolderSelectionTest::failedCreation()
+{
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    select(dialog, u"Local Folders/inbox"_s);
+    Ombrel::Store::instance()->failNextJob("CollectionCreateJob", Ombrel::Job::Unknown, u"disk full"_s);
+    NamePrompt prompt(u"Projects"_s);
+    MessageBoxRecorder boxes;
+    newFolderButton(&dialog)->click();
+    QTRY_COMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, u"Could not create folder: disk full"_s);
+    QCOMPARE(boxes.last().title, u"Folder creation failed"_s);
+}
+
+void FolderSelectionTest::configuration()
+{
+    ZvConfigGroup group(m_host->config(), u"FolderSelectionDialog"_s);
+    QCOMPARE(FolderSelectionDialog(nullptr, FolderSelectionDialog::SelectIgnoreLastFolder).size(), QSize(500, 300));
+    group.writeEntry(u"Size"_s, QSize(-1, 400));
+    m_host->lastSelectedFolder = folder(u"Local Folders/inbox/sub"_s).id();
+    {
+        FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+        // A stored size with a negative side is not applied.
+        QCOMPARE(dialog.size(), QDialog().size());
+        // The host's last folder is preselected.
+        QCOMPARE(dialog.selectedCollection(), folder(u"Local Folders/inbox/sub"_s));
+        dialog.resize(420, 310);
+        treeOf(&dialog)->folderTreeView()->collapseAll();
+        treeOf(&dialog)->folderTreeView()->expand(
+            Ombrel::EntityTreeModel::modelIndexForCollection(treeOf(&dialog)->folderTreeView()->model(), folder(u"Local Folders"_s)));
+        select(dialog, u"Local Folders/outbox"_s);
+        dialog.show();
+        // Cancel stores as well.
+        dialog.reject();
+    }
+    QCOMPARE(group.readEntry(u"Size"_s, QSize()), QSize(420, 310));
+    QCOMPARE(group.readEntry(u"Expansion"_s, QStringList()), QStringList{u"c%1"_s.arg(folder(u"Local Folders"_s).id())});
+    QCOMPARE(m_host->lastSelectedFolder, folder(u"Local Folders/outbox"_s).id());
+
+    // The stored expansion comes back instead of everything expanded.
+    FolderSelectionDialog again(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    QCOMPARE(again.size(), QSize(420, 310));
+    const QAbstractItemModel *model = treeOf(&again)->folderTreeView()->model();
+    QVERIFY(treeOf(&again)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Local Folders"_s))));
+    QVERIFY(!treeOf(&again)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Search"_s))));
+}
+
+void FolderSelectionTest::ignoreLastFolder()
+{
+    m_host->lastSelectedFolder = folder(u"Local Folders/inbox"_s).id();
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectIgnoreLastFolder);
+    QVERIFY(!dialog.selectedCollection().isValid());
+    select(dialog, u"Local Folders/outbox"_s);
+    dialog.show();
+    dialog.accept();
+    QCOMPARE(m_host->lastSelectedFolder, folder(u"Local Folders/inbox"_s).id());
+    QVERIFY(ZvConfigGroup(m_host->config(), u"FolderSelectionDialog"_s).hasKey(u"Size"_s));
+}
+
+void FolderSelectionTest::picture()
+{
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions(FolderSelectionDialog::SelectWithUnreadCount));
+    dialog.setWindowTitle(u"Select Folder"_s);
+    select(dialog, u"Local Folders/inbox"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(u"folderselectiondialog.png"_s));
+    dialog.reject();
+}
+
+void FolderSelectionTest::requesterTexts()
+{
+    FolderRequester requester;
+    auto *edit = requester.findChild<QLineEdit *>();
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(edit->placeholderText(), u"Select Folder"_s);
+    QVERIFY(!requester.hasCollection());
+    QCOMPARE(requester.focusPolicy(), Qt::StrongFocus);
+
+    QSignalSpy changed(&requester, &FolderRequester::folderChanged);
+    requester.setCollection(Ombrel::Collection(), false);
+    QCOMPARE(edit->text(), u"Local Folders"_s);
+    QCOMPARE(changed.count(), 1);
+
+    requester.setCollection(folder(u"Local Folders/inbox/sub"_s), false);
+    QCOMPARE(edit->text(), u"Local Folders/inbox/sub"_s);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.last().first().value<Ombrel::Collection>(), folder(u"Local Folders/inbox/sub"_s));
+
+    // Must be read-write: an invalid folder leaves the text alone.
+    requester.setMustBeReadWrite(true);
+    requester.setCollection(Ombrel::Collection(), false);
+    QCOMPARE(edit->text(), u"Local Folders/inbox/sub"_s);
+    QCOMPARE(changed.count(), 3);
+
+    // Without a host folder model no path can be shown.
+    m_host->setCollectionModel(nullptr);
+    requester.setCollection(folder(u"Local Folders/inbox"_s), false);
+    QCOMPARE(edit->text(), QString());
+}
+
+void FolderSelectionTest::requesterFetch()
+{
+    FolderRequester requester;
+    auto *edit = requester.findChild<QLineEdit *>();
+    QSignalSpy changed(&requester, &FolderRequester::folderChanged);
+    QSignalSpy invalid(&requester, &FolderRequester::invalidFolder);
+
+    requester.setCollection(Ombrel::Collection(folder(u"Local Folders/inbox"_s).id()), true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(edit->text(), QString());
+    QTRY_COMPARE(edit->text(), u"Local Folders/inbox"_s);
+    // The fetched folder replaces the bare id.
+    QCOMPARE(requester.collection().name(), u"inbox"_s);
+    QCOMPARE(invalid.count(), 0);
+
+    requester.setCollection(Ombrel::Collection(999999), true);
+    QCOMPARE(changed.count(), 2);
+    QTRY_COMPARE(invalid.count(), 1);
+    QCOMPARE(edit->text(), u"Please select a folder"_s);
+    QVERIFY(!requester.hasCollection());
+    QCOMPARE(changed.count(), 2);
+}
+
+void FolderSelectionTest::requesterStaleAnswer()
+{
+    // A late failure about a folder that was replaced meanwhile must not
+    // throw away the folder chosen since.
+    FolderRequester requester;
+    auto *edit = requester.findChild<QLineEdit *>();
+    QSignalSpy invalid(&requester, &FolderRequester::invalidFolder);
+    Ombrel::Store::instance()->failNextJob("CollectionFetchJob", Ombrel::Job::Unknown, u"gone"_s);
+    requester.setCollection(folder(u"Local Folders/inbox"_s), true);
+    requester.setCollection(folder(u"Local Folders/outbox"_s), false);
+    QTest::qWait(50);
+    QCOMPARE(invalid.count(), 0);
+    QCOMPARE(requester.collection(), folder(u"Local Folders/outbox"_s));
+    QCOMPARE(edit->text(), u"Local Folders/outbox"_s);
+}
+
+void FolderSelectionTest::requesterOpensDialog_data()
+{
+    QTest::addColumn<bool>("showOutbox");
+    QTest::addColumn<bool>("notAllowNewFolder");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("defaults") << false << false << QString();
+    QTest::newRow("outbox shown") << true << false << u"Pick one"_s;
+    QTest::newRow("no new folder") << false << true << QString();
+}
+
+void FolderSelectionTest::requesterOpensDialog()
+{
+    QFETCH(bool, showOutbox);
+    QFETCH(bool, notAllowNewFolder);
+    QFETCH(QString, title);
+
+    m_host->lastSelectedFolder = folder(u"Local Folders/inbox"_s).id();
+    FolderRequester requester;
+    requester.setShowOutbox(showOutbox);
+    requester.setNotAllowToCreateNewFolder(notAllowNewFolder);
+    requester.setMustBeReadWrite(true);
+    if (!title.isEmpty()) {
+        requester.setSelectFolderTitleDialog(title);
+    }
+    requester.setCollection(folder(u"Local Folders/inbox/sub"_s), false);
+    QSignalSpy changed(&requester, &FolderRequester::folderChanged);
+
+    int runs = 0;
+    DialogRunner runner([&](QDialog *dialog) {
+        ++runs;
+        auto *selection = qobject_cast<FolderSelectionDialog *>(dialog);
+        if (!selection) {
+            return int(QDialog::Rejected);
+        }
+        [&] {
+            QCOMPARE(dialog->windowTitle(), title.isEmpty() ? u"Select Folder"_s : title);
+            QCOMPARE(dialog->parent(), &requester);
+            // The requester's folder is preselected, not the host's last one.
+            QCOMPARE(selection->selectedCollection(), folder(u"Local Folders/inbox/sub"_s));
+            FolderTreeWidgetProxyModel *proxy = treeOf(dialog)->folderTreeWidgetProxyModel();
+            QVERIFY(proxy->enabledCheck());
+            QVERIFY(proxy->hideVirtualFolder());
+            QCOMPARE(proxy->hideOutboxFolder(), !showOutbox);
+            QCOMPARE(newFolderButton(dialog) == nullptr, notAllowNewFolder);
+            select(*selection, u"Local Folders/inbox"_s);
+        }();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(&requester, Qt::Key_Space);
+    QCOMPARE(runs, 1);
+    QCOMPARE(requester.collection(), folder(u"Local Folders/inbox"_s));
+    QCOMPARE(requester.findChild<QLineEdit *>()->text(), u"Local Folders/inbox"_s);
+    QCOMPARE(changed.count(), 1);
+    // The dialog is gone and did not touch the host's last folder.
+    QVERIFY(!requester.findChild<FolderSelectionDialog *>());
+    QCOMPARE(m_host->lastSelectedFolder, folder(u"Local Folders/inbox"_s).id());
+}
+
+void FolderSelectionTest::requesterKeys()
+{
+    FolderRequester requester;
+    int runs = 0;
+    DialogRunner runner([&](QDialog *) {
+        ++runs;
+        return int(QDialog::Rejected);
+    });
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QCoreApplication::sendEvent(&requester, &other);
+    QVERIFY(!other.isAccepted());
+    QCOMPARE(runs, 0);
+    QTest::keyClick(&requester, Qt::Key_Space);
+    QCOMPARE(runs, 1);
+    // A rejected dialog changes nothing.
+    QVERIFY(!requester.hasCollection());
+}
+
+TRAVIK_TEST_MAIN(FolderSelectionTest)
+
+#include "folderselectiontest.moc"

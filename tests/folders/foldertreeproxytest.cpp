@@ -1,0 +1,363 @@
+#include "folders/foldertreewidgetproxymodel.h"
+#include "kernel/foldersettings.h"
+#include "kernel/kernel.h"
+
+#include "ombrel/collectionquotaattribute.h"
+#include "ombrel/entityproxymodels.h"
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/specialmailcollections.h"
+#include "ombrel/store.h"
+#include "zvmime/message.h"
+
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+using SMC = Ombrel::SpecialMailCollections;
+
+namespace
+{
+// Accepts data of the listed activities only.
+class TestActivities : public Ombrel::AccountActivitiesAbstract
+{
+public:
+    bool filterAcceptsData(const QStringList &activities) const override
+    {
+        for (const QString &activity : activities) {
+            if (shown.contains(activity)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void show(const QStringList &activities)
+    {
+        shown = activities;
+        Q_EMIT activitiesChanged();
+    }
+    QStringList shown;
+};
+
+// Every shown row as its path of names, depth first.
+void collectPaths(const QAbstractItemModel *model, const QModelIndex &parent, const QString &prefix, QStringList &paths)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString path = prefix + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
+        paths.append(path);
+        collectPaths(model, index, path + u'/', paths);
+    }
+}
+
+QStringList shownPaths(const QAbstractItemModel *model)
+{
+    QStringList paths;
+    collectPaths(model, QModelIndex(), QString(), paths);
+    paths.sort();
+    return paths;
+}
+}
+
+class FolderTreeProxyTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void rowFilter_data();
+    void rowFilter();
+    void activities();
+    void enableCheck();
+    void offlineAndBrokenAccounts();
+    void quotaWarning_data();
+    void quotaWarning();
+
+private:
+    void seed();
+    std::unique_ptr<FolderTreeWidgetProxyModel> proxy(FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModelOptions options);
+    QModelIndex indexOf(const QAbstractItemModel *model, const QString &path) const;
+
+    QTemporaryDir m_icons;
+    std::unique_ptr<TravikTest::TestHost> m_host;
+    std::unique_ptr<Ombrel::StatisticsProxyModel> m_statistics;
+    QHash<QString, Ombrel::Collection> m_folders;
+};
+
+void FolderTreeProxyTest::initTestCase()
+{
+    // The only icon the tests can see: the quota warning emblem.
+    QVERIFY(m_icons.isValid());
+    QVERIFY(QDir(m_icons.path()).mkpath(u"testicons/16"_s));
+    QFile index(m_icons.filePath(u"testicons/index.theme"_s));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=testicons\nDirectories=16\n\n[16]\nSize=16\nType=Fixed\n");
+    index.close();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    QVERIFY(pixmap.save(m_icons.filePath(u"testicons/16/emblem-warning.png"_s)));
+    QIcon::setThemeSearchPaths({m_icons.path()});
+    QIcon::setThemeName(u"testicons"_s);
+    QVERIFY(!QIcon::fromTheme(u"emblem-warning"_s).isNull());
+    QVERIFY(QIcon::fromTheme(u"folder"_s).isNull());
+}
+
+void FolderTreeProxyTest::cleanup()
+{
+    m_statistics.reset();
+    m_host.reset();
+    FolderSettings::clearCache();
+    Ombrel::Store::instance()->reset();
+}
+
+//   Local Folders            default resource
+//     inbox, outbox (the default outbox), Hidden (hidden in dialogs), Contacts (no mail)
+//   Work                     IMAP account, activity "work"
+//     Inbox, Outbox (a folder that is merely called so)
+//   Search                   virtual
+//     Saved
+//   Broken                   broken account
+//     Inbox
+void FolderTreeProxyTest::seed()
+{
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    m_folders.clear();
+    const Ombrel::Collection local = store->addResource(Ombrel::Store::defaultResourceIdentifier(), u"Local Folders"_s);
+    m_folders.insert(u"Local Folders"_s, local);
+    m_folders.insert(u"Local Folders/inbox"_s, store->addCollection(local, u"inbox"_s));
+    const Ombrel::Collection outbox = store->addCollection(local, u"outbox"_s);
+    store->setSpecialCollection(SMC::Outbox, outbox);
+    m_folders.insert(u"Local Folders/outbox"_s, outbox);
+    m_folders.insert(u"Local Folders/Hidden"_s, store->addCollection(local, u"Hidden"_s));
+    m_folders.insert(u"Local Folders/Contacts"_s,
+                     store->addCollection(local, u"Contacts"_s, Ombrel::Collection::AllRights, {u"text/directory"_s}));
+
+    const Ombrel::Collection work = store->addResource(u"ombrel_imap_resource_0"_s, u"Work"_s);
+    m_folders.insert(u"Work"_s, work);
+    m_folders.insert(u"Work/Inbox"_s, store->addCollection(work, u"Inbox"_s));
+    m_folders.insert(u"Work/Outbox"_s, store->addCollection(work, u"Outbox"_s));
+    store->setAgentActivities(u"ombrel_imap_resource_0"_s, true, {u"work"_s});
+
+    const Ombrel::Collection search = store->addResource(u"ombrel_search_resource"_s, u"Search"_s, {u"Resource"_s, u"Virtual"_s});
+    m_folders.insert(u"Search"_s, search);
+    m_folders.insert(u"Search/Saved"_s, store->addCollection(search, u"Saved"_s));
+
+    const Ombrel::Collection broken = store->addResource(u"ombrel_imap_resource_1"_s, u"Broken"_s);
+    m_folders.insert(u"Broken"_s, broken);
+    m_folders.insert(u"Broken/Inbox"_s, store->addCollection(broken, u"Inbox"_s));
+    store->setAgentStatus(u"ombrel_imap_resource_1"_s, Ombrel::AgentInstance::Broken);
+
+    m_host = std::make_unique<TravikTest::TestHost>();
+    FolderSettings::forCollection(m_folders.value(u"Local Folders/Hidden"_s))->setHideInSelectionDialog(true);
+    m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
+    m_statistics->setSourceModel(m_host->collectionModel());
+}
+
+std::unique_ptr<FolderTreeWidgetProxyModel> FolderTreeProxyTest::proxy(FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModelOptions options)
+{
+    auto model = std::make_unique<FolderTreeWidgetProxyModel>(nullptr, options);
+    new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, model.get());
+    model->setSourceModel(m_statistics.get());
+    model->addContentMimeTypeInclusionFilter(ZvMime::Message::mimeType());
+    return model;
+}
+
+QModelIndex FolderTreeProxyTest::indexOf(const QAbstractItemModel *model, const QString &path) const
+{
+    return Ombrel::EntityTreeModel::modelIndexForCollection(model, m_folders.value(path));
+}
+
+void FolderTreeProxyTest::rowFilter_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QStringList>("hidden");
+
+    // Folders that hold no mail are never shown.
+    const QStringList always{u"Local Folders/Contacts"_s};
+    QTest::newRow("no options") << 0 << always;
+    QTest::newRow("without virtual folders") << int(FolderTreeWidgetProxyModel::ExcludeVirtualFolders)
+                                             << always + QStringList{u"Search"_s, u"Search/Saved"_s};
+    QTest::newRow("without dialog-hidden folders") << int(FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders)
+                                                   << always + QStringList{u"Local Folders/Hidden"_s};
+    // Only the default outbox goes; Work's "Outbox" is an ordinary folder.
+    QTest::newRow("without outbox") << int(FolderTreeWidgetProxyModel::ExcludeOutbox) << always + QStringList{u"Local Folders/outbox"_s};
+    QTest::newRow("all three") << int(FolderTreeWidgetProxyModel::ExcludeVirtualFolders | FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders
+                                      | FolderTreeWidgetProxyModel::ExcludeOutbox)
+                               << always + QStringList{u"Search"_s, u"Search/Saved"_s, u"Local Folders/Hidden"_s, u"Local Folders/outbox"_s};
+}
+
+void FolderTreeProxyTest::rowFilter()
+{
+    QFETCH(int, options);
+    QFETCH(QStringList, hidden);
+    seed();
+    auto model = proxy(FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModelOptions(options));
+
+    QStringList expected = m_folders.keys();
+    for (const QString &path : std::as_const(hidden)) {
+        expected.removeAll(path);
+    }
+    expected.sort();
+    QCOMPARE(shownPaths(model.get()), expected);
+    QCOMPARE(model->hideVirtualFolder(), bool(options & FolderTreeWidgetProxyModel::ExcludeVirtualFolders));
+
+    // The flags can be switched afterwards; the tree follows.
+    model->setHideVirtualFolder(false);
+    model->setHideSpecificFolder(false);
+    model->setHideOutboxFolder(false);
+    QCOMPARE(shownPaths(model.get()).size(), m_folders.size() - 1);
+}
+
+void FolderTreeProxyTest::activities()
+{
+    seed();
+    auto model = proxy({});
+    TestActivities activities;
+    activities.shown = {u"home"_s};
+    model->setAccountActivities(&activities);
+    QVERIFY(!indexOf(model.get(), u"Work"_s).isValid());
+    QVERIFY(!indexOf(model.get(), u"Work/Inbox"_s).isValid());
+    // Accounts without activities are shown whatever the activity.
+    QVERIFY(indexOf(model.get(), u"Local Folders/inbox"_s).isValid());
+
+    activities.show({u"work"_s});
+    QVERIFY(indexOf(model.get(), u"Work/Inbox"_s).isValid());
+    activities.show({});
+    QVERIFY(!indexOf(model.get(), u"Work/Inbox"_s).isValid());
+    model->setAccountActivities(nullptr);
+    QVERIFY(indexOf(model.get(), u"Work/Inbox"_s).isValid());
+}
+
+void FolderTreeProxyTest::enableCheck()
+{
+    auto *store = Ombrel::Store::instance();
+    seed();
+    // A folder where nothing may be created, below a writable account.
+    m_host.reset();
+    m_statistics.reset();
+    m_folders.insert(u"Work/Archive"_s, store->addCollection(m_folders.value(u"Work"_s), u"Archive"_s, Ombrel::Collection::CanChangeItem));
+    m_host = std::make_unique<TravikTest::TestHost>();
+    m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
+    m_statistics->setSourceModel(m_host->collectionModel());
+
+    auto model = proxy({});
+    const Qt::ItemFlags usable = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    QCOMPARE(model->flags(indexOf(model.get(), u"Broken/Inbox"_s)) & usable, usable);
+    QCOMPARE(model->flags(indexOf(model.get(), u"Work/Archive"_s)) & usable, usable);
+    QVERIFY(!model->enabledCheck());
+
+    model->setEnabledCheck(true);
+    QVERIFY(model->enabledCheck());
+    QCOMPARE(model->accessRights(), Ombrel::Collection::CanCreateItem | Ombrel::Collection::CanCreateCollection);
+    QCOMPARE(model->flags(indexOf(model.get(), u"Broken/Inbox"_s)) & usable, Qt::ItemFlags());
+    QCOMPARE(model->flags(indexOf(model.get(), u"Broken"_s)) & usable, Qt::ItemFlags());
+    QCOMPARE(model->flags(indexOf(model.get(), u"Work/Archive"_s)) & usable, Qt::ItemFlags());
+    QCOMPARE(model->flags(indexOf(model.get(), u"Work/Inbox"_s)) & usable, usable);
+    // Virtual folders are never counted as broken.
+    QCOMPARE(model->flags(indexOf(model.get(), u"Search/Saved"_s)) & usable, usable);
+
+    // Switching the check off keeps the rights restriction.
+    model->setEnabledCheck(false);
+    QCOMPARE(model->accessRights(), Ombrel::Collection::CanCreateItem | Ombrel::Collection::CanCreateCollection);
+    QCOMPARE(model->flags(indexOf(model.get(), u"Broken/Inbox"_s)) & usable, usable);
+}
+
+void FolderTreeProxyTest::offlineAndBrokenAccounts()
+{
+    seed();
+    auto model = proxy({});
+    const QModelIndex broken = indexOf(model.get(), u"Broken/Inbox"_s);
+    const QVariant colour = model->data(broken, Qt::ForegroundRole);
+    QVERIFY(colour.canConvert<QColor>());
+    QVERIFY(colour.value<QColor>().isValid());
+    QVERIFY(!model->data(indexOf(model.get(), u"Work/Inbox"_s), Qt::ForegroundRole).isValid());
+    model->updatePalette();
+    QCOMPARE(model->data(indexOf(model.get(), u"Broken/Inbox"_s), Qt::ForegroundRole).value<QColor>(), colour.value<QColor>());
+
+    QCOMPARE(model->data(indexOf(model.get(), u"Work"_s)).toString(), u"Work"_s);
+    Ombrel::Store::instance()->setAgentOnline(u"ombrel_imap_resource_0"_s, false);
+    QCOMPARE(model->data(indexOf(model.get(), u"Work"_s)).toString(), u"Work (Offline)"_s);
+    // Only account rows are marked; virtual accounts never.
+    QCOMPARE(model->data(indexOf(model.get(), u"Work/Inbox"_s)).toString(), u"Inbox"_s);
+    Ombrel::Store::instance()->setAgentOnline(u"ombrel_search_resource"_s, false);
+    QCOMPARE(model->data(indexOf(model.get(), u"Search"_s)).toString(), u"Search"_s);
+}
+
+void FolderTreeProxyTest::quotaWarning_data()
+{
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warningIcon");
+
+    QTest::newRow("at the threshold") << 80.0 << qint64(80) << qint64(100) << true << u"Work (Reached 80% quota)"_s << true;
+    QTest::newRow("below the threshold") << 80.0 << qint64(79) << qint64(100) << true << u"Work"_s << false;
+    QTest::newRow("percent cut, not rounded") << 80.0 << qint64(859) << qint64(1000) << true << u"Work (Reached 85% quota)"_s << true;
+    QTest::newRow("no maximum") << 80.0 << qint64(80) << qint64(0) << true << u"Work"_s << false;
+    QTest::newRow("unknown use") << 0.0 << qint64(-1) << qint64(100) << true << u"Work"_s << false;
+    QTest::newRow("warnings off") << -1.0 << qint64(100) << qint64(100) << true << u"Work"_s << false;
+    QTest::newRow("full") << 50.0 << qint64(1) << qint64(1) << true << u"Work (Reached 100% quota)"_s << true;
+    QTest::newRow("offline wins over quota text") << 80.0 << qint64(90) << qint64(100) << false << u"Work (Offline)"_s << true;
+}
+
+void FolderTreeProxyTest::quotaWarning()
+{
+    QFETCH(double, threshold);
+    QFETCH(qint64, current);
+    QFETCH(qint64, maximum);
+    QFETCH(bool, online);
+    QFETCH(QString, text);
+    QFETCH(bool, warningIcon);
+
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    const Ombrel::Collection work = store->addResource(u"ombrel_imap_resource_0"_s, u"Work"_s);
+    store->addCollection(work, u"Drafts"_s);
+    Ombrel::Collection inbox;
+    inbox.setParentCollection(work);
+    inbox.setName(u"Inbox"_s);
+    inbox.setRights(Ombrel::Collection::AllRights);
+    inbox.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+    inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(current, maximum));
+    inbox = store->addCollection(inbox);
+    // A deeper folder over its quota is not looked at.
+    Ombrel::Collection deep;
+    deep.setParentCollection(inbox);
+    deep.setName(u"Deep"_s);
+    deep.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+    deep.addAttribute(new Ombrel::CollectionQuotaAttribute(1000, 1));
+    store->addCollection(deep);
+    store->setAgentOnline(u"ombrel_imap_resource_0"_s, online);
+    m_host = std::make_unique<TravikTest::TestHost>();
+    m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
+    m_statistics->setSourceModel(m_host->collectionModel());
+
+    auto model = proxy({});
+    QCOMPARE(model->warningThreshold(), -1.0);
+    model->setWarningThreshold(threshold);
+    const QModelIndex account = model->index(0, 0);
+    QCOMPARE(model->data(account).toString(), text);
+    QCOMPARE(!model->data(account, Qt::DecorationRole).value<QIcon>().isNull(), warningIcon);
+    double percent = -1;
+    QCOMPARE(model->quotaExceeded(account, percent), warningIcon);
+    // Folders below the account never carry the text.
+    QCOMPARE(model->data(model->index(0, 0, account)).toString().contains(u"quota"_s), false);
+}
+
+TRAVIK_TEST_MAIN(FolderTreeProxyTest)
+
+#include "foldertreeproxytest.moc"

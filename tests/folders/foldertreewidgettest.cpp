@@ -1,0 +1,325 @@
+#include "folders/entitycollectionorderproxymodel.h"
+#include "folders/foldertreeview.h"
+#include "folders/foldertreewidget.h"
+#include "folders/foldertreewidgetproxymodel.h"
+#include "kernel/foldersettings.h"
+#include "kernel/kernel.h"
+
+#include "ombrel/entityproxymodels.h"
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/messageflags.h"
+#include "ombrel/store.h"
+
+#include "support/foldertree.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+class FolderTreeWidgetTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void options_data();
+    void options();
+    void readConfig_data();
+    void readConfig();
+    void typeAhead();
+    void typeAheadKeys();
+    void searchLine();
+    void searchLineClearedWithoutSelection();
+    void tooltipPolicy_data();
+    void tooltipPolicy();
+    void selection();
+    void picture();
+
+private:
+    QModelIndex index(const FolderTreeWidget &widget, const QString &path) const;
+
+    std::unique_ptr<TravikTest::TestHost> m_host;
+    QHash<QString, Ombrel::Collection> m_folders;
+};
+
+void FolderTreeWidgetTest::init()
+{
+    m_folders = TravikTest::seedFolderTree();
+    auto *store = Ombrel::Store::instance();
+    store->addItem(m_folders.value(u"Home/Inbox"_s), "Subject: new\n\nbody\n"_ba);
+    store->addItem(m_folders.value(u"Home/Inbox"_s), "Subject: old\n\nbody\n"_ba, {Ombrel::MessageFlags::Seen});
+    m_host = std::make_unique<TravikTest::TestHost>();
+}
+
+void FolderTreeWidgetTest::cleanup()
+{
+    m_host.reset();
+    FolderSettings::clearCache();
+    Ombrel::Store::instance()->reset();
+}
+
+QModelIndex FolderTreeWidgetTest::index(const FolderTreeWidget &widget, const QString &path) const
+{
+    return Ombrel::EntityTreeModel::modelIndexForCollection(widget.folderTreeView()->model(), m_folders.value(path));
+}
+
+void FolderTreeWidgetTest::options_data()
+{
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("lineEdit");
+    QTest::addColumn<bool>("statistics");
+    QTest::addColumn<bool>("headerMenu");
+    QTest::addColumn<bool>("ownSelection");
+
+    QTest::newRow("none") << 0 << false << true << true << false;
+    QTest::newRow("filter line") << int(FolderTreeWidget::WithFilterLineEdit) << true << true << true << false;
+    QTest::newRow("without statistics") << int(FolderTreeWidget::WithoutStatisticsModel) << false << false << true << false;
+    QTest::newRow("without header menu") << int(FolderTreeWidget::WithoutHeaderMenu) << false << true << false << false;
+    QTest::newRow("own selection model") << int(FolderTreeWidget::WithOwnSelectionModel) << false << true << true << true;
+}
+
+void FolderTreeWidgetTest::options()
+{
+    QFETCH(int, options);
+    QFETCH(bool, lineEdit);
+    QFETCH(bool, statistics);
+    QFETCH(bool, headerMenu);
+    QFETCH(bool, ownSelection);
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions(options));
+    QCOMPARE(widget.filterFolderLineEdit()->isHidden(), !lineEdit);
+    QCOMPARE(widget.findChild<QLabel *>()->isHidden(), lineEdit);
+    QCOMPARE(widget.findChild<QLabel *>()->text(), u"You can start typing to filter the list of folders."_s);
+    QCOMPARE(widget.filterFolderLineEdit()->placeholderText(), u"Search"_s);
+    QCOMPARE(widget.testAttribute(Qt::WA_InputMethodEnabled), !lineEdit);
+    QCOMPARE(widget.statisticsProxyModel() != nullptr, statistics);
+    QCOMPARE(widget.folderTreeWidgetProxyModel()->sourceModel(),
+             statistics ? static_cast<QAbstractItemModel *>(widget.statisticsProxyModel()) : m_host->collectionModel());
+    QCOMPARE(widget.entityOrderProxy()->sourceModel(), widget.folderTreeWidgetProxyModel());
+    QCOMPARE(widget.folderTreeView()->model(), widget.entityOrderProxy());
+    QCOMPARE(widget.folderTreeView()->header()->contextMenuPolicy(), headerMenu ? Qt::CustomContextMenu : Qt::NoContextMenu);
+    QCOMPARE(widget.selectionModel()->parent() == &widget, ownSelection);
+    QCOMPARE(widget.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(widget.folderTreeView()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void FolderTreeWidgetTest::readConfig_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QStringList>("applied");
+
+    const QStringList order{u"ombrel_imap_resource_0"_s, u"ombrel_pop3_resource_0"_s};
+    QTest::newRow("order on") << true << order << order;
+    QTest::newRow("order off") << false << order << QStringList();
+}
+
+void FolderTreeWidgetTest::readConfig()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QStringList, order);
+    QFETCH(QStringList, applied);
+
+    ZvConfigGroup group(m_host->config(), u"AccountOrder"_s);
+    group.writeEntry(u"EnableAccountOrder"_s, enabled);
+    group.writeEntry(u"order"_s, order);
+    m_host->quotaThreshold = 65.0;
+    m_host->dropMenu = false;
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    QCOMPARE(widget.folderTreeWidgetProxyModel()->warningThreshold(), -1.0);
+    widget.readConfig();
+    QCOMPARE(widget.entityOrderProxy()->topLevelOrder(), applied);
+    QCOMPARE(widget.folderTreeWidgetProxyModel()->warningThreshold(), 65.0);
+    QVERIFY(!widget.folderTreeView()->isDropActionMenuEnabled());
+    const QAbstractItemModel *model = widget.folderTreeView()->model();
+    QCOMPARE(model->index(0, 0).data().toString(), enabled ? u"Work"_s : u"Home"_s);
+}
+
+void FolderTreeWidgetTest::typeAhead()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.readConfig();
+    FolderTreeView *view = widget.folderTreeView();
+    auto *label = widget.findChild<QLabel *>();
+
+    // "Work/Inbox" is shown as "Posteingang": typed paths match what is shown.
+    QTest::keyClicks(view, u"inb"_s);
+    QCOMPARE(widget.typeAheadText(), u"inb"_s);
+    QCOMPARE(label->text(), u"Path: (inb)"_s);
+    QCOMPARE(view->currentIndex(), index(widget, u"Home/Inbox"_s));
+    QVERIFY(!index(widget, u"Work"_s).isValid());
+
+    // From the current folder on, its level and the levels below it first.
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(widget.typeAheadText(), QString());
+    QCOMPARE(label->text(), u"You can start typing to filter the list of folders."_s);
+    QVERIFY(index(widget, u"Work"_s).isValid());
+    QCOMPARE(view->currentIndex(), index(widget, u"Home/Inbox"_s));
+    QTest::keyClicks(view, u"sub"_s);
+    QCOMPARE(view->currentIndex(), index(widget, u"Home/Inbox/Sub"_s));
+    QVERIFY(index(widget, u"Work/Sub"_s).isValid());
+    QVERIFY(!index(widget, u"Home/Inbox"_s).data().toString().isEmpty());
+
+    // A path that matches nothing hides every row; clearing brings them back.
+    QTest::keyClicks(view, u"zz"_s);
+    QCOMPARE(widget.typeAheadText(), u"subzz"_s);
+    QCOMPARE(view->model()->rowCount(), 0);
+    widget.clearFilter();
+    QCOMPARE(widget.typeAheadText(), QString());
+    QCOMPARE(view->model()->rowCount(), 2);
+    view->setCurrentIndex(index(widget, u"Home"_s));
+
+    // Levels: the account, then a folder below it.
+    QTest::keyClicks(view, u"wor/pos"_s);
+    QCOMPARE(view->currentIndex(), index(widget, u"Work/Inbox"_s));
+}
+
+void FolderTreeWidgetTest::typeAheadKeys()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    FolderTreeView *view = widget.folderTreeView();
+    auto *label = widget.findChild<QLabel *>();
+
+    // Backspace on an empty path does not even re-apply the filter.
+    label->setText(u"untouched"_s);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(label->text(), u"untouched"_s);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(label->text(), u"untouched"_s);
+    QCOMPARE(widget.typeAheadText(), QString());
+
+    QTest::keyClicks(view, u"ho"_s);
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(widget.typeAheadText(), u"h"_s);
+    QCOMPARE(label->text(), u"Path: (h)"_s);
+
+    QInputMethodEvent input;
+    input.setCommitString(u"öm"_s);
+    QCoreApplication::sendEvent(view, &input);
+    QCOMPARE(widget.typeAheadText(), u"höm"_s);
+
+    // Without type-ahead nothing is collected.
+    FolderTreeWidget plain(nullptr, nullptr, FolderTreeWidget::WithoutTypeAheadFilter);
+    QTest::keyClicks(plain.folderTreeView(), u"ho"_s);
+    QCOMPARE(plain.typeAheadText(), QString());
+}
+
+void FolderTreeWidgetTest::searchLine()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    FolderTreeView *view = widget.folderTreeView();
+    view->collapseAll();
+    view->expand(index(widget, u"Work"_s));
+    view->setCurrentIndex(index(widget, u"Work/Sub"_s));
+
+    // The first character keeps the tree as it is.
+    widget.filterFolderLineEdit()->setText(u"s"_s);
+    QVERIFY(!view->isExpanded(index(widget, u"Home"_s)));
+    // The next expands everything.
+    widget.filterFolderLineEdit()->setText(u"su"_s);
+    QVERIFY(view->isExpanded(index(widget, u"Home"_s)));
+    QVERIFY(!index(widget, u"Home/Inbox"_s).data().toString().isEmpty());
+    QVERIFY(index(widget, u"Home/Inbox/Sub"_s).isValid());
+
+    // A folder chosen during the search stays current afterwards.
+    view->setCurrentIndex(index(widget, u"Home/Inbox/Sub"_s));
+    widget.filterFolderLineEdit()->clear();
+    QTRY_COMPARE(view->currentIndex(), index(widget, u"Home/Inbox/Sub"_s));
+    QVERIFY(view->isExpanded(index(widget, u"Work"_s)));
+    QVERIFY(view->isExpanded(index(widget, u"Home/Inbox"_s)));
+}
+
+void FolderTreeWidgetTest::searchLineClearedWithoutSelection()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    FolderTreeView *view = widget.folderTreeView();
+    view->collapseAll();
+    view->expand(index(widget, u"Work"_s));
+    view->setCurrentIndex(index(widget, u"Work/Sub"_s));
+    widget.filterFolderLineEdit()->setText(u"i"_s);
+    widget.filterFolderLineEdit()->setText(u"in"_s);
+    QVERIFY(!index(widget, u"Work/Sub"_s).isValid());
+    view->selectionModel()->clear();
+    widget.filterFolderLineEdit()->clear();
+    // The folder that was current before the search comes back.
+    QTRY_COMPARE(view->currentIndex(), index(widget, u"Work/Sub"_s));
+    QVERIFY(view->isExpanded(index(widget, u"Work"_s)));
+}
+
+void FolderTreeWidgetTest::tooltipPolicy_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<bool>("tooltips");
+    QTest::newRow("always") << 0 << true;
+    QTest::newRow("one, like always") << 1 << true;
+    QTest::newRow("never") << 2 << false;
+}
+
+void FolderTreeWidgetTest::tooltipPolicy()
+{
+    QFETCH(int, policy);
+    QFETCH(bool, tooltips);
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.statisticsProxyModel()->setToolTipEnabled(!tooltips);
+    widget.changeToolTipsPolicyConfig(FolderTreeWidget::ToolTipDisplayPolicy(policy));
+    QCOMPARE(widget.statisticsProxyModel()->isToolTipEnabled(), tooltips);
+    QCOMPARE(int(widget.folderTreeView()->tooltipsPolicy()), policy);
+    if (policy != 0) {
+        QCOMPARE(ZvConfigGroup(m_host->config(), u"MainFolderView"_s).readEntry(u"ToolTipDisplayPolicy"_s, -1), policy);
+    }
+
+    // The view's header menu goes through the widget, which stores the choice.
+    widget.folderTreeView()->setTooltipsPolicy(FolderTreeWidget::TooltipsNever);
+    QVERIFY(!widget.statisticsProxyModel()->isToolTipEnabled());
+}
+
+void FolderTreeWidgetTest::selection()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.selectCollectionFolder(m_folders.value(u"Home/Inbox/Sub"_s), true);
+    QCOMPARE(widget.currentIndex(), index(widget, u"Home/Inbox/Sub"_s));
+    QCOMPARE(widget.selectedCollection(), m_folders.value(u"Home/Inbox/Sub"_s));
+    // A folder the model does not hold gives no current folder and no error.
+    widget.selectCollectionFolder(Ombrel::Collection(424242), false);
+    QVERIFY(!widget.currentIndex().isValid());
+
+    widget.setSelectionMode(QAbstractItemView::MultiSelection);
+    widget.selectionModel()->select(index(widget, u"Work/Sub"_s), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    widget.selectionModel()->select(index(widget, u"Home"_s), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(widget.selectedCollections().size(), 2);
+    // Only single selection has one selected folder.
+    QVERIFY(!widget.selectedCollection().isValid());
+}
+
+void FolderTreeWidgetTest::picture()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions(FolderTreeWidget::WithFilterLineEdit | FolderTreeWidget::WithUnreadCount));
+    widget.readConfig();
+    widget.expandAll();
+    widget.selectCollectionFolder(m_folders.value(u"Work/Sub"_s), true);
+    widget.resize(420, 260);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(widget.grab().save(u"foldertreewidget.png"_s));
+
+    FolderTreeWidget typing(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    typing.disableContextMenuAndExtraColumn();
+    typing.resize(300, 200);
+    typing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&typing));
+    QTest::keyClicks(typing.folderTreeView(), u"ho/in"_s);
+    QVERIFY(typing.grab().save(u"foldertreewidget-typeahead.png"_s));
+}
+
+TRAVIK_TEST_MAIN(FolderTreeWidgetTest)
+
+#include "foldertreewidgettest.moc"
