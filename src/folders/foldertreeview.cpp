@@ -198,61 +198,52 @@ bool FolderTreeView::unreadCountShown() const
 QMenu *FolderTreeView::createHeaderMenu()
 {
     auto *menu = new QMenu(this);
+    // One checkable entry carrying its value, in an exclusive group when given.
+    auto addEntry = [this, menu](const QString &text, bool checked, int value, QActionGroup *group, void (FolderTreeView::*slot)(bool)) {
+        QAction *action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        action->setData(value);
+        if (group) {
+            group->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, slot);
+    };
+    auto exclusiveGroup = [menu]() {
+        auto *group = new QActionGroup(menu);
+        group->setExclusive(true);
+        return group;
+    };
+
     if (header()->count() >= 2) {
         menu->addSection(zvTr("View Columns"));
         const QAbstractItemModel *viewModel = model();
         for (int column = 1; column < header()->count(); ++column) {
-            QAction *action = menu->addAction(viewModel ? viewModel->headerData(column, Qt::Horizontal).toString() : QString());
-            action->setCheckable(true);
-            action->setChecked(!header()->isSectionHidden(column));
-            action->setData(column);
-            connect(action, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeHeader);
+            addEntry(viewModel ? viewModel->headerData(column, Qt::Horizontal).toString() : QString(), !header()->isSectionHidden(column),
+                     column, nullptr, &FolderTreeView::slotHeaderContextMenuChangeHeader);
         }
     }
 
     menu->addSection(zvTr("Icon Size"));
-    auto *sizes = new QActionGroup(menu);
-    sizes->setExclusive(true);
+    QActionGroup *sizes = exclusiveGroup();
     for (const int size : {16, 22, 32}) {
-        QAction *action = menu->addAction(QStringLiteral("%1x%2").arg(size).arg(size));
-        action->setCheckable(true);
-        action->setChecked(size == iconSize().width());
-        action->setData(size);
-        sizes->addAction(action);
-        connect(action, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeIconSize);
+        addEntry(QStringLiteral("%1x%2").arg(size).arg(size), size == iconSize().width(), size, sizes,
+                 &FolderTreeView::slotHeaderContextMenuChangeIconSize);
     }
 
     menu->addSection(zvTr("Display Tooltips"));
-    auto *tooltips = new QActionGroup(menu);
-    tooltips->setExclusive(true);
-    QAction *always = menu->addAction(zvTrc("@action:inmenu Always display tooltips", "Always"));
-    always->setCheckable(true);
-    always->setChecked(d->tooltipPolicy == FolderTreeWidget::TooltipsAlways);
-    always->setData(int(FolderTreeWidget::TooltipsAlways));
-    tooltips->addAction(always);
-    connect(always, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy);
-    QAction *never = menu->addAction(zvTrc("@action:inmenu Never display tooltips.", "Never"));
-    never->setCheckable(true);
-    never->setChecked(d->tooltipPolicy == FolderTreeWidget::TooltipsNever);
-    never->setData(int(FolderTreeWidget::TooltipsNever));
-    tooltips->addAction(never);
-    connect(never, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy);
+    QActionGroup *tooltips = exclusiveGroup();
+    addEntry(zvTrc("@action:inmenu Always display tooltips", "Always"), d->tooltipPolicy == FolderTreeWidget::TooltipsAlways,
+             FolderTreeWidget::TooltipsAlways, tooltips, &FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy);
+    addEntry(zvTrc("@action:inmenu Never display tooltips.", "Never"), d->tooltipPolicy == FolderTreeWidget::TooltipsNever,
+             FolderTreeWidget::TooltipsNever, tooltips, &FolderTreeView::slotHeaderContextMenuChangeToolTipDisplayPolicy);
 
     menu->addSection(zvTrc("@action:inmenu", "Sort Items"));
-    auto *sorting = new QActionGroup(menu);
-    sorting->setExclusive(true);
-    QAction *automatic = menu->addAction(zvTrc("@action:inmenu", "Automatically, by Current Column"));
-    automatic->setCheckable(true);
-    automatic->setChecked(d->sortingPolicy == FolderTreeWidget::SortAutomatically);
-    automatic->setData(int(FolderTreeWidget::SortAutomatically));
-    sorting->addAction(automatic);
-    connect(automatic, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeSortingPolicy);
-    QAction *manual = menu->addAction(zvTrc("@action:inmenu", "Manually, by Drag And Drop"));
-    manual->setCheckable(true);
-    manual->setChecked(d->sortingPolicy == FolderTreeWidget::SortManually);
-    manual->setData(int(FolderTreeWidget::SortManually));
-    sorting->addAction(manual);
-    connect(manual, &QAction::triggered, this, &FolderTreeView::slotHeaderContextMenuChangeSortingPolicy);
+    QActionGroup *sorting = exclusiveGroup();
+    addEntry(zvTrc("@action:inmenu", "Automatically, by Current Column"), d->sortingPolicy == FolderTreeWidget::SortAutomatically,
+             FolderTreeWidget::SortAutomatically, sorting, &FolderTreeView::slotHeaderContextMenuChangeSortingPolicy);
+    addEntry(zvTrc("@action:inmenu", "Manually, by Drag And Drop"), d->sortingPolicy == FolderTreeWidget::SortManually,
+             FolderTreeWidget::SortManually, sorting, &FolderTreeView::slotHeaderContextMenuChangeSortingPolicy);
     return menu;
 }
 
