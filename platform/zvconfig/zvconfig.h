@@ -36,8 +36,8 @@
 //   \xHH  any other control character (two hex digits)
 //   \e  nothing: a list holding one empty item is written as "\e"
 //   \<other>  the character itself; the writer uses \= \[ \] in keys,
-//         \# and \; at the start of a key, \[ \] and a leading \$ in group
-//         names, and \, inside list items.
+//         \# \; and a byte-order mark at the start of a key, \[ \] and a
+//         leading \$ in group names, and \, inside list items.
 // Lists are their items joined by ",", each item escaped as above with its
 // commas written as "\,"; blanks around items are dropped on reading (an
 // item's own leading or trailing space is written as "\s"). The empty list is

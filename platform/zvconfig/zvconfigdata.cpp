@@ -132,7 +132,9 @@ QString escapeListItem(const QString &item)
 
 QString escapeKey(const QString &key)
 {
-    return escapeText(key, u"=[]", u"#;");
+    // A byte-order mark at the start of the file's first line would be taken
+    // for the file's own and dropped.
+    return escapeText(key, u"=[]", u"#;\ufeff");
 }
 
 QString escapeGroupComponent(const QString &name)

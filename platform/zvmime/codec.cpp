@@ -118,8 +118,37 @@ QString decodeText(const QByteArray &value)
         return {};
     }
     ensureInitialized();
-    const QByteArray text = withQEncodedWords(value);
+    const QByteArray text = headerTextForGMime(value);
     return QString::fromUtf8(fromGChars(g_mime_utils_header_decode_text(parserOptions(), text.constData())));
+}
+
+bool looksEncoded(const QString &text)
+{
+    // "?=" too: GMime's Q encoder leaves the "=" of it unencoded, and the
+    // word then ends early.
+    return text.contains(QLatin1String("=?")) || text.contains(QLatin1String("?="));
+}
+
+QByteArray encodeAllWords(const QString &text)
+{
+    // 45 bytes make 60 base64 characters: a word of at most 72, as RFC 2047
+    // asks (75 at most).
+    constexpr qsizetype chunk = 45;
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    qsizetype pos = 0;
+    while (pos < utf8.size()) {
+        qsizetype end = qMin(pos + chunk, utf8.size());
+        while (end < utf8.size() && end > pos + 1 && (static_cast<unsigned char>(utf8.at(end)) & 0xc0) == 0x80) {
+            --end;
+        }
+        if (!out.isEmpty()) {
+            out += ' ';
+        }
+        out += "=?UTF-8?B?" + utf8.mid(pos, end - pos).toBase64() + "?=";
+        pos = end;
+    }
+    return out;
 }
 
 // GMime joins the payloads of adjacent encoded words of one charset before
@@ -128,8 +157,10 @@ QString decodeText(const QByteArray &value)
 // the first word (or loses the bit alignment after a short unpadded one), and
 // every later word is gone. Q words join without that trouble, so each B word
 // is decoded on its own and handed on as a Q word carrying the same bytes.
-QByteArray withQEncodedWords(const QByteArray &text)
+QByteArray headerTextForGMime(const QByteArray &value)
 {
+    QByteArray text = value;
+    text.replace('\0', ' ');
     qsizetype start = text.indexOf("=?");
     if (start < 0) {
         return text;
@@ -183,6 +214,10 @@ QByteArray encodeText(const QString &text)
 {
     if (text.isEmpty()) {
         return {};
+    }
+    // GMime leaves a literal "=?" as it is, and a reader then decodes it.
+    if (looksEncoded(text)) {
+        return encodeAllWords(text);
     }
     ensureInitialized();
     return fromGChars(g_mime_utils_header_encode_text(nullptr, text.toUtf8().constData(), "utf-8"));

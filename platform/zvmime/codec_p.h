@@ -24,10 +24,17 @@ GMimeParserOptions *parserOptions();
 // RFC 2047 decoding of an unstructured header value; raw 8-bit text is read
 // as UTF-8 when valid, otherwise as Latin-1.
 QString decodeText(const QByteArray &value);
-// The text with every base64 ("B") encoded word rewritten as a Q encoded word
-// of the same charset and bytes; everything else is left as it is. Every
-// header text goes through this before GMime decodes it (see codec.cpp).
-QByteArray withQEncodedWords(const QByteArray &text);
+// Header text made ready for GMime's decoders: every base64 ("B") encoded
+// word rewritten as a Q encoded word of the same charset and bytes, and NUL
+// bytes (which would end the text for GMime) turned into blanks; everything
+// else is left as it is (see codec.cpp).
+QByteArray headerTextForGMime(const QByteArray &text);
+// True when a text must be written as encoded words as a whole because it
+// holds something a reader would take for the start or end of an encoded
+// word ("=?", "?=").
+bool looksEncoded(const QString &text);
+// The whole text as UTF-8 base64 encoded words, split between characters.
+QByteArray encodeAllWords(const QString &text);
 // RFC 2047 encoding of a text for an unstructured header (one line, unfolded).
 QByteArray encodeText(const QString &text);
 // Folds "Name: value" into a header line ending in "\n".

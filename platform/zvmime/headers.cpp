@@ -802,7 +802,7 @@ void ContentType::parseParametrized(const QByteArray &rawValue, QByteArray &toke
 {
     Detail::ensureInitialized();
     // Encoded words in quoted parameter values ("name") are decoded by GMime.
-    const QByteArray value = Detail::withQEncodedWords(rawValue);
+    const QByteArray value = Detail::headerTextForGMime(rawValue);
     GMimeContentType *ct = g_mime_content_type_parse(Detail::parserOptions(), value.constData());
     if (!ct) {
         return;
@@ -884,7 +884,7 @@ void ContentDisposition::setFilename(const QString &filename)
 void ContentDisposition::parseParametrized(const QByteArray &rawValue, QByteArray &token, QList<QPair<QByteArray, QString>> &params) const
 {
     Detail::ensureInitialized();
-    const QByteArray value = Detail::withQEncodedWords(rawValue);
+    const QByteArray value = Detail::headerTextForGMime(rawValue);
     GMimeContentDisposition *cd = g_mime_content_disposition_parse(Detail::parserOptions(), value.constData());
     if (!cd) {
         return;

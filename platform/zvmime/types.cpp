@@ -57,14 +57,19 @@ QString gName(InternetAddress *ia)
 }
 
 // A display name as it stands in an address list: quoted when it holds a
-// character that would otherwise end or change the phrase. GMime's own
-// unencoded writer leaves names alone whose only such characters are '"' or
-// '\', which then no longer read back; this one quotes those too.
+// character that would otherwise end or change the phrase (control
+// characters included). GMime's own unencoded writer leaves names alone whose
+// only such characters are '"' or '\', which then no longer read back; this
+// one quotes those too.
 QString quotedName(const QString &name)
 {
+    if (looksEncoded(name)) {
+        // Read back literally only when written as encoded words.
+        return QString::fromLatin1(encodeAllWords(name));
+    }
     static const QString specials = QStringLiteral("()<>[]:;@,.\"\\");
     if (!std::any_of(name.begin(), name.end(), [](QChar c) {
-            return specials.contains(c);
+            return specials.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f;
         })) {
         return name;
     }
@@ -96,9 +101,17 @@ Types::Mailbox mailboxFrom(InternetAddress *ia)
     return Types::Mailbox(gName(ia), addr ? QByteArray(addr) : QByteArray());
 }
 
+// A name for GMime's writer. GMime writes a name that holds a literal "=?"
+// unencoded (quoted or not), and any reader then decodes it: such a name goes
+// in as encoded words already, which GMime passes on unchanged.
+QByteArray nameForGMime(const QString &name)
+{
+    return looksEncoded(name) ? encodeAllWords(name) : name.toUtf8();
+}
+
 InternetAddress *newMailbox(const Types::Mailbox &mb)
 {
-    const QByteArray name = mb.name().toUtf8();
+    const QByteArray name = nameForGMime(mb.name());
     InternetAddress *ia = internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(), mb.address().constData());
     return ia;
 }
@@ -108,7 +121,7 @@ InternetAddressList *toGList(const QList<Types::Address> &list)
     InternetAddressList *gl = internet_address_list_new();
     for (const Types::Address &a : list) {
         if (a.isGroup()) {
-            InternetAddress *group = internet_address_group_new(a.displayName().toUtf8().constData());
+            InternetAddress *group = internet_address_group_new(nameForGMime(a.displayName()).constData());
             for (const Types::Mailbox &mb : a.mailboxes()) {
                 InternetAddress *m = newMailbox(mb);
                 internet_address_group_add_member(INTERNET_ADDRESS_GROUP(group), m);
@@ -134,7 +147,7 @@ QList<Types::Address> parseAddressList(const QByteArray &text)
     if (text.trimmed().isEmpty()) {
         return result;
     }
-    ListHolder holder(internet_address_list_parse(parserOptions(), withQEncodedWords(text).constData()));
+    ListHolder holder(internet_address_list_parse(parserOptions(), headerTextForGMime(text).constData()));
     if (!holder.list) {
         return result;
     }

@@ -263,6 +263,22 @@ private Q_SLOTS:
         QCOMPARE(ZvConfig(file).groupList(), QStringList{u"Other"_s});
     }
 
+    // A key of the first line that starts with a byte-order mark keeps it.
+    void keyWithByteOrderMarkFirstInFile()
+    {
+        const QString file = path("bom");
+        QFile::remove(file);
+        const QString key = u"\ufeffkey"_s;
+        {
+            ZvConfig config(file);
+            config.group(QString()).writeEntry(key, u"v"_s);
+            QVERIFY(config.sync());
+        }
+        ZvConfig config(file);
+        QCOMPARE(config.group(QString()).keyList(), QStringList{key});
+        QCOMPARE(config.group(QString()).readEntry(key), u"v"_s);
+    }
+
     void groupHeadersWithEscapedSeparator_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -240,6 +240,42 @@ private Q_SLOTS:
         QTest::newRow("long quoted name") << QStringLiteral("Maier, Hans (Abteilung: Einkauf) ").repeated(4).trimmed();
         QTest::newRow("backslash") << QStringLiteral("a\\b");
         QTest::newRow("quotes") << QStringLiteral("Jo \"JJ\" Smith");
+        QTest::newRow("literal encoded word") << QStringLiteral("=?utf-8?q?not_encoded?= Smith");
+        QTest::newRow("end of an encoded word") << QStringLiteral("M\u00fcller ?= x");
+        QTest::newRow("control character") << QStringLiteral("B \u0001b");
+    }
+
+    // A subject written by the layer reads back as it was set, also when it
+    // holds text a reader would take for encoded words.
+    void writtenSubjectReadsBack_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("plain") << QStringLiteral("Hello world");
+        QTest::newRow("non-ASCII") << QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln");
+        QTest::newRow("literal encoded word") << QStringLiteral("Re: =?utf-8?q?_aus_K=C3=B6c 2\u00a1");
+        QTest::newRow("end of an encoded word") << QStringLiteral("what?= \u00e9");
+        QTest::newRow("long literal encoded words")
+            << QString(QStringLiteral("=?utf-8?b?YQ==?= ").repeated(8) + QStringLiteral("\u00e9\u00e9\u00e9 ").repeated(20)).trimmed();
+    }
+
+    void writtenSubjectReadsBack()
+    {
+        QFETCH(QString, subject);
+        Message msg;
+        msg.subject()->fromUnicodeString(subject);
+        msg.assemble();
+        Message reread;
+        reread.setContent(msg.encodedContent());
+        QCOMPARE(reread.subject()->asUnicodeString(), subject);
+    }
+
+    // A NUL byte in a header does not end its text.
+    void nulInHeaderText()
+    {
+        Message holder;
+        holder.setContent(QByteArray("Subject: a\0b c\nTo: x@y.org\0, z@y.org\n\nbody\n", 43));
+        QCOMPARE(holder.subject()->asUnicodeString(), QStringLiteral("a b c"));
+        QCOMPARE(holder.to()->addresses(), (QList<QByteArray>{"x@y.org", "z@y.org"}));
     }
 
     void writtenNamesReadBack()

@@ -1,0 +1,64 @@
+#pragma once
+
+// Comparing mailboxes after they went through a header, for the harnesses
+// that write address lists.
+
+#include "zvmime/types.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace MailboxCheck
+{
+// A mailbox whose address can stand in a written list. Left out are
+// "addresses" without '@', or holding "=?": no address at all, but what the
+// lenient parser kept of garbage. GMime writes such a one bare, and reads it
+// back together with the entry after it (as one name, or one encoded word).
+inline bool isWritable(const ZvMime::Types::Mailbox &mailbox)
+{
+    const QByteArray address = mailbox.address();
+    return address.contains('@') && !address.contains("=?");
+}
+
+// The header form writes a non-ASCII domain in its ASCII (IDNA) form, which
+// reads back case-folded and normalised: the same domain.
+inline bool sameDomain(const QString &a, const QString &b)
+{
+    if (a.compare(b, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QByteArray aceA = QUrl::toAce(a);
+    return !aceA.isEmpty() && aceA == QUrl::toAce(b);
+}
+
+inline bool same(const ZvMime::Types::Mailbox &a, const ZvMime::Types::Mailbox &b)
+{
+    const QString addressA = QString::fromUtf8(a.address());
+    const QString addressB = QString::fromUtf8(b.address());
+    const qsizetype atA = addressA.lastIndexOf(u'@');
+    const qsizetype atB = addressB.lastIndexOf(u'@');
+    if (a.name() != b.name() || atA != atB) {
+        return false;
+    }
+    return atA < 0 ? addressA == addressB : addressA.left(atA) == addressB.left(atB) && sameDomain(addressA.mid(atA + 1), addressB.mid(atB + 1));
+}
+
+inline bool same(const QList<ZvMime::Types::Mailbox> &a, const QList<ZvMime::Types::Mailbox> &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!same(a.at(i), b.at(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool allWritable(const QList<ZvMime::Types::Mailbox> &list)
+{
+    return std::all_of(list.begin(), list.end(), isWritable);
+}
+}

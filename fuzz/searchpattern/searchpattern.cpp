@@ -1,0 +1,156 @@
+// Search patterns as they come from a configuration file and from the data
+// stream a filter travels in. The first byte chooses the form (even:
+// configuration text, odd: stream), the rest is the input.
+//
+// Properties: a pattern written to configuration reads back with the same
+// name, operator and rules (the first eight); its stream form read again
+// gives the same stream form; and the Sieve text made of it is well formed
+// (outside text stays inside strings and comments). In the replay run of the
+// test suite the Sieve text is also compiled with the Sieve compiler.
+
+#include "fuzzcheck.h"
+#include "search/searchpattern.h"
+#include "sievelexer.h"
+#include "zvconfig/zvconfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#ifdef TRAVIK_FUZZ_REPLAY
+#include "support/sievecompiler.h"
+#endif
+
+using namespace Travik;
+
+namespace
+{
+QString workFolder()
+{
+    static const QString folder = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString path = base + QStringLiteral("/travik-fuzz-pattern-") + QString::number(QCoreApplication::applicationPid());
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
+void init()
+{
+    static int argc = 1;
+    static char name[] = "searchpattern";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
+
+// The first eight rules, the part that configuration and Sieve carry.
+SearchPattern firstRules(const SearchPattern &pattern)
+{
+    SearchPattern copy(pattern);
+    while (copy.size() > SearchPattern::filterRulesMaximumSize()) {
+        copy.removeLast();
+    }
+    return copy;
+}
+
+QString script(const SearchPattern &pattern)
+{
+    QStringList extensions;
+    QString code;
+    pattern.generateSieveScript(extensions, code);
+    QString require;
+    if (!extensions.isEmpty()) {
+        require = QStringLiteral("require [\"") + extensions.join(QStringLiteral("\", \"")) + QStringLiteral("\"];\n");
+    }
+    return require + code + QStringLiteral(")\n{\n    keep;\n}\n");
+}
+
+void checkSieve(const SearchPattern &pattern)
+{
+    if (pattern.isEmpty() || pattern.matchOperator() == SearchPattern::MatchAllMessages) {
+        return; // no test list: the filter writes no condition then
+    }
+    const QString text = script(pattern);
+    const QString problems = SieveLexer::problems(text);
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(problems), text.toUtf8().constData());
+    }
+    FUZZ_CHECK(problems.isEmpty(), "the Sieve text is well formed");
+#ifdef TRAVIK_FUZZ_REPLAY
+    const QString complaints = TravikTest::sieveCompilerComplaints(text);
+    if (!complaints.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(complaints), text.toUtf8().constData());
+    }
+    FUZZ_CHECK(complaints.isEmpty(), "the Sieve text compiles");
+#endif
+}
+
+void exercise(SearchPattern &pattern)
+{
+    (void)pattern.asString();
+    (void)pattern.requiredPart();
+    checkSieve(pattern);
+    SearchPattern purified(pattern);
+    (void)purified.purify(true);
+    checkSieve(purified);
+}
+
+void configForm(const QByteArray &text)
+{
+    const QString input = workFolder() + QStringLiteral("/input");
+    const QString output = workFolder() + QStringLiteral("/output");
+    {
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return;
+        }
+        file.write(text);
+    }
+    QFile::remove(output);
+    ZvConfig inputConfig(input, ZvConfig::SimpleConfig);
+    SearchPattern pattern(inputConfig.group(QStringLiteral("Pattern")));
+    exercise(pattern);
+    {
+        ZvConfig outputConfig(output, ZvConfig::SimpleConfig);
+        ZvConfigGroup group = outputConfig.group(QStringLiteral("Pattern"));
+        pattern.writeConfig(group);
+        FUZZ_CHECK(outputConfig.sync(), "the pattern is written");
+    }
+    ZvConfig outputConfig(output, ZvConfig::SimpleConfig);
+    const SearchPattern back(outputConfig.group(QStringLiteral("Pattern")));
+    const SearchPattern expected = firstRules(pattern);
+    FUZZ_CHECK_EQUAL(back.name(), expected.name(), "the name reads back");
+    FUZZ_CHECK(back.matchOperator() == expected.matchOperator(), "the operator reads back");
+    FUZZ_CHECK_EQUAL(back.serialize(), expected.serialize(), "the rules read back");
+}
+
+void streamForm(const QByteArray &bytes)
+{
+    SearchPattern pattern;
+    pattern.deserialize(bytes);
+    exercise(pattern);
+    const QByteArray stream = pattern.serialize();
+    SearchPattern back;
+    back.deserialize(stream);
+    FUZZ_CHECK_EQUAL(back.serialize(), stream, "the stream form reads back");
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool initialized = (init(), true);
+    Q_UNUSED(initialized);
+    if (size == 0) {
+        return 0;
+    }
+    const QByteArray rest = FuzzCheck::bytes(data + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        configForm(rest);
+    } else {
+        streamForm(rest);
+    }
+    return 0;
+}
