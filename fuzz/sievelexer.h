@@ -13,8 +13,10 @@
 
 namespace SieveLexer
 {
-// Empty when the script passes, else what is wrong and where.
-inline QString problems(const QString &script)
+// Empty when the script passes, else what is wrong and where. With
+// outerCommands false the words at the outer level are not checked (a filter
+// without a condition writes its actions there).
+inline QString problems(const QString &script, bool outerCommands = true)
 {
     const qsizetype n = script.size();
     QList<QChar> open;
@@ -62,10 +64,10 @@ inline QString problems(const QString &script)
             // At the outer level only the require command and the head of the
             // one if command stand.
             static const QStringList outerWords{QStringLiteral("require"), QStringLiteral("if"), QStringLiteral("allof"), QStringLiteral("anyof")};
-            if (open.isEmpty() && !outerWords.contains(word)) {
+            if (outerCommands && open.isEmpty() && !outerWords.contains(word)) {
                 return at("unexpected command");
             }
-            if (afterOuterBlock) {
+            if (outerCommands && afterOuterBlock) {
                 return at("text after the closing block");
             }
         } else if (c == u':' && i + 1 < n && script.at(i + 1).isLetter()) {
@@ -81,7 +83,7 @@ inline QString problems(const QString &script)
                 ++i;
             }
         } else if (c == u'(' || c == u'[' || c == u'{') {
-            if (afterOuterBlock) {
+            if (outerCommands && afterOuterBlock) {
                 return at("text after the closing block");
             }
             open.append(c);
@@ -106,7 +108,7 @@ inline QString problems(const QString &script)
     if (!open.isEmpty()) {
         return QStringLiteral("unclosed bracket");
     }
-    if (outerBlocks != 1) {
+    if (outerCommands && outerBlocks != 1) {
         return QStringLiteral("not exactly one outer block");
     }
     return QString();

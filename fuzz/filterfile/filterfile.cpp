@@ -1,0 +1,139 @@
+// Filter files as found on disk or chosen for import (the library's own
+// format): read, written into a new file, read and written again; every
+// filter also made into Sieve.
+//
+// Properties: writing what was read is stable (the second file equals the
+// first, byte for byte) and the filters read from the written file have the
+// same stream form as those first read; the Sieve text of every filter is
+// well formed (and, in the replay run of the test suite, compiles).
+
+#include "filters/filterimporterexporter.h"
+#include "filters/mailfilter.h"
+#include "fuzzcheck.h"
+#include "sievelexer.h"
+#include "support/messageboxrecorder.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+#ifdef TRAVIK_FUZZ_REPLAY
+#include "support/sievecompiler.h"
+#endif
+
+using namespace Travik;
+
+namespace
+{
+QString workFolder()
+{
+    static const QString folder = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString path = base + QStringLiteral("/travik-fuzz-filters-") + QString::number(QCoreApplication::applicationPid());
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
+void init()
+{
+    static int argc = 1;
+    static char name[] = "filterfile";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
+
+struct Filters {
+    QList<MailFilter *> list;
+    ~Filters() { qDeleteAll(list); }
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void read(const QString &path, Filters &into)
+{
+    QStringList empty;
+    into.list = FilterImporterExporter::readFiltersFromConfig(ZvSharedConfig::openConfig(path, ZvConfig::SimpleConfig), false, empty);
+}
+
+QByteArray write(const Filters &filters, const QString &path)
+{
+    QFile::remove(path);
+    FilterImporterExporter::writeFiltersToConfig(filters.list, ZvSharedConfig::openConfig(path, ZvConfig::SimpleConfig), false);
+    return readFile(path);
+}
+
+QByteArray streamForm(const Filters &filters)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (const MailFilter *filter : filters.list) {
+        stream << *filter;
+    }
+    return bytes;
+}
+
+void checkSieve(const MailFilter &filter)
+{
+    QStringList extensions;
+    QString code;
+    filter.generateSieveScript(extensions, code);
+    QString script;
+    if (!extensions.isEmpty()) {
+        script = QStringLiteral("require [\"") + extensions.join(QStringLiteral("\", \"")) + QStringLiteral("\"];\n");
+    }
+    script += code;
+    const QString problems = SieveLexer::problems(script, false);
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(problems), script.toUtf8().constData());
+    }
+    FUZZ_CHECK(problems.isEmpty(), "the Sieve text is well formed");
+#ifdef TRAVIK_FUZZ_REPLAY
+    const QString complaints = TravikTest::sieveCompilerComplaints(script);
+    if (!complaints.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(complaints), script.toUtf8().constData());
+    }
+    FUZZ_CHECK(complaints.isEmpty(), "the Sieve text compiles");
+#endif
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool initialized = (init(), true);
+    Q_UNUSED(initialized);
+    // Boxes that reading may show (unknown actions, too many actions) are
+    // answered at once.
+    MessageBoxRecorder boxes;
+    const QString input = workFolder() + QStringLiteral("/input");
+    {
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return 0;
+        }
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    Filters first;
+    read(input, first);
+    for (const MailFilter *filter : std::as_const(first.list)) {
+        (void)filter->asString();
+        checkSieve(*filter);
+    }
+    const QByteArray written = write(first, workFolder() + QStringLiteral("/first"));
+    Filters second;
+    read(workFolder() + QStringLiteral("/first"), second);
+    FUZZ_CHECK_EQUAL(streamForm(second), streamForm(first), "filters read back from the written file");
+    const QByteArray rewritten = write(second, workFolder() + QStringLiteral("/second"));
+    FUZZ_CHECK_EQUAL(rewritten, written, "writing what was read is stable");
+    return 0;
+}
