@@ -5,6 +5,8 @@
 // turned into Qt types.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QString>
 
 #include <cstdint>
@@ -52,5 +54,27 @@ QByteArray show(const List &list)
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// A folder of this process for the files a harness writes (in memory where
+// /dev/shm exists: file systems are the slow part of those harnesses).
+inline QString workFolder(const char *harness)
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString path = base + QStringLiteral("/travik-fuzz-") + QString::fromLatin1(harness) + u'-' + QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(path);
+    return path;
+}
+
+// The application object that library code expects, made once; messages are
+// dropped (they would only slow the run down).
+inline void startApplication(const char *harness)
+{
+    static int argc = 1;
+    static QByteArray name(harness);
+    static char *argv[] = {name.data(), nullptr};
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
+    Q_UNUSED(app);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 }

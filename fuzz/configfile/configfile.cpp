@@ -8,8 +8,6 @@
 #include "fuzzcheck.h"
 #include "zvconfig/zvconfig.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -62,12 +60,7 @@ QList<Entry> snapshot(ZvConfig &config)
 
 QString workFolder()
 {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = base + QStringLiteral("/travik-fuzz-config-") + QString::number(QCoreApplication::applicationPid());
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = FuzzCheck::workFolder("configfile");
     return folder;
 }
 }

@@ -13,9 +13,7 @@
 #include "sievelexer.h"
 #include "support/messageboxrecorder.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -30,23 +28,8 @@ namespace
 {
 QString workFolder()
 {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = base + QStringLiteral("/travik-fuzz-filters-") + QString::number(QCoreApplication::applicationPid());
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = FuzzCheck::workFolder("filterfile");
     return folder;
-}
-
-void init()
-{
-    static int argc = 1;
-    static char name[] = "filterfile";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 
 struct Filters {
@@ -110,7 +93,7 @@ void checkSieve(const MailFilter &filter)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool initialized = (init(), true);
+    static const bool initialized = (FuzzCheck::startApplication("filterfile"), true);
     Q_UNUSED(initialized);
     // Boxes that reading may show (unknown actions, too many actions) are
     // answered at once.

@@ -13,8 +13,6 @@
 #include "sievelexer.h"
 #include "zvconfig/zvconfig.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 #ifdef TRAVIK_FUZZ_REPLAY
@@ -27,23 +25,8 @@ namespace
 {
 QString workFolder()
 {
-    static const QString folder = [] {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = base + QStringLiteral("/travik-fuzz-pattern-") + QString::number(QCoreApplication::applicationPid());
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = FuzzCheck::workFolder("searchpattern");
     return folder;
-}
-
-void init()
-{
-    static int argc = 1;
-    static char name[] = "searchpattern";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    Q_UNUSED(app);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 
 // The first eight rules, the part that configuration and Sieve carry.
@@ -141,7 +124,7 @@ void streamForm(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool initialized = (init(), true);
+    static const bool initialized = (FuzzCheck::startApplication("searchpattern"), true);
     Q_UNUSED(initialized);
     if (size == 0) {
         return 0;
