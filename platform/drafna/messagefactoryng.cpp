@@ -8,6 +8,8 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -118,6 +120,16 @@ public:
         }
         return identityManager->defaultIdentity();
     }
+
+    // The identity that answers, when it has an address to answer from.
+    std::optional<ZvIdentityManagementCore::Identity> answeringIdentity() const
+    {
+        const ZvIdentityManagementCore::Identity chosen = identity();
+        if (chosen.isNull() || chosen.primaryEmailAddress().isEmpty()) {
+            return std::nullopt;
+        }
+        return chosen;
+    }
 };
 
 MessageFactoryNG::MessageFactoryNG(const ZvMime::Message::Ptr &origMsg, Ombrel::Item::Id id, const Ombrel::Collection &col,
@@ -191,6 +203,37 @@ ZvMime::Message::Ptr parsedMessage(const QByteArray &bytes)
 QByteArray messageIdDomain(const QByteArray &address)
 {
     return address.mid(address.lastIndexOf('@') + 1);
+}
+
+QString subjectOf(const ZvMime::Message &message)
+{
+    const ZvMime::Headers::Subject *subject = message.subject();
+    return subject ? subject->asUnicodeString() : QString();
+}
+
+// A text/plain part in UTF-8, as bytes with its content headers.
+QByteArray textPart(const QString &text)
+{
+    ZvMime::Content part;
+    part.contentType()->setMimeType("text/plain");
+    part.contentType()->setCharset("utf-8");
+    part.fromUnicodeString(text + u'\n');
+    part.assemble();
+    return part.encodedContent();
+}
+
+// From, the given To line, Subject, Date and a fresh Message-ID.
+QByteArray newHead(const ZvIdentityManagementCore::Identity &identity, const QByteArray &toLine, const QString &subject)
+{
+    ZvMime::Headers::From from;
+    from.fromUnicodeString(identity.fullEmailAddr());
+    ZvMime::Headers::Subject subjectHeader;
+    subjectHeader.fromUnicodeString(subject);
+    ZvMime::Headers::Date now;
+    now.setDateTime(QDateTime::currentDateTime());
+    ZvMime::Headers::MessageID messageId;
+    messageId.generate(messageIdDomain(identity.primaryEmailAddress().toUtf8()));
+    return from.assembledLine() + toLine + subjectHeader.assembledLine() + now.assembledLine() + messageId.assembledLine();
 }
 
 // An address header of any name (the Resent-* family has no classes of its own).
@@ -294,36 +337,20 @@ ZvMime::Message::Ptr MessageFactoryNG::createDeliveryReceipt()
     if (toLine.isEmpty()) {
         return {};
     }
-    const ZvIdentityManagementCore::Identity identity = d->identity();
-    const QByteArray ownAddress = identity.primaryEmailAddress().toUtf8();
-    if (identity.isNull() || ownAddress.isEmpty()) {
+    const std::optional<ZvIdentityManagementCore::Identity> identity = d->answeringIdentity();
+    if (!identity) {
         return {};
     }
-
-    const ZvMime::Headers::Subject *origSubject = original.subject();
-    const QString subject = origSubject ? origSubject->asUnicodeString() : QString();
-    ZvMime::Content textPart;
-    textPart.contentType()->setMimeType("text/plain");
-    textPart.contentType()->setCharset("utf-8");
-    textPart.fromUnicodeString(zvTr("Your message with the subject \"%1\" was delivered to %2.", subject, QString::fromUtf8(ownAddress))
-                               + u'\n');
-    textPart.assemble();
-
-    ZvMime::Headers::From from;
-    from.fromUnicodeString(identity.fullEmailAddr());
-    ZvMime::Headers::Subject receiptSubject;
-    receiptSubject.fromUnicodeString(zvTr("Receipt: %1", subject));
-    ZvMime::Headers::Date now;
-    now.setDateTime(QDateTime::currentDateTime());
-    ZvMime::Headers::MessageID messageId;
-    messageId.generate(messageIdDomain(ownAddress));
-    QByteArray head = from.assembledLine() + toLine + receiptSubject.assembledLine() + now.assembledLine() + messageId.assembledLine();
+    const QString subject = subjectOf(original);
+    const QByteArray body = textPart(
+        zvTr("Your message with the subject \"%1\" was delivered to %2.", subject, identity->primaryEmailAddress()));
+    QByteArray head = newHead(*identity, toLine, zvTr("Receipt: %1", subject));
     if (const ZvMime::Headers::MessageID *origId = original.messageID(); origId && !origId->isEmpty()) {
         const QByteArray id = oneLine(origId->as7BitString(false));
         head += "In-Reply-To: " + id + "\nReferences: " + id + '\n';
     }
     head += "Auto-Submitted: auto-replied\nMIME-Version: 1.0\n";
-    return parsedMessage(head + textPart.encodedContent());
+    return parsedMessage(head + body);
 }
 
 ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionMode, ZvMime::MDN::DispositionType disposition,
@@ -338,24 +365,19 @@ ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionM
     if (!request || request->mailboxes().isEmpty()) {
         return {};
     }
-    const ZvIdentityManagementCore::Identity identity = d->identity();
-    const QByteArray ownAddress = identity.primaryEmailAddress().toUtf8();
-    if (identity.isNull() || ownAddress.isEmpty()) {
+    const std::optional<ZvIdentityManagementCore::Identity> identity = d->answeringIdentity();
+    if (!identity) {
         return {};
     }
+    const QByteArray ownAddress = identity->primaryEmailAddress().toUtf8();
 
     // The human-readable part.
-    const ZvMime::Headers::Subject *origSubject = original.subject();
-    const QString subject = origSubject ? origSubject->asUnicodeString() : QString();
+    const QString subject = subjectOf(original);
     const ZvMime::Headers::Date *origDate = original.date();
     const QString date = origDate && !origDate->isEmpty() ? origDate->asUnicodeString() : zvTr("an unknown date");
     const ZvMime::Headers::To *origTo = original.to();
     const QString to = origTo && !origTo->isEmpty() ? origTo->asUnicodeString() : QString::fromUtf8(ownAddress);
-    ZvMime::Content textPart;
-    textPart.contentType()->setMimeType("text/plain");
-    textPart.contentType()->setCharset("utf-8");
-    textPart.fromUnicodeString(humanReadableText(disposition, date, to, subject) + u'\n');
-    textPart.assemble();
+    const QByteArray readablePart = textPart(humanReadableText(disposition, date, to, subject));
 
     // The machine-readable part.
     QByteArray fields = "Reporting-UA: " + oneLine(QSysInfo::machineHostName().toUtf8()) + "; Drafna\n";
@@ -390,32 +412,24 @@ ZvMime::Message::Ptr MessageFactoryNG::createMDN(ZvMime::MDN::ActionMode actionM
     }
 
     const QByteArray boundary = newBoundary();
-    QByteArray body = "--" + boundary + '\n' + textPart.encodedContent();
+    QByteArray body = "--" + boundary + '\n' + readablePart;
     body += "\n--" + boundary + '\n' + reportPart;
     if (!returnedPart.isEmpty()) {
         body += "\n--" + boundary + '\n' + returnedPart;
     }
     body += "\n--" + boundary + "--\n";
 
-    ZvMime::Headers::From from;
-    from.fromUnicodeString(identity.fullEmailAddr());
     ZvMime::Headers::To recipients;
     for (const ZvMime::Types::Mailbox &mailbox : request->mailboxes()) {
         recipients.addAddress(mailbox);
     }
-    ZvMime::Headers::Subject notificationSubject;
-    notificationSubject.fromUnicodeString(zvTr("Disposition notification: %1", subject));
-    ZvMime::Headers::Date now;
-    now.setDateTime(QDateTime::currentDateTime());
-    ZvMime::Headers::MessageID messageId;
-    messageId.generate(messageIdDomain(ownAddress));
     ZvMime::Headers::ContentType contentType;
     contentType.setMimeType("multipart/report");
     contentType.setParameter("report-type", u"disposition-notification"_s);
     contentType.setBoundary(boundary);
 
-    QByteArray head = from.assembledLine() + recipients.assembledLine() + notificationSubject.assembledLine()
-        + now.assembledLine() + messageId.assembledLine() + "MIME-Version: 1.0\n" + contentType.assembledLine();
+    const QByteArray head = newHead(*identity, recipients.assembledLine(), zvTr("Disposition notification: %1", subject))
+        + "MIME-Version: 1.0\n" + contentType.assembledLine();
 
     return parsedMessage(head + '\n' + body);
 }
