@@ -1,0 +1,418 @@
+#include "search/filltagcombojob.h"
+#include "search/rulewidgethandlers_p.h"
+
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvlineedit.h"
+
+#include <QIcon>
+#include <QLabel>
+
+using namespace Travik;
+
+namespace
+{
+const FunctionEntry kStatusFunctions[] = {
+    {SearchRule::FuncContains, zvTrNoop("is")},
+    {SearchRule::FuncContainsNot, zvTrNoop("is not")},
+};
+
+struct StatusEntry {
+    const char *name; // stored untranslated
+    const char *icon;
+};
+
+const StatusEntry kStatuses[] = {
+    {zvTrcNoop("message status", "Important"), "emblem-important"},
+    {zvTrcNoop("message status", "Action Item"), "mail-task"},
+    {zvTrcNoop("message status", "Unread"), "mail-unread"},
+    {zvTrcNoop("message status", "Read"), "mail-read"},
+    {zvTrcNoop("message status", "Deleted"), "mail-deleted"},
+    {zvTrcNoop("message status", "Replied"), "mail-replied"},
+    {zvTrcNoop("message status", "Forwarded"), "mail-forwarded"},
+    {zvTrcNoop("message status", "Queued"), "mail-queued"},
+    {zvTrcNoop("message status", "Sent"), "mail-sent"},
+    {zvTrcNoop("message status", "Watched"), "mail-thread-watch"},
+    {zvTrcNoop("message status", "Ignored"), "mail-thread-ignored"},
+    {zvTrcNoop("message status", "Spam"), "mail-mark-junk"},
+    {zvTrcNoop("message status", "Ham"), "mail-mark-notjunk"},
+};
+
+QString translatedStatus(const char *name)
+{
+    return ZvLocalizedString::translateRaw(TRANSLATION_DOMAIN, "message status", name, nullptr, -1);
+}
+
+const FunctionEntry kTagFunctions[] = {
+    {SearchRule::FuncContains, zvTrNoop("contains")},
+    {SearchRule::FuncContainsNot, zvTrNoop("does not contain")},
+    {SearchRule::FuncEquals, zvTrNoop("equals")},
+    {SearchRule::FuncNotEqual, zvTrNoop("does not equal")},
+    {SearchRule::FuncRegExp, zvTrNoop("matches regular expr.")},
+    {SearchRule::FuncNotRegExp, zvTrNoop("does not match reg. expr.")},
+};
+
+const FunctionEntry kIsFunctions[] = {
+    {SearchRule::FuncEquals, zvTrNoop("is")},
+    {SearchRule::FuncNotEqual, zvTrNoop("is not")},
+};
+
+const FunctionEntry kHasFunctions[] = {
+    {SearchRule::FuncEquals, zvTrNoop("has")},
+    {SearchRule::FuncNotEqual, zvTrNoop("has not")},
+};
+
+QComboBox *statusCombo(const QStackedWidget *valueStack)
+{
+    return findRuleWidget<QComboBox>(valueStack, "statusRuleValueCombo");
+}
+
+ZvLineEdit *tagLineEdit(const QStackedWidget *valueStack)
+{
+    return findRuleWidget<ZvLineEdit>(valueStack, "tagRuleRegExpLineEdit");
+}
+
+QComboBox *tagCombo(const QStackedWidget *valueStack)
+{
+    return findRuleWidget<QComboBox>(valueStack, "tagRuleValueCombo");
+}
+
+bool isRegExpFunction(SearchRule::Function function)
+{
+    return function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
+}
+}
+
+// --- status -------------------------------------------------------------------
+
+QWidget *StatusRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const
+{
+    if (number != 0) {
+        return nullptr;
+    }
+    auto *combo = new QComboBox(valueStack);
+    combo->setMinimumWidth(50);
+    combo->setObjectName(QStringLiteral("statusRuleValueCombo"));
+    for (const StatusEntry &status : kStatuses) {
+        combo->addItem(QIcon::fromTheme(QLatin1String(status.icon)), translatedStatus(status.name));
+    }
+    combo->adjustSize();
+    QObject::connect(combo, SIGNAL(activated(int)), receiver, SLOT(slotValueChanged()));
+    return combo;
+}
+
+QString StatusRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const QComboBox *combo = acceptsField(field) ? statusCombo(valueStack) : nullptr;
+    const int row = combo ? combo->currentIndex() : -1;
+    if (row < 0 || row >= int(std::size(kStatuses))) {
+        return QString();
+    }
+    return QString::fromLatin1(kStatuses[row].name);
+}
+
+QString StatusRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const QComboBox *combo = acceptsField(field) ? statusCombo(valueStack) : nullptr;
+    const int row = combo ? combo->currentIndex() : -1;
+    if (row < 0 || row >= int(std::size(kStatuses))) {
+        return QString();
+    }
+    return translatedStatus(kStatuses[row].name);
+}
+
+bool StatusRuleWidgetHandler::acceptsField(const QByteArray &field) const
+{
+    return field == "<status>";
+}
+
+void StatusRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    setFunctionRow(functionStack, 0);
+    if (QComboBox *combo = statusCombo(valueStack)) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(0);
+    }
+}
+
+bool StatusRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
+{
+    Q_UNUSED(serviceSearch)
+    if (!rule || !acceptsField(rule->field())) {
+        resetWidgets(functionStack, valueStack);
+        return false;
+    }
+    setFunctionRow(functionStack, rule->function() == SearchRule::FuncContainsNot ? 1 : 0);
+    raiseFunctionCombo(functionStack);
+    if (QComboBox *combo = statusCombo(valueStack)) {
+        int row = 0;
+        for (int i = 0; i < int(std::size(kStatuses)); ++i) {
+            if (rule->contents() == QLatin1String(kStatuses[i].name)) {
+                row = i;
+                break;
+            }
+        }
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(row);
+        raiseRuleWidget(valueStack, combo);
+    }
+    return true;
+}
+
+bool StatusRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (!acceptsField(field)) {
+        return false;
+    }
+    raiseFunctionCombo(functionStack);
+    raiseRuleWidget(valueStack, statusCombo(valueStack));
+    return true;
+}
+
+const char *StatusRuleWidgetHandler::functionComboName() const
+{
+    return "statusRuleFuncCombo";
+}
+
+std::span<const FunctionEntry> StatusRuleWidgetHandler::functions() const
+{
+    return kStatusFunctions;
+}
+
+// --- tag ----------------------------------------------------------------------
+
+QWidget *TagRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const
+{
+    if (number == 0) {
+        return makeRuleLineEdit(valueStack, "tagRuleRegExpLineEdit", receiver);
+    }
+    if (number != 1) {
+        return nullptr;
+    }
+    auto *combo = new QComboBox(valueStack);
+    combo->setEditable(true);
+    combo->setMinimumWidth(50);
+    combo->setObjectName(QStringLiteral("tagRuleValueCombo"));
+    combo->addItem(QString());
+    auto *job = new FillTagComboJob(combo);
+    job->start();
+    combo->adjustSize();
+    QObject::connect(combo, SIGNAL(activated(int)), receiver, SLOT(slotValueChanged()));
+    // Typing in the combo changes the value as much as choosing a row does.
+    QObject::connect(combo, SIGNAL(editTextChanged(QString)), receiver, SLOT(slotValueChanged()));
+    return combo;
+}
+
+QString TagRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (!acceptsField(field)) {
+        return QString();
+    }
+    if (isRegExpFunction(chosenFunction(functionStack))) {
+        const ZvLineEdit *edit = tagLineEdit(valueStack);
+        return edit ? edit->text() : QString();
+    }
+    const QComboBox *combo = tagCombo(valueStack);
+    if (!combo || combo->currentIndex() < 0) {
+        return QString();
+    }
+    const QVariant url = combo->currentData();
+    // The empty row (and a typed entry) has no URL: then the edit text is the
+    // value, which is where a tag loaded before the listing arrived is kept.
+    return url.isValid() ? url.toString() : combo->currentText();
+}
+
+QString TagRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    return currentValue(field, functionStack, valueStack);
+}
+
+bool TagRuleWidgetHandler::acceptsField(const QByteArray &field) const
+{
+    return field == "<tag>";
+}
+
+void TagRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    setFunctionRow(functionStack, 0);
+    ZvLineEdit *edit = tagLineEdit(valueStack);
+    loadRuleLineEdit(edit, QString());
+    raiseRuleWidget(valueStack, edit);
+    if (QComboBox *combo = tagCombo(valueStack)) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(0);
+        combo->setEditText(QString());
+    }
+}
+
+bool TagRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
+{
+    if (!rule || !acceptsField(rule->field())
+        || (serviceSearch && rule->function() != SearchRule::FuncContains && rule->function() != SearchRule::FuncContainsNot)) {
+        resetWidgets(functionStack, valueStack);
+        return false;
+    }
+    const SearchRule::Function function = rule->function();
+    setFunctionRow(functionStack, function >= SearchRule::FuncContains && function <= SearchRule::FuncNotRegExp ? int(function) : 0);
+    raiseFunctionCombo(functionStack);
+    if (isRegExpFunction(function)) {
+        ZvLineEdit *edit = tagLineEdit(valueStack);
+        loadRuleLineEdit(edit, rule->contents());
+        raiseRuleWidget(valueStack, edit);
+        return true;
+    }
+    if (QComboBox *combo = tagCombo(valueStack)) {
+        const QSignalBlocker blocker(combo);
+        int row = combo->findData(rule->contents());
+        if (row <= 0) {
+            combo->setCurrentIndex(0);
+            combo->setEditText(rule->contents());
+        } else {
+            combo->setCurrentIndex(row);
+        }
+        raiseRuleWidget(valueStack, combo);
+    }
+    return true;
+}
+
+bool TagRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (!acceptsField(field)) {
+        return false;
+    }
+    raiseFunctionCombo(functionStack);
+    if (isRegExpFunction(chosenFunction(functionStack))) {
+        raiseRuleWidget(valueStack, tagLineEdit(valueStack));
+    } else {
+        raiseRuleWidget(valueStack, tagCombo(valueStack));
+    }
+    return true;
+}
+
+const char *TagRuleWidgetHandler::functionComboName() const
+{
+    return "tagRuleFuncCombo";
+}
+
+std::span<const FunctionEntry> TagRuleWidgetHandler::functions() const
+{
+    return kTagFunctions;
+}
+
+qsizetype TagRuleWidgetHandler::serviceSearchRows() const
+{
+    return 2;
+}
+
+// --- encryption, attachment, invitation ---------------------------------------
+
+QWidget *FixedValueRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const
+{
+    Q_UNUSED(receiver)
+    if (number != 0) {
+        return nullptr;
+    }
+    auto *label = new QLabel(ZvLocalizedString::translateRaw(TRANSLATION_DOMAIN, "@label:textbox", values().labelText, nullptr, -1), valueStack);
+    label->setObjectName(QLatin1String(values().labelName));
+    return label;
+}
+
+QString FixedValueRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    Q_UNUSED(valueStack)
+    return acceptsField(field) ? QString::fromLatin1(values().storedValue) : QString();
+}
+
+QString FixedValueRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    Q_UNUSED(valueStack)
+    return acceptsField(field) ? translatedRuleText(values().storedValue) : QString();
+}
+
+bool FixedValueRuleWidgetHandler::acceptsField(const QByteArray &field) const
+{
+    return field == values().field;
+}
+
+void FixedValueRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(valueStack)
+    setFunctionRow(functionStack, 0);
+}
+
+bool FixedValueRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
+{
+    Q_UNUSED(serviceSearch)
+    if (!rule || !acceptsField(rule->field())) {
+        resetWidgets(functionStack, valueStack);
+        return false;
+    }
+    adaptToField(rule->field(), functionStack, valueStack);
+    if (rule->function() == SearchRule::FuncEquals) {
+        setFunctionRow(functionStack, 0);
+    } else if (rule->function() == SearchRule::FuncNotEqual) {
+        setFunctionRow(functionStack, 1);
+    }
+    return true;
+}
+
+bool FixedValueRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (!acceptsField(field)) {
+        return false;
+    }
+    raiseFunctionCombo(functionStack);
+    raiseRuleWidget(valueStack, findRuleWidget<QLabel>(valueStack, values().labelName));
+    return true;
+}
+
+const char *EncryptionWidgetHandler::functionComboName() const
+{
+    return "encryptionRuleFuncCombo";
+}
+
+std::span<const FunctionEntry> EncryptionWidgetHandler::functions() const
+{
+    return kIsFunctions;
+}
+
+const FixedValueRuleWidgetHandler::Values &EncryptionWidgetHandler::values() const
+{
+    static const Values values{"<encryption>", "encryptionRuleValueLabel", zvTrcNoop("@label:textbox", "encrypted"), zvTrNoop("is encrypted")};
+    return values;
+}
+
+const char *AttachmentWidgetHandler::functionComboName() const
+{
+    return "attachmentRuleFuncCombo";
+}
+
+std::span<const FunctionEntry> AttachmentWidgetHandler::functions() const
+{
+    return kHasFunctions;
+}
+
+const FixedValueRuleWidgetHandler::Values &AttachmentWidgetHandler::values() const
+{
+    static const Values values{"<attachment>", "attachmentRuleValueLabel", zvTrcNoop("@label:textbox", "attachments"), zvTrNoop("has attachment")};
+    return values;
+}
+
+const char *InvitationWidgetHandler::functionComboName() const
+{
+    return "invitationRuleFuncCombo";
+}
+
+std::span<const FunctionEntry> InvitationWidgetHandler::functions() const
+{
+    return kHasFunctions;
+}
+
+const FixedValueRuleWidgetHandler::Values &InvitationWidgetHandler::values() const
+{
+    static const Values values{"<invitation>", "invitationRuleValueLabel", zvTrcNoop("@label:textbox", "invitation"), zvTrNoop("has invitation")};
+    return values;
+}
