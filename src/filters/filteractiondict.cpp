@@ -1,6 +1,8 @@
 #include "filters/filteractiondict.h"
 
 #include "filters/filteractionaddtoaddressbook.h"
+#include "filters/filteractiondecrypt.h"
+#include "filters/filteractionencrypt.h"
 #include "filters/filteractionexec.h"
 #include "filters/filteractionpipethrough.h"
 #include "filters/filteractionplaysound.h"
@@ -49,8 +51,8 @@ void FilterActionDict::init()
     insert(FilterActionAddToAddressBook::newAction);
     // insert(FilterActionDelete::newAction); // "delete"
     insert(FilterActionUnsetStatus::newAction);
-    // insert(FilterActionEncrypt::newAction); // "encrypt"
-    // insert(FilterActionDecrypt::newAction); // "decrypt"
+    insert(FilterActionEncrypt::newAction);
+    insert(FilterActionDecrypt::newAction);
 }
 
 void FilterActionDict::insert(FilterActionFactory factory)
