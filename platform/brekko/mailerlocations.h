@@ -1,5 +1,7 @@
 #pragma once
 
+#include "brekko/brekko_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@
 namespace Brekko
 {
 #define BREKKO_MAILER(ClassName)                                                                                       \
-    class ClassName                                                                                                    \
+    class BREKKO_EXPORT ClassName                                                                                      \
     {                                                                                                                  \
     public:                                                                                                            \
         static QString defaultSettingsPath();                                                                          \
@@ -51,7 +53,7 @@ BREKKO_MAILER(FilterSeaMonkey)
 //   Trojita        .config/flaska.net/trojita.conf
 //   Geary          .local/share/geary
 //   Mailspring     .config/Mailspring
-class OtherMailerUtil
+class BREKKO_EXPORT OtherMailerUtil
 {
 public:
     // The names of those programs whose settings exist, in table order.

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "drafna/drafna_export.h"
+
 #include "halvex/addresseelineedit.h"
 
 namespace Drafna
 {
 // The composer's address line: an addressee line edit (completion of the
 // address being typed) as the composer's recipient fields use it.
-class ComposerLineEdit : public Halvex::AddresseeLineEdit
+class DRAFNA_EXPORT ComposerLineEdit : public Halvex::AddresseeLineEdit
 {
     Q_OBJECT
 public:

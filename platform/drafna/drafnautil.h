@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drafna/drafna_export.h"
+
 #include "ombrel/item.h"
 #include "zvmime/message.h"
 
@@ -8,11 +10,11 @@
 namespace Drafna::Util
 {
 // The message an item carries, or null when the item has no message payload.
-ZvMime::Message::Ptr message(const Ombrel::Item &item);
+DRAFNA_EXPORT ZvMime::Message::Ptr message(const Ombrel::Item &item);
 
 // The first content of the given MIME type ("message", "disposition-notification"),
 // looking at the content itself and then at its parts depth-first, including
 // the parts of encapsulated messages. Null when there is none. Types compare
 // ignoring case; nesting deeper than 64 levels is not searched.
-ZvMime::Content *findTypeInMessage(ZvMime::Content *content, const QByteArray &mediaType, const QByteArray &subType);
+DRAFNA_EXPORT ZvMime::Content *findTypeInMessage(ZvMime::Content *content, const QByteArray &mediaType, const QByteArray &subType);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drafna/drafna_export.h"
+
 #include "zvcoreaddons/zvjob.h"
 
 #include <gpgme++/key.h>
@@ -27,7 +29,7 @@ enum CryptoMessageFormat {
 // application/pkcs7-mime (enveloped-data) for S/MIME. exec() encrypts at once
 // and runs no event loop (the caller may be in the middle of filtering);
 // start() encrypts on the next turn of the event loop.
-class EncryptJob : public ZvJob
+class DRAFNA_EXPORT EncryptJob : public ZvJob
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drafna/drafna_export.h"
+
 #include "ombrel/mdnstateattribute.h"
 #include "zvmime/mdn.h"
 #include "zvmime/message.h"
@@ -23,7 +25,7 @@ namespace Drafna
 //     address (addresses compared ignoring case);
 //   - SendAutomatically: none of the above.
 // Any answer but SendAutomatically means: ask the user, or send nothing.
-class MDNAdviceHelper
+class DRAFNA_EXPORT MDNAdviceHelper
 {
 public:
     enum AutomaticAdvice {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drafna/drafna_export.h"
+
 #include "ombrel/collection.h"
 #include "ombrel/item.h"
 #include "zvmime/mdn.h"
@@ -19,7 +21,7 @@ namespace Drafna
 {
 // Builds the messages that answer a received message: disposition
 // notifications, redirects and delivery receipts (see README.md).
-class MessageFactoryNG : public QObject
+class DRAFNA_EXPORT MessageFactoryNG : public QObject
 {
     Q_OBJECT
 public:

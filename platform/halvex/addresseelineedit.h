@@ -1,5 +1,7 @@
 #pragma once
 
+#include "halvex/halvex_export.h"
+
 #include <QLineEdit>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ namespace Halvex
 // A line edit for a list of e-mail addresses, separated by commas, that
 // completes the address being typed (the text after the last comma) from the
 // recently used addresses and the contacts of the storage service.
-class AddresseeLineEdit : public QLineEdit
+class HALVEX_EXPORT AddresseeLineEdit : public QLineEdit
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "halvex/halvex_export.h"
+
 #include "ombrel/attribute.h"
 #include "ombrel/collection.h"
 
@@ -9,7 +11,7 @@ namespace Halvex
 {
 // The access-control list an IMAP server reports for a folder: the rights of
 // each user, and the current user's own rights.
-class ImapAclAttribute : public Ombrel::Attribute
+class HALVEX_EXPORT ImapAclAttribute : public Ombrel::Attribute
 {
 public:
     using Rights = Ombrel::Collection::Rights;

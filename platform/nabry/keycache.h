@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nabry/nabry_export.h"
+
 #include <gpgme++/key.h>
 
 #include <memory>
@@ -11,7 +13,7 @@ namespace Nabry
 // The process-wide cache of the user's keys of both protocols (OpenPGP and
 // S/MIME). The keys are listed through GpgME, synchronously, on the first
 // question after creation or reload(); main thread only.
-class KeyCache
+class NABRY_EXPORT KeyCache
 {
 public:
     static std::shared_ptr<const KeyCache> instance();

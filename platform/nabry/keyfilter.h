@@ -1,11 +1,13 @@
 #pragma once
 
+#include "nabry/nabry_export.h"
+
 #include <gpgme++/key.h>
 
 namespace Nabry
 {
 // Decides which keys a key selection offers.
-class KeyFilter
+class NABRY_EXPORT KeyFilter
 {
 public:
     virtual ~KeyFilter();
@@ -13,7 +15,7 @@ public:
 };
 
 // A filter of yes/no/don't-care tests on a key's properties.
-class DefaultKeyFilter : public KeyFilter
+class NABRY_EXPORT DefaultKeyFilter : public KeyFilter
 {
 public:
     enum TriState {

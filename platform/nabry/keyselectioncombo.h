@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nabry/nabry_export.h"
+
 #include "nabry/keyfilter.h"
 
 #include <gpgme++/key.h>
@@ -14,7 +16,7 @@ namespace Nabry
 // in on the next turn of the event loop after construction (as a listing in
 // the background would), then keyListingFinished() is emitted and the default
 // (or requested current) key is selected, which emits currentKeyChanged().
-class KeySelectionCombo : public QComboBox
+class NABRY_EXPORT KeySelectionCombo : public QComboBox
 {
     Q_OBJECT
 public:

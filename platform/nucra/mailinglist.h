@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nucra/nucra_export.h"
+
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -12,7 +14,7 @@ namespace Nucra
 // The addresses of a mailing list (posting, subscribing, archives, ...) as a
 // folder's settings keep them. Each kind of address that is set raises its
 // feature flag.
-class MailingList
+class NUCRA_EXPORT MailingList
 {
 public:
     enum Feature {

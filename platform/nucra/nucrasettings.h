@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nucra/nucra_export.h"
+
 #include <QObject>
 
 namespace Nucra
@@ -7,7 +9,7 @@ namespace Nucra
 // The message-core settings shared by the mail programs. Only the font
 // choice is kept here: whether the widgets use the system's fonts rather
 // than fonts of the user's own choice. Kept in memory only.
-class NucraSettings : public QObject
+class NUCRA_EXPORT NucraSettings : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -11,7 +13,7 @@ namespace Ombrel
 
 // The kind of an agent: its identifier, name, MIME types and capabilities
 // ("Resource", "Unique", "Virtual", "Autostart", ...).
-class AgentType
+class OMBREL_EXPORT AgentType
 {
 public:
     using List = QList<AgentType>;
@@ -44,7 +46,7 @@ private:
 };
 
 // One running agent (a resource such as a mail account, or another agent).
-class AgentInstance
+class OMBREL_EXPORT AgentInstance
 {
 public:
     using List = QList<AgentInstance>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/agentinstance.h"
 
 #include <QHash>
@@ -9,7 +11,7 @@ namespace Ombrel
 {
 
 // The store's agents. Signals arrive on a later turn than the change.
-class AgentManager : public QObject
+class OMBREL_EXPORT AgentManager : public QObject
 {
     Q_OBJECT
 public:

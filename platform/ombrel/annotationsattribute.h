@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 #include <QMap>
@@ -8,7 +10,7 @@ namespace Ombrel
 {
 
 // Key/value annotations of an entity (item or collection).
-class AnnotationsAttributeBase : public Attribute
+class OMBREL_EXPORT AnnotationsAttributeBase : public Attribute
 {
 public:
     QByteArray serialized() const override;
@@ -20,14 +22,14 @@ private:
     QMap<QByteArray, QByteArray> m_annotations;
 };
 
-class EntityAnnotationsAttribute : public AnnotationsAttributeBase
+class OMBREL_EXPORT EntityAnnotationsAttribute : public AnnotationsAttributeBase
 {
 public:
     QByteArray type() const override; // "entityannotations"
     EntityAnnotationsAttribute *clone() const override;
 };
 
-class CollectionAnnotationsAttribute : public AnnotationsAttributeBase
+class OMBREL_EXPORT CollectionAnnotationsAttribute : public AnnotationsAttributeBase
 {
 public:
     QByteArray type() const override; // "collectionannotations"

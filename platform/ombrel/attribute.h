@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -13,7 +15,7 @@ namespace Ombrel
 // keeps only the serialized form under the type name; the client rebuilds the
 // attribute through the AttributeFactory when it reads an entity, so an
 // attribute type that was never registered comes back as a DefaultAttribute.
-class Attribute
+class OMBREL_EXPORT Attribute
 {
 public:
     virtual QByteArray type() const = 0;
@@ -24,7 +26,7 @@ public:
 };
 
 // An attribute of a type the factory does not know: keeps the raw bytes.
-class DefaultAttribute : public Attribute
+class OMBREL_EXPORT DefaultAttribute : public Attribute
 {
 public:
     DefaultAttribute(const QByteArray &type, const QByteArray &value = QByteArray());
@@ -39,7 +41,7 @@ private:
 };
 
 // Process-wide registry of attribute prototypes, keyed by type name.
-class AttributeFactory
+class OMBREL_EXPORT AttributeFactory
 {
 public:
     // Takes ownership of the prototype; a later registration of the same type
@@ -56,7 +58,7 @@ public:
 };
 
 // Owned, deep-copied set of attributes of one entity (one per type name).
-class AttributeStorage
+class OMBREL_EXPORT AttributeStorage
 {
 public:
     AttributeStorage() = default;

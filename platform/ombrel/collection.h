@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 #include <QFlags>
@@ -14,7 +16,7 @@ namespace Ombrel
 {
 
 // Message counts of a collection as the store reports them; -1 while unknown.
-class CollectionStatistics
+class OMBREL_EXPORT CollectionStatistics
 {
 public:
     qint64 count() const;
@@ -35,7 +37,7 @@ class CollectionPrivate;
 
 // A folder of the storage service, identified by a 64-bit id. Id 0 is the
 // root above all accounts; -1 is an invalid (not yet stored) collection.
-class Collection : public AttributeAccess<Collection>
+class OMBREL_EXPORT Collection : public AttributeAccess<Collection>
 {
 public:
     using Id = qint64;
@@ -118,8 +120,8 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Collection::Rights)
 
-size_t qHash(const Collection &collection, size_t seed = 0);
-QDebug operator<<(QDebug debug, const Collection &collection);
+OMBREL_EXPORT size_t qHash(const Collection &collection, size_t seed = 0);
+OMBREL_EXPORT QDebug operator<<(QDebug debug, const Collection &collection);
 
 } // namespace Ombrel
 

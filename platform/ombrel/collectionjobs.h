@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/collection.h"
 #include "ombrel/itemfetchscope.h"
 #include "ombrel/job.h"
@@ -10,7 +12,7 @@ namespace Ombrel
 // Lists collections: the given ones (Base), their children (FirstLevel) or
 // everything below them (Recursive, parents before children). A collection
 // that does not exist makes the job fail.
-class CollectionFetchJob : public Job
+class OMBREL_EXPORT CollectionFetchJob : public Job
 {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ private:
 
 // Creates a collection below its parent collection (which needs the right to
 // create collections); names are unique among siblings.
-class CollectionCreateJob : public Job
+class OMBREL_EXPORT CollectionCreateJob : public Job
 {
     Q_OBJECT
 public:
@@ -59,7 +61,7 @@ private:
 
 // Stores the fields that were set on the collection and the attributes it
 // carries (or removed); everything else stays as stored.
-class CollectionModifyJob : public Job
+class OMBREL_EXPORT CollectionModifyJob : public Job
 {
     Q_OBJECT
 public:
@@ -73,7 +75,7 @@ private:
     Collection m_collection;
 };
 
-class CollectionMoveJob : public Job
+class OMBREL_EXPORT CollectionMoveJob : public Job
 {
     Q_OBJECT
 public:
@@ -89,7 +91,7 @@ private:
 };
 
 // Copies a collection with its sub-collections and items.
-class CollectionCopyJob : public Job
+class OMBREL_EXPORT CollectionCopyJob : public Job
 {
     Q_OBJECT
 public:
@@ -106,7 +108,7 @@ private:
 };
 
 // Deletes a collection with its sub-collections and items.
-class CollectionDeleteJob : public Job
+class OMBREL_EXPORT CollectionDeleteJob : public Job
 {
     Q_OBJECT
 public:

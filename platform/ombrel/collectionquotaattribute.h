@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 namespace Ombrel
 {
 
 // Quota use of a collection; -1 while unknown.
-class CollectionQuotaAttribute : public Attribute
+class OMBREL_EXPORT CollectionQuotaAttribute : public Attribute
 {
 public:
     CollectionQuotaAttribute(qint64 currentValue = -1, qint64 maximumValue = -1);

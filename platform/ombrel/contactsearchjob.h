@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/job.h"
 #include "ombrel/collection.h"
 #include "zvcontacts/addressee.h"
@@ -8,7 +10,7 @@ namespace Ombrel
 {
 
 // Searches the address books of the store for contacts.
-class ContactSearchJob : public Job
+class OMBREL_EXPORT ContactSearchJob : public Job
 {
     Q_OBJECT
 public:
@@ -46,7 +48,7 @@ private:
 // Adds a contact to an address book; an address book that is missing or takes
 // no new contacts gives way to the default one. Fails when a contact with one
 // of the same addresses exists already.
-class AddContactJob : public Job
+class OMBREL_EXPORT AddContactJob : public Job
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 #include <QColor>
@@ -9,7 +11,7 @@ namespace Ombrel
 {
 
 // How an entity is shown: display name, icons, background colour.
-class EntityDisplayAttribute : public Attribute
+class OMBREL_EXPORT EntityDisplayAttribute : public Attribute
 {
 public:
     QByteArray type() const override; // "ENTITYDISPLAY"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/collection.h"
 #include "ombrel/item.h"
 
@@ -16,7 +18,7 @@ namespace Ombrel
 
 // Decides whether a collection can hold content of the wanted MIME types.
 // Without wanted types every collection and item is wanted.
-class MimeTypeChecker
+class OMBREL_EXPORT MimeTypeChecker
 {
 public:
     QStringList wantedMimeTypes() const;
@@ -33,7 +35,7 @@ private:
 };
 
 // A filter on the activities an account is shown in; the host implements it.
-class AccountActivitiesAbstract : public QObject
+class OMBREL_EXPORT AccountActivitiesAbstract : public QObject
 {
     Q_OBJECT
 public:
@@ -49,7 +51,7 @@ Q_SIGNALS:
 // Keeps the collections that have any of the given rights, and their
 // ancestors so that they stay reachable; rows without any of the rights are
 // shown neither enabled nor selectable. Without rights every row passes.
-class EntityRightsFilterModel : public QSortFilterProxyModel
+class OMBREL_EXPORT EntityRightsFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
@@ -72,7 +74,7 @@ private:
 // configuration group holds, under the id of the parent collection ("0" for
 // the top level), the ordered list "c<id>" of its children. Children not in
 // the list follow in the base class's order.
-class EntityOrderProxyModel : public QSortFilterProxyModel
+class OMBREL_EXPORT EntityOrderProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
@@ -101,7 +103,7 @@ private:
 // Adds the statistics of each collection: a tool tip and, when extra columns
 // are on (the default), the columns "Unread", "Total" and "Size" after the
 // source's columns.
-class StatisticsProxyModel : public QIdentityProxyModel
+class OMBREL_EXPORT StatisticsProxyModel : public QIdentityProxyModel
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/collection.h"
 
 #include <QAbstractItemModel>
@@ -17,7 +19,7 @@ class Monitor;
 // from the monitor's notifications. It is filled completely when it is
 // constructed; collectionTreeFetched() follows on the next turn of the event
 // loop for callers that wait for it. One column; items are not listed.
-class EntityTreeModel : public QAbstractItemModel
+class OMBREL_EXPORT EntityTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:

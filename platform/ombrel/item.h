@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 #include "ombrel/collection.h"
 #include "ombrel/tag.h"
@@ -31,7 +33,7 @@ class ItemPrivate;
 
 // A message (or other entity) in the storage service: id, flags, tags,
 // attributes, the collection it lies in and, when fetched, its payload.
-class Item : public AttributeAccess<Item>
+class OMBREL_EXPORT Item : public AttributeAccess<Item>
 {
 public:
     using Id = qint64;
@@ -130,8 +132,8 @@ private:
     QSharedDataPointer<ItemPrivate> d;
 };
 
-size_t qHash(const Item &item, size_t seed = 0);
-QDebug operator<<(QDebug debug, const Item &item);
+OMBREL_EXPORT size_t qHash(const Item &item, size_t seed = 0);
+OMBREL_EXPORT QDebug operator<<(QDebug debug, const Item &item);
 
 } // namespace Ombrel
 

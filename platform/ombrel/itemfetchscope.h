@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QStringList>
@@ -8,7 +10,7 @@ namespace Ombrel
 {
 
 // Attribute types a fetch asks for (only the type names matter here).
-class AttributeFetchList
+class OMBREL_EXPORT AttributeFetchList
 {
 public:
     // Which ancestors a fetch fills into the parent chain of the result:
@@ -37,7 +39,7 @@ private:
 // What an item fetch delivers. By default an item comes without payload.
 // MessagePart::Envelope and MessagePart::Header give the message headers only,
 // fetchFullPayload() (or MessagePart::Body) the complete message.
-class ItemFetchScope : public AttributeFetchList
+class OMBREL_EXPORT ItemFetchScope : public AttributeFetchList
 {
 public:
     void fetchFullPayload(bool fetch = true);
@@ -69,7 +71,7 @@ private:
 };
 
 // What a collection fetch delivers and which collections it lists.
-class CollectionFetchScope : public AttributeFetchList
+class OMBREL_EXPORT CollectionFetchScope : public AttributeFetchList
 {
 public:
     void setIncludeStatistics(bool include);
@@ -90,7 +92,7 @@ private:
     QString m_resource;
 };
 
-class TagFetchScope : public AttributeFetchList
+class OMBREL_EXPORT TagFetchScope : public AttributeFetchList
 {
 public:
     void setFetchIdOnly(bool idOnly);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/collection.h"
 #include "ombrel/item.h"
 #include "ombrel/itemfetchscope.h"
@@ -12,7 +14,7 @@ namespace Ombrel
 // (payload part, tags, parent collection data) follows the fetch scope; by
 // default items come without payload and with parents that carry only their
 // id. An item or collection that does not exist makes the job fail.
-class ItemFetchJob : public Job
+class OMBREL_EXPORT ItemFetchJob : public Job
 {
     Q_OBJECT
 public:
@@ -40,7 +42,7 @@ private:
 
 // Creates an item (flags, tags, attributes, payload) in a collection that
 // allows creating items.
-class ItemCreateJob : public Job
+class OMBREL_EXPORT ItemCreateJob : public Job
 {
     Q_OBJECT
 public:
@@ -60,7 +62,7 @@ private:
 // payload unless told to ignore it. Fails without changing anything when an
 // item does not exist, its collection forbids changes, or (unless disabled)
 // its revision is older than the stored one.
-class ItemModifyJob : public Job
+class OMBREL_EXPORT ItemModifyJob : public Job
 {
     Q_OBJECT
 public:
@@ -84,7 +86,7 @@ private:
 };
 
 // Moves items into another collection; all or none.
-class ItemMoveJob : public Job
+class OMBREL_EXPORT ItemMoveJob : public Job
 {
     Q_OBJECT
 public:
@@ -103,7 +105,7 @@ private:
 };
 
 // Copies items into another collection; all or none.
-class ItemCopyJob : public Job
+class OMBREL_EXPORT ItemCopyJob : public Job
 {
     Q_OBJECT
 public:
@@ -122,7 +124,7 @@ private:
 };
 
 // Deletes items, or all items of a collection; all or none.
-class ItemDeleteJob : public Job
+class OMBREL_EXPORT ItemDeleteJob : public Job
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "zvcoreaddons/zvjob.h"
 
 #include <QByteArray>
@@ -13,7 +15,7 @@ class Session;
 // of the event loop after its construction (calling start() earlier is
 // allowed and runs it once), applies its work to the store and reports its
 // result on a later turn through ZvJob::result; it then deletes itself.
-class Job : public ZvJob
+class OMBREL_EXPORT Job : public ZvJob
 {
     Q_OBJECT
 public:
@@ -48,7 +50,7 @@ private:
 };
 
 // A client session; jobs and monitors may be given one. It carries only its id.
-class Session : public QObject
+class OMBREL_EXPORT Session : public QObject
 {
     Q_OBJECT
 public:

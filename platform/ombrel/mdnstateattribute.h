@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 namespace Ombrel
 {
 
 // Which answer was given to a message's request for a disposition notification.
-class MDNStateAttribute : public Attribute
+class OMBREL_EXPORT MDNStateAttribute : public Attribute
 {
 public:
     enum MDNSentState {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 namespace Ombrel
 {
 
 // Marks a mail folder as holding outgoing (sent) or incoming messages.
-class MessageFolderAttribute : public Attribute
+class OMBREL_EXPORT MessageFolderAttribute : public Attribute
 {
 public:
     QByteArray type() const override; // "MESSAGEFOLDER"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include <QByteArray>
 #include <QDebug>
 #include <QSet>
@@ -15,7 +17,7 @@ namespace Ombrel
 // flags is always one of them (read when the item carries "\SEEN"), while a
 // status that was never told either (an empty status, or a single predefined
 // state such as statusImportant()) is neither read nor unread.
-class MessageStatus
+class OMBREL_EXPORT MessageStatus
 {
 public:
     MessageStatus() = default;
@@ -113,6 +115,6 @@ private:
     quint32 m_status = 0;
 };
 
-QDebug operator<<(QDebug debug, const MessageStatus &status);
+OMBREL_EXPORT QDebug operator<<(QDebug debug, const MessageStatus &status);
 
 } // namespace Ombrel

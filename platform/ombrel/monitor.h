@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/collection.h"
 #include "ombrel/item.h"
 #include "ombrel/itemfetchscope.h"
@@ -24,7 +26,7 @@ class Session;
 // item or its collection is monitored (the root: every collection), or when
 // their resource or MIME type is. Tag notifications need the Tags type.
 // When types are set, only notifications of those types are passed on.
-class Monitor : public QObject
+class OMBREL_EXPORT Monitor : public QObject
 {
     Q_OBJECT
 public:
@@ -115,7 +117,7 @@ private:
 
 // A monitor that the host can ask to replay changes; here every change is
 // passed on at once, so there is never anything to replay.
-class ChangeRecorder : public Monitor
+class OMBREL_EXPORT ChangeRecorder : public Monitor
 {
     Q_OBJECT
 public:

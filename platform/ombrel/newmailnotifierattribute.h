@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 namespace Ombrel
 {
 
 // Whether new mail in a collection is announced to the user.
-class NewMailNotifierAttribute : public Attribute
+class OMBREL_EXPORT NewMailNotifierAttribute : public Attribute
 {
 public:
     QByteArray type() const override; // "newmailnotifierattribute"

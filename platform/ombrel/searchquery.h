@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -9,7 +11,7 @@ namespace Ombrel
 // One condition of a storage-service search, or a group of conditions joined
 // by a relation. A term with sub-terms is a group; a term with a key is a
 // condition on that key. Either can be negated.
-class SearchTerm
+class OMBREL_EXPORT SearchTerm
 {
 public:
     enum Relation {
@@ -59,7 +61,7 @@ private:
 
 // A condition on a part of an e-mail message. The field is kept in the key,
 // so that the term keeps its meaning when it is held as a SearchTerm.
-class EmailSearchTerm : public SearchTerm
+class OMBREL_EXPORT EmailSearchTerm : public SearchTerm
 {
 public:
     enum EmailSearchField {
@@ -95,7 +97,7 @@ public:
 };
 
 // A storage-service search: one top term, empty until one is set.
-class SearchQuery
+class OMBREL_EXPORT SearchQuery
 {
 public:
     explicit SearchQuery(SearchTerm::Relation relation = SearchTerm::RelAnd);

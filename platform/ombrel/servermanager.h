@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,7 +10,7 @@ namespace Ombrel
 
 // State of the storage server. Store::setServerState changes it (tests);
 // stateChanged arrives on a later turn than the change.
-class ServerManager : public QObject
+class OMBREL_EXPORT ServerManager : public QObject
 {
     Q_OBJECT
 public:

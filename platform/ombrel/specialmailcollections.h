@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/agentinstance.h"
 #include "ombrel/collection.h"
 #include "ombrel/job.h"
@@ -11,7 +13,7 @@ namespace Ombrel
 
 // Registry of special collections per resource: the default ones belong to
 // the default resource (Store::defaultResourceIdentifier()).
-class SpecialCollections : public QObject
+class OMBREL_EXPORT SpecialCollections : public QObject
 {
     Q_OBJECT
 public:
@@ -26,7 +28,7 @@ Q_SIGNALS:
 
 // The special mail collections (inbox, outbox, sent mail, trash, drafts,
 // templates, spam). Signals arrive on a later turn than the change.
-class SpecialMailCollections : public SpecialCollections
+class OMBREL_EXPORT SpecialMailCollections : public SpecialCollections
 {
     Q_OBJECT
 public:
@@ -70,7 +72,7 @@ private:
 };
 
 // Marks a collection as a special collection; the value is the type's name.
-class SpecialCollectionAttribute : public Attribute
+class OMBREL_EXPORT SpecialCollectionAttribute : public Attribute
 {
 public:
     explicit SpecialCollectionAttribute(const QByteArray &collectionType = QByteArray());
@@ -89,7 +91,7 @@ private:
 // (and for the default resource the resource itself) and registers it.
 // Requests may be repeated, also while another one is still running: every
 // request for the same type ends with the same collection.
-class SpecialCollectionsRequestJob : public Job
+class OMBREL_EXPORT SpecialCollectionsRequestJob : public Job
 {
     Q_OBJECT
 public:
@@ -100,7 +102,7 @@ protected:
     Collection m_collection;
 };
 
-class SpecialMailCollectionsRequestJob : public SpecialCollectionsRequestJob
+class OMBREL_EXPORT SpecialMailCollectionsRequestJob : public SpecialCollectionsRequestJob
 {
     Q_OBJECT
 public:
@@ -117,7 +119,7 @@ private:
 };
 
 // Registers every collection that carries a SpecialCollectionAttribute.
-class SpecialMailCollectionsDiscoveryJob : public Job
+class OMBREL_EXPORT SpecialMailCollectionsDiscoveryJob : public Job
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/agentinstance.h"
 #include "ombrel/collection.h"
 #include "ombrel/item.h"
@@ -26,7 +28,7 @@ class ItemFetchScope;
 // and queued (on a later turn of the event loop).
 //
 // Hosts and tests seed and inspect it directly; reset() empties it.
-class Store : public QObject
+class OMBREL_EXPORT Store : public QObject
 {
     Q_OBJECT
 public:

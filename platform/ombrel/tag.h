@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 #include <QByteArray>
@@ -17,7 +19,7 @@ class TagPrivate;
 // A tag of the storage service: a label put on items. A tag has an id once the
 // store created it, a global identifier (gid), a type, an optional parent tag
 // and attributes (the display properties live in a TagAttribute).
-class Tag : public AttributeAccess<Tag>
+class OMBREL_EXPORT Tag : public AttributeAccess<Tag>
 {
 public:
     using Id = qint64;
@@ -71,7 +73,7 @@ private:
     QSharedDataPointer<TagPrivate> d;
 };
 
-size_t qHash(const Tag &tag, size_t seed = 0);
+OMBREL_EXPORT size_t qHash(const Tag &tag, size_t seed = 0);
 
 } // namespace Ombrel
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/attribute.h"
 
 #include <QColor>
@@ -9,7 +11,7 @@ namespace Ombrel
 {
 
 // Display properties of a tag.
-class TagAttribute : public Attribute
+class OMBREL_EXPORT TagAttribute : public Attribute
 {
 public:
     TagAttribute();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrel/ombrel_export.h"
+
 #include "ombrel/itemfetchscope.h"
 #include "ombrel/job.h"
 #include "ombrel/tag.h"
@@ -8,7 +10,7 @@ namespace Ombrel
 {
 
 // Lists all tags, or the given ones (a tag that does not exist makes it fail).
-class TagFetchJob : public Job
+class OMBREL_EXPORT TagFetchJob : public Job
 {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ private:
 
 // Creates a tag; a tag without gid gets a fresh one. A tag with an existing
 // gid fails unless merging is on, which hands back the existing tag.
-class TagCreateJob : public Job
+class OMBREL_EXPORT TagCreateJob : public Job
 {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ private:
     bool m_merge = false;
 };
 
-class TagModifyJob : public Job
+class OMBREL_EXPORT TagModifyJob : public Job
 {
     Q_OBJECT
 public:
@@ -65,7 +67,7 @@ private:
     Tag m_tag;
 };
 
-class TagDeleteJob : public Job
+class OMBREL_EXPORT TagDeleteJob : public Job
 {
     Q_OBJECT
 public:

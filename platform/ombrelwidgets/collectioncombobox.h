@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include "ombrel/collection.h"
 
 #include <QComboBox>
@@ -10,7 +12,7 @@ namespace Ombrel
 // A combo box of the store's collections that hold one of the given content
 // MIME types and grant the given rights. The list is read from the store when
 // a filter changes and when refresh() is called.
-class CollectionComboBox : public QComboBox
+class OMBRELWIDGETS_EXPORT CollectionComboBox : public QComboBox
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
@@ -10,7 +12,7 @@ namespace Ombrel
 // Draws collection rows: a collection with unread messages in bold, and, when
 // unread counts are shown in the name column, the count after the name
 // ("Inbox (3)"). The progress animation flag is kept; no animation is drawn.
-class CollectionStatisticsDelegate : public QStyledItemDelegate
+class OMBRELWIDGETS_EXPORT CollectionStatisticsDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -8,7 +10,7 @@ namespace Ombrel
 {
 // An editor of one or more e-mail addresses (a line edit; the address-book
 // picker of the storage service's client is not part of this layer).
-class EmailAddressRequester : public QWidget
+class OMBRELWIDGETS_EXPORT EmailAddressRequester : public QWidget
 {
     Q_OBJECT
 public:

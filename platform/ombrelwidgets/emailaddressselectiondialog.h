@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@ namespace Ombrel
 {
 // One address picked in the selection widget: a contact's name and one of
 // its e-mail addresses.
-class EmailAddressSelection
+class OMBRELWIDGETS_EXPORT EmailAddressSelection
 {
 public:
     EmailAddressSelection() = default;
@@ -33,7 +35,7 @@ private:
 
 // Lists every e-mail address of the store's contacts (name and address
 // columns, one row per address, in the store's order).
-class EmailAddressSelectionWidget : public QWidget
+class OMBRELWIDGETS_EXPORT EmailAddressSelectionWidget : public QWidget
 {
     Q_OBJECT
 public:
@@ -57,7 +59,7 @@ private:
 //       dialog->view()->view()->selectAll();
 //       return int(QDialog::Accepted);
 //   });
-class EmailAddressSelectionDialog : public QDialog
+class OMBRELWIDGETS_EXPORT EmailAddressSelectionDialog : public QDialog
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include <QTreeView>
 
 class ZvXMLGUIClient;
@@ -10,7 +12,7 @@ namespace Ombrel
 // dragged onto other collections (the model moves or copies them); the drop
 // menu flag and the manual sorting flag are kept for the owner, which decides
 // what they mean.
-class EntityTreeView : public QTreeView
+class OMBRELWIDGETS_EXPORT EntityTreeView : public QTreeView
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -16,7 +18,7 @@ namespace Ombrel
 // arrive. When nothing is left to restore the saver deletes itself (later,
 // through the event loop), so a caller that starts a restore need not keep
 // it; it also goes when the view goes.
-class ETMViewStateSaver : public QObject
+class OMBRELWIDGETS_EXPORT ETMViewStateSaver : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ombrelwidgets/ombrelwidgets_export.h"
+
 #include "ombrel/tag.h"
 
 #include <QWidget>
@@ -10,7 +12,7 @@ namespace Ombrel
 {
 // Shows a selection of tags by name. In this layer the selection is edited as
 // text: names separated by commas.
-class TagWidget : public QWidget
+class OMBRELWIDGETS_EXPORT TagWidget : public QWidget
 {
     Q_OBJECT
 public:

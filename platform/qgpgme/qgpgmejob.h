@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qgpgme/qgpgme_export.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -20,7 +22,7 @@ class Protocol;
 
 // One GpgME operation on its own context. Jobs run synchronously through exec();
 // the caller owns the job (delete it, or deleteLater() from the event loop).
-class Job : public QObject
+class QGPGME_EXPORT Job : public QObject
 {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ private:
     std::unique_ptr<GpgME::Context> mContext;
 };
 
-class DecryptJob : public Job
+class QGPGME_EXPORT DecryptJob : public Job
 {
     Q_OBJECT
 public:
@@ -44,7 +46,7 @@ public:
     GpgME::DecryptionResult exec(const QByteArray &cipherText, QByteArray &plainText);
 };
 
-class VerifyOpaqueJob : public Job
+class QGPGME_EXPORT VerifyOpaqueJob : public Job
 {
     Q_OBJECT
 public:
@@ -53,7 +55,7 @@ public:
     GpgME::VerificationResult exec(const QByteArray &signedData, QByteArray &plainText);
 };
 
-class KeyListJob : public Job
+class QGPGME_EXPORT KeyListJob : public Job
 {
     Q_OBJECT
 public:
@@ -62,7 +64,7 @@ public:
     GpgME::KeyListResult exec(const QStringList &patterns, bool secretOnly, std::vector<GpgME::Key> &keys);
 };
 
-class EncryptJob : public Job
+class QGPGME_EXPORT EncryptJob : public Job
 {
     Q_OBJECT
 public:

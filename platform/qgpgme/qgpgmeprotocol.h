@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qgpgme/qgpgme_export.h"
+
 #include "qgpgme/qgpgmejob.h"
 
 #include <gpgme++/global.h>
@@ -10,7 +12,7 @@ namespace QGpgME
 {
 // A crypto protocol (OpenPGP or S/MIME) handing out jobs that run on fresh
 // contexts of that protocol. The two instances live for the whole process.
-class Protocol
+class QGPGME_EXPORT Protocol
 {
 public:
     explicit Protocol(GpgME::Protocol protocol);
@@ -34,6 +36,6 @@ private:
     const GpgME::Protocol mProtocol;
 };
 
-Protocol *openpgp();
-Protocol *smime();
+QGPGME_EXPORT Protocol *openpgp();
+QGPGME_EXPORT Protocol *smime();
 }

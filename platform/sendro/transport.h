@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sendro/sendro_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace Sendro
 {
 // One configured way of sending mail (an SMTP server, a local program, ...),
 // known by its id and name.
-class Transport
+class SENDRO_EXPORT Transport
 {
 public:
     Transport() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sendro/sendro_export.h"
+
 #include <QComboBox>
 
 namespace Sendro
@@ -7,7 +9,7 @@ namespace Sendro
 // A combo box of the transport manager's transports by name, the default
 // one chosen at first. It follows the manager's changes and keeps its choice
 // while that transport exists.
-class TransportComboBox : public QComboBox
+class SENDRO_EXPORT TransportComboBox : public QComboBox
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sendro/sendro_export.h"
+
 #include "sendro/transport.h"
 
 #include <QObject>
@@ -9,7 +11,7 @@ namespace Sendro
 // The process-wide list of transports, in the order they were added, with a
 // default one (the first added until another is chosen). Main thread only;
 // resetSelf() empties it (tests).
-class TransportManager : public QObject
+class SENDRO_EXPORT TransportManager : public QObject
 {
     Q_OBJECT
 public:

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "vistel/vistel_export.h"
+
 namespace Vistel
 {
 // The message viewer. Only its display-format choice is offered here.
-class Viewer
+class VISTEL_EXPORT Viewer
 {
 public:
     // How a message is shown: as the global setting says, as plain text,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "vistel/vistel_export.h"
+
 namespace Vistel
 {
 // The viewer's settings. Only the option the library reads is offered here;
 // it lives in memory (the viewer's configuration file is not emulated).
 // Main thread only.
-class VistelSettingsBase
+class VISTEL_EXPORT VistelSettingsBase
 {
 public:
     static VistelSettingsBase *self();
@@ -26,7 +28,7 @@ private:
     int m_notificationReturnContent = 2;
 };
 
-class VistelSettings : public VistelSettingsBase
+class VISTEL_EXPORT VistelSettings : public VistelSettingsBase
 {
 public:
     static VistelSettings *self();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvconfig/zvconfig_export.h"
+
 // Configuration files.
 //
 // A ZvConfig is one configuration file in memory; ZvSharedConfig is the same
@@ -77,7 +79,7 @@
 class ZvConfigGroup;
 class ZvConfigPrivate;
 
-class ZvConfig
+class ZVCONFIG_EXPORT ZvConfig
 {
 public:
     enum OpenFlag {
@@ -143,7 +145,7 @@ private:
 Q_DECLARE_OPERATORS_FOR_FLAGS(ZvConfig::OpenFlags)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ZvConfig::WriteConfigFlags)
 
-class ZvSharedConfig : public ZvConfig, public std::enable_shared_from_this<ZvSharedConfig>
+class ZVCONFIG_EXPORT ZvSharedConfig : public ZvConfig, public std::enable_shared_from_this<ZvSharedConfig>
 {
 public:
     using Ptr = std::shared_ptr<ZvSharedConfig>;

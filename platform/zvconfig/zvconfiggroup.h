@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvconfig/zvconfig_export.h"
+
 // One group of keys in a configuration (see zvconfig.h for the file format).
 //
 // A group made from a ZvSharedConfig keeps that configuration alive; a group
@@ -33,7 +35,7 @@ struct Converter;
 
 #define ZVCONFIG_DECLARE_CONVERTER(Type)                                                                               \
     template<>                                                                                                         \
-    struct Converter<Type> {                                                                                           \
+    struct ZVCONFIG_EXPORT Converter<Type> {                                                                           \
         static QString toText(const Type &value);                                                                      \
         static std::optional<Type> fromText(const QString &text);                                                      \
     };
@@ -57,7 +59,7 @@ ZVCONFIG_DECLARE_CONVERTER(QList<int>)
 #undef ZVCONFIG_DECLARE_CONVERTER
 }
 
-class ZvConfigGroup
+class ZVCONFIG_EXPORT ZvConfigGroup
 {
 public:
     // An invalid group: reads give defaults, writes are ignored.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvconfig/zvconfig_export.h"
+
 // Settings objects: members bound to configuration keys.
 //
 // A ZvConfigSkeleton holds items; each item binds one member of the owner to
@@ -18,7 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 
-class ZvConfigSkeletonItem
+class ZVCONFIG_EXPORT ZvConfigSkeletonItem
 {
 public:
     ZvConfigSkeletonItem(const QString &group, const QString &key);
@@ -123,7 +125,7 @@ protected:
     T mLoadedValue;
 };
 
-class ZvConfigSkeleton : public QObject
+class ZVCONFIG_EXPORT ZvConfigSkeleton : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvconfig/zvconfig_export.h"
+
 // Window sizes kept in a configuration group.
 //
 // The group gets the key "Size" (width,height of the normal window) and, while
@@ -15,10 +17,10 @@ class QWindow;
 
 namespace ZvWindowConfig
 {
-void saveWindowSize(const QWindow *window, ZvConfigGroup &config, ZvConfig::WriteConfigFlags options = ZvConfig::Normal);
-void restoreWindowSize(QWindow *window, const ZvConfigGroup &config);
+ZVCONFIG_EXPORT void saveWindowSize(const QWindow *window, ZvConfigGroup &config, ZvConfig::WriteConfigFlags options = ZvConfig::Normal);
+ZVCONFIG_EXPORT void restoreWindowSize(QWindow *window, const ZvConfigGroup &config);
 
 // The same for a top-level widget (its native window need not exist).
-void saveWindowSize(const QWidget *widget, ZvConfigGroup &config, ZvConfig::WriteConfigFlags options = ZvConfig::Normal);
-void restoreWindowSize(QWidget *widget, const ZvConfigGroup &config);
+ZVCONFIG_EXPORT void saveWindowSize(const QWidget *widget, ZvConfigGroup &config, ZvConfig::WriteConfigFlags options = ZvConfig::Normal);
+ZVCONFIG_EXPORT void restoreWindowSize(QWidget *widget, const ZvConfigGroup &config);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvcontacts/zvcontacts_export.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QSharedDataPointer>
@@ -10,7 +12,7 @@ namespace ZvContacts
 {
 
 // One e-mail address of a contact.
-class Email
+class ZVCONTACTS_EXPORT Email
 {
 public:
     using List = QList<Email>;
@@ -34,7 +36,7 @@ private:
 class AddresseePrivate;
 
 // A contact of an address book: name, e-mail addresses, categories.
-class Addressee
+class ZVCONTACTS_EXPORT Addressee
 {
 public:
     using List = QList<Addressee>;

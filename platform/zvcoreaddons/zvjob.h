@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvcoreaddons/zvcoreaddons_export.h"
+
 #include <QObject>
 #include <QString>
 
@@ -7,7 +9,7 @@ class ZvJob;
 
 // Tells the user about a job's outcome on the job's behalf. A job has none
 // unless one is set with ZvJob::setUiDelegate(), which takes ownership.
-class ZvJobUiDelegate
+class ZVCOREADDONS_EXPORT ZvJobUiDelegate
 {
 public:
     ZvJobUiDelegate();
@@ -33,7 +35,7 @@ private:
 // auto-delete was switched off, schedules the job's deletion. exec() runs a
 // local event loop until the job ends. kill() ends a running job with
 // KilledJobError (or silently with Quietly).
-class ZvJob : public QObject
+class ZVCOREADDONS_EXPORT ZvJob : public QObject
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvcoreaddons/zvcoreaddons_export.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 // setShellCommand() runs the text through /bin/sh -c; arguments given with
 // setProgram() are passed on without a shell. execute() starts the process
 // and blocks until it ends.
-class ZvProcess : public QProcess
+class ZVCOREADDONS_EXPORT ZvProcess : public QProcess
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvemailaddress/zvemailaddress_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,16 +13,16 @@ namespace ZvEmailAddress
 // bare address when it has no name), in order. Members of groups are listed
 // one by one; commas inside quotes or comments do not split. An unreadable
 // text gives an empty list.
-QStringList splitAddressList(const QString &addresses);
+ZVEMAILADDRESS_EXPORT QStringList splitAddressList(const QString &addresses);
 
 // The bare address (local-part@domain) of the first address in the text,
 // without display name, comments or angle brackets; empty when there is none.
-QString extractEmailAddress(const QString &address);
+ZVEMAILADDRESS_EXPORT QString extractEmailAddress(const QString &address);
 
 // The display name of the first address in the text (empty when it has none).
-QString extractDisplayName(const QString &address);
+ZVEMAILADDRESS_EXPORT QString extractDisplayName(const QString &address);
 
 // Splits one address into its display name and bare address; false when the
 // text holds no address.
-bool splitAddress(const QString &address, QString &displayName, QString &addrSpec);
+ZVEMAILADDRESS_EXPORT bool splitAddress(const QString &address, QString &displayName, QString &addrSpec);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvi18n/zvi18n_export.h"
+
 // Translation calls.
 //
 // Every user-visible text goes through one of the four calls below, so that a
@@ -28,7 +30,7 @@
 #define TRANSLATION_DOMAIN nullptr
 #endif
 
-class ZvLocalizedString
+class ZVI18N_EXPORT ZvLocalizedString
 {
 public:
     ZvLocalizedString() = default;
@@ -68,7 +70,7 @@ inline QString toArg(T value) requires std::is_arithmetic_v<T>
 {
     return QString::number(value);
 }
-QString substitute(const QString &text, const QStringList &args);
+ZVI18N_EXPORT QString substitute(const QString &text, const QStringList &args);
 }
 
 template<typename... Args>

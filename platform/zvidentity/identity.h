@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvidentity/zvidentity_export.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -10,7 +12,7 @@ namespace ZvIdentityManagementCore
 
 // One of the user's identities: who mail is sent as and where it goes.
 // Folders are collection ids written in decimal (empty: none chosen).
-class Identity
+class ZVIDENTITY_EXPORT Identity
 {
 public:
     using List = QList<Identity>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvidentity/zvidentity_export.h"
+
 #include "zvidentity/identity.h"
 
 #include <QObject>
@@ -14,7 +16,7 @@ namespace ZvIdentityManagementCore
 // identities. Changes go to a working copy (modifyIdentityForUoid,
 // newFromScratch, removeIdentity, setAsDefault) and take effect with
 // commit(), which emits changed(); rollback() drops them.
-class IdentityManager : public QObject
+class ZVIDENTITY_EXPORT IdentityManager : public QObject
 {
     Q_OBJECT
 public:

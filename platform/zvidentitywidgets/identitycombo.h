@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvidentitywidgets/zvidentitywidgets_export.h"
+
 #include <QComboBox>
 
 namespace ZvIdentityManagementCore
@@ -15,7 +17,7 @@ namespace ZvIdentityManagementWidgets
 // order, each shown by its name (the default one with " (Default)" after it).
 // It follows the manager's changes and keeps its choice while that identity
 // exists, falling back to the default identity otherwise.
-class IdentityCombo : public QComboBox
+class ZVIDENTITYWIDGETS_EXPORT IdentityCombo : public QComboBox
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zviowidgets/zviowidgets_export.h"
+
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -13,7 +15,7 @@ class QToolButton;
 // The dialog is created on first use and opened window-modal without a nested
 // event loop; a chosen file replaces the text. openFileDialog() is emitted
 // just before the dialog is shown, so that the owner can configure it.
-class ZvUrlRequester : public QWidget
+class ZVIOWIDGETS_EXPORT ZvUrlRequester : public QWidget
 {
     Q_OBJECT
 public:

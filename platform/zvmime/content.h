@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvmime/zvmime_export.h"
+
 #include "zvmime/headers.h"
 
 #include <QByteArray>
@@ -21,7 +23,7 @@ class Message;
 // unless its decoded form is requested. Until something is changed, the
 // assembled form is exactly the bytes that were parsed; changed headers are
 // written anew (folded, RFC 2047 encoded) and everything else keeps its bytes.
-class Content
+class ZVMIME_EXPORT Content
 {
 public:
     Content();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvmime/zvmime_export.h"
+
 #include "zvmime/types.h"
 
 #include <QByteArray>
@@ -39,7 +41,7 @@ enum Disposition {
 // folding, line end) and is written back unchanged until one of its setters
 // runs; then it is written anew, folded and RFC 2047 encoded. Typed headers
 // read their value lazily on first access.
-class Base
+class ZVMIME_EXPORT Base
 {
 public:
     using Ptr = std::unique_ptr<Base>;
@@ -106,7 +108,7 @@ private:
 };
 
 // Any header without a dedicated class; its value is unstructured text.
-class Unstructured : public Base
+class ZVMIME_EXPORT Unstructured : public Base
 {
 public:
     QString asUnicodeString() const override;
@@ -123,7 +125,7 @@ private:
     mutable QString m_text;
 };
 
-class Generic : public Unstructured
+class ZVMIME_EXPORT Generic : public Unstructured
 {
 public:
     // Characters that cannot appear in a header name (blanks, colons, control
@@ -136,14 +138,14 @@ private:
     QByteArray m_type;
 };
 
-class Subject : public Unstructured
+class ZVMIME_EXPORT Subject : public Unstructured
 {
 public:
     Subject() = default;
     const char *type() const override;
 };
 
-class ContentDescription : public Unstructured
+class ZVMIME_EXPORT ContentDescription : public Unstructured
 {
 public:
     ContentDescription() = default;
@@ -151,7 +153,7 @@ public:
 };
 
 // A list of addresses (mailboxes and groups).
-class AddressList : public Base
+class ZVMIME_EXPORT AddressList : public Base
 {
 public:
     QString asUnicodeString() const override;
@@ -185,7 +187,7 @@ private:
 };
 
 #define ZVMIME_ADDRESS_HEADER(ClassName)                                                                               \
-    class ClassName : public AddressList                                                                               \
+    class ZVMIME_EXPORT ClassName : public AddressList                                                                 \
     {                                                                                                                  \
     public:                                                                                                            \
         ClassName() = default;                                                                                         \
@@ -202,7 +204,7 @@ ZVMIME_ADDRESS_HEADER(DispositionNotificationTo)
 #undef ZVMIME_ADDRESS_HEADER
 
 // The Date header; the date keeps the offset written in the header.
-class Date : public Base
+class ZVMIME_EXPORT Date : public Base
 {
 public:
     Date() = default;
@@ -226,7 +228,7 @@ private:
 };
 
 // Message-ID and Content-ID: one identifier in angle brackets.
-class SingleIdent : public Base
+class ZVMIME_EXPORT SingleIdent : public Base
 {
 public:
     // The identifier without angle brackets.
@@ -247,7 +249,7 @@ private:
     mutable QByteArray m_id;
 };
 
-class MessageID : public SingleIdent
+class ZVMIME_EXPORT MessageID : public SingleIdent
 {
 public:
     MessageID() = default;
@@ -256,7 +258,7 @@ public:
     void generate(const QByteArray &fqdn);
 };
 
-class ContentID : public SingleIdent
+class ZVMIME_EXPORT ContentID : public SingleIdent
 {
 public:
     ContentID() = default;
@@ -265,7 +267,7 @@ public:
 
 // Shared part of Content-Type and Content-Disposition: a token and RFC 2231
 // parameters (decoded on read, encoded and folded on write).
-class Parametrized : public Base
+class ZVMIME_EXPORT Parametrized : public Base
 {
 public:
     // Decoded parameter value; empty when absent. Names ignore case.
@@ -298,7 +300,7 @@ private:
     mutable QList<QPair<QByteArray, QString>> m_params;
 };
 
-class ContentType : public Parametrized
+class ZVMIME_EXPORT ContentType : public Parametrized
 {
 public:
     ContentType() = default;
@@ -330,7 +332,7 @@ protected:
     QByteArray encodeParametrized(bool fold) const override;
 };
 
-class ContentDisposition : public Parametrized
+class ZVMIME_EXPORT ContentDisposition : public Parametrized
 {
 public:
     ContentDisposition() = default;
@@ -346,7 +348,7 @@ protected:
     QByteArray encodeParametrized(bool fold) const override;
 };
 
-class ContentTransferEncoding : public Base
+class ZVMIME_EXPORT ContentTransferEncoding : public Base
 {
 public:
     ContentTransferEncoding() = default;
@@ -374,6 +376,6 @@ private:
 
 // A header object for a name: the dedicated class when there is one (names
 // compared ignoring case), otherwise a Generic header of that name.
-Base::Ptr createHeader(const QByteArray &type);
+ZVMIME_EXPORT Base::Ptr createHeader(const QByteArray &type);
 }
 }

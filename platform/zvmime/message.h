@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvmime/zvmime_export.h"
+
 #include "zvmime/content.h"
 
 #include <memory>
@@ -8,7 +10,7 @@ namespace ZvMime
 {
 // A whole mail message: a content with the envelope headers. Held by shared
 // pointer wherever it travels (item payloads, senders, crypto helpers).
-class Message : public Content
+class ZVMIME_EXPORT Message : public Content
 {
 public:
     using Ptr = std::shared_ptr<Message>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvmime/zvmime_export.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,7 +10,7 @@ namespace ZvMime::Types
 {
 // One mailbox of an address header: a display name and an address
 // (local-part@domain). Values, freely copied.
-class Mailbox
+class ZVMIME_EXPORT Mailbox
 {
 public:
     Mailbox() = default;
@@ -52,7 +54,7 @@ private:
 
 // One entry of an address list: a single mailbox, or a group (a display name
 // and any number of mailboxes, possibly none).
-class Address
+class ZVMIME_EXPORT Address
 {
 public:
     Address() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvpim/zvpim_export.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ namespace ZvPIM
 // subclass. The constructor makes no row (a base constructor cannot reach the
 // subclass's hooks): call slotClear() or setNumberOfShownWidgetsTo() once the
 // subclass is built.
-class ZvWidgetLister : public QWidget
+class ZVPIM_EXPORT ZvWidgetLister : public QWidget
 {
     Q_OBJECT
 public:

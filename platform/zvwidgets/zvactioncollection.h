@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,7 @@ class QAction;
 // every action has a unique name in its collection. The collection does not
 // own its actions (they belong to their Qt parents); an action that is
 // destroyed leaves the collection.
-class ZvActionCollection : public QObject
+class ZVWIDGETS_EXPORT ZvActionCollection : public QObject
 {
     Q_OBJECT
 public:

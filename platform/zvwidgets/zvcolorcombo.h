@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QList>
@@ -7,7 +9,7 @@
 // A combo box of colours, each shown as a swatch with its name. A colour that
 // is not in the list is added in front when it is set. (Choosing a colour of
 // one's own through a colour dialog is not offered.)
-class ZvColorCombo : public QComboBox
+class ZVWIDGETS_EXPORT ZvColorCombo : public QComboBox
 {
     Q_OBJECT
 public:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QBrush>
 #include <QPalette>
 
 // Colours with a meaning (negative, positive, neutral text), derived from the
 // application palette: this layer has no colour-scheme files.
-class ZvColorScheme
+class ZVWIDGETS_EXPORT ZvColorScheme
 {
 public:
     enum ColorSet {

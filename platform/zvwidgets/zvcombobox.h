@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QComboBox>
 #include <QObject>
 #include <QStringList>
@@ -9,7 +11,7 @@ class QStringListModel;
 
 // The list of texts an editable combo box completes typed text from, and
 // whether it ignores case while doing so.
-class ZvCompletion : public QObject
+class ZVWIDGETS_EXPORT ZvCompletion : public QObject
 {
     Q_OBJECT
 public:
@@ -43,7 +45,7 @@ private:
 // A combo box whose typed text is completed from its completion object rather
 // than from its own entries, so that completion can ignore case and list
 // texts that are not entries.
-class ZvComboBox : public QComboBox
+class ZVWIDGETS_EXPORT ZvComboBox : public QComboBox
 {
     Q_OBJECT
 public:

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QComboBox>
 #include <QDate>
 
 // A combo box that holds one date (or none). Its list offers keywords such as
 // "Today" and a calendar to pick a day from; typing a date is possible only
 // with the EditDate option.
-class ZvDateComboBox : public QComboBox
+class ZVWIDGETS_EXPORT ZvDateComboBox : public QComboBox
 {
     Q_OBJECT
     Q_PROPERTY(QDate date READ date WRITE setDate NOTIFY dateChanged USER true)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include "zvcoreaddons/zvjob.h"
 
 #include <QPointer>
 #include <QWidget>
 
 // Shows a job's error in an error box, over the given window if any.
-class ZvDialogJobUiDelegate : public ZvJobUiDelegate
+class ZVWIDGETS_EXPORT ZvDialogJobUiDelegate : public ZvJobUiDelegate
 {
 public:
     explicit ZvDialogJobUiDelegate(QWidget *window = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 // The face of a button: text (with an optional "&" accelerator), icon name,
 // tool tip and "What's this" text.
 
@@ -8,7 +10,7 @@
 
 class QPushButton;
 
-class ZvGuiItem
+class ZVWIDGETS_EXPORT ZvGuiItem
 {
 public:
     ZvGuiItem();
@@ -43,8 +45,8 @@ private:
 // The common buttons, translated.
 namespace ZvStandardGuiItem
 {
-ZvGuiItem ok();
-ZvGuiItem cancel();
-ZvGuiItem cont();
-ZvGuiItem remove();
+ZVWIDGETS_EXPORT ZvGuiItem ok();
+ZVWIDGETS_EXPORT ZvGuiItem cancel();
+ZVWIDGETS_EXPORT ZvGuiItem cont();
+ZVWIDGETS_EXPORT ZvGuiItem remove();
 }

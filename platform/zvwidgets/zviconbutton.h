@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QPushButton>
 #include <QString>
 
@@ -7,7 +9,7 @@
 // chosen icon is known by its name (icon()); setIcon(QIcon) only changes the
 // picture. (The icon chooser dialog the button opens on a click is not
 // offered: hosts and tests set the name.)
-class ZvIconButton : public QPushButton
+class ZVWIDGETS_EXPORT ZvIconButton : public QPushButton
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QLineEdit>
 #include <QString>
 
@@ -16,7 +18,7 @@ class QWidget;
 // "cancelled"). Tests install a handler that records the request and answers.
 namespace ZvInputDialog
 {
-struct Request {
+struct ZVWIDGETS_EXPORT Request {
     QWidget *parent = nullptr;
     QString title;
     QString label;
@@ -27,10 +29,10 @@ struct Request {
 using Handler = std::function<std::optional<QString>(const Request &)>;
 // Installs a handler for every later question and returns the previous one.
 // An empty handler restores the interactive default.
-Handler setHandler(Handler handler);
+ZVWIDGETS_EXPORT Handler setHandler(Handler handler);
 
 // The text the user confirmed; ok (when given) tells whether they confirmed.
-QString getText(QWidget *parent, const QString &title, const QString &label, QLineEdit::EchoMode echoMode = QLineEdit::Normal,
+ZVWIDGETS_EXPORT QString getText(QWidget *parent, const QString &title, const QString &label, QLineEdit::EchoMode echoMode = QLineEdit::Normal,
                 const QString &text = QString(), bool *ok = nullptr);
 }
 
@@ -43,6 +45,6 @@ namespace ZvDialogRunner
 using Function = std::function<int(QDialog *)>;
 // Installs a function for every later dialog and returns the previous one.
 // An empty function restores QDialog::exec().
-Function setHandler(Function function);
-int exec(QDialog *dialog);
+ZVWIDGETS_EXPORT Function setHandler(Function function);
+ZVWIDGETS_EXPORT int exec(QDialog *dialog);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QPointer>
@@ -14,7 +16,7 @@ class ZvActionCollection;
 // the user is asked (through ZvMessageBox) whether to take it over. A yes
 // only marks the take-over; applyStealShortcut() carries it out, so that the
 // caller can do so once its own change has succeeded.
-class ZvKeySequenceWidget : public QWidget
+class ZVWIDGETS_EXPORT ZvKeySequenceWidget : public QWidget
 {
     Q_OBJECT
 public:

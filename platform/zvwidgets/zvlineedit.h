@@ -1,11 +1,13 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 #include <QLineEdit>
 
 // A line edit that can keep the Return key to itself, so that pressing it in
 // the edit does not trigger the default button of the dialog around it.
 // returnKeyPressed() is emitted either way.
-class ZvLineEdit : public QLineEdit
+class ZVWIDGETS_EXPORT ZvLineEdit : public QLineEdit
 {
     Q_OBJECT
 public:

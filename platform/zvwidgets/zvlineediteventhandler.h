@@ -1,10 +1,12 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 class QObject;
 
 namespace ZvLineEditEventHandler
 {
 // Makes a line edit consume Return and Enter, so that they do not press the
 // default button of the dialog around it. Other objects are left alone.
-void catchReturnKey(QObject *lineEdit);
+ZVWIDGETS_EXPORT void catchReturnKey(QObject *lineEdit);
 }

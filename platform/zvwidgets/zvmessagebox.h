@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zvwidgets/zvwidgets_export.h"
+
 // Message boxes.
 //
 // Every call builds a Request and hands it to one process-wide handler. The
@@ -53,7 +55,7 @@ enum DialogType {
     WarningContinueCancel,
 };
 
-struct Request {
+struct ZVWIDGETS_EXPORT Request {
     DialogType type = Information;
     QWidget *parent = nullptr;
     QString text;
@@ -65,7 +67,7 @@ struct Request {
     Options options;
 };
 
-struct Reply {
+struct ZVWIDGETS_EXPORT Reply {
     Reply(ButtonCode button = Ok, bool dontAskAgain = false)
         : button(button)
         , dontAskAgain(dontAskAgain)
@@ -79,19 +81,19 @@ using Handler = std::function<Reply(const Request &)>;
 
 // Installs a handler for every later box and returns the previous one. An
 // empty handler restores the interactive default.
-Handler setHandler(Handler handler);
+ZVWIDGETS_EXPORT Handler setHandler(Handler handler);
 
-void error(QWidget *parent, const QString &text, const QString &title = QString(), Options options = Notify);
-void information(QWidget *parent, const QString &text, const QString &title = QString(),
+ZVWIDGETS_EXPORT void error(QWidget *parent, const QString &text, const QString &title = QString(), Options options = Notify);
+ZVWIDGETS_EXPORT void information(QWidget *parent, const QString &text, const QString &title = QString(),
                  const QString &dontShowAgainName = QString(), Options options = Notify);
-void informationList(QWidget *parent, const QString &text, const QStringList &strlist, const QString &title = QString(),
+ZVWIDGETS_EXPORT void informationList(QWidget *parent, const QString &text, const QStringList &strlist, const QString &title = QString(),
                      const QString &dontShowAgainName = QString(), Options options = Notify);
 // Returns PrimaryAction or SecondaryAction.
-ButtonCode questionTwoActions(QWidget *parent, const QString &text, const QString &title, const ZvGuiItem &primaryAction,
+ZVWIDGETS_EXPORT ButtonCode questionTwoActions(QWidget *parent, const QString &text, const QString &title, const ZvGuiItem &primaryAction,
                               const ZvGuiItem &secondaryAction, const QString &dontAskAgainName = QString(),
                               Options options = Notify);
 // Returns Continue or Cancel.
-ButtonCode warningContinueCancel(QWidget *parent, const QString &text, const QString &title = QString(),
+ZVWIDGETS_EXPORT ButtonCode warningContinueCancel(QWidget *parent, const QString &text, const QString &title = QString(),
                                  const ZvGuiItem &buttonContinue = ZvStandardGuiItem::cont(),
                                  const ZvGuiItem &buttonCancel = ZvStandardGuiItem::cancel(),
                                  const QString &dontAskAgainName = QString(), Options options = Notify);

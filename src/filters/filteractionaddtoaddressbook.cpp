@@ -40,7 +40,7 @@ const QString kAddressBookComboName = QStringLiteral("AddressBookComboBox");
 const char kCollectionIdProperty[] = "collectionId";
 }
 
-class FilterActionAddToAddressBook::Private
+class TRAVIK_NO_EXPORT FilterActionAddToAddressBook::Private
 {
 public:
     const QString fromStr = zvTrc("Email sender", "From");

@@ -50,7 +50,7 @@ ZvMime::Content *contentOf(const ZvMime::Message &message)
 }
 }
 
-class FilterActionEncrypt::Private
+class TRAVIK_NO_EXPORT FilterActionEncrypt::Private
 {
 public:
     std::shared_ptr<const Nabry::KeyCache> keyCache = Nabry::KeyCache::instance();

@@ -2,14 +2,10 @@
 
 #include "filters/missingdialogsize_p.h"
 #include "folders/folderrequester.h"
-#include "kernel/ikernel.h"
-#include "kernel/kernel.h"
 #include "kernel/util.h"
 
-#include "ombrel/entitytreemodel.h"
 #include "zvi18n/zvlocalizedstring.h"
 
-#include <QAbstractItemModel>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -103,50 +99,7 @@ Ombrel::Collection FilterActionMissingFolderDialog::chosenFolder() const
     return mFolderRequester->collection();
 }
 
-void FilterActionMissingFolderDialog::collectFoldersNamed(const QAbstractItemModel *model,
-                                                          const QModelIndex &parentIndex,
-                                                          const QString &name,
-                                                          Ombrel::Collection::List &list)
-{
-    const int rows = model->rowCount(parentIndex);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex index = model->index(row, 0, parentIndex);
-        if (model->rowCount(index) > 0) {
-            collectFoldersNamed(model, index, name, list);
-        }
-        if (index.data(Qt::DisplayRole).toString() == name) {
-            const auto collection = index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
-            // A row that carries no folder cannot be chosen.
-            if (collection.isValid()) {
-                list.append(collection);
-            }
-        }
-    }
-}
-
 Ombrel::Collection::List FilterActionMissingFolderDialog::candidateFolders(const QString &path, bool &exactMatch)
 {
-    const QString realPath = Travik::Util::realFolderPath(path);
-    if (realPath.isEmpty()) {
-        return {};
-    }
-    const Travik::IKernel *kernelIf = Travik::Kernel::self()->kernelIf();
-    const QAbstractItemModel *model = kernelIf ? kernelIf->collectionModel() : nullptr;
-    if (!model) {
-        return {};
-    }
-
-    const qsizetype lastSlash = realPath.lastIndexOf(QLatin1Char('/'));
-    const QString lastComponent = lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1);
-
-    Ombrel::Collection::List candidates;
-    collectFoldersNamed(model, QModelIndex(), lastComponent, candidates);
-
-    for (const Ombrel::Collection &candidate : std::as_const(candidates)) {
-        if (Travik::Util::fullCollectionPath(candidate, true) == realPath) {
-            exactMatch = true;
-            return {candidate};
-        }
-    }
-    return candidates;
+    return Travik::Util::candidateFolders(path, exactMatch);
 }

@@ -7,9 +7,7 @@
 #include <QDialog>
 #include <QString>
 
-class QAbstractItemModel;
 class QListWidget;
-class QModelIndex;
 class QPushButton;
 
 namespace Travik
@@ -36,18 +34,10 @@ public:
     // The folder in the requester; invalid when none was chosen.
     Ombrel::Collection chosenFolder() const;
 
-    // The folders of the host's folder model that a stored folder path may
-    // mean: those whose shown name is the path's last component, each
-    // folder's matching descendants before the folder itself, siblings in
-    // row order. When one of them has exactly that full path (with the
-    // account name), only that one is returned and exactMatch is set;
-    // otherwise exactMatch is left alone. Nothing is shown.
+    // The folders a stored folder path may mean (Util::candidateFolders).
     [[nodiscard]] static Ombrel::Collection::List candidateFolders(const QString &path, bool &exactMatch);
 
 private:
-    static void collectFoldersNamed(const QAbstractItemModel *model, const QModelIndex &parentIndex, const QString &name,
-                                    Ombrel::Collection::List &list);
-
     Travik::FolderRequester *const mFolderRequester;
     QListWidget *mListwidget = nullptr;
     QPushButton *mOkButton = nullptr;

@@ -46,7 +46,7 @@ QByteArray run(const QString &program, const QStringList &arguments, const QByte
 }
 }
 
-class FilterActionWithCrypto::Private
+class TRAVIK_NO_EXPORT FilterActionWithCrypto::Private
 {
 public:
     QString gpgsmPath;

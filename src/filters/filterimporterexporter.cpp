@@ -15,7 +15,7 @@
 
 using namespace Travik;
 
-class FilterImporterExporter::Private
+class TRAVIK_NO_EXPORT FilterImporterExporter::Private
 {
 public:
     QPointer<QWidget> parent;

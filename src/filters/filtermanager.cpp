@@ -2,26 +2,28 @@
 
 #include "filters/filteractiondict.h"
 
+#include <memory>
+
 using namespace Travik;
 
-class FilterManager::FilterManagerPrivate
+namespace
 {
-public:
-    static FilterActionDict *mFilterActionDict;
+struct ActionDictHolder {
+    std::unique_ptr<FilterActionDict> dict;
 };
-
-FilterActionDict *FilterManager::FilterManagerPrivate::mFilterActionDict = nullptr;
+Q_GLOBAL_STATIC(ActionDictHolder, actionDictHolder)
+}
 
 FilterActionDict *FilterManager::filterActionDict()
 {
-    if (!FilterManagerPrivate::mFilterActionDict) {
-        FilterManagerPrivate::mFilterActionDict = new FilterActionDict;
+    ActionDictHolder *holder = actionDictHolder();
+    if (!holder->dict) {
+        holder->dict = std::make_unique<FilterActionDict>();
     }
-    return FilterManagerPrivate::mFilterActionDict;
+    return holder->dict.get();
 }
 
 void FilterManager::resetFilterActionDict()
 {
-    delete FilterManagerPrivate::mFilterActionDict;
-    FilterManagerPrivate::mFilterActionDict = nullptr;
+    actionDictHolder()->dict.reset();
 }

@@ -25,8 +25,6 @@ public:
     // (for instance in another language).
     static void resetFilterActionDict();
 
-    class FilterManagerPrivate;
-
 private:
     FilterManager() = delete;
 };

@@ -2,6 +2,7 @@
 
 #include "filters/missingresourcedialogs_p.h"
 #include "kernel/travik_debug.h"
+#include "kernel/util.h"
 
 #include <QApplication>
 
@@ -54,6 +55,23 @@ std::optional<Ombrel::Collection> chooseFolder(const Ombrel::Collection::List &c
     question.candidateFolders = candidates;
     const Answer answer = ask(question);
     return answer.accepted ? std::optional<Ombrel::Collection>(answer.folder) : std::nullopt;
+}
+
+namespace
+{
+// The kernel's folder-path conversion asks through this when a stored path
+// names no single folder.
+qint64 chooseFolderId(const QString &path, const Ombrel::Collection::List &candidates)
+{
+    const std::optional<Ombrel::Collection> chosen = chooseFolder(candidates, QString(), path);
+    return chosen && chosen->isValid() ? chosen->id() : -1;
+}
+
+void registerFolderChooser()
+{
+    Util::setMissingFolderChooser(&chooseFolderId);
+}
+Q_CONSTRUCTOR_FUNCTION(registerFolderChooser)
 }
 
 std::optional<uint> chooseIdentity(const QString &filterName)

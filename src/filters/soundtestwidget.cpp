@@ -17,7 +17,7 @@
 
 using namespace Travik;
 
-class SoundTestWidget::Private
+class TRAVIK_NO_EXPORT SoundTestWidget::Private
 {
 public:
     ZvUrlRequester *urlRequester = nullptr;

@@ -14,7 +14,7 @@
 
 using namespace Travik;
 
-class EntityCollectionOrderProxyModel::Private
+class TRAVIK_NO_EXPORT EntityCollectionOrderProxyModel::Private
 {
 public:
     mutable QHash<Ombrel::Collection::Id, int> ranks;

@@ -15,7 +15,7 @@
 
 using namespace Travik;
 
-class FolderCollectionMonitor::Private
+class TRAVIK_NO_EXPORT FolderCollectionMonitor::Private
 {
 public:
     Ombrel::ChangeRecorder *monitor = nullptr;

@@ -19,7 +19,7 @@
 
 using namespace Travik;
 
-class FolderRequester::Private
+class TRAVIK_NO_EXPORT FolderRequester::Private
 {
 public:
     Ombrel::Collection collection;

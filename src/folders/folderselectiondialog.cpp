@@ -25,7 +25,7 @@
 
 using namespace Travik;
 
-class FolderSelectionDialog::Private
+class TRAVIK_NO_EXPORT FolderSelectionDialog::Private
 {
 public:
     FolderTreeWidget *folderTreeWidget = nullptr;

@@ -18,7 +18,7 @@
 
 using namespace Travik;
 
-class FolderTreeView::Private
+class TRAVIK_NO_EXPORT FolderTreeView::Private
 {
 public:
     int tooltipPolicy = FolderTreeWidget::TooltipsAlways;

@@ -29,7 +29,7 @@
 
 using namespace Travik;
 
-class FolderTreeWidget::Private
+class TRAVIK_NO_EXPORT FolderTreeWidget::Private
 {
 public:
     QString filter;

@@ -17,7 +17,7 @@
 
 using namespace Travik;
 
-class FolderTreeWidgetProxyModel::Private
+class TRAVIK_NO_EXPORT FolderTreeWidgetProxyModel::Private
 {
 public:
     QPointer<Ombrel::AccountActivitiesAbstract> activities;

@@ -1,6 +1,25 @@
 #include "folders/scheduledexpiretask.h"
 
+#include "kernel/util.h"
+
+#include <QtGlobal>
+
 using namespace Travik;
+
+namespace
+{
+void queueExpiry(JobScheduler *scheduler, const Ombrel::Collection &collection, bool immediate)
+{
+    scheduler->registerTask(new ScheduledExpireTask(collection, immediate));
+}
+
+// The kernel's Util::expireOldMessages() queues its runs through this.
+void registerExpiryQueue()
+{
+    Util::setExpiryQueue(&queueExpiry);
+}
+Q_CONSTRUCTOR_FUNCTION(registerExpiryQueue)
+}
 
 ScheduledExpireTask::ScheduledExpireTask(const Ombrel::Collection &folder, bool immediate)
     : ScheduledTask(folder, immediate)

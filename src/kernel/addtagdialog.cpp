@@ -16,7 +16,7 @@
 
 namespace Travik
 {
-class AddTagDialog::Private
+class TRAVIK_NO_EXPORT AddTagDialog::Private
 {
 public:
     explicit Private(AddTagDialog *qq)

@@ -16,7 +16,7 @@ constexpr int AllContentTypes = Travik::FilterLog::SeparatorLines | Travik::Filt
 
 namespace Travik
 {
-class FilterLog::FilterLogPrivate
+class TRAVIK_NO_EXPORT FilterLog::FilterLogPrivate
 {
 public:
     QStringList mLogEntries;

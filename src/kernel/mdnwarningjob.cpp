@@ -17,7 +17,7 @@
 
 namespace Travik
 {
-class MDNWarningJob::Private
+class TRAVIK_NO_EXPORT MDNWarningJob::Private
 {
 public:
     Ombrel::Item item;

@@ -99,7 +99,7 @@ void RedirectWidget::slotAddressSelection()
     delete dlg;
 }
 
-class RedirectDialog::Private
+class TRAVIK_NO_EXPORT RedirectDialog::Private
 {
 public:
     RedirectWidget *toLine = nullptr;

@@ -2,7 +2,7 @@
 
 namespace Travik
 {
-class ResourceReadConfigFile::ResourceReadConfigFilePrivate
+class TRAVIK_NO_EXPORT ResourceReadConfigFile::ResourceReadConfigFilePrivate
 {
 public:
     explicit ResourceReadConfigFilePrivate(const QString &resourceName)

@@ -6,7 +6,7 @@ namespace Travik
 {
 // The form's child widgets; shared with the Add Tag dialog, which records the
 // form without taking over a conflicting shortcut before its tag exists.
-class TagWidget::Private
+class TRAVIK_NO_EXPORT TagWidget::Private
 {
 public:
     QLineEdit *tagNameLineEdit = nullptr;

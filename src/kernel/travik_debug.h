@@ -6,7 +6,8 @@
 
 // Every diagnostic of the library goes through this category. Its threshold is
 // QtInfoMsg: debug lines stay off unless enabled through Qt's logging rules.
-Q_DECLARE_LOGGING_CATEGORY(TRAVIK_LOG)
+// (What Q_DECLARE_LOGGING_CATEGORY declares, visible to the tests.)
+TRAVIK_TESTS_EXPORT const QLoggingCategory &TRAVIK_LOG();
 
 // The same category as a plain exported function, for code that reaches it
 // by that name.

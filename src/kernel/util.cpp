@@ -1,9 +1,5 @@
 #include "kernel/util.h"
 
-#include "filters/filteractionmissingfolderdialog.h"
-#include "filters/missingresourcerepair.h"
-#include "folders/jobscheduler.h"
-#include "folders/scheduledexpiretask.h"
 #include "kernel/pop3settingsinterface.h"
 #include "kernel/foldersettings.h"
 #include "kernel/ikernel.h"
@@ -29,6 +25,11 @@ namespace
 const QLatin1String searchResource("ombrel_search_resource");
 const QLatin1String dispatcherAgent("ombrel_maildispatcher_agent");
 const QLatin1String unifiedMailboxAgent("ombrel_unifiedmailbox_agent");
+
+// Registered by the subsystems above the kernel; plain pointers so that a
+// registration from a static initialiser never meets an unconstructed object.
+Util::ExpiryQueue expiryQueue = nullptr;
+Util::MissingFolderChooser missingFolderChooser = nullptr;
 
 QAbstractItemModel *hostCollectionModel()
 {
@@ -164,7 +165,14 @@ void Util::expireOldMessages(const Ombrel::Collection &collection, bool immediat
         qCWarning(TRAVIK_LOG) << "No job scheduler to expire old messages of folder" << collection.id();
         return;
     }
-    scheduler->registerTask(new ScheduledExpireTask(collection, immediate));
+    if (expiryQueue) {
+        expiryQueue(scheduler, collection, immediate);
+    }
+}
+
+void Util::setExpiryQueue(ExpiryQueue queue)
+{
+    expiryQueue = queue;
 }
 
 QString Util::realFolderPath(const QString &path)
@@ -181,13 +189,63 @@ QString Util::realFolderPath(const QString &path)
 qint64 Util::convertFolderPathToCollectionId(const QString &path)
 {
     bool exactPath = false;
-    const Ombrel::Collection::List candidates = FilterActionMissingFolderDialog::candidateFolders(path, exactPath);
+    const Ombrel::Collection::List candidates = candidateFolders(path, exactPath);
     if (candidates.count() == 1 && exactPath) {
         return candidates.first().id();
     }
-    // The user picks the folder (the missing-folder dialog).
-    const std::optional<Ombrel::Collection> chosen = MissingResourceRepair::chooseFolder(candidates, QString(), path);
-    return chosen && chosen->isValid() ? chosen->id() : -1;
+    return missingFolderChooser ? missingFolderChooser(path, candidates) : -1;
+}
+
+void Util::setMissingFolderChooser(MissingFolderChooser chooser)
+{
+    missingFolderChooser = chooser;
+}
+
+namespace
+{
+void collectByName(const QAbstractItemModel *model, const QModelIndex &parent, const QString &name, Ombrel::Collection::List &found)
+{
+    const int rows = model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (model->rowCount(index) > 0) {
+            collectByName(model, index, name, found);
+        }
+        if (index.data(Qt::DisplayRole).toString() == name) {
+            const auto collection = index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+            // A row that carries no folder cannot be chosen.
+            if (collection.isValid()) {
+                found.append(collection);
+            }
+        }
+    }
+}
+}
+
+Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exactMatch)
+{
+    const QString realPath = realFolderPath(path);
+    if (realPath.isEmpty()) {
+        return {};
+    }
+    const QAbstractItemModel *model = hostCollectionModel();
+    if (!model) {
+        return {};
+    }
+
+    const qsizetype lastSlash = realPath.lastIndexOf(QLatin1Char('/'));
+    const QString lastComponent = lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1);
+
+    Ombrel::Collection::List candidates;
+    collectByName(model, QModelIndex(), lastComponent, candidates);
+
+    for (const Ombrel::Collection &candidate : std::as_const(candidates)) {
+        if (fullCollectionPath(candidate, true) == realPath) {
+            exactMatch = true;
+            return {candidate};
+        }
+    }
+    return candidates;
 }
 
 QString Util::convertFolderPathToCollectionStr(const QString &path)

@@ -18,6 +18,8 @@ class Item;
 
 namespace Travik
 {
+class JobScheduler;
+
 // Folder and agent helpers shared by the folder widgets, the jobs, the kernel
 // and the filter actions. They keep no state and reach the host through
 // Kernel::self().
@@ -37,7 +39,7 @@ namespace Util
 [[nodiscard]] TRAVIK_EXPORT bool isLocalCollection(const QString &resource);
 [[nodiscard]] TRAVIK_EXPORT bool isUnifiedMailboxesAgent(const Ombrel::Collection &collection);
 // Whether new mail in the folder is not to be announced.
-[[nodiscard]] bool isNewMailIgnored(const Ombrel::Collection &collection);
+[[nodiscard]] TRAVIK_TESTS_EXPORT bool isNewMailIgnored(const Ombrel::Collection &collection);
 
 // A resource holding the user's mail (not virtual, not a mail transport, not
 // started automatically); unless excludeDispatcher is set, the mail
@@ -56,14 +58,32 @@ TRAVIK_EXPORT bool showJobErrorMessage(ZvJob *job);
 
 // Queues an expiry run for the folder on the host's job scheduler.
 TRAVIK_EXPORT void expireOldMessages(const Ombrel::Collection &collection, bool immediate);
+// How expireOldMessages() queues the run. The scheduler's tasks live above
+// the kernel, so the folders subsystem registers this when the library loads;
+// without it nothing is queued.
+using ExpiryQueue = void (*)(JobScheduler *scheduler, const Ombrel::Collection &collection, bool immediate);
+TRAVIK_TESTS_EXPORT void setExpiryQueue(ExpiryQueue queue);
 
 // A stored folder path with the markers of on-disk folder trees removed:
 // ".directory" goes, "/." becomes "/" and one leading "." is dropped.
 [[nodiscard]] TRAVIK_EXPORT QString realFolderPath(const QString &path);
+// The folders of the host's folder model that a stored folder path may mean:
+// those whose shown name is the path's last component, each folder's matching
+// descendants before the folder itself, siblings in row order. When one of them has exactly that full path (with
+// the account name), only that one is returned and exactMatch is set;
+// otherwise exactMatch is left alone. Nothing is shown.
+[[nodiscard]] TRAVIK_EXPORT Ombrel::Collection::List candidateFolders(const QString &path, bool &exactMatch);
 // The id of the folder a stored folder path names. When the path does not
-// name exactly one folder the user is asked (MissingResourceRepair); -1 when
-// the user cancels or chooses nothing.
+// name exactly one folder the user is asked (through the registered folder
+// chooser, MissingResourceRepair); -1 when the user cancels or chooses
+// nothing.
 [[nodiscard]] TRAVIK_EXPORT qint64 convertFolderPathToCollectionId(const QString &path);
+// Lets the user pick the folder a stored path meant among the candidates;
+// the folder's id, or -1 for none. The missing-folder dialog lives in the
+// filters, above the kernel, which register the chooser when the library
+// loads; without a chooser a path without an exact match names no folder.
+using MissingFolderChooser = qint64 (*)(const QString &path, const Ombrel::Collection::List &candidates);
+TRAVIK_TESTS_EXPORT void setMissingFolderChooser(MissingFolderChooser chooser);
 // The same id in decimal; an empty string when there is none.
 [[nodiscard]] TRAVIK_EXPORT QString convertFolderPathToCollectionStr(const QString &path);
 

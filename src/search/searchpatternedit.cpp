@@ -13,7 +13,7 @@
 
 using namespace Travik;
 
-class SearchPatternEdit::Private
+class TRAVIK_NO_EXPORT SearchPatternEdit::Private
 {
 public:
     explicit Private(SearchPatternEdit *qq)

@@ -75,7 +75,7 @@ QString headerText(const ZvMime::Message &message, const QByteArray &name)
 }
 }
 
-class SearchRuleString::Private
+class TRAVIK_NO_EXPORT SearchRuleString::Private
 {
 public:
     // What matching needs of the contents, prepared once for the contents it

@@ -69,7 +69,7 @@ bool fieldHiddenBy(const QByteArray &field, SearchPatternEdit::SearchPatternEdit
 }
 }
 
-class SearchRuleWidget::Private
+class TRAVIK_NO_EXPORT SearchRuleWidget::Private
 {
 public:
     explicit Private(SearchRuleWidget *qq)

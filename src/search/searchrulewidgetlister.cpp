@@ -6,7 +6,7 @@
 
 using namespace Travik;
 
-class SearchRuleWidgetLister::Private
+class TRAVIK_NO_EXPORT SearchRuleWidgetLister::Private
 {
 public:
     SearchPattern *pattern = nullptr;

@@ -1,0 +1,30 @@
+include(GenerateExportHeader)
+
+# travik_add_platform_layer(<name> SOURCES <files...>
+#                           [PUBLIC <targets...>] [PRIVATE <targets...>]
+#                           [TRANSLATION_DOMAIN <domain>])
+#
+# One stand-in platform library: a shared library named after its folder under
+# platform/, as the real platform library would be. Symbols are hidden unless
+# marked with the generated <NAME>_EXPORT macro; the header is included as
+# "<name>/<name>_export.h". Headers are included as "<name>/<file>.h" by
+# everything that links the layer.
+function(travik_add_platform_layer name)
+  cmake_parse_arguments(L "" "TRANSLATION_DOMAIN" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} SHARED ${L_SOURCES})
+  add_library(Travik::${name} ALIAS ${name})
+  generate_export_header(${name}
+    EXPORT_FILE_NAME "${PROJECT_BINARY_DIR}/platform/${name}/${name}_export.h")
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    EXPORT_NAME ${name})
+  target_include_directories(${name} PUBLIC
+    "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>"
+    "$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/platform>")
+  if(L_TRANSLATION_DOMAIN)
+    target_compile_definitions(${name} PRIVATE TRANSLATION_DOMAIN="${L_TRANSLATION_DOMAIN}")
+  endif()
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY TRAVIK_PLATFORM_LAYERS ${name})
+endfunction()
