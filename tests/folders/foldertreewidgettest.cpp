@@ -10,10 +10,13 @@
 #include "ombrel/messageflags.h"
 #include "ombrel/store.h"
 
+#include "nucra/nucrasettings.h"
+
 #include "support/foldertree.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void tooltipPolicy_data();
     void tooltipPolicy();
     void selection();
+    void generalFont();
     void picture();
 
 private:
@@ -298,6 +302,20 @@ void FolderTreeWidgetTest::selection()
     QCOMPARE(widget.selectedCollections().size(), 2);
     // Only single selection has one selected folder.
     QVERIFY(!widget.selectedCollection().isValid());
+}
+
+void FolderTreeWidgetTest::generalFont()
+{
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    QFont own(u"Serif"_s, 31);
+    widget.setFont(own);
+    Nucra::NucraSettings::self()->setUseDefaultFonts(false);
+    QVERIFY(QMetaObject::invokeMethod(&widget, "slotGeneralFontChanged"));
+    QCOMPARE(widget.font(), own);
+    Nucra::NucraSettings::self()->setUseDefaultFonts(true);
+    QVERIFY(QMetaObject::invokeMethod(&widget, "slotGeneralFontChanged"));
+    QCOMPARE(widget.font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    Nucra::NucraSettings::resetSelf();
 }
 
 void FolderTreeWidgetTest::picture()
