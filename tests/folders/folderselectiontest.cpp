@@ -115,6 +115,7 @@ private Q_SLOTS:
     void requesterOpensDialog_data();
     void requesterOpensDialog();
     void requesterKeys();
+    void requesterDialogDeletedWhileOpen();
 
 private:
     Ombrel::Collection folder(const QString &path) const
@@ -550,6 +551,20 @@ void FolderSelectionTest::requesterKeys()
     QCOMPARE(runs, 1);
     // A rejected dialog changes nothing.
     QVERIFY(!requester.hasCollection());
+}
+
+void FolderSelectionTest::requesterDialogDeletedWhileOpen()
+{
+    FolderRequester requester;
+    requester.setCollection(folder(u"Local Folders/inbox"_s), false);
+    QSignalSpy changed(&requester, &FolderRequester::folderChanged);
+    DialogRunner runner([](QDialog *dialog) {
+        delete dialog;
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(&requester, Qt::Key_Space);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(requester.collection(), folder(u"Local Folders/inbox"_s));
 }
 
 TRAVIK_TEST_MAIN(FolderSelectionTest)
