@@ -1,6 +1,13 @@
 #include "zvwidgets/zvactioncollection.h"
 
 #include <QAction>
+#include <QVariant>
+
+namespace
+{
+// Kept on the action itself, so that it goes with the action.
+constexpr char DefaultShortcutProperty[] = "zvDefaultShortcut";
+}
 
 ZvActionCollection::ZvActionCollection(QObject *parent, const QString &componentName)
     : QObject(parent)
@@ -45,21 +52,36 @@ QAction *ZvActionCollection::addAction(const QString &name, QAction *action)
             return action;
         }
     }
-    removeAction(action);
+    takeAction(action);
     m_actions.append({name, action});
     connect(action, &QObject::destroyed, this, &ZvActionCollection::forget);
     return action;
 }
 
+QAction *ZvActionCollection::addAction(const QString &name)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    return addAction(name, action);
+}
+
 void ZvActionCollection::removeAction(QAction *action)
+{
+    if (takeAction(action) && action->parent() == this) {
+        delete action;
+    }
+}
+
+bool ZvActionCollection::takeAction(QAction *action)
 {
     for (qsizetype i = 0; i < m_actions.size(); ++i) {
         if (m_actions.at(i).second == action) {
             disconnect(action, nullptr, this, nullptr);
             m_actions.removeAt(i);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 QAction *ZvActionCollection::action(const QString &name) const
@@ -80,6 +102,20 @@ QList<QAction *> ZvActionCollection::actions() const
         list.append(entry.second);
     }
     return list;
+}
+
+void ZvActionCollection::setDefaultShortcut(QAction *action, const QKeySequence &shortcut)
+{
+    if (!action) {
+        return;
+    }
+    action->setProperty(DefaultShortcutProperty, shortcut);
+    action->setShortcut(shortcut);
+}
+
+QKeySequence ZvActionCollection::defaultShortcut(QAction *action) const
+{
+    return action ? action->property(DefaultShortcutProperty).value<QKeySequence>() : QKeySequence();
 }
 
 void ZvActionCollection::forget(QObject *object)

@@ -2,6 +2,7 @@
 
 #include "zvwidgets/zvwidgets_export.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,9 +10,11 @@
 class QAction;
 
 // A named set of a program part's actions, as the shortcut editors see them:
-// every action has a unique name in its collection. The collection does not
-// own its actions (they belong to their Qt parents); an action that is
-// destroyed leaves the collection.
+// every action has a unique name in its collection. Actions added from
+// outside belong to their Qt parents; actions the collection creates itself
+// (addAction with a name only) belong to the collection, and removing one of
+// those disposes of it, so that its shortcut stops working at once. An action
+// that is destroyed leaves the collection.
 class ZVWIDGETS_EXPORT ZvActionCollection : public QObject
 {
     Q_OBJECT
@@ -27,11 +30,20 @@ public:
 
     // Adds (or replaces) the action under the name; returns the action.
     QAction *addAction(const QString &name, QAction *action);
+    // Creates an action owned by the collection and adds it under the name.
+    QAction *addAction(const QString &name);
+    // Takes the action out; deletes it when the collection owns it.
     void removeAction(QAction *action);
     QAction *action(const QString &name) const;
     QList<QAction *> actions() const;
 
+    // Gives the action its shortcut and keeps it as the action's default one.
+    void setDefaultShortcut(QAction *action, const QKeySequence &shortcut);
+    QKeySequence defaultShortcut(QAction *action) const;
+
 private:
+    // Takes the action out without deleting it; false when it was not in.
+    bool takeAction(QAction *action);
     void forget(QObject *object);
 
     QString m_componentName;

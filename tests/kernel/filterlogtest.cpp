@@ -1,5 +1,6 @@
 #include "kernel/filterlog.h"
 #include "kernel/travik_debug.h"
+#include "support/filecontent.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
@@ -19,12 +20,6 @@ QStringList g_messages;
 void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_messages.append(message);
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QByteArray EmptyHtml = "<html>\n<body>\n<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">\n"

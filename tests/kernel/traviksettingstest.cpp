@@ -1,5 +1,6 @@
 #include "kernel/resourcereadconfigfile.h"
 #include "kernel/traviksettings.h"
+#include "support/filecontent.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -13,20 +14,6 @@ namespace
 QString configPath(const QString &name)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + name;
-}
-
-void setFileContent(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray fileContent(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString settingsFile()
