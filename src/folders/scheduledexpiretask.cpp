@@ -1,5 +1,6 @@
 #include "folders/scheduledexpiretask.h"
 
+#include "folders/expirejob.h"
 #include "kernel/util.h"
 
 #include <QtGlobal>
@@ -33,9 +34,7 @@ ScheduledJob *ScheduledExpireTask::run()
     if (!folder().isValid()) {
         return nullptr;
     }
-    // TODO: create the expiry job for folder() once it exists; until then an
-    // expiry task has nothing to run and the scheduler drops it.
-    return nullptr;
+    return new ExpireJob(folder(), isImmediate());
 }
 
 int ScheduledExpireTask::taskTypeId() const

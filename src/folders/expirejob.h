@@ -1,0 +1,38 @@
+#pragma once
+
+#include "travik_export.h"
+
+#include "folders/jobscheduler.h"
+
+#include <memory>
+
+namespace Travik
+{
+// Removes a folder's old messages as the folder's expiry settings say:
+// fetches the envelopes, picks the messages older than the age set for their
+// read state, and deletes them or moves them to the configured folder in
+// batches. Progress and outcome go to the status bar.
+//
+// The job may be interrupted while it fetches; once it has picked messages it
+// is no longer cancellable and runs to its end. It deletes itself later
+// whatever the outcome.
+class TRAVIK_EXPORT ExpireJob : public ScheduledJob
+{
+    Q_OBJECT
+public:
+    // Messages handed to one storage job at most.
+    static constexpr int BatchSize = 100;
+
+    ExpireJob(const Ombrel::Collection &folder, bool immediate);
+    ~ExpireJob() override;
+
+    void kill() override;
+
+protected:
+    void execute() override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> const d;
+};
+}

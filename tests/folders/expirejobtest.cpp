@@ -1,0 +1,355 @@
+#include "folders/expirecollectionattribute.h"
+#include "folders/expirejob.h"
+#include "folders/jobscheduler.h"
+#include "folders/scheduledexpiretask.h"
+
+#include "halvex/broadcaststatus.h"
+#include "ombrel/entitytreemodel.h"
+#include "ombrel/job.h"
+#include "ombrel/messageflags.h"
+#include "ombrel/store.h"
+#include "zvmime/message.h"
+
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+constexpr qint64 Day = 86400;
+
+// How the Date header of a seeded message looks.
+enum class DateKind {
+    DaysAgo, // a readable date that many days before now
+    Before1970, // 31 December 1969: a negative time since the epoch
+    Missing, // no Date header at all
+    Unreadable, // a Date header nobody can read
+};
+
+Ombrel::MessagePtr message(const QString &subject, DateKind kind, int daysAgo)
+{
+    QByteArray raw = "From: someone@example.org\nSubject: " + subject.toUtf8() + '\n';
+    switch (kind) {
+    case DateKind::DaysAgo:
+        raw += "Date: "
+            + QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - daysAgo * Day, Qt::UTC)
+                  .toString(Qt::RFC2822Date)
+                  .toLatin1()
+            + '\n';
+        break;
+    case DateKind::Before1970:
+        break; // set below: the store hands the same message object out
+    case DateKind::Missing:
+        break;
+    case DateKind::Unreadable:
+        raw += "Date: sometime last spring\n";
+        break;
+    }
+    raw += "\nbody\n";
+    auto msg = std::make_shared<ZvMime::Message>();
+    msg->setContent(raw);
+    msg->parse();
+    if (kind == DateKind::Before1970) {
+        msg->date()->setDateTime(QDateTime(QDate(1969, 12, 31), QTime(10, 0), Qt::UTC));
+    }
+    return msg;
+}
+
+struct Expiry {
+    int readDays = 0; // 0: read messages never expire
+    int unreadDays = 0; // 0: unread messages never expire
+    bool keepUndated = false; // the stored "valid date" flag
+    bool move = false;
+    qint64 destination = -1;
+};
+
+Ombrel::Collection addFolder(const Ombrel::Collection &parent, const QString &name, const std::optional<Expiry> &expiry)
+{
+    Ombrel::Collection folder;
+    folder.setParentCollection(parent);
+    folder.setName(name);
+    folder.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+    folder.setRights(Ombrel::Collection::AllRights);
+    if (expiry) {
+        auto *attribute = folder.attribute<ExpireCollectionAttribute>(Ombrel::Collection::AddIfMissing);
+        attribute->setAutoExpire(true);
+        if (expiry->readDays > 0) {
+            attribute->setReadExpireUnits(ExpireCollectionAttribute::UnitsDays);
+            attribute->setReadExpireAge(expiry->readDays);
+        }
+        if (expiry->unreadDays > 0) {
+            attribute->setUnreadExpireUnits(ExpireCollectionAttribute::UnitsDays);
+            attribute->setUnreadExpireAge(expiry->unreadDays);
+        }
+        attribute->setExpireMessagesWithValidDate(expiry->keepUndated);
+        attribute->setExpireAction(expiry->move ? ExpireCollectionAttribute::ActionMove : ExpireCollectionAttribute::ActionDelete);
+        attribute->setExpireToFolderId(expiry->destination);
+    }
+    return Ombrel::Store::instance()->addCollection(folder);
+}
+
+}
+
+Q_DECLARE_METATYPE(Expiry)
+Q_DECLARE_METATYPE(DateKind)
+
+namespace
+{
+QStringList subjects(const Ombrel::Item::List &items)
+{
+    QStringList result;
+    for (const Ombrel::Item &item : items) {
+        result.append(item.messagePayload()->subject()->asUnicodeString());
+    }
+    result.sort();
+    return result;
+}
+}
+
+class ExpireJobTest : public QObject
+{
+    Q_OBJECT
+private:
+    Ombrel::Store *store = nullptr;
+    Ombrel::Collection top;
+    Ombrel::Collection archive;
+    std::unique_ptr<TravikTest::TestHost> host;
+
+    // Seeds the store and then creates the host, whose folder model is
+    // filled from the seeded store.
+    Ombrel::Collection seedInbox(const std::optional<Expiry> &expiry)
+    {
+        const Ombrel::Collection inbox = addFolder(top, u"Inbox ✉"_s, expiry);
+        host = std::make_unique<TravikTest::TestHost>();
+        return inbox;
+    }
+
+    // Runs a job to its end (it deletes itself).
+    static void runToEnd(ExpireJob *job)
+    {
+        QPointer<ExpireJob> guard = job;
+        QSignalSpy finished(job, &FolderJob::finished);
+        job->start();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(finished.count(), 1);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        store = Ombrel::Store::instance();
+        store->reset();
+        Halvex::BroadcastStatus::instance()->reset();
+        top = store->addResource(u"ombrel_maildir_resource_0"_s, u"Mail"_s);
+        archive = addFolder(top, u"Archiv Ü"_s, std::nullopt);
+    }
+    void cleanup()
+    {
+        host.reset();
+    }
+
+    void picksByReadStateAndDate_data()
+    {
+        QTest::addColumn<Expiry>("expiry");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("important");
+        QTest::addColumn<bool>("keepFlagged");
+        QTest::addColumn<DateKind>("dateKind");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("expired");
+
+        const Expiry readOnly{14, 0, false};
+        const Expiry unreadOnly{0, 28, false};
+        const Expiry readOnlyKeepUndated{14, 0, true};
+        // Undated messages are kept here, so only a readable date can expire them.
+        const Expiry unreadOnlyKeepUndated{0, 28, true};
+        QTest::newRow("read, older than the read age") << readOnly << true << false << true << DateKind::DaysAgo << 20 << true;
+        QTest::newRow("read, younger than the read age") << readOnly << true << false << true << DateKind::DaysAgo << 5 << false;
+        QTest::newRow("unread, old, unread expiry off") << readOnly << false << false << true << DateKind::DaysAgo << 400 << false;
+        QTest::newRow("unread, before 1970, unread expiry off") << readOnlyKeepUndated << false << false << true << DateKind::Before1970 << 0 << false;
+        QTest::newRow("read, before 1970, read expiry off") << unreadOnlyKeepUndated << true << false << true << DateKind::Before1970 << 0 << false;
+        QTest::newRow("read, before 1970, read expiry on") << readOnlyKeepUndated << true << false << true << DateKind::Before1970 << 0 << true;
+        QTest::newRow("unread, older than the unread age") << unreadOnly << false << false << true << DateKind::DaysAgo << 40 << true;
+        QTest::newRow("unread, younger than the unread age") << unreadOnly << false << false << true << DateKind::DaysAgo << 20 << false;
+        QTest::newRow("missing date, undated expire") << readOnly << false << false << true << DateKind::Missing << 0 << true;
+        QTest::newRow("missing date, undated kept") << readOnlyKeepUndated << true << false << true << DateKind::Missing << 0 << false;
+        QTest::newRow("unreadable date, undated kept") << readOnlyKeepUndated << true << false << true << DateKind::Unreadable << 0 << false;
+        QTest::newRow("unreadable date, undated expire") << readOnly << false << false << true << DateKind::Unreadable << 0 << true;
+        QTest::newRow("important, old, kept by the host") << readOnly << true << true << true << DateKind::DaysAgo << 20 << false;
+        QTest::newRow("important, old, host keeps nothing") << readOnly << true << true << false << DateKind::DaysAgo << 20 << true;
+    }
+    void picksByReadStateAndDate()
+    {
+        QFETCH(Expiry, expiry);
+        QFETCH(bool, read);
+        QFETCH(bool, important);
+        QFETCH(bool, keepFlagged);
+        QFETCH(DateKind, dateKind);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, expired);
+
+        const Ombrel::Collection inbox = seedInbox(expiry);
+        host->keepFlaggedMail = keepFlagged;
+        Ombrel::Item::Flags flags;
+        if (read) {
+            flags.insert(Ombrel::MessageFlags::Seen);
+        }
+        if (important) {
+            flags.insert(Ombrel::MessageFlags::Flagged);
+        }
+        const Ombrel::Item item = store->addItem(inbox, message(u"the one"_s, dateKind, daysAgo), flags);
+        const Ombrel::Item keeper = store->addItem(inbox, message(u"fresh"_s, DateKind::DaysAgo, 1), {});
+
+        runToEnd(new ExpireJob(inbox, false));
+        QCOMPARE(store->hasItem(item.id()), !expired);
+        QVERIFY(store->hasItem(keeper.id()));
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
+                 expired ? u"Removed 1 old message from folder Inbox ✉."_s : QString());
+    }
+
+    // Batches of 100; failures and cancels of some batches are counted into
+    // one final text instead of a success text after a failed batch.
+    void deletesInBatches_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("failures"); // error codes of the first batches
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("250, all batches succeed") << 250 << QList<int>{} << 0 << u"Removed 250 old messages from folder Inbox ✉."_s;
+        QTest::newRow("exactly 100") << 100 << QList<int>{} << 0 << u"Removed 100 old messages from folder Inbox ✉."_s;
+        QTest::newRow("250, first batch fails") << 250 << QList<int>{int(Ombrel::Job::Unknown)} << 100
+                                                << u"Removed 150 old messages from folder Inbox ✉; 100 could not be removed."_s;
+        QTest::newRow("50, the only batch fails") << 50 << QList<int>{int(Ombrel::Job::Unknown)} << 50
+                                                  << u"Removing old messages from folder Inbox ✉ failed."_s;
+        QTest::newRow("50, the only batch is cancelled") << 50 << QList<int>{int(Ombrel::Job::UserCanceled)} << 50
+                                                         << u"Removing old messages from folder Inbox ✉ was canceled."_s;
+        QTest::newRow("150, both batches fail") << 150 << QList<int>{int(Ombrel::Job::Unknown), int(Ombrel::Job::UserCanceled)} << 150
+                                                << u"Removing old messages from folder Inbox ✉ failed."_s;
+    }
+    void deletesInBatches()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, failures);
+        QFETCH(int, remaining);
+        QFETCH(QString, status);
+
+        const Ombrel::Collection inbox = seedInbox(Expiry{14, 14, false});
+        for (int i = 0; i < count; ++i) {
+            store->addItem(inbox, message(u"old %1"_s.arg(i), DateKind::DaysAgo, 30), {});
+        }
+        for (int code : failures) {
+            store->failNextJob("ItemDeleteJob", code, u"disk full"_s);
+        }
+        QSignalSpy posted(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg);
+        runToEnd(new ExpireJob(inbox, true));
+        QCOMPARE(store->items(inbox).size(), remaining);
+        // The announcement, then one summary.
+        QCOMPARE(posted.count(), 2);
+        QCOMPARE(posted.at(0).at(0).toString(), u"Removing %1 old messages from folder Inbox ✉..."_s.arg(count));
+        QCOMPARE(posted.at(1).at(0).toString(), status);
+    }
+
+    void movesAndMarksRead()
+    {
+        const Ombrel::Collection inbox = seedInbox(Expiry{0, 7, false, true, archive.id()});
+        store->addItem(inbox, message(u"old unread"_s, DateKind::DaysAgo, 10), {});
+        store->addItem(inbox, message(u"old unread flagged"_s, DateKind::DaysAgo, 10), {Ombrel::MessageFlags::Flagged});
+        store->addItem(inbox, message(u"old read"_s, DateKind::DaysAgo, 10), {Ombrel::MessageFlags::Seen});
+        store->addItem(inbox, message(u"new unread"_s, DateKind::DaysAgo, 1), {});
+        host->keepFlaggedMail = false;
+
+        runToEnd(new ExpireJob(inbox, false));
+        QCOMPARE(subjects(store->items(inbox)), QStringList({u"new unread"_s, u"old read"_s}));
+        const Ombrel::Item::List moved = store->items(archive);
+        QCOMPARE(subjects(moved), QStringList({u"old unread"_s, u"old unread flagged"_s}));
+        for (const Ombrel::Item &item : moved) {
+            QVERIFY(item.hasFlag(Ombrel::MessageFlags::Seen));
+        }
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(), u"Moved 2 old messages from folder Inbox ✉ to folder Archiv Ü."_s);
+    }
+
+    void moveBatchFailureIsCounted()
+    {
+        const Ombrel::Collection inbox = seedInbox(Expiry{7, 7, false, true, archive.id()});
+        for (int i = 0; i < 120; ++i) {
+            store->addItem(inbox, message(u"old %1"_s.arg(i), DateKind::DaysAgo, 10), {Ombrel::MessageFlags::Seen});
+        }
+        store->failNextJob("ItemMoveJob", Ombrel::Job::Unknown, u"no space"_s);
+        runToEnd(new ExpireJob(inbox, false));
+        QCOMPARE(store->items(inbox).size(), 100);
+        QCOMPARE(store->items(archive).size(), 20);
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
+                 u"Moved 20 old messages from folder Inbox ✉ to folder Archiv Ü; 100 could not be moved."_s);
+    }
+
+    void moveWithoutDestinationChangesNothing()
+    {
+        const Ombrel::Collection inbox = seedInbox(Expiry{7, 7, false, true, 9999});
+        const Ombrel::Item item = store->addItem(inbox, message(u"old"_s, DateKind::DaysAgo, 10), {});
+        runToEnd(new ExpireJob(inbox, false));
+        QVERIFY(store->hasItem(item.id()));
+        QCOMPARE(store->item(item.id()).storageCollectionId(), inbox.id());
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
+                 u"Cannot expire messages from folder Inbox ✉: destination folder 9999 not found"_s);
+    }
+
+    void folderWithoutExpirySettings()
+    {
+        const Ombrel::Collection inbox = seedInbox(std::nullopt);
+        const Ombrel::Item item = store->addItem(inbox, message(u"old"_s, DateKind::Before1970, 0), {});
+        runToEnd(new ExpireJob(inbox, false));
+        QVERIFY(store->hasItem(item.id()));
+        QVERIFY(Halvex::BroadcastStatus::instance()->lastStatusMsg().isEmpty());
+    }
+
+    void fetchFailureLeavesFolder()
+    {
+        const Ombrel::Collection inbox = seedInbox(Expiry{7, 7, false});
+        const Ombrel::Item item = store->addItem(inbox, message(u"old"_s, DateKind::DaysAgo, 10), {});
+        store->failNextJob("ItemFetchJob", Ombrel::Job::Unknown, u"offline"_s);
+        runToEnd(new ExpireJob(inbox, false));
+        QVERIFY(store->hasItem(item.id()));
+        QVERIFY(Halvex::BroadcastStatus::instance()->lastStatusMsg().isEmpty());
+    }
+
+    // Pausing the scheduler while the job fetches destroys it and its fetch.
+    void killDuringFetch()
+    {
+        const Ombrel::Collection inbox = seedInbox(Expiry{7, 7, false});
+        const Ombrel::Item item = store->addItem(inbox, message(u"old"_s, DateKind::DaysAgo, 10), {});
+        auto *job = new ExpireJob(inbox, false);
+        QSignalSpy result(job, &FolderJob::result);
+        job->start();
+        QVERIFY(job->isCancellable());
+        job->kill();
+        QCOMPARE(result.count(), 1);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(store->hasItem(item.id()));
+    }
+
+    // The scheduler's expiry task runs this job.
+    void scheduledTaskExpires()
+    {
+        const Ombrel::Collection inbox = seedInbox(Expiry{7, 7, false});
+        const Ombrel::Item old = store->addItem(inbox, message(u"old"_s, DateKind::DaysAgo, 10), {});
+        const Ombrel::Item fresh = store->addItem(inbox, message(u"fresh"_s, DateKind::DaysAgo, 1), {});
+        JobScheduler scheduler;
+        scheduler.registerTask(new ScheduledExpireTask(inbox, true));
+        QVERIFY(qobject_cast<ExpireJob *>(scheduler.currentJob()));
+        QTRY_VERIFY(!scheduler.currentJob());
+        QVERIFY(!store->hasItem(old.id()));
+        QVERIFY(store->hasItem(fresh.id()));
+    }
+};
+
+TRAVIK_TEST_GUILESS_MAIN(ExpireJobTest)
+#include "expirejobtest.moc"
