@@ -86,3 +86,31 @@ Ombrel::MDNStateAttribute::MDNSentState MDNAdviceHelper::dispositionToSentState(
     return Ombrel::MDNStateAttribute::MDNStateUnknown;
 }
 }
+
+namespace Drafna
+{
+MDNAdviceHelper *MDNAdviceHelper::instance()
+{
+    static MDNAdviceHelper helper;
+    return &helper;
+}
+
+MDNAdviceHelper::Decision MDNAdviceHelper::checkAndSetMDNInfo(const Ombrel::Item &item, ZvMime::MDN::DispositionType type, bool automatic) const
+{
+    Q_UNUSED(type)
+    Decision decision;
+    const ZvMime::Message::Ptr message = Util::message(item);
+    if (!message) {
+        return decision;
+    }
+    const AutomaticAdvice advice = automaticAdvice(message);
+    if (automatic) {
+        decision.send = advice == SendAutomatically;
+        decision.sendingMode = ZvMime::MDN::SentAutomatically;
+    } else {
+        decision.send = advice != NoRequest && advice != IsNotification;
+        decision.sendingMode = ZvMime::MDN::SentManually;
+    }
+    return decision;
+}
+}

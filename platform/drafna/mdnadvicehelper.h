@@ -2,6 +2,7 @@
 
 #include "drafna/drafna_export.h"
 
+#include "ombrel/item.h"
 #include "ombrel/mdnstateattribute.h"
 #include "zvmime/mdn.h"
 #include "zvmime/message.h"
@@ -36,6 +37,20 @@ public:
         SeveralAddresses,
         ReturnPathDiffers,
     };
+
+    // The one helper of the process.
+    static MDNAdviceHelper *instance();
+
+    struct Decision {
+        bool send = false;
+        ZvMime::MDN::SendingMode sendingMode = ZvMime::MDN::SentAutomatically;
+    };
+    // Whether a notification of that type may be sent for the item's message
+    // now. Automatic answers (filters, automatic true) are allowed only where
+    // automaticAdvice() says SendAutomatically; a user's answer
+    // (automatic false) is sent manually whenever the message asks for one.
+    // A message that is itself a notification is never answered.
+    Decision checkAndSetMDNInfo(const Ombrel::Item &item, ZvMime::MDN::DispositionType type, bool automatic = false) const;
 
     static AutomaticAdvice automaticAdvice(const ZvMime::Message::Ptr &message);
     // True when the message carries a request with at least one address.

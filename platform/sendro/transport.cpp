@@ -94,6 +94,24 @@ bool TransportManager::isEmpty() const
     return m_transports.isEmpty();
 }
 
+QList<int> TransportManager::transportIds() const
+{
+    QList<int> ids;
+    for (const Transport &transport : m_transports) {
+        ids.append(transport.id());
+    }
+    return ids;
+}
+
+Transport TransportManager::transportById(int id, bool fallbackToDefault) const
+{
+    const Transport found = transportById(id);
+    if (found.isValid() || !fallbackToDefault) {
+        return found;
+    }
+    return transportById(m_defaultId);
+}
+
 Transport TransportManager::transportById(int id) const
 {
     for (const Transport &transport : m_transports) {

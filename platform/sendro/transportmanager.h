@@ -21,8 +21,11 @@ public:
     QList<Transport> transports() const;
     QStringList transportNames() const;
     bool isEmpty() const;
-    // An invalid transport for an unknown id.
+    QList<int> transportIds() const;
+    // An invalid transport for an unknown id; with fallbackToDefault, the
+    // default transport instead (invalid only when there is none).
     Transport transportById(int id) const;
+    Transport transportById(int id, bool fallbackToDefault) const;
     Transport transportByName(const QString &name) const;
     int defaultTransportId() const; // -1 when there is none
     QString defaultTransportName() const;

@@ -101,21 +101,3 @@ QString FilterAction::labelWithQuotedArgs() const
     return mLabel + QLatin1String(" \"") + argsAsString().toHtmlEscaped() + QLatin1Char('"');
 }
 
-void FilterAction::sendMDN(const Ombrel::Item &item, ZvMime::MDN::DispositionType type,
-                           const QList<ZvMime::MDN::DispositionModifier> &modifiers)
-{
-    Q_UNUSED(type)
-    Q_UNUSED(modifiers)
-    const std::shared_ptr<ZvMime::Message> msg = message(item);
-    if (!msg) {
-        return;
-    }
-    const ZvMime::Headers::Base *notificationTo = msg->headerByType("Disposition-Notification-To");
-    if (!notificationTo || notificationTo->asUnicodeString().isEmpty()) {
-        return;
-    }
-    // The notification itself is built by the composer's message factory,
-    // after the composer's notification policy allowed it; until that layer
-    // exists, nothing is sent.
-    qCDebug(TRAVIK_LOG) << "Disposition notification requested, but no message factory is available";
-}

@@ -1,8 +1,20 @@
 #include "filters/filteractiondict.h"
 
 #include "filters/filteractionaddtoaddressbook.h"
+#include "filters/filteractionaddheader.h"
+#include "filters/filteractioncopy.h"
 #include "filters/filteractiondecrypt.h"
+#include "filters/filteractiondelete.h"
 #include "filters/filteractionencrypt.h"
+#include "filters/filteractionmove.h"
+#include "filters/filteractionredirect.h"
+#include "filters/filteractionremoveheader.h"
+#include "filters/filteractionreplyto.h"
+#include "filters/filteractionrewriteheader.h"
+#include "filters/filteractionsendfakedisposition.h"
+#include "filters/filteractionsendreceipt.h"
+#include "filters/filteractionsetidentity.h"
+#include "filters/filteractionsettransport.h"
 #include "filters/filteractionexec.h"
 #include "filters/filteractionpipethrough.h"
 #include "filters/filteractionplaysound.h"
@@ -32,24 +44,24 @@ void FilterActionDict::init()
 {
     // The order of the action choosers. An action class joins its line when
     // it is written; the list is complete with all 21.
-    // insert(FilterActionMove::newAction); // "transfer"
-    // insert(FilterActionCopy::newAction); // "copy"
-    // insert(FilterActionSetIdentity::newAction); // "set identity"
+    insert(FilterActionMove::newAction);
+    insert(FilterActionCopy::newAction);
+    insert(FilterActionSetIdentity::newAction);
     insert(FilterActionSetStatus::newAction);
     // insert(FilterActionAddTag::newAction); // "add tag"
-    // insert(FilterActionSendFakeDisposition::newAction); // "fake mdn"
-    // insert(FilterActionSetTransport::newAction); // "set transport"
-    // insert(FilterActionReplyTo::newAction); // "set Reply-To"
-    // insert(FilterActionRedirect::newAction); // "redirect"
-    // insert(FilterActionSendReceipt::newAction); // "confirm delivery"
+    insert(FilterActionSendFakeDisposition::newAction);
+    insert(FilterActionSetTransport::newAction);
+    insert(FilterActionReplyTo::newAction);
+    insert(FilterActionRedirect::newAction);
+    insert(FilterActionSendReceipt::newAction);
     insert(FilterActionExec::newAction);
     insert(FilterActionPipeThrough::newAction);
-    // insert(FilterActionRemoveHeader::newAction); // "remove header"
-    // insert(FilterActionAddHeader::newAction); // "add header"
-    // insert(FilterActionRewriteHeader::newAction); // "rewrite header"
+    insert(FilterActionRemoveHeader::newAction);
+    insert(FilterActionAddHeader::newAction);
+    insert(FilterActionRewriteHeader::newAction);
     insert(FilterActionPlaySound::newAction);
     insert(FilterActionAddToAddressBook::newAction);
-    // insert(FilterActionDelete::newAction); // "delete"
+    insert(FilterActionDelete::newAction);
     insert(FilterActionUnsetStatus::newAction);
     insert(FilterActionEncrypt::newAction);
     insert(FilterActionDecrypt::newAction);

@@ -1,0 +1,165 @@
+#include "filters/filteractioncopy.h"
+#include "filters/filteractiondelete.h"
+#include "filters/filteractionmove.h"
+#include "filters/itemcontext.h"
+
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
+#include "kernel/util.h"
+#include "search/sievetext.h"
+
+#include "ombrel/itemjobs.h"
+#include "zvcoreaddons/zvjob.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvcolorscheme.h"
+
+#include <QLabel>
+
+using namespace Travik;
+
+namespace
+{
+// The folder as a Sieve mailbox name: its path when the host has a folder
+// model, else its id, else the stored text; always a quoted, escaped string.
+QString sieveFolder(const Ombrel::Collection &folder, bool withAccount, const QString &stored)
+{
+    const IKernel *host = Kernel::self()->kernelIf();
+    QString text = host && host->collectionModel() ? Util::fullCollectionRemoveIdPath(folder, withAccount) : QString();
+    if (text.isEmpty()) {
+        text = folder.isValid() ? QString::number(folder.id()) : stored;
+    }
+    return SieveText::quoted(text);
+}
+}
+
+// --- move ------------------------------------------------------------------
+
+FilterActionMove::FilterActionMove(QObject *parent)
+    : FilterActionWithFolder(QStringLiteral("transfer"), zvTr("Move Into Folder"), parent)
+{
+}
+
+FilterAction *FilterActionMove::newAction()
+{
+    return new FilterActionMove;
+}
+
+QStringList FilterActionMove::sieveRequires() const
+{
+    return {QStringLiteral("fileinto")};
+}
+
+QString FilterActionMove::sieveCode() const
+{
+    return QLatin1String("fileinto ") + sieveFolder(mFolder, false, argsAsString()) + QLatin1Char(';');
+}
+
+FilterAction::ReturnCode FilterActionMove::process(ItemContext &context, bool) const
+{
+    if (mFolder.isValid()) {
+        context.setMoveTargetCollection(mFolder);
+        return Proceed;
+    }
+    const Ombrel::Collection current = Kernel::self()->collectionFromId(mFolder.id());
+    if (current.isValid()) {
+        context.setMoveTargetCollection(current);
+        return Proceed;
+    }
+    return FailedProceed;
+}
+
+SearchRule::RequiredPart FilterActionMove::requiredPart() const
+{
+    return SearchRule::EnvelopePart;
+}
+
+QString FilterActionMove::informationAboutNotValidAction() const
+{
+    return zvTr("Folder destination was not defined.");
+}
+
+// --- copy ------------------------------------------------------------------
+
+FilterActionCopy::FilterActionCopy(QObject *parent)
+    : FilterActionWithFolder(QStringLiteral("copy"), zvTr("Copy Into Folder"), parent)
+{
+}
+
+FilterAction *FilterActionCopy::newAction()
+{
+    return new FilterActionCopy;
+}
+
+QStringList FilterActionCopy::sieveRequires() const
+{
+    return {QStringLiteral("fileinto"), QStringLiteral("copy")};
+}
+
+QString FilterActionCopy::sieveCode() const
+{
+    return QLatin1String("fileinto :copy ") + sieveFolder(mFolder, true, argsAsString()) + QLatin1Char(';');
+}
+
+FilterAction::ReturnCode FilterActionCopy::process(ItemContext &context, bool) const
+{
+    auto *job = new Ombrel::ItemCopyJob(context.item(), mFolder);
+    connect(job, &ZvJob::result, this, &FilterActionCopy::jobFinished);
+    return Proceed;
+}
+
+void FilterActionCopy::jobFinished(ZvJob *job)
+{
+    if (job->error()) {
+        qCritical() << "Error while moving mail" << job->errorString();
+    }
+}
+
+SearchRule::RequiredPart FilterActionCopy::requiredPart() const
+{
+    return SearchRule::EnvelopePart;
+}
+
+QString FilterActionCopy::informationAboutNotValidAction() const
+{
+    return zvTr("Folder destination was not defined.");
+}
+
+// --- delete ----------------------------------------------------------------
+
+FilterActionDelete::FilterActionDelete(QObject *parent)
+    : FilterActionWithNone(QStringLiteral("delete"), zvTr("Delete Message"), parent)
+{
+}
+
+FilterAction *FilterActionDelete::newAction()
+{
+    return new FilterActionDelete;
+}
+
+QString FilterActionDelete::sieveCode() const
+{
+    return QStringLiteral("discard;");
+}
+
+FilterAction::ReturnCode FilterActionDelete::process(ItemContext &context, bool) const
+{
+    context.setDeleteItem();
+    return Proceed;
+}
+
+SearchRule::RequiredPart FilterActionDelete::requiredPart() const
+{
+    return SearchRule::EnvelopePart;
+}
+
+QWidget *FilterActionDelete::createParamWidget(QWidget *parent) const
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("label_delete"));
+    label->setText(zvTr("Be careful, mails will be removed."));
+    QPalette palette = label->palette();
+    const ZvColorScheme scheme(QPalette::Active, ZvColorScheme::View);
+    palette.setBrush(QPalette::WindowText, scheme.foreground(ZvColorScheme::NegativeText));
+    label->setPalette(palette);
+    return label;
+}
