@@ -26,12 +26,14 @@
 #include "ombrel/item.h"
 #include "ombrel/mdnstateattribute.h"
 #include "treglo/ctemplates.h"
+#include "zvemailaddress/zvemailaddress.h"
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvmime/message.h"
 #include "vistel/vistelsettings.h"
 #include "zvwidgets/zvcombobox.h"
 
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QLineEdit>
 
 using namespace Travik;
@@ -253,10 +255,14 @@ FilterAction *FilterActionRedirect::newAction()
 
 QString FilterActionRedirect::sieveCode() const
 {
-    if (!SieveText::fitsQuotedString(mParameter)) {
+    // Sieve takes a bare address; anything else would not compile (or, not
+    // escaped, could add commands).
+    static const QRegularExpression plainAddress(QStringLiteral("^[^\\s\"\\\\()<>,;:@\\[\\]]+@[^\\s\"\\\\()<>,;:@\\[\\]]+$"));
+    const QString address = ZvEmailAddress::extractEmailAddress(mParameter.trimmed());
+    if (!plainAddress.match(address).hasMatch()) {
         return QStringLiteral("# invalid filter. Need to fix it by hand");
     }
-    return QLatin1String("redirect ") + SieveText::quoted(mParameter) + QLatin1Char(';');
+    return QLatin1String("redirect ") + SieveText::quoted(address) + QLatin1Char(';');
 }
 
 FilterAction::ReturnCode FilterActionRedirect::process(ItemContext &context, bool) const
