@@ -60,6 +60,17 @@ QLabel *createFixedLabel(QWidget *parent, const QString &objectName, const QStri
     return label;
 }
 
+// The child of an editor, or null after the warning that names it.
+template<typename Child>
+Child *editorChild(QWidget *paramWidget, const QString &objectName, const char *warning)
+{
+    auto *child = paramWidget->findChild<Child *>(objectName);
+    if (!child) {
+        qCWarning(TRAVIK_LOG) << warning;
+    }
+    return child;
+}
+
 // Shows the header name in the combo: the whole choice list, with the name
 // as one more entry when it is not among them.
 void fillHeaderCombo(QComboBox *combo, const QStringList &choices, const QString &name)
@@ -171,15 +182,13 @@ QWidget *FilterActionAddHeader::createParamWidget(QWidget *parent) const
 
 void FilterActionAddHeader::setParamWidgetValue(QWidget *paramWidget) const
 {
-    auto *combo = paramWidget->findChild<ZvComboBox *>(QStringLiteral("combo"));
+    auto *combo = editorChild<ZvComboBox>(paramWidget, QStringLiteral("combo"), "FilterActionAddHeader: combo box not found in param widget");
     if (!combo) {
-        qCWarning(TRAVIK_LOG) << "FilterActionAddHeader: combo box not found in param widget";
         return;
     }
     fillHeaderCombo(combo, mParameterList, mParameter);
-    auto *edit = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("ledit"));
+    auto *edit = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("ledit"), "FilterActionAddHeader: line edit not found in param widget");
     if (!edit) {
-        qCWarning(TRAVIK_LOG) << "FilterActionAddHeader: line edit not found in param widget";
         return;
     }
     edit->setText(mValue);
@@ -187,15 +196,13 @@ void FilterActionAddHeader::setParamWidgetValue(QWidget *paramWidget) const
 
 void FilterActionAddHeader::applyParamWidgetValue(QWidget *paramWidget)
 {
-    auto *combo = paramWidget->findChild<ZvComboBox *>(QStringLiteral("combo"));
+    auto *combo = editorChild<ZvComboBox>(paramWidget, QStringLiteral("combo"), "FilterActionAddHeader: combo box not found in param widget");
     if (!combo) {
-        qCWarning(TRAVIK_LOG) << "FilterActionAddHeader: combo box not found in param widget";
         return;
     }
     mParameter = combo->currentText();
-    auto *edit = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("ledit"));
+    auto *edit = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("ledit"), "FilterActionAddHeader: line edit not found in param widget");
     if (!edit) {
-        qCWarning(TRAVIK_LOG) << "FilterActionAddHeader: line edit not found in param widget";
         return;
     }
     mValue = edit->text();
@@ -203,15 +210,13 @@ void FilterActionAddHeader::applyParamWidgetValue(QWidget *paramWidget)
 
 void FilterActionAddHeader::clearParamWidget(QWidget *paramWidget) const
 {
-    auto *combo = paramWidget->findChild<ZvComboBox *>(QStringLiteral("combo"));
+    auto *combo = editorChild<ZvComboBox>(paramWidget, QStringLiteral("combo"), "FilterActionAddHeader: combo box not found in param widget");
     if (!combo) {
-        qCWarning(TRAVIK_LOG) << "FilterActionAddHeader: combo box not found in param widget";
         return;
     }
     combo->setCurrentIndex(0);
-    auto *edit = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("ledit"));
+    auto *edit = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("ledit"), "FilterActionAddHeader: line edit not found in param widget");
     if (!edit) {
-        qCWarning(TRAVIK_LOG) << "FilterActionAddHeader: line edit not found in param widget";
         return;
     }
     edit->clear();
@@ -440,21 +445,18 @@ QWidget *FilterActionRewriteHeader::createParamWidget(QWidget *parent) const
 
 void FilterActionRewriteHeader::setParamWidgetValue(QWidget *paramWidget) const
 {
-    auto *combo = paramWidget->findChild<ZvComboBox *>(QStringLiteral("combo"));
+    auto *combo = editorChild<ZvComboBox>(paramWidget, QStringLiteral("combo"), "FilterActionRewriteHeader: combo box not found in param widget");
     if (!combo) {
-        qCWarning(TRAVIK_LOG) << "FilterActionRewriteHeader: combo box not found in param widget";
         return;
     }
     fillHeaderCombo(combo, mParameterList, mParameter);
-    auto *search = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("search"));
+    auto *search = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("search"), "FilterActionRewriteHeader: search line edit not found in param widget");
     if (!search) {
-        qCWarning(TRAVIK_LOG) << "FilterActionRewriteHeader: search line edit not found in param widget";
         return;
     }
     search->setText(mRegExp.pattern());
-    auto *replace = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("replace"));
+    auto *replace = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("replace"), "FilterActionRewriteHeader: replace line edit not found in param widget");
     if (!replace) {
-        qCWarning(TRAVIK_LOG) << "FilterActionRewriteHeader: replace line edit not found in param widget";
         return;
     }
     replace->setText(mReplacementString);
@@ -462,21 +464,18 @@ void FilterActionRewriteHeader::setParamWidgetValue(QWidget *paramWidget) const
 
 void FilterActionRewriteHeader::applyParamWidgetValue(QWidget *paramWidget)
 {
-    auto *combo = paramWidget->findChild<ZvComboBox *>(QStringLiteral("combo"));
+    auto *combo = editorChild<ZvComboBox>(paramWidget, QStringLiteral("combo"), "FilterActionRewriteHeader: combo box not found in param widget");
     if (!combo) {
-        qCWarning(TRAVIK_LOG) << "FilterActionRewriteHeader: combo box not found in param widget";
         return;
     }
     mParameter = combo->currentText();
-    auto *search = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("search"));
+    auto *search = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("search"), "FilterActionRewriteHeader: search line edit not found in param widget");
     if (!search) {
-        qCWarning(TRAVIK_LOG) << "FilterActionRewriteHeader: search line edit not found in param widget";
         return;
     }
     mRegExp.setPattern(search->text());
-    auto *replace = paramWidget->findChild<ZvLineEdit *>(QStringLiteral("replace"));
+    auto *replace = editorChild<ZvLineEdit>(paramWidget, QStringLiteral("replace"), "FilterActionRewriteHeader: replace line edit not found in param widget");
     if (!replace) {
-        qCWarning(TRAVIK_LOG) << "FilterActionRewriteHeader: replace line edit not found in param widget";
         return;
     }
     mReplacementString = replace->text();
