@@ -1,5 +1,6 @@
 #include "filters/missingresourcedialogs_p.h"
 
+#include "filters/filteractionmissingdialogs.h"
 #include "filters/filteractionmissingfolderdialog.h"
 #include "kernel/travik_debug.h"
 
@@ -34,12 +35,30 @@ Answer askWithDialog(const Request &request)
                        answer.folder = dialog.chosenFolder();
                    });
     case Identity:
+        return run(new FilterActionMissingIdentityDialog(request.filterName), [](const auto &dialog, Answer &answer) {
+            answer.identity = dialog.chosenIdentity();
+        });
     case Transport:
+        return run(new FilterActionMissingTransportDialog(request.filterName), [](const auto &dialog, Answer &answer) {
+            answer.transport = dialog.chosenTransport();
+        });
     case Template:
+        return run(new FilterActionMissingTemplateDialog(request.choices, request.filterName), [](const auto &dialog, Answer &answer) {
+            answer.text = dialog.chosenTemplate();
+        });
     case Tag:
+        return run(new FilterActionMissingTagDialog(request.tags, request.filterName, request.oldArgument),
+                   [](const auto &dialog, Answer &answer) {
+                       answer.text = dialog.chosenTag();
+                   });
     case SoundFile:
+        return run(new FilterActionMissingSoundUrlDialog(request.filterName, request.oldArgument), [](const auto &dialog, Answer &answer) {
+            answer.text = dialog.chosenSoundUrl();
+        });
     case Accounts:
-        break;
+        return run(new FilterActionMissingAccountDialog(request.choices, request.filterName), [](const auto &dialog, Answer &answer) {
+            answer.accounts = dialog.chosenAccounts();
+        });
     }
     qCWarning(TRAVIK_LOG) << "No dialog to replace a missing resource of kind" << int(request.kind) << "for filter"
                           << request.filterName;
