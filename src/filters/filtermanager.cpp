@@ -1,10 +1,89 @@
 #include "filters/filtermanager.h"
 
 #include "filters/filteractiondict.h"
+#include "filters/filterimporterexporter.h"
+#include "filters/mailfilter.h"
+#include "kernel/dbuscalls.h"
+#include "kernel/mailfilteragentinterface.h"
+#include "kernel/travik_debug.h"
 
-#include <memory>
+#include "ombrel/item.h"
+#include "ombrel/monitor.h"
+#include "ombrel/tagattribute.h"
+#include "ombrel/tagjobs.h"
+#include "zvconfig/zvconfiggroup.h"
+
+#include <QTimer>
 
 using namespace Travik;
+
+namespace
+{
+const QString kFilterAgent = QStringLiteral("ombrel_mailfilter_agent");
+
+QList<qint64> itemIds(const QList<Ombrel::Item> &items)
+{
+    QList<qint64> ids;
+    ids.reserve(items.size());
+    for (const Ombrel::Item &item : items) {
+        ids.append(item.id());
+    }
+    return ids;
+}
+
+QList<qint64> collectionIds(const Ombrel::Collection::List &collections)
+{
+    QList<qint64> ids;
+    ids.reserve(collections.size());
+    for (const Ombrel::Collection &collection : collections) {
+        ids.append(collection.id());
+    }
+    return ids;
+}
+
+ZvSharedConfig::Ptr filterAgentConfig()
+{
+    return ZvSharedConfig::openConfig(FilterImporterExporter::filterAgentConfigName());
+}
+}
+
+class FilterManager::FilterManagerPrivate
+{
+public:
+    explicit FilterManagerPrivate(FilterManager *qq)
+        : q(qq)
+        , mTagMonitor(new Ombrel::Monitor)
+        , mMailFilterAgentInterface(new OrgFreedesktopOmbrelMailFilterAgentInterface(
+              Ombrel::ServerManager::agentServiceName(Ombrel::ServerManager::Agent, kFilterAgent),
+              QLatin1String(FilterAgentObjectPath),
+              QDBusConnection::sessionBus(),
+              qq))
+    {
+    }
+
+    ~FilterManagerPrivate()
+    {
+        clear();
+    }
+
+    void readConfig();
+    void writeConfig(bool withSync) const;
+    void clear();
+    // Sends a request whose reply nobody reads; a failure is logged.
+    void send(const QDBusPendingCall &call, const QString &name) const
+    {
+        warnOnDBusCallFailure(call, name, q);
+    }
+
+    static FilterManager *mInstance;
+
+    QMap<QUrl, QString> mTagList;
+    FilterManager *const q;
+    const std::unique_ptr<Ombrel::Monitor> mTagMonitor;
+    OrgFreedesktopOmbrelMailFilterAgentInterface *const mMailFilterAgentInterface;
+    QList<MailFilter *> mFilters;
+    bool mInitialized = false;
+};
 
 namespace
 {
@@ -12,6 +91,46 @@ struct ActionDictHolder {
     std::unique_ptr<FilterActionDict> dict;
 };
 Q_GLOBAL_STATIC(ActionDictHolder, actionDictHolder)
+}
+
+FilterManager *FilterManager::FilterManagerPrivate::mInstance = nullptr;
+
+void FilterManager::FilterManagerPrivate::readConfig()
+{
+    const ZvSharedConfig::Ptr config = filterAgentConfig();
+    clear();
+    QStringList droppedFilters;
+    mFilters = FilterImporterExporter::readFiltersFromConfig(config, false, droppedFilters);
+    Q_EMIT q->filtersChanged();
+}
+
+void FilterManager::FilterManagerPrivate::writeConfig(bool withSync) const
+{
+    const ZvSharedConfig::Ptr config = filterAgentConfig();
+    FilterImporterExporter::writeFiltersToConfig(mFilters, config, false);
+    if (withSync) {
+        config->group(QStringLiteral("General")).sync();
+    }
+}
+
+void FilterManager::FilterManagerPrivate::clear()
+{
+    qDeleteAll(mFilters);
+    mFilters.clear();
+}
+
+FilterManager *FilterManager::instance()
+{
+    if (!FilterManagerPrivate::mInstance) {
+        FilterManagerPrivate::mInstance = new FilterManager;
+    }
+    return FilterManagerPrivate::mInstance;
+}
+
+void FilterManager::resetForTests()
+{
+    delete FilterManagerPrivate::mInstance;
+    FilterManagerPrivate::mInstance = nullptr;
 }
 
 FilterActionDict *FilterManager::filterActionDict()
@@ -26,4 +145,230 @@ FilterActionDict *FilterManager::filterActionDict()
 void FilterManager::resetFilterActionDict()
 {
     actionDictHolder()->dict.reset();
+}
+
+FilterManager::FilterManager()
+    : d(std::make_unique<FilterManagerPrivate>(this))
+{
+    updateTagList();
+
+    d->mTagMonitor->setObjectName(QStringLiteral("FilterManagerTagMonitor"));
+    d->mTagMonitor->setTypeMonitored(Ombrel::Monitor::Tags);
+    d->mTagMonitor->tagFetchScope().fetchAttribute<Ombrel::TagAttribute>();
+    connect(d->mTagMonitor.get(), &Ombrel::Monitor::tagAdded, this, &FilterManager::slotTagAdded);
+    connect(d->mTagMonitor.get(), &Ombrel::Monitor::tagRemoved, this, &FilterManager::slotTagRemoved);
+    connect(d->mTagMonitor.get(), &Ombrel::Monitor::tagChanged, this, &FilterManager::slotTagChanged);
+
+    registerFilterAgentDBusTypes();
+
+    if (Ombrel::ServerManager::state() == Ombrel::ServerManager::Running) {
+        QTimer::singleShot(0, this, &FilterManager::slotReadConfig);
+    } else {
+        connect(Ombrel::ServerManager::self(), &Ombrel::ServerManager::stateChanged, this, &FilterManager::slotServerStateChanged);
+    }
+}
+
+FilterManager::~FilterManager()
+{
+    if (FilterManagerPrivate::mInstance == this) {
+        FilterManagerPrivate::mInstance = nullptr;
+    }
+}
+
+void FilterManager::slotServerStateChanged(Ombrel::ServerManager::State state)
+{
+    if (state != Ombrel::ServerManager::Running) {
+        return;
+    }
+    disconnect(Ombrel::ServerManager::self(), &Ombrel::ServerManager::stateChanged, this, &FilterManager::slotServerStateChanged);
+    // The same end as when the server was running from the start.
+    slotReadConfig();
+}
+
+void FilterManager::slotReadConfig()
+{
+    d->readConfig();
+    d->mInitialized = true;
+    Q_EMIT loadingFiltersDone();
+}
+
+void FilterManager::updateTagList()
+{
+    auto *fetchJob = new Ombrel::TagFetchJob(this);
+    fetchJob->fetchScope().fetchAttribute<Ombrel::TagAttribute>();
+    connect(fetchJob, &ZvJob::result, this, &FilterManager::slotFinishedTagListing);
+}
+
+void FilterManager::slotFinishedTagListing(ZvJob *job)
+{
+    if (job->error() != ZvJob::NoError) {
+        qCWarning(TRAVIK_LOG) << "failed to retrieve tags " << job->errorString();
+    }
+    if (const auto *fetchJob = qobject_cast<Ombrel::TagFetchJob *>(job)) {
+        for (const Ombrel::Tag &tag : fetchJob->tags()) {
+            d->mTagList.insert(tag.url(), tag.name());
+        }
+    }
+    Q_EMIT tagListingFinished();
+}
+
+void FilterManager::slotTagAdded(const Ombrel::Tag &tag)
+{
+    d->mTagList.insert(tag.url(), tag.name());
+    Q_EMIT tagListingFinished();
+}
+
+void FilterManager::slotTagChanged(const Ombrel::Tag &tag)
+{
+    const auto it = d->mTagList.find(tag.url());
+    if (it != d->mTagList.end()) {
+        it.value() = tag.name();
+    }
+    Q_EMIT tagListingFinished();
+}
+
+void FilterManager::slotTagRemoved(const Ombrel::Tag &tag)
+{
+    d->mTagList.remove(tag.url());
+    Q_EMIT tagListingFinished();
+}
+
+QList<MailFilter *> FilterManager::filters() const
+{
+    return d->mFilters;
+}
+
+void FilterManager::setFilters(const QList<MailFilter *> &filters)
+{
+    // Filters handed back from the current list stay alive.
+    for (MailFilter *filter : std::as_const(d->mFilters)) {
+        if (!filters.contains(filter)) {
+            delete filter;
+        }
+    }
+    d->mFilters = filters;
+    listChanged();
+}
+
+void FilterManager::appendFilters(const QList<MailFilter *> &filters, bool replaceIfNameExists)
+{
+    if (replaceIfNameExists) {
+        QList<MailFilter *> replaced;
+        for (const MailFilter *newFilter : filters) {
+            d->mFilters.removeIf([&](MailFilter *current) {
+                if (current->name() != newFilter->name()) {
+                    return false;
+                }
+                if (!replaced.contains(current)) {
+                    replaced.append(current);
+                }
+                return true;
+            });
+        }
+        // Nobody refers to the replaced filters any more, unless they are
+        // being appended again.
+        for (MailFilter *filter : std::as_const(replaced)) {
+            if (!filters.contains(filter)) {
+                delete filter;
+            }
+        }
+    }
+    d->mFilters.append(filters);
+    listChanged();
+}
+
+void FilterManager::removeFilter(MailFilter *filter)
+{
+    d->mFilters.removeAll(filter);
+    listChanged();
+}
+
+void FilterManager::beginUpdate()
+{
+}
+
+void FilterManager::endUpdate()
+{
+    listChanged();
+}
+
+void FilterManager::cleanup()
+{
+    d->clear();
+}
+
+void FilterManager::listChanged()
+{
+    d->writeConfig(true);
+    d->send(d->mMailFilterAgentInterface->reload(), QStringLiteral("reload"));
+    Q_EMIT filtersChanged();
+}
+
+bool FilterManager::initialized() const
+{
+    return d->mInitialized;
+}
+
+QMap<QUrl, QString> FilterManager::tagList() const
+{
+    return d->mTagList;
+}
+
+bool FilterManager::isValid() const
+{
+    return d->mMailFilterAgentInterface->isValid();
+}
+
+void FilterManager::filter(const Ombrel::Item &item, const QString &filterId, const QString &resourceId) const
+{
+    d->send(d->mMailFilterAgentInterface->filter(item.id(), filterId, resourceId), QStringLiteral("filter"));
+}
+
+void FilterManager::filter(const Ombrel::Item &item, FilterSet set, bool account, const QString &resourceId) const
+{
+    d->send(d->mMailFilterAgentInterface->filterItem(item.id(), static_cast<int>(set), account ? resourceId : QString()),
+            QStringLiteral("filterItem"));
+}
+
+void FilterManager::filter(const Ombrel::Collection &collection, FilterSet set) const
+{
+    filter(Ombrel::Collection::List{collection}, set);
+}
+
+void FilterManager::filter(const Ombrel::Collection::List &collections, FilterSet set) const
+{
+    d->send(d->mMailFilterAgentInterface->filterCollections(collectionIds(collections), static_cast<int>(set)),
+            QStringLiteral("filterCollections"));
+}
+
+void FilterManager::filter(const Ombrel::Collection &collection, const QStringList &filterIds) const
+{
+    filter(Ombrel::Collection::List{collection}, filterIds, Explicit);
+}
+
+void FilterManager::filter(const Ombrel::Collection::List &collections, const QStringList &filterIds, FilterSet set) const
+{
+    d->send(d->mMailFilterAgentInterface->applySpecificFiltersOnCollections(collectionIds(collections), filterIds, static_cast<int>(set)),
+            QStringLiteral("applySpecificFiltersOnCollections"));
+}
+
+void FilterManager::filter(const QList<Ombrel::Item> &items, FilterSet set) const
+{
+    d->send(d->mMailFilterAgentInterface->filterItems(itemIds(items), static_cast<int>(set)), QStringLiteral("filterItems"));
+}
+
+void FilterManager::filter(const QList<Ombrel::Item> &items, SearchRule::RequiredPart requiredPart, const QStringList &filterIds) const
+{
+    d->send(d->mMailFilterAgentInterface->applySpecificFilters(itemIds(items), static_cast<int>(requiredPart), filterIds),
+            QStringLiteral("applySpecificFilters"));
+}
+
+QString FilterManager::createUniqueFilterName(const QString &name) const
+{
+    return Travik::createUniqueFilterName(*d->mMailFilterAgentInterface, name);
+}
+
+void FilterManager::showFilterLogDialog(qlonglong windowId)
+{
+    d->send(d->mMailFilterAgentInterface->showFilterLogDialog(windowId), QStringLiteral("showFilterLogDialog"));
 }
