@@ -47,7 +47,7 @@ ZvSharedConfig::Ptr filterAgentConfig()
 }
 }
 
-class FilterManager::FilterManagerPrivate
+class TRAVIK_NO_EXPORT FilterManager::FilterManagerPrivate
 {
 public:
     explicit FilterManagerPrivate(FilterManager *qq)
