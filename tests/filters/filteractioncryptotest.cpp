@@ -1,6 +1,7 @@
 #include "filters/filteractiondecrypt.h"
 #include "filters/filteractionencrypt.h"
 #include "filters/itemcontext.h"
+#include "filters/mailfilter.h"
 #include "kernel/cryptoutils.h"
 #include "support/gpghome.h"
 #include "support/logcapture.h"
@@ -11,11 +12,14 @@
 #include "ombrel/item.h"
 #include "ombrel/messageflags.h"
 #include "zvmime/message.h"
+#include "zvconfig/zvconfig.h"
+#include "zvconfig/zvconfiggroup.h"
 #include "zvmime/util.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -157,6 +161,28 @@ private Q_SLOTS:
             QCOMPARE(log.count(QtWarningMsg, expectedWarning), 1);
         }
         QCOMPARE(action.displayString(), QStringLiteral("Encrypt"));
+    }
+
+    // A filter whose key is gone keeps the action when read and writes the
+    // stored key back: the next save must not drop it.
+    void missingKeySurvivesAFilterRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString stored = QStringLiteral("PGP:1:0123456789ABCDEF0123456789ABCDEF01234567");
+        const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(dir.filePath(QStringLiteral("filters")), ZvConfig::SimpleConfig);
+        ZvConfigGroup group = config->group(QStringLiteral("Filter #0"));
+        group.writeEntry(QStringLiteral("name"), QStringLiteral("Lock away"));
+        group.writeEntry(QStringLiteral("actions"), 1);
+        group.writeEntry(QStringLiteral("action-name-0"), QStringLiteral("encrypt"));
+        group.writeEntry(QStringLiteral("action-args-0"), stored);
+
+        MailFilter filter;
+        filter.readConfig(group, false);
+        QCOMPARE(filter.actions()->size(), 1);
+        ZvConfigGroup written = config->group(QStringLiteral("Filter #1"));
+        filter.writeConfig(written, false);
+        QCOMPARE(written.readEntry(QStringLiteral("action-name-0"), QString()), QStringLiteral("encrypt"));
+        QCOMPARE(written.readEntry(QStringLiteral("action-args-0"), QString()), stored);
     }
 
     void freshActions()
