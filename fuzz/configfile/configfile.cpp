@@ -68,6 +68,9 @@ QString workFolder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // Warnings about broken lines would only slow the run down.
+    static const auto previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    Q_UNUSED(previousHandler);
     const QString input = workFolder() + QStringLiteral("/input");
     const QString output = workFolder() + QStringLiteral("/output");
     {

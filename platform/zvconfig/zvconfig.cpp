@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -177,16 +178,35 @@ bool ZvConfigPrivate::hasEntriesBelow(const QString &group) const
 
 QStringList ZvConfigPrivate::childGroups(const QString &group) const
 {
-    QStringList result;
+    // One pass over the groups: a file with many groups (a damaged or hostile
+    // one) must not make listing them quadratic.
     const QString prefix = group.isEmpty() ? QString() : group + ZvConfigFormat::GroupSeparator;
+    const auto childOf = [&prefix](const QString &name) {
+        return name.mid(prefix.size()).section(ZvConfigFormat::GroupSeparator, 0, 0);
+    };
+    const auto isBelowPrefix = [&prefix](const QString &name) {
+        return !name.isEmpty() && name.startsWith(prefix) && name.size() > prefix.size();
+    };
+    QSet<QString> withEntries;
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         for (const QString &name : layer->groupOrder()) {
-            if (name.isEmpty() || !name.startsWith(prefix) || name.size() == prefix.size()) {
+            const ZvConfigGroupData *data = layer->groupData(name);
+            if (isBelowPrefix(name) && data && !data->entries.isEmpty()) {
+                withEntries.insert(childOf(name));
+            }
+        }
+    }
+    QStringList result;
+    QSet<QString> listed;
+    for (const ZvConfigContent *layer : {&user, &defaults}) {
+        for (const QString &name : layer->groupOrder()) {
+            if (!isBelowPrefix(name)) {
                 continue;
             }
-            const QString child = ZvConfigFormat::groupName(name.mid(prefix.size()).section(ZvConfigFormat::GroupSeparator, 0, 0));
-            if (!result.contains(child) && hasEntriesBelow(ZvConfigFormat::childGroupPath(group, child))) {
-                result.append(child);
+            const QString child = childOf(name);
+            if (withEntries.contains(child) && !listed.contains(child)) {
+                listed.insert(child);
+                result.append(ZvConfigFormat::groupName(child));
             }
         }
     }
