@@ -91,6 +91,14 @@ bool MailFilter::readConfig(const ZvConfigGroup &group, bool interactive)
     if (!shortcut.isEmpty()) {
         // Read in the form it is written in, so that it survives any locale.
         mShortcut = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
+        // Text that names no key reads as an unknown key, which is written
+        // back as nothing: it is no shortcut.
+        for (int i = 0; i < mShortcut.count(); ++i) {
+            if (mShortcut[i].key() == Qt::Key_unknown) {
+                mShortcut = QKeySequence();
+                break;
+            }
+        }
     }
     setBit(ConfigureToolbar, configureShortcut() && group.readEntry(QStringLiteral("ConfigureToolbar"), false));
     mToolbarName = group.readEntry(QStringLiteral("ToolbarName"), name());

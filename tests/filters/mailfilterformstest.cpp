@@ -408,6 +408,29 @@ private Q_SLOTS:
         QVERIFY(!out.contains("contentsI"));
     }
 
+    // A shortcut whose text names no key is no shortcut (it would otherwise
+    // read as an unknown key and be lost on the next write).
+    void shortcutText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("readable") << QByteArray("Ctrl+Shift+F") << QKeySequence(u"Ctrl+Shift+F"_s);
+        QTest::newRow("no such key") << QByteArray("Ctrl+Sfhi+tF") << QKeySequence();
+        QTest::newRow("second chord unreadable") << QByteArray("Ctrl+X, Bogus") << QKeySequence();
+    }
+
+    void shortcutText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QKeySequence, shortcut);
+        const FilterList list = readBack("[General]\nfilters=1\n[Filter #0]\nname=Keys\nConfigureShortcut=true\nShortcut=" + text
+                                         + "\nactions=1\naction-name-0=set status\naction-args-0=R\n");
+        QCOMPARE(list.filters.size(), 1);
+        QCOMPARE(list.filters.constFirst()->shortcut(), shortcut);
+        const FilterList again = readBack(written(list.filters));
+        QCOMPARE(again.filters.constFirst()->shortcut(), shortcut);
+    }
+
     void emptyFiltersDropped()
     {
         QStringList dropped{u"earlier"_s};
