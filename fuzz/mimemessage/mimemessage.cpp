@@ -116,8 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     message.assemble();
     Message reread;
     reread.setContent(message.encodedContent());
-    // White space at the ends of a header value is not part of it.
-    FUZZ_CHECK_EQUAL(subjectText(std::as_const(reread)).trimmed(), subject.trimmed(), "a subject written anew reads back");
+    // White space at the ends of a header value is not part of it, and line
+    // breaks (decoded from encoded words) are written as blanks.
+    QString expected = subject;
+    expected.replace(u'\r', u' ').replace(u'\n', u' ');
+    FUZZ_CHECK_EQUAL(subjectText(std::as_const(reread)).trimmed(), expected.trimmed(), "a subject written anew reads back");
     if (fromWritable) {
         const QList<Types::Mailbox> back = mailboxesOf(std::as_const(reread).from());
         if (!MailboxCheck::same(back, from)) {

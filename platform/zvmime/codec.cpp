@@ -129,6 +129,16 @@ bool looksEncoded(const QString &text)
     return text.contains(QLatin1String("=?")) || text.contains(QLatin1String("?="));
 }
 
+bool mustEncodeWholly(const QString &text)
+{
+    if (looksEncoded(text)) {
+        return true;
+    }
+    return text.contains(u'=') && std::any_of(text.begin(), text.end(), [](QChar c) {
+               return c.unicode() < 0x20 || c.unicode() > 0x7e;
+           });
+}
+
 QByteArray encodeAllWords(const QString &text)
 {
     // 45 bytes make 60 base64 characters: a word of at most 72, as RFC 2047
@@ -216,7 +226,7 @@ QByteArray encodeText(const QString &text)
         return {};
     }
     // GMime leaves a literal "=?" as it is, and a reader then decodes it.
-    if (looksEncoded(text)) {
+    if (mustEncodeWholly(text)) {
         return encodeAllWords(text);
     }
     ensureInitialized();

@@ -33,6 +33,10 @@ QByteArray headerTextForGMime(const QByteArray &text);
 // holds something a reader would take for the start or end of an encoded
 // word ("=?", "?=").
 bool looksEncoded(const QString &text);
+// True when GMime's encoder cannot be trusted with a text: it looks encoded,
+// or it holds '=' beside characters that need encoding (GMime then leaves the
+// '=' of a Q word unencoded and the word ends early).
+bool mustEncodeWholly(const QString &text);
 // The whole text as UTF-8 base64 encoded words, split between characters.
 QByteArray encodeAllWords(const QString &text);
 // RFC 2047 encoding of a text for an unstructured header (one line, unfolded).

@@ -106,7 +106,7 @@ Types::Mailbox mailboxFrom(InternetAddress *ia)
 // in as encoded words already, which GMime passes on unchanged.
 QByteArray nameForGMime(const QString &name)
 {
-    return looksEncoded(name) ? encodeAllWords(name) : name.toUtf8();
+    return mustEncodeWholly(name) ? encodeAllWords(name) : name.toUtf8();
 }
 
 InternetAddress *newMailbox(const Types::Mailbox &mb)

@@ -243,6 +243,7 @@ private Q_SLOTS:
         QTest::newRow("literal encoded word") << QStringLiteral("=?utf-8?q?not_encoded?= Smith");
         QTest::newRow("end of an encoded word") << QStringLiteral("M\u00fcller ?= x");
         QTest::newRow("control character") << QStringLiteral("B \u0001b");
+        QTest::newRow("equals sign beside non-ASCII") << QStringLiteral("J\u00fcrgen Vy1=");
     }
 
     // A subject written by the layer reads back as it was set, also when it
@@ -254,6 +255,7 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII") << QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln");
         QTest::newRow("literal encoded word") << QStringLiteral("Re: =?utf-8?q?_aus_K=C3=B6c 2\u00a1");
         QTest::newRow("end of an encoded word") << QStringLiteral("what?= \u00e9");
+        QTest::newRow("equals sign beside non-ASCII") << QStringLiteral("a=b \u00e9 c=");
         QTest::newRow("long literal encoded words")
             << QString(QStringLiteral("=?utf-8?b?YQ==?= ").repeated(8) + QStringLiteral("\u00e9\u00e9\u00e9 ").repeated(20)).trimmed();
     }
