@@ -76,6 +76,14 @@ QComboBox *tagCombo(const QStackedWidget *valueStack)
     return findRuleWidget<QComboBox>(valueStack, "tagRuleValueCombo");
 }
 
+// The status row the combo shows; null when it shows none.
+const StatusEntry *currentStatus(const QStackedWidget *valueStack)
+{
+    const QComboBox *combo = statusCombo(valueStack);
+    const int row = combo ? combo->currentIndex() : -1;
+    return row >= 0 && row < int(std::size(kStatuses)) ? &kStatuses[row] : nullptr;
+}
+
 bool isRegExpFunction(SearchRule::Function function)
 {
     return function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
@@ -100,74 +108,9 @@ QWidget *StatusRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *va
     return combo;
 }
 
-QString StatusRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    const QComboBox *combo = acceptsField(field) ? statusCombo(valueStack) : nullptr;
-    const int row = combo ? combo->currentIndex() : -1;
-    if (row < 0 || row >= int(std::size(kStatuses))) {
-        return QString();
-    }
-    return QString::fromLatin1(kStatuses[row].name);
-}
-
-QString StatusRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    const QComboBox *combo = acceptsField(field) ? statusCombo(valueStack) : nullptr;
-    const int row = combo ? combo->currentIndex() : -1;
-    if (row < 0 || row >= int(std::size(kStatuses))) {
-        return QString();
-    }
-    return translatedStatus(kStatuses[row].name);
-}
-
 bool StatusRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     return field == "<status>";
-}
-
-void StatusRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    if (QComboBox *combo = statusCombo(valueStack)) {
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(0);
-    }
-}
-
-bool StatusRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    Q_UNUSED(serviceSearch)
-    if (!rule || !acceptsField(rule->field())) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    setFunctionRow(functionStack, rule->function() == SearchRule::FuncContainsNot ? 1 : 0);
-    raiseFunctionCombo(functionStack);
-    if (QComboBox *combo = statusCombo(valueStack)) {
-        int row = 0;
-        for (int i = 0; i < int(std::size(kStatuses)); ++i) {
-            if (rule->contents() == QLatin1String(kStatuses[i].name)) {
-                row = i;
-                break;
-            }
-        }
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(row);
-        raiseRuleWidget(valueStack, combo);
-    }
-    return true;
-}
-
-bool StatusRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
-    raiseRuleWidget(valueStack, statusCombo(valueStack));
-    return true;
 }
 
 const char *StatusRuleWidgetHandler::functionComboName() const
@@ -178,6 +121,53 @@ const char *StatusRuleWidgetHandler::functionComboName() const
 std::span<const FunctionEntry> StatusRuleWidgetHandler::functions() const
 {
     return kStatusFunctions;
+}
+
+void StatusRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
+{
+    if (QComboBox *combo = statusCombo(valueStack)) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(0);
+    }
+}
+
+void StatusRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
+{
+    Q_UNUSED(functionStack)
+    QComboBox *combo = statusCombo(valueStack);
+    if (!combo) {
+        return;
+    }
+    int row = 0;
+    for (int i = 0; i < int(std::size(kStatuses)); ++i) {
+        if (rule.contents() == QLatin1String(kStatuses[i].name)) {
+            row = i;
+            break;
+        }
+    }
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(row);
+    raiseRuleWidget(valueStack, combo);
+}
+
+void StatusRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    raiseRuleWidget(valueStack, statusCombo(valueStack));
+}
+
+QString StatusRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const StatusEntry *status = currentStatus(valueStack);
+    return status ? QString::fromLatin1(status->name) : QString();
+}
+
+QString StatusRuleWidgetHandler::shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const StatusEntry *status = currentStatus(valueStack);
+    return status ? translatedStatus(status->name) : QString();
 }
 
 // --- tag ----------------------------------------------------------------------
@@ -204,90 +194,9 @@ QWidget *TagRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *value
     return combo;
 }
 
-QString TagRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return QString();
-    }
-    if (isRegExpFunction(chosenFunction(functionStack))) {
-        const ZvLineEdit *edit = tagLineEdit(valueStack);
-        return edit ? edit->text() : QString();
-    }
-    const QComboBox *combo = tagCombo(valueStack);
-    if (!combo || combo->currentIndex() < 0) {
-        return QString();
-    }
-    const QVariant url = combo->currentData();
-    // The empty row (and a typed entry) has no URL: then the edit text is the
-    // value, which is where a tag loaded before the listing arrived is kept.
-    return url.isValid() ? url.toString() : combo->currentText();
-}
-
-QString TagRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    return currentValue(field, functionStack, valueStack);
-}
-
 bool TagRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     return field == "<tag>";
-}
-
-void TagRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    ZvLineEdit *edit = tagLineEdit(valueStack);
-    loadRuleLineEdit(edit, QString());
-    raiseRuleWidget(valueStack, edit);
-    if (QComboBox *combo = tagCombo(valueStack)) {
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(0);
-        combo->setEditText(QString());
-    }
-}
-
-bool TagRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    if (!rule || !acceptsField(rule->field())
-        || (serviceSearch && rule->function() != SearchRule::FuncContains && rule->function() != SearchRule::FuncContainsNot)) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    const SearchRule::Function function = rule->function();
-    setFunctionRow(functionStack, function >= SearchRule::FuncContains && function <= SearchRule::FuncNotRegExp ? int(function) : 0);
-    raiseFunctionCombo(functionStack);
-    if (isRegExpFunction(function)) {
-        ZvLineEdit *edit = tagLineEdit(valueStack);
-        loadRuleLineEdit(edit, rule->contents());
-        raiseRuleWidget(valueStack, edit);
-        return true;
-    }
-    if (QComboBox *combo = tagCombo(valueStack)) {
-        const QSignalBlocker blocker(combo);
-        int row = combo->findData(rule->contents());
-        if (row <= 0) {
-            combo->setCurrentIndex(0);
-            combo->setEditText(rule->contents());
-        } else {
-            combo->setCurrentIndex(row);
-        }
-        raiseRuleWidget(valueStack, combo);
-    }
-    return true;
-}
-
-bool TagRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
-    if (isRegExpFunction(chosenFunction(functionStack))) {
-        raiseRuleWidget(valueStack, tagLineEdit(valueStack));
-    } else {
-        raiseRuleWidget(valueStack, tagCombo(valueStack));
-    }
-    return true;
 }
 
 const char *TagRuleWidgetHandler::functionComboName() const
@@ -305,6 +214,72 @@ qsizetype TagRuleWidgetHandler::serviceSearchRows() const
     return 2;
 }
 
+// A storage-service search runs only these two, on any tag.
+bool TagRuleWidgetHandler::refusedInServiceSearch(SearchRule::Function function) const
+{
+    return function != SearchRule::FuncContains && function != SearchRule::FuncContainsNot;
+}
+
+void TagRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
+{
+    ZvLineEdit *edit = tagLineEdit(valueStack);
+    loadRuleLineEdit(edit, QString());
+    raiseRuleWidget(valueStack, edit);
+    if (QComboBox *combo = tagCombo(valueStack)) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(0);
+        combo->setEditText(QString());
+    }
+}
+
+void TagRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
+{
+    Q_UNUSED(functionStack)
+    if (isRegExpFunction(rule.function())) {
+        ZvLineEdit *edit = tagLineEdit(valueStack);
+        loadRuleLineEdit(edit, rule.contents());
+        raiseRuleWidget(valueStack, edit);
+        return;
+    }
+    if (QComboBox *combo = tagCombo(valueStack)) {
+        const QSignalBlocker blocker(combo);
+        const int row = combo->findData(rule.contents());
+        if (row <= 0) {
+            // Not listed (yet): the edit text of the empty row holds the tag.
+            combo->setCurrentIndex(0);
+            combo->setEditText(rule.contents());
+        } else {
+            combo->setCurrentIndex(row);
+        }
+        raiseRuleWidget(valueStack, combo);
+    }
+}
+
+void TagRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (isRegExpFunction(chosenFunction(functionStack))) {
+        raiseRuleWidget(valueStack, tagLineEdit(valueStack));
+    } else {
+        raiseRuleWidget(valueStack, tagCombo(valueStack));
+    }
+}
+
+QString TagRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (isRegExpFunction(chosenFunction(functionStack))) {
+        const ZvLineEdit *edit = tagLineEdit(valueStack);
+        return edit ? edit->text() : QString();
+    }
+    const QComboBox *combo = tagCombo(valueStack);
+    if (!combo || combo->currentIndex() < 0) {
+        return QString();
+    }
+    const QVariant url = combo->currentData();
+    // The empty row (and a typed entry) has no URL: then the edit text is the
+    // value, which is where a tag loaded before the listing arrived is kept.
+    return url.isValid() ? url.toString() : combo->currentText();
+}
+
 // --- encryption, attachment, invitation ---------------------------------------
 
 QWidget *FixedValueRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const
@@ -318,55 +293,40 @@ QWidget *FixedValueRuleWidgetHandler::makeValueWidget(int number, QStackedWidget
     return label;
 }
 
-QString FixedValueRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    Q_UNUSED(valueStack)
-    return acceptsField(field) ? QString::fromLatin1(values().storedValue) : QString();
-}
-
-QString FixedValueRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    Q_UNUSED(valueStack)
-    return acceptsField(field) ? translatedRuleText(values().storedValue) : QString();
-}
-
 bool FixedValueRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     return field == values().field;
 }
 
-void FixedValueRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+void FixedValueRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
 {
-    Q_UNUSED(valueStack)
-    setFunctionRow(functionStack, 0);
+    Q_UNUSED(valueStack) // a label has nothing to reset
 }
 
-bool FixedValueRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
+void FixedValueRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
 {
-    Q_UNUSED(serviceSearch)
-    if (!rule || !acceptsField(rule->field())) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    adaptToField(rule->field(), functionStack, valueStack);
-    if (rule->function() == SearchRule::FuncEquals) {
-        setFunctionRow(functionStack, 0);
-    } else if (rule->function() == SearchRule::FuncNotEqual) {
-        setFunctionRow(functionStack, 1);
-    }
-    return true;
+    Q_UNUSED(rule) // the contents are fixed
+    raiseValue(functionStack, valueStack);
 }
 
-bool FixedValueRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+void FixedValueRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
 {
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
+    Q_UNUSED(functionStack)
     raiseRuleWidget(valueStack, findRuleWidget<QLabel>(valueStack, values().labelName));
-    return true;
+}
+
+QString FixedValueRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    Q_UNUSED(valueStack)
+    return QString::fromLatin1(values().storedValue);
+}
+
+QString FixedValueRuleWidgetHandler::shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    Q_UNUSED(valueStack)
+    return translatedRuleText(values().storedValue);
 }
 
 const char *EncryptionWidgetHandler::functionComboName() const

@@ -116,70 +116,9 @@ QWidget *NumericRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *v
     return spinBox;
 }
 
-QString NumericRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    const QSpinBox *spinBox = acceptsField(field) ? ageSpinBox(valueStack) : nullptr;
-    if (!spinBox) {
-        return QString();
-    }
-    const QString loaded = loadedContents(spinBox);
-    return loaded.isNull() ? QString::number(spinBox->value()) : loaded;
-}
-
-QString NumericRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    return currentValue(field, functionStack, valueStack);
-}
-
 bool NumericRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     return field == "<age in days>";
-}
-
-void NumericRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    if (QSpinBox *spinBox = ageSpinBox(valueStack)) {
-        const QSignalBlocker blocker(spinBox);
-        spinBox->setValue(0);
-        spinBox->setProperty(kLoadedContents, QVariant());
-    }
-}
-
-bool NumericRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    Q_UNUSED(serviceSearch)
-    if (!rule || !acceptsField(rule->field())) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    setFunctionRow(functionStack, rowOfFunction(rule->function()));
-    raiseFunctionCombo(functionStack);
-    if (QSpinBox *spinBox = ageSpinBox(valueStack)) {
-        bool ok = false;
-        const int days = rule->contents().toInt(&ok);
-        const QSignalBlocker blocker(spinBox);
-        setUpAgeSpinBox(spinBox);
-        spinBox->setValue(ok ? days : 0);
-        updateDaysFormat(spinBox);
-        spinBox->setProperty(kLoadedContents, rule->contents());
-        raiseRuleWidget(valueStack, spinBox);
-    }
-    return true;
-}
-
-bool NumericRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
-    if (QSpinBox *spinBox = ageSpinBox(valueStack)) {
-        setUpAgeSpinBox(spinBox);
-        raiseRuleWidget(valueStack, spinBox);
-    }
-    return true;
 }
 
 const char *NumericRuleWidgetHandler::functionComboName() const
@@ -190,6 +129,50 @@ const char *NumericRuleWidgetHandler::functionComboName() const
 std::span<const FunctionEntry> NumericRuleWidgetHandler::functions() const
 {
     return kNumericFunctions;
+}
+
+void NumericRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
+{
+    if (QSpinBox *spinBox = ageSpinBox(valueStack)) {
+        const QSignalBlocker blocker(spinBox);
+        spinBox->setValue(0);
+        spinBox->setProperty(kLoadedContents, QVariant());
+    }
+}
+
+void NumericRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
+{
+    Q_UNUSED(functionStack)
+    if (QSpinBox *spinBox = ageSpinBox(valueStack)) {
+        bool ok = false;
+        const int days = rule.contents().toInt(&ok);
+        const QSignalBlocker blocker(spinBox);
+        setUpAgeSpinBox(spinBox);
+        spinBox->setValue(ok ? days : 0);
+        updateDaysFormat(spinBox);
+        spinBox->setProperty(kLoadedContents, rule.contents());
+        raiseRuleWidget(valueStack, spinBox);
+    }
+}
+
+void NumericRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    if (QSpinBox *spinBox = ageSpinBox(valueStack)) {
+        setUpAgeSpinBox(spinBox);
+        raiseRuleWidget(valueStack, spinBox);
+    }
+}
+
+QString NumericRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const QSpinBox *spinBox = ageSpinBox(valueStack);
+    if (!spinBox) {
+        return QString();
+    }
+    const QString loaded = loadedContents(spinBox);
+    return loaded.isNull() ? QString::number(spinBox->value()) : loaded;
 }
 
 // --- size ---------------------------------------------------------------------
@@ -206,70 +189,9 @@ QWidget *NumericDoubleRuleWidgetHandler::makeValueWidget(int number, QStackedWid
     return spinBox;
 }
 
-QString NumericDoubleRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    const QDoubleSpinBox *spinBox = acceptsField(field) ? sizeSpinBox(valueStack) : nullptr;
-    if (!spinBox) {
-        return QString();
-    }
-    const QString loaded = loadedContents(spinBox);
-    // Bytes as a 64-bit count: the spin box reaches 10000000 kB, past 2^31 bytes.
-    return loaded.isNull() ? QString::number(qint64(spinBox->value() * 1024.0)) : loaded;
-}
-
-QString NumericDoubleRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    return currentValue(field, functionStack, valueStack);
-}
-
 bool NumericDoubleRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     return field == "<size>";
-}
-
-void NumericDoubleRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    if (QDoubleSpinBox *spinBox = sizeSpinBox(valueStack)) {
-        const QSignalBlocker blocker(spinBox);
-        spinBox->setValue(0.0);
-        spinBox->setProperty(kLoadedContents, QVariant());
-    }
-}
-
-bool NumericDoubleRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    Q_UNUSED(serviceSearch)
-    if (!rule || !acceptsField(rule->field())) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    setFunctionRow(functionStack, rowOfFunction(rule->function()));
-    raiseFunctionCombo(functionStack);
-    if (QDoubleSpinBox *spinBox = sizeSpinBox(valueStack)) {
-        bool ok = false;
-        const qint64 bytes = rule->contents().toLongLong(&ok);
-        const QSignalBlocker blocker(spinBox);
-        setUpSizeSpinBox(spinBox);
-        spinBox->setValue(ok ? double(bytes) / 1024.0 : 0.0);
-        spinBox->setProperty(kLoadedContents, rule->contents());
-        raiseRuleWidget(valueStack, spinBox);
-    }
-    return true;
-}
-
-bool NumericDoubleRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
-    if (QDoubleSpinBox *spinBox = sizeSpinBox(valueStack)) {
-        setUpSizeSpinBox(spinBox);
-        raiseRuleWidget(valueStack, spinBox);
-    }
-    return true;
 }
 
 const char *NumericDoubleRuleWidgetHandler::functionComboName() const
@@ -280,6 +202,50 @@ const char *NumericDoubleRuleWidgetHandler::functionComboName() const
 std::span<const FunctionEntry> NumericDoubleRuleWidgetHandler::functions() const
 {
     return kNumericFunctions;
+}
+
+void NumericDoubleRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
+{
+    if (QDoubleSpinBox *spinBox = sizeSpinBox(valueStack)) {
+        const QSignalBlocker blocker(spinBox);
+        spinBox->setValue(0.0);
+        spinBox->setProperty(kLoadedContents, QVariant());
+    }
+}
+
+void NumericDoubleRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
+{
+    Q_UNUSED(functionStack)
+    if (QDoubleSpinBox *spinBox = sizeSpinBox(valueStack)) {
+        bool ok = false;
+        const qint64 bytes = rule.contents().toLongLong(&ok);
+        const QSignalBlocker blocker(spinBox);
+        setUpSizeSpinBox(spinBox);
+        spinBox->setValue(ok ? double(bytes) / 1024.0 : 0.0);
+        spinBox->setProperty(kLoadedContents, rule.contents());
+        raiseRuleWidget(valueStack, spinBox);
+    }
+}
+
+void NumericDoubleRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    if (QDoubleSpinBox *spinBox = sizeSpinBox(valueStack)) {
+        setUpSizeSpinBox(spinBox);
+        raiseRuleWidget(valueStack, spinBox);
+    }
+}
+
+QString NumericDoubleRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const QDoubleSpinBox *spinBox = sizeSpinBox(valueStack);
+    if (!spinBox) {
+        return QString();
+    }
+    const QString loaded = loadedContents(spinBox);
+    // Bytes as a 64-bit count: the spin box reaches 10000000 kB, past 2^31 bytes.
+    return loaded.isNull() ? QString::number(qint64(spinBox->value() * 1024.0)) : loaded;
 }
 
 // --- date ---------------------------------------------------------------------
@@ -296,61 +262,9 @@ QWidget *DateRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valu
     return picker;
 }
 
-QString DateRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(functionStack)
-    const ZvDateComboBox *picker = acceptsField(field) ? datePicker(valueStack) : nullptr;
-    if (!picker || !picker->date().isValid()) {
-        return QString();
-    }
-    return picker->date().toString(Qt::ISODate);
-}
-
-QString DateRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    return currentValue(field, functionStack, valueStack);
-}
-
 bool DateRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     return field == "<date>";
-}
-
-void DateRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    if (ZvDateComboBox *picker = datePicker(valueStack)) {
-        const QSignalBlocker blocker(picker);
-        // Today as the rules see it, so that a fixed clock fixes it too.
-        picker->setDate(SearchRuleNumerical::currentDateTime().date());
-    }
-}
-
-bool DateRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    Q_UNUSED(serviceSearch)
-    if (!rule || !acceptsField(rule->field())) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    setFunctionRow(functionStack, rowOfFunction(rule->function()));
-    raiseFunctionCombo(functionStack);
-    if (ZvDateComboBox *picker = datePicker(valueStack)) {
-        const QSignalBlocker blocker(picker);
-        picker->setDate(QDate::fromString(rule->contents(), Qt::ISODate));
-        raiseRuleWidget(valueStack, picker);
-    }
-    return true;
-}
-
-bool DateRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
-    raiseRuleWidget(valueStack, datePicker(valueStack));
-    return true;
 }
 
 const char *DateRuleWidgetHandler::functionComboName() const
@@ -361,4 +275,39 @@ const char *DateRuleWidgetHandler::functionComboName() const
 std::span<const FunctionEntry> DateRuleWidgetHandler::functions() const
 {
     return kDateFunctions;
+}
+
+void DateRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
+{
+    if (ZvDateComboBox *picker = datePicker(valueStack)) {
+        const QSignalBlocker blocker(picker);
+        // Today as the rules see it, so that a fixed clock fixes it too.
+        picker->setDate(SearchRuleNumerical::currentDateTime().date());
+    }
+}
+
+void DateRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
+{
+    Q_UNUSED(functionStack)
+    if (ZvDateComboBox *picker = datePicker(valueStack)) {
+        const QSignalBlocker blocker(picker);
+        picker->setDate(QDate::fromString(rule.contents(), Qt::ISODate));
+        raiseRuleWidget(valueStack, picker);
+    }
+}
+
+void DateRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    raiseRuleWidget(valueStack, datePicker(valueStack));
+}
+
+QString DateRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    Q_UNUSED(functionStack)
+    const ZvDateComboBox *picker = datePicker(valueStack);
+    if (!picker || !picker->date().isValid()) {
+        return QString();
+    }
+    return picker->date().toString(Qt::ISODate);
 }

@@ -76,6 +76,44 @@ SearchRule::Function FunctionComboHandler::currentFunction(const QByteArray &fie
     return acceptsField(field) ? chosenFunction(functionStack) : SearchRule::FuncNone;
 }
 
+QString FunctionComboHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    return acceptsField(field) ? storedValue(functionStack, valueStack) : QString();
+}
+
+QString FunctionComboHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    return acceptsField(field) ? shownValue(functionStack, valueStack) : QString();
+}
+
+void FunctionComboHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    setFunctionRow(functionStack, 0);
+    resetValue(valueStack);
+}
+
+bool FunctionComboHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
+{
+    if (!rule || !acceptsField(rule->field()) || (serviceSearch && refusedInServiceSearch(rule->function()))) {
+        resetWidgets(functionStack, valueStack);
+        return false;
+    }
+    setFunctionRow(functionStack, rowOfFunction(rule->function()));
+    raiseFunctionCombo(functionStack);
+    loadValue(functionStack, valueStack, *rule);
+    return true;
+}
+
+bool FunctionComboHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (!acceptsField(field)) {
+        return false;
+    }
+    raiseFunctionCombo(functionStack);
+    raiseValue(functionStack, valueStack);
+    return true;
+}
+
 bool FunctionComboHandler::isShownIn(const QStackedWidget *functionStack) const
 {
     const QWidget *shown = functionStack ? functionStack->currentWidget() : nullptr;
@@ -85,6 +123,22 @@ bool FunctionComboHandler::isShownIn(const QStackedWidget *functionStack) const
 qsizetype FunctionComboHandler::serviceSearchRows() const
 {
     return qsizetype(functions().size());
+}
+
+bool FunctionComboHandler::refusedInServiceSearch(SearchRule::Function function) const
+{
+    const std::span<const FunctionEntry> table = functions();
+    for (size_t row = size_t(serviceSearchRows()); row < table.size(); ++row) {
+        if (table[row].function == function) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString FunctionComboHandler::shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    return storedValue(functionStack, valueStack);
 }
 
 QComboBox *FunctionComboHandler::functionCombo(const QStackedWidget *functionStack) const

@@ -39,12 +39,19 @@ void loadRuleLineEdit(ZvLineEdit *edit, const QString &text);
 // An empty label that stands in for the line edit when a function takes no value.
 QLabel *makeValueHider(QStackedWidget *valueStack, const char *name);
 
-// Handlers with one function combo filled from a fixed table.
+// The handlers' common frame: one function combo filled from a fixed table
+// and value widgets that the subclass sets, reads and raises. Every operation
+// first checks that the field is the handler's own.
 class FunctionComboHandler : public RuleWidgetHandler
 {
 public:
     QWidget *makeFunctionWidget(int number, QStackedWidget *functionStack, const QObject *receiver, bool serviceSearch) const override;
     SearchRule::Function currentFunction(const QByteArray &field, const QStackedWidget *functionStack) const override;
+    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
+    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool isShownIn(const QStackedWidget *functionStack) const override;
 
 protected:
@@ -52,6 +59,16 @@ protected:
     virtual std::span<const FunctionEntry> functions() const = 0;
     // The leading rows offered in a storage-service search; all by default.
     virtual qsizetype serviceSearchRows() const;
+    // By default the functions of the rows left out of such a search.
+    virtual bool refusedInServiceSearch(SearchRule::Function function) const;
+
+    // The value widgets: emptied, set from a rule and raised, raised for the
+    // chosen function, read in stored and in shown form.
+    virtual void resetValue(const QStackedWidget *valueStack) const = 0;
+    virtual void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const = 0;
+    virtual void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const = 0;
+    virtual QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const = 0;
+    virtual QString shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const;
 
     QComboBox *functionCombo(const QStackedWidget *functionStack) const;
     // The function chosen in the combo, whatever the field.
@@ -62,45 +79,29 @@ protected:
     void raiseFunctionCombo(const QStackedWidget *functionStack) const;
 };
 
-// Free text: every field, the fallback of the registry.
+// Free text in the shared line edit: every field, the fallback of the
+// registry. Subclasses add functions that take no value and hide the line
+// edit behind an empty label.
 class TextRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    SearchRule::Function currentFunction(const QByteArray &field, const QStackedWidget *functionStack) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
-};
-
-// Free text with two extra functions that take no value and hide the line
-// edit behind a label: the message and the headers handler.
-class TextWithFixedFunctionsHandler : public FunctionComboHandler
-{
-public:
-    QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-
-protected:
-    qsizetype serviceSearchRows() const override;
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     // The stored text of a function without value; null for the others.
-    virtual const char *fixedValue(SearchRule::Function function) const = 0;
-    virtual const char *hiderName() const = 0;
-    void raiseValueWidget(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const;
+    virtual const char *fixedValue(SearchRule::Function function) const;
+    virtual const char *hiderName() const;
 };
 
-class MessageRuleWidgetHandler : public TextWithFixedFunctionsHandler
+class MessageRuleWidgetHandler : public TextRuleWidgetHandler
 {
 public:
     bool acceptsField(const QByteArray &field) const override;
@@ -108,11 +109,11 @@ public:
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    qsizetype serviceSearchRows() const override;
     const char *fixedValue(SearchRule::Function function) const override;
-    const char *hiderName() const override;
 };
 
-class HeadersRuleWidgetHandler : public TextWithFixedFunctionsHandler
+class HeadersRuleWidgetHandler : public TextRuleWidgetHandler
 {
 public:
     bool acceptsField(const QByteArray &field) const override;
@@ -120,90 +121,89 @@ public:
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    qsizetype serviceSearchRows() const override;
     const char *fixedValue(SearchRule::Function function) const override;
     const char *hiderName() const override;
 };
 
-// "<age in days>" and "<size>": a spin box.
+// "<age in days>": a spin box of days.
 class NumericRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 };
 
+// "<size>": a spin box of kilobytes, stored as bytes.
 class NumericDoubleRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 };
 
 class DateRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 };
 
 class StatusRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 };
 
 class TagRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     const char *functionComboName() const override;
     std::span<const FunctionEntry> functions() const override;
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     qsizetype serviceSearchRows() const override;
+    bool refusedInServiceSearch(SearchRule::Function function) const override;
 };
 
 // A yes-or-no test whose value is a fixed text shown as a label: encryption,
@@ -212,12 +212,7 @@ class FixedValueRuleWidgetHandler : public FunctionComboHandler
 {
 public:
     QWidget *makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const override;
-    QString currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    QString displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
     bool acceptsField(const QByteArray &field) const override;
-    void resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
-    bool loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const override;
-    bool adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 
 protected:
     struct Values {
@@ -227,6 +222,12 @@ protected:
         const char *storedValue;
     };
     virtual const Values &values() const = 0;
+
+    void resetValue(const QStackedWidget *valueStack) const override;
+    void loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const override;
+    void raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
+    QString shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const override;
 };
 
 class EncryptionWidgetHandler : public FixedValueRuleWidgetHandler

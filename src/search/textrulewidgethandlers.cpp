@@ -54,22 +54,9 @@ ZvLineEdit *valueLineEdit(const QStackedWidget *valueStack)
 {
     return findRuleWidget<ZvLineEdit>(valueStack, "regExpLineEdit");
 }
-
-QString lineEditText(const QStackedWidget *valueStack)
-{
-    const ZvLineEdit *edit = valueLineEdit(valueStack);
-    return edit ? edit->text() : QString();
 }
 
-void resetTextWidgets(const QStackedWidget *valueStack)
-{
-    ZvLineEdit *edit = valueLineEdit(valueStack);
-    loadRuleLineEdit(edit, QString());
-    raiseRuleWidget(valueStack, edit);
-}
-}
-
-// --- text handler -------------------------------------------------------------
+// --- text handler; the message and headers handlers add functions ---------------
 
 QWidget *TextRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const
 {
@@ -77,61 +64,14 @@ QWidget *TextRuleWidgetHandler::makeValueWidget(int number, QStackedWidget *valu
         return makeRuleLineEdit(valueStack, "regExpLineEdit", receiver);
     }
     if (number == 1) {
-        return makeValueHider(valueStack, "textRuleValueHider");
+        return makeValueHider(valueStack, hiderName());
     }
     return nullptr;
-}
-
-SearchRule::Function TextRuleWidgetHandler::currentFunction(const QByteArray &field, const QStackedWidget *functionStack) const
-{
-    Q_UNUSED(field)
-    return chosenFunction(functionStack);
-}
-
-QString TextRuleWidgetHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(field)
-    Q_UNUSED(functionStack)
-    return lineEditText(valueStack);
-}
-
-QString TextRuleWidgetHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    return currentValue(field, functionStack, valueStack);
 }
 
 bool TextRuleWidgetHandler::acceptsField(const QByteArray &field) const
 {
     Q_UNUSED(field)
-    return true;
-}
-
-void TextRuleWidgetHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    resetTextWidgets(valueStack);
-}
-
-bool TextRuleWidgetHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    Q_UNUSED(serviceSearch)
-    if (!rule) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    setFunctionRow(functionStack, rowOfFunction(rule->function()));
-    raiseFunctionCombo(functionStack);
-    ZvLineEdit *edit = valueLineEdit(valueStack);
-    loadRuleLineEdit(edit, rule->contents());
-    raiseRuleWidget(valueStack, edit);
-    return true;
-}
-
-bool TextRuleWidgetHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    Q_UNUSED(field)
-    raiseFunctionCombo(functionStack);
-    raiseRuleWidget(valueStack, valueLineEdit(valueStack));
     return true;
 }
 
@@ -145,87 +85,61 @@ std::span<const FunctionEntry> TextRuleWidgetHandler::functions() const
     return kTextFunctions;
 }
 
-// --- message and headers handlers ---------------------------------------------
-
-QWidget *TextWithFixedFunctionsHandler::makeValueWidget(int number, QStackedWidget *valueStack, const QObject *receiver) const
+void TextRuleWidgetHandler::resetValue(const QStackedWidget *valueStack) const
 {
-    if (number == 0) {
-        return makeRuleLineEdit(valueStack, "regExpLineEdit", receiver);
-    }
-    if (number == 1) {
-        return makeValueHider(valueStack, hiderName());
-    }
-    return nullptr;
+    ZvLineEdit *edit = valueLineEdit(valueStack);
+    loadRuleLineEdit(edit, QString());
+    raiseRuleWidget(valueStack, edit);
 }
 
-QString TextWithFixedFunctionsHandler::currentValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+void TextRuleWidgetHandler::loadValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack, const SearchRule &rule) const
 {
-    if (!acceptsField(field)) {
-        return QString();
-    }
-    if (const char *fixed = fixedValue(chosenFunction(functionStack))) {
-        return QString::fromLatin1(fixed);
-    }
-    return lineEditText(valueStack);
-}
-
-QString TextWithFixedFunctionsHandler::displayValue(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return QString();
-    }
-    if (const char *fixed = fixedValue(chosenFunction(functionStack))) {
-        return translatedRuleText(fixed);
-    }
-    return lineEditText(valueStack);
-}
-
-void TextWithFixedFunctionsHandler::resetWidgets(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    setFunctionRow(functionStack, 0);
-    resetTextWidgets(valueStack);
-}
-
-bool TextWithFixedFunctionsHandler::loadRule(const QStackedWidget *functionStack, const QStackedWidget *valueStack, SearchRule::Ptr rule, bool serviceSearch) const
-{
-    if (!rule || !acceptsField(rule->field()) || (serviceSearch && fixedValue(rule->function()))) {
-        resetWidgets(functionStack, valueStack);
-        return false;
-    }
-    setFunctionRow(functionStack, rowOfFunction(rule->function()));
-    raiseFunctionCombo(functionStack);
-    if (fixedValue(rule->function())) {
+    Q_UNUSED(functionStack)
+    if (fixedValue(rule.function())) {
+        // The line edit keeps its text for when a text function is chosen again.
         raiseRuleWidget(valueStack, findRuleWidget<QLabel>(valueStack, hiderName()));
-    } else {
-        ZvLineEdit *edit = valueLineEdit(valueStack);
-        loadRuleLineEdit(edit, rule->contents());
-        raiseRuleWidget(valueStack, edit);
+        return;
     }
-    return true;
+    ZvLineEdit *edit = valueLineEdit(valueStack);
+    loadRuleLineEdit(edit, rule.contents());
+    raiseRuleWidget(valueStack, edit);
 }
 
-bool TextWithFixedFunctionsHandler::adaptToField(const QByteArray &field, const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
-{
-    if (!acceptsField(field)) {
-        return false;
-    }
-    raiseFunctionCombo(functionStack);
-    raiseValueWidget(functionStack, valueStack);
-    return true;
-}
-
-qsizetype TextWithFixedFunctionsHandler::serviceSearchRows() const
-{
-    return qsizetype(functions().size()) - kFixedFunctionCount;
-}
-
-void TextWithFixedFunctionsHandler::raiseValueWidget(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+void TextRuleWidgetHandler::raiseValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
 {
     if (fixedValue(chosenFunction(functionStack))) {
         raiseRuleWidget(valueStack, findRuleWidget<QLabel>(valueStack, hiderName()));
     } else {
         raiseRuleWidget(valueStack, valueLineEdit(valueStack));
     }
+}
+
+QString TextRuleWidgetHandler::storedValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (const char *fixed = fixedValue(chosenFunction(functionStack))) {
+        return QString::fromLatin1(fixed);
+    }
+    const ZvLineEdit *edit = valueLineEdit(valueStack);
+    return edit ? edit->text() : QString();
+}
+
+QString TextRuleWidgetHandler::shownValue(const QStackedWidget *functionStack, const QStackedWidget *valueStack) const
+{
+    if (const char *fixed = fixedValue(chosenFunction(functionStack))) {
+        return translatedRuleText(fixed);
+    }
+    return storedValue(functionStack, valueStack);
+}
+
+const char *TextRuleWidgetHandler::fixedValue(SearchRule::Function function) const
+{
+    Q_UNUSED(function)
+    return nullptr;
+}
+
+const char *TextRuleWidgetHandler::hiderName() const
+{
+    return "textRuleValueHider";
 }
 
 // The engine compares this pseudo-field without case; so does the handler.
@@ -244,6 +158,11 @@ std::span<const FunctionEntry> MessageRuleWidgetHandler::functions() const
     return kMessageFunctions;
 }
 
+qsizetype MessageRuleWidgetHandler::serviceSearchRows() const
+{
+    return qsizetype(std::size(kMessageFunctions)) - kFixedFunctionCount;
+}
+
 const char *MessageRuleWidgetHandler::fixedValue(SearchRule::Function function) const
 {
     switch (function) {
@@ -254,11 +173,6 @@ const char *MessageRuleWidgetHandler::fixedValue(SearchRule::Function function) 
     default:
         return nullptr;
     }
-}
-
-const char *MessageRuleWidgetHandler::hiderName() const
-{
-    return "textRuleValueHider";
 }
 
 // Header names are not case-sensitive: "Cc" and "to" are address headers too.
@@ -280,6 +194,11 @@ const char *HeadersRuleWidgetHandler::functionComboName() const
 std::span<const FunctionEntry> HeadersRuleWidgetHandler::functions() const
 {
     return kHeaderFunctions;
+}
+
+qsizetype HeadersRuleWidgetHandler::serviceSearchRows() const
+{
+    return qsizetype(std::size(kHeaderFunctions)) - kFixedFunctionCount;
 }
 
 const char *HeadersRuleWidgetHandler::fixedValue(SearchRule::Function function) const
