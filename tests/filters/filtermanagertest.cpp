@@ -267,6 +267,9 @@ private Q_SLOTS:
         manager->appendFilters({same}, true);
         QCOMPARE(manager->filters(), QList<MailFilter *>{same});
         QCOMPARE(same->name(), u"Same"_s);
+        // The agent's reload arrives asynchronously: wait for it here so
+        // that it cannot reach the next test's agent journal.
+        QVERIFY(mAgent->waitForCalls(1));
     }
 
     void removeFilter()
