@@ -31,6 +31,7 @@
 #include "zvmime/message.h"
 #include "vistel/vistelsettings.h"
 #include "zvwidgets/zvcombobox.h"
+#include "zvwidgets/zvlineediteventhandler.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -48,10 +49,11 @@ IKernel *host()
 }
 
 // The composer's factory for answers to the item's message, answering as
-// the identity of the item's folder.
-std::unique_ptr<Drafna::MessageFactoryNG> answerFactory(const Ombrel::Item &item, const ZvMime::Message::Ptr &message)
+// the identity of the item's folder; itemId is the id the factory is built
+// with (a notification is built for no item).
+std::unique_ptr<Drafna::MessageFactoryNG> answerFactory(const Ombrel::Item &item, Ombrel::Item::Id itemId, const ZvMime::Message::Ptr &message)
 {
-    auto factory = std::make_unique<Drafna::MessageFactoryNG>(message, item.id(), Ombrel::Collection());
+    auto factory = std::make_unique<Drafna::MessageFactoryNG>(message, itemId, Ombrel::Collection());
     factory->setFolderIdentity(Util::folderIdentity(item));
     if (IKernel *kernel = host()) {
         factory->setIdentityManager(kernel->identityManager());
@@ -105,8 +107,7 @@ void FilterAction::sendMDN(const Ombrel::Item &item, ZvMime::MDN::DispositionTyp
     if (!notificationTo || notificationTo->asUnicodeString().isEmpty()) {
         return;
     }
-    const std::unique_ptr<Drafna::MessageFactoryNG> factory = answerFactory(Ombrel::Item(), msg);
-    factory->setFolderIdentity(Util::folderIdentity(item));
+    const std::unique_ptr<Drafna::MessageFactoryNG> factory = answerFactory(item, Ombrel::Item().id(), msg);
     const ZvMime::Message::Ptr notification = factory->createMDN(ZvMime::MDN::AutomaticAction, type, decision.sendingMode, returnContent, modifiers);
     if (!notification) {
         return;
@@ -224,7 +225,7 @@ FilterAction::ReturnCode FilterActionSendReceipt::process(ItemContext &context, 
     if (!msg) {
         return NeedFullMessage;
     }
-    const ZvMime::Message::Ptr receipt = answerFactory(context.item(), msg)->createDeliveryReceipt();
+    const ZvMime::Message::Ptr receipt = answerFactory(context.item(), context.item().id(), msg)->createDeliveryReceipt();
     if (!receipt) {
         return FailedProceed;
     }
@@ -274,7 +275,7 @@ FilterAction::ReturnCode FilterActionRedirect::process(ItemContext &context, boo
     if (!msg) {
         return NeedFullMessage;
     }
-    const ZvMime::Message::Ptr redirect = answerFactory(context.item(), msg)->createRedirect(mParameter, QString(), QString(), -1, QString(), -1);
+    const ZvMime::Message::Ptr redirect = answerFactory(context.item(), context.item().id(), msg)->createRedirect(mParameter, QString(), QString(), -1, QString(), -1);
     if (!redirect) {
         return FailedProceed;
     }
@@ -348,6 +349,7 @@ QWidget *FilterActionForward::createParamWidget(QWidget *parent) const
     requester->setObjectName(QStringLiteral("addressEdit"));
     QLineEdit *edit = requester->lineEdit();
     edit->setClearButtonEnabled(true);
+    ZvLineEditEventHandler::catchReturnKey(edit);
     edit->setToolTip(zvTrc("@info:tooltip", "The addressee to whom the message will be forwarded."));
     edit->setWhatsThis(zvTr("The filter will forward the message to the addressee entered here."));
     layout->addWidget(requester, 0);
@@ -382,7 +384,7 @@ void FilterActionForward::setParamWidgetValue(QWidget *paramWidget) const
     if (index >= 0) {
         combo->setCurrentIndex(index);
     } else {
-        const_cast<FilterActionForward *>(this)->mTemplate.clear();
+        mTemplate.clear();
     }
 }
 

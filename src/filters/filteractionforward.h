@@ -32,6 +32,7 @@ public:
     static FilterAction *newAction();
 
 private:
-    QString mTemplate;
+    // Emptied by setParamWidgetValue() when the editor does not offer it.
+    mutable QString mTemplate;
 };
 }
