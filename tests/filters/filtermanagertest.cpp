@@ -285,7 +285,9 @@ private Q_SLOTS:
         manager->removeFilter(&stranger);
         QCOMPARE(changed.count(), 2);
         QVERIFY(mAgent->waitForCalls(2));
-        QCOMPARE(members(mAgent->calls()), (QStringList{u"reload"_s, u"reload"_s}));
+        // A reload of the previous test may still reach the journal late:
+        // the two calls of this test are the last ones.
+        QCOMPARE(members(mAgent->calls()).mid(mAgent->calls().size() - 2), (QStringList{u"reload"_s, u"reload"_s}));
     }
 
     void endUpdateAndCleanup()
