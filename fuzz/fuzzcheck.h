@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -64,6 +65,20 @@ inline QString workFolder(const char *harness)
     const QString path = base + QStringLiteral("/travik-fuzz-") + QString::fromLatin1(harness) + u'-' + QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(path);
     return path;
+}
+
+// The whole file, or nothing when it cannot be read.
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Replaces the file by the bytes; false when it cannot be written.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // The application object that library code expects, made once; messages are

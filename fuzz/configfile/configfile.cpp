@@ -73,12 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Q_UNUSED(previousHandler);
     const QString input = workFolder() + QStringLiteral("/input");
     const QString output = workFolder() + QStringLiteral("/output");
-    {
-        QFile file(input);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return 0;
-        }
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    if (!FuzzCheck::writeFile(input, FuzzCheck::bytes(data, size))) {
+        return 0;
     }
     QFile::remove(output);
 

@@ -37,12 +37,6 @@ struct Filters {
     ~Filters() { qDeleteAll(list); }
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void read(const QString &path, Filters &into)
 {
     QStringList empty;
@@ -53,7 +47,7 @@ QByteArray write(const Filters &filters, const QString &path)
 {
     QFile::remove(path);
     FilterImporterExporter::writeFiltersToConfig(filters.list, ZvSharedConfig::openConfig(path, ZvConfig::SimpleConfig), false);
-    return readFile(path);
+    return FuzzCheck::readFile(path);
 }
 
 QByteArray streamForm(const Filters &filters)
@@ -99,12 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // answered at once.
     MessageBoxRecorder boxes;
     const QString input = workFolder() + QStringLiteral("/input");
-    {
-        QFile file(input);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return 0;
-        }
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    if (!FuzzCheck::writeFile(input, FuzzCheck::bytes(data, size))) {
+        return 0;
     }
     Filters first;
     read(input, first);

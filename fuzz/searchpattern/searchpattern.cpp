@@ -85,12 +85,8 @@ void configForm(const QByteArray &text)
 {
     const QString input = workFolder() + QStringLiteral("/input");
     const QString output = workFolder() + QStringLiteral("/output");
-    {
-        QFile file(input);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return;
-        }
-        file.write(text);
+    if (!FuzzCheck::writeFile(input, text)) {
+        return;
     }
     QFile::remove(output);
     ZvConfig inputConfig(input, ZvConfig::SimpleConfig);

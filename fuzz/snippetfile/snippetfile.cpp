@@ -20,12 +20,6 @@ QString workFolder()
     return folder;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray describe(const SnippetFile::Content &content)
 {
     QByteArray out;
@@ -62,12 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString input = workFolder() + QStringLiteral("/input");
     const QString first = workFolder() + QStringLiteral("/first");
     const QString second = workFolder() + QStringLiteral("/second");
-    {
-        QFile file(input);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return 0;
-        }
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    if (!FuzzCheck::writeFile(input, FuzzCheck::bytes(data, size))) {
+        return 0;
     }
     QFile::remove(first);
     QFile::remove(second);
@@ -81,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(reread == expected, "the written file reads back what was read");
     FUZZ_CHECK(SnippetFile::write(second, reread), "the second file is written");
-    FUZZ_CHECK_EQUAL(readFile(second), readFile(first), "writing again gives the same bytes");
+    FUZZ_CHECK_EQUAL(FuzzCheck::readFile(second), FuzzCheck::readFile(first), "writing again gives the same bytes");
     return 0;
 }
