@@ -1,12 +1,57 @@
 #include "filters/filterimporterexporter.h"
 
+#include "filters/filteractionwithcommand.h"
+#include "filters/filterselectiondialog.h"
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
 
+// The importers of other programs' files; a source whose importer is not
+// part of the build imports nothing and says so.
+#if __has_include("filters/filterimporterabstract.h")
+#include "filters/filterimporterabstract.h"
+#define TRAVIK_IMPORTER_BASE 1
+#endif
+#if __has_include("filters/filterimporterthunderbird.h") && __has_include("filters/selectthunderbirdfilterfilesdialog.h")
+#include "filters/filterimporterthunderbird.h"
+#include "filters/selectthunderbirdfilterfilesdialog.h"
+#define TRAVIK_IMPORTER_THUNDERBIRD 1
+#endif
+#if __has_include("filters/filterimporterevolution.h")
+#include "filters/filterimporterevolution.h"
+#define TRAVIK_IMPORTER_EVOLUTION 1
+#endif
+#if __has_include("filters/filterimportersylpheed.h")
+#include "filters/filterimportersylpheed.h"
+#define TRAVIK_IMPORTER_SYLPHEED 1
+#endif
+#if __has_include("filters/filterimporterprocmail.h")
+#include "filters/filterimporterprocmail.h"
+#define TRAVIK_IMPORTER_PROCMAIL 1
+#endif
+#if __has_include("filters/filterimporterbalsa.h")
+#include "filters/filterimporterbalsa.h"
+#define TRAVIK_IMPORTER_BALSA 1
+#endif
+#if __has_include("filters/filterimporterclawsmail.h")
+#include "filters/filterimporterclawsmail.h"
+#define TRAVIK_IMPORTER_CLAWSMAIL 1
+#endif
+#if __has_include("filters/filterimportergmail.h")
+#include "filters/filterimportergmail.h"
+#define TRAVIK_IMPORTER_GMAIL 1
+#endif
+
+#include "brekko/mailerlocations.h"
 #include "ombrel/servermanager.h"
+#include "vistel/vistelutil.h"
 #include "zvconfig/zvconfiggroup.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvfiledialog.h"
+#include "zvwidgets/zvinputdialog.h"
+#include "zvwidgets/zvmessagebox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -54,6 +99,169 @@ bool isFilterAgentConfig(const ZvConfig &config)
     const QString agentPath = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
         + FilterImporterExporter::filterAgentConfigName();
     return QDir::cleanPath(config.filePath()) == QDir::cleanPath(agentPath);
+}
+
+// What reading one or more files gave.
+struct ImportResult {
+    QList<MailFilter *> filters;
+    QStringList dropped; // names of filters left out as empty
+    QStringList report; // what the importers could not carry over
+};
+
+QString unreadableText()
+{
+    return zvTr("The selected file is not readable. Your file access permissions might be insufficient.");
+}
+
+#ifdef TRAVIK_IMPORTER_BASE
+template<typename Importer, typename... Args>
+void runImporter(ImportResult &result, Args &&...args)
+{
+    const Importer importer(std::forward<Args>(args)...);
+    result.filters.append(importer.importFilter());
+    result.dropped.append(importer.emptyFilter());
+    result.report.append(importer.reportLines());
+}
+#endif
+
+// The title and start folder of the open-file dialog of a source; an empty
+// title for the sources read through the Thunderbird chooser.
+struct SourceDialog {
+    QString title;
+    QString startPath;
+};
+
+SourceDialog sourceDialog(FilterImporterExporter::FilterType type)
+{
+    switch (type) {
+    case FilterImporterExporter::NativeFilters:
+        return {zvTrc("@title:window", "Import Quelby Filters"), QDir::homePath()};
+    case FilterImporterExporter::EvolutionFilters:
+#ifdef TRAVIK_IMPORTER_EVOLUTION
+        return {zvTrc("@title:window", "Import Evolution Filters"), FilterImporterEvolution::defaultFiltersSettingsPath()};
+#else
+        return {zvTrc("@title:window", "Import Evolution Filters"), QDir::homePath()};
+#endif
+    case FilterImporterExporter::SylpheedFilters:
+#ifdef TRAVIK_IMPORTER_SYLPHEED
+        return {zvTrc("@title:window", "Import Sylpheed Filters"), FilterImporterSylpheed::defaultFiltersSettingsPath()};
+#else
+        return {zvTrc("@title:window", "Import Sylpheed Filters"), QDir::homePath()};
+#endif
+    case FilterImporterExporter::ProcmailFilters:
+#ifdef TRAVIK_IMPORTER_PROCMAIL
+        return {zvTrc("@title:window", "Import Procmail Filters"), FilterImporterProcmail::defaultFiltersSettingsPath()};
+#else
+        return {zvTrc("@title:window", "Import Procmail Filters"), QDir::homePath()};
+#endif
+    case FilterImporterExporter::BalsaFilters:
+#ifdef TRAVIK_IMPORTER_BALSA
+        return {zvTrc("@title:window", "Import Balsa Filters"), FilterImporterBalsa::defaultFiltersSettingsPath()};
+#else
+        return {zvTrc("@title:window", "Import Balsa Filters"), QDir::homePath()};
+#endif
+    case FilterImporterExporter::ClawsMailFilters:
+#ifdef TRAVIK_IMPORTER_CLAWSMAIL
+        return {zvTrc("@title:window", "Import Claws Mail Filters"), FilterImporterClawsMails::defaultFiltersSettingsPath()};
+#else
+        return {zvTrc("@title:window", "Import Claws Mail Filters"), QDir::homePath()};
+#endif
+    case FilterImporterExporter::GmailFilters:
+#ifdef TRAVIK_IMPORTER_GMAIL
+        return {zvTrc("@title:window", "Import Gmail Filters"), FilterImporterGmail::defaultFiltersSettingsPath()};
+#else
+        return {zvTrc("@title:window", "Import Gmail Filters"), QDir::homePath()};
+#endif
+    case FilterImporterExporter::ThunderbirdFilters:
+    case FilterImporterExporter::IcedoveFilters:
+    case FilterImporterExporter::SeaMonkeyFilters:
+        break;
+    }
+    return {};
+}
+
+bool isThunderbirdFamily(FilterImporterExporter::FilterType type)
+{
+    return type == FilterImporterExporter::ThunderbirdFilters || type == FilterImporterExporter::IcedoveFilters
+        || type == FilterImporterExporter::SeaMonkeyFilters;
+}
+
+// Reads one opened file of a source other than the Thunderbird family.
+void readFile(ImportResult &result, FilterImporterExporter::FilterType type, QFile &file)
+{
+    switch (type) {
+    case FilterImporterExporter::NativeFilters: {
+        // Interactive, and the chosen file is never written.
+        const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(QFileInfo(file.fileName()).absoluteFilePath());
+        result.filters.append(FilterImporterExporter::readFiltersFromConfig(config, true, result.dropped));
+        return;
+    }
+#ifdef TRAVIK_IMPORTER_EVOLUTION
+    case FilterImporterExporter::EvolutionFilters:
+        runImporter<FilterImporterEvolution>(result, &file);
+        return;
+#endif
+#ifdef TRAVIK_IMPORTER_SYLPHEED
+    case FilterImporterExporter::SylpheedFilters:
+        runImporter<FilterImporterSylpheed>(result, &file);
+        return;
+#endif
+#ifdef TRAVIK_IMPORTER_PROCMAIL
+    case FilterImporterExporter::ProcmailFilters:
+        runImporter<FilterImporterProcmail>(result, static_cast<QIODevice *>(&file));
+        return;
+#endif
+#ifdef TRAVIK_IMPORTER_BALSA
+    case FilterImporterExporter::BalsaFilters:
+        runImporter<FilterImporterBalsa>(result, &file);
+        return;
+#endif
+#ifdef TRAVIK_IMPORTER_CLAWSMAIL
+    case FilterImporterExporter::ClawsMailFilters:
+        runImporter<FilterImporterClawsMails>(result, &file);
+        return;
+#endif
+#ifdef TRAVIK_IMPORTER_GMAIL
+    case FilterImporterExporter::GmailFilters:
+        runImporter<FilterImporterGmail>(result, &file);
+        return;
+#endif
+#ifdef TRAVIK_IMPORTER_THUNDERBIRD
+    case FilterImporterExporter::ThunderbirdFilters:
+    case FilterImporterExporter::IcedoveFilters:
+    case FilterImporterExporter::SeaMonkeyFilters:
+        runImporter<FilterImporterThunderbird>(result, &file, true);
+        return;
+#endif
+    default:
+        break;
+    }
+    qCWarning(TRAVIK_LOG) << "No importer for filter source" << int(type);
+    result.report.append(zvTr("Filters of this program cannot be imported by this version."));
+}
+
+#ifdef TRAVIK_IMPORTER_THUNDERBIRD
+QString thunderbirdSettingsPath(FilterImporterExporter::FilterType type)
+{
+    switch (type) {
+    case FilterImporterExporter::IcedoveFilters:
+        return Brekko::FilterIcedove::defaultSettingsPath();
+    case FilterImporterExporter::SeaMonkeyFilters:
+        return Brekko::FilterSeaMonkey::defaultSettingsPath();
+    default:
+        return Brekko::FilterThunderbird::defaultSettingsPath();
+    }
+}
+#endif
+
+bool hasCommandAction(const MailFilter &filter)
+{
+    for (const FilterAction *action : *filter.actions()) {
+        if (qobject_cast<const FilterActionWithCommand *>(action)) {
+            return true;
+        }
+    }
+    return false;
 }
 }
 
@@ -144,4 +352,125 @@ void FilterImporterExporter::writeFiltersToConfig(const QList<MailFilter *> &fil
     }
     config->group(QStringLiteral("General")).writeEntry(QStringLiteral("filters"), number);
     config->sync();
+}
+
+QList<MailFilter *> FilterImporterExporter::importFilters(bool &canceled, FilterType type, const QString &fileName)
+{
+    QWidget *parent = d->parent;
+    ImportResult result;
+
+    if (isThunderbirdFamily(type) && fileName.isEmpty()) {
+#ifdef TRAVIK_IMPORTER_THUNDERBIRD
+        const QString startPath = thunderbirdSettingsPath(type);
+        QPointer<SelectThunderbirdFilterFilesDialog> chooser = new SelectThunderbirdFilterFilesDialog(startPath, parent);
+        chooser->setStartFolder(QUrl::fromLocalFile(startPath));
+        if (ZvDialogRunner::exec(chooser) != QDialog::Accepted || !chooser) {
+            delete chooser;
+            canceled = true;
+            return {};
+        }
+        const QStringList files = chooser->chosenFiles();
+        delete chooser;
+        for (const QString &path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                ZvMessageBox::error(parent, unreadableText());
+                continue;
+            }
+            runImporter<FilterImporterThunderbird>(result, &file, true);
+        }
+#else
+        result.report.append(zvTr("Filters of this program cannot be imported by this version."));
+#endif
+    } else {
+        QString path = fileName;
+        if (path.isEmpty()) {
+            const SourceDialog dialog = sourceDialog(type);
+            path = ZvFileDialog::getOpenFileName(parent, dialog.title, dialog.startPath);
+            if (path.isEmpty()) {
+                canceled = true;
+                return {};
+            }
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ZvMessageBox::error(parent, unreadableText());
+            return {};
+        }
+        readFile(result, type, file);
+    }
+
+    if (!result.dropped.isEmpty()) {
+        ZvMessageBox::informationList(parent,
+                                      zvTr("The following filters have not been saved because they were invalid "
+                                           "(e.g. containing no actions or no search rules)."),
+                                      result.dropped, QString(), QStringLiteral("ShowInvalidFilterWarning"));
+    }
+    if (!result.report.isEmpty()) {
+        // Not silenced by a don't-ask-again box: it tells what differs from
+        // the filters in the other program, every time.
+        ZvMessageBox::informationList(parent, zvTr("Some filters could not be imported as they were:"), result.report);
+    }
+
+    // A filter file from elsewhere must not start programs on this computer
+    // before the user looked at them: such filters come in disabled.
+    for (MailFilter *filter : std::as_const(result.filters)) {
+        if (hasCommandAction(*filter)) {
+            filter->setEnabled(false);
+        }
+    }
+
+    QPointer<FilterSelectionDialog> selection = new FilterSelectionDialog(parent);
+    selection->setFilterList(result.filters);
+    QList<MailFilter *> chosen;
+    if (ZvDialogRunner::exec(selection) == QDialog::Accepted && selection) {
+        chosen = selection->takeCheckedFilters();
+    } else {
+        canceled = true;
+    }
+    delete selection;
+    return chosen;
+}
+
+void FilterImporterExporter::exportFilters(const QList<MailFilter *> &filters, const QUrl &url, bool saveAll)
+{
+    QWidget *parent = d->parent;
+    // Without saveAll the filters are this call's from here on, whatever
+    // path it takes.
+    const auto release = [&filters, saveAll]() {
+        if (!saveAll) {
+            qDeleteAll(filters);
+        }
+    };
+
+    QUrl target = url;
+    if (target.isEmpty()) {
+        target = ZvFileDialog::getSaveFileUrl(parent, zvTrc("@title:window", "Export Filters"), QUrl::fromLocalFile(QDir::homePath()),
+                                              QString(), QFileDialog::DontConfirmOverwrite);
+        if (target.isEmpty() || !Vistel::Util::checkOverwrite(target, parent)) {
+            release();
+            return;
+        }
+    }
+    if (!target.isLocalFile()) {
+        qCWarning(TRAVIK_LOG) << "Filters can only be exported to a local file:" << target;
+        release();
+        return;
+    }
+    const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(target.toLocalFile());
+
+    if (saveAll) {
+        writeFiltersToConfig(filters, config, true);
+        return;
+    }
+    QPointer<FilterSelectionDialog> selection = new FilterSelectionDialog(parent);
+    selection->setFilterList(filters);
+    if (ZvDialogRunner::exec(selection) == QDialog::Accepted && selection) {
+        const QList<MailFilter *> checked = selection->takeCheckedFilters();
+        writeFiltersToConfig(checked, config, true);
+        qDeleteAll(checked);
+    }
+    // The dialog deletes what it still holds: the rejected or unchecked
+    // filters, or all of them when it went away while it ran.
+    delete selection;
 }

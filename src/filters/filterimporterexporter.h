@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -47,6 +48,22 @@ public:
     virtual ~FilterImporterExporter();
     FilterImporterExporter(const FilterImporterExporter &) = delete;
     FilterImporterExporter &operator=(const FilterImporterExporter &) = delete;
+
+    // Imports a filter set: asks for the file unless fileName names one (for
+    // Thunderbird, Icedove and SeaMonkey without a file name, the chooser of
+    // their filter files), reads it with the source's importer, tells the
+    // user what was dropped or changed, and lets the user pick the filters.
+    // Returns the chosen filters, now the caller's. Filters whose actions run
+    // programs come back disabled. canceled is set (never cleared) when the
+    // user dismissed a file dialog, the chooser or the selection; an
+    // unreadable file is reported in an error box and gives an empty list.
+    QList<MailFilter *> importFilters(bool &canceled, FilterType type, const QString &fileName = QString());
+    // Writes filters into an own filter file: the one url names, else one the
+    // user picks (asking before an existing file is overwritten). With
+    // saveAll every non-empty filter is written and the filters stay the
+    // caller's; otherwise the user picks them in the selection dialog and
+    // every given filter is deleted before the call returns, on every path.
+    void exportFilters(const QList<MailFilter *> &filters, const QUrl &url = QUrl(), bool saveAll = false);
 
     // Reads the filters of an own filter file, in their order; the caller owns
     // them. Filters that read as empty are dropped and their names appended to

@@ -3,7 +3,9 @@
 #include "filters/mailfilter.h"
 
 #include "filters/filteraction.h"
+#include "filters/filteractiondelete.h"
 #include "filters/filteractiondict.h"
+#include "filters/filteractionmove.h"
 #include "filters/filtermanager.h"
 #include "filters/missingresourcerepair.h"
 #include "kernel/travik_debug.h"
@@ -204,8 +206,35 @@ void MailFilter::generateSieveScript(QStringList &requiredExtensions, QString &c
 {
     mPattern.generateSieveScript(requiredExtensions, code);
     code += QLatin1String(")\n{\n");
-    bool first = true;
+
+    // The filter agent moves or deletes a message only after all of the
+    // filter's actions ran: flags and headers set by later actions reach the
+    // moved message, and of several moves the last one counts. Sieve files a
+    // message where the command stands, so the move and the delete go last and
+    // only the last move is written.
+    const auto deferred = [](const FilterAction *action) {
+        return qobject_cast<const FilterActionMove *>(action) || qobject_cast<const FilterActionDelete *>(action);
+    };
+    const FilterAction *lastMove = nullptr;
     for (const FilterAction *action : mActions) {
+        if (qobject_cast<const FilterActionMove *>(action)) {
+            lastMove = action;
+        }
+    }
+    QList<const FilterAction *> ordered;
+    for (const FilterAction *action : mActions) {
+        if (!deferred(action)) {
+            ordered.append(action);
+        }
+    }
+    for (const FilterAction *action : mActions) {
+        if (deferred(action) && (action == lastMove || !qobject_cast<const FilterActionMove *>(action))) {
+            ordered.append(action);
+        }
+    }
+
+    bool first = true;
+    for (const FilterAction *action : std::as_const(ordered)) {
         if (!first) {
             code += QLatin1Char('\n');
         }

@@ -335,8 +335,10 @@ void SearchPattern::generateSieveScript(QStringList &requiredExtensions, QString
         code += QLatin1String("true");
         return;
     }
-    const int written = int(qMin<qsizetype>(size(), filterRulesMaximumSize()));
-    for (int i = 0; i < written; ++i) {
+    // Every rule is written, also beyond the stored form's limit: matching
+    // tests them all, and under "all of" a left-out rule would select more
+    // messages than the filter does.
+    for (qsizetype i = 0; i < size(); ++i) {
         if (i > 0) {
             code += QLatin1String("\n, ");
         }

@@ -22,8 +22,8 @@ namespace Travik
  * of a filter or of a storage-service search.
  *
  * The pattern is itself the list of its rules. It holds any number of rules;
- * only the first filterRulesMaximumSize() are written to configuration and to
- * Sieve.
+ * only the first filterRulesMaximumSize() are written to configuration; Sieve
+ * gets them all.
  */
 class TRAVIK_EXPORT SearchPattern : public QList<SearchRule::Ptr>
 {

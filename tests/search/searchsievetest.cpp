@@ -246,16 +246,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QString test = QStringLiteral("header :contains \"X-%1\" \"v%1\"");
-        QString eight;
-        for (int i = 0; i < 8; ++i) {
-            eight += (i ? QStringLiteral("\n, ") : QString()) + test.arg(i);
+        QString nine;
+        for (int i = 0; i < 9; ++i) {
+            nine += (i ? QStringLiteral("\n, ") : QString()) + test.arg(i);
         }
         QTest::newRow("all of, one rule") << QStringLiteral("One") << SearchPattern::MatchAllOf << 1
                                           << QStringLiteral("\n#One\nif allof (") + test.arg(0);
         QTest::newRow("any of, two rules") << QStringLiteral("Two") << SearchPattern::MatchAnyOf << 2
                                            << QStringLiteral("\n#Two\nif anyof (") + test.arg(0) + QStringLiteral("\n, ") + test.arg(1);
-        QTest::newRow("nine rules give eight tests") << QStringLiteral("Nine") << SearchPattern::MatchAllOf << 9
-                                                     << QStringLiteral("\n#Nine\nif allof (") + eight;
+        QTest::newRow("nine rules, all of, give nine tests: fewer would select more") << QStringLiteral("Nine") << SearchPattern::MatchAllOf << 9
+                                                     << QStringLiteral("\n#Nine\nif allof (") + nine;
+        QTest::newRow("nine rules, any of, give nine tests") << QStringLiteral("Nine") << SearchPattern::MatchAnyOf << 9
+                                                     << QStringLiteral("\n#Nine\nif anyof (") + nine;
         QTest::newRow("all of, no rules") << QStringLiteral("Empty") << SearchPattern::MatchAllOf << 0 << QStringLiteral("\n#Empty\nif allof (true");
         QTest::newRow("any of, no rules") << QStringLiteral("Empty") << SearchPattern::MatchAnyOf << 0 << QStringLiteral("\n#Empty\nif anyof (true");
         QTest::newRow("all messages") << QStringLiteral("All") << SearchPattern::MatchAllMessages << 3 << QStringLiteral("\n#All\nif allof (true");

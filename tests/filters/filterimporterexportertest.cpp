@@ -1,0 +1,434 @@
+// The import and export flow: each source through the flow with the
+// selection answered by the test, export and re-import, and what the user is
+// told and asked on the way.
+#include "filters/filteraction.h"
+#include "filters/filteractiondict.h"
+#include "filters/filterimporterexporter.h"
+#include "filters/filtermanager.h"
+#include "filters/filterselectiondialog.h"
+#include "filters/mailfilter.h"
+
+#include "support/filecontent.h"
+#include "support/messageboxrecorder.h"
+#include "support/testenvironment.h"
+
+#include "zvconfig/zvconfiggroup.h"
+#include "zvwidgets/zvfiledialog.h"
+#include "zvwidgets/zvinputdialog.h"
+
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+FilterAction *makeAction(const QString &name, const QString &args)
+{
+    FilterAction *action = FilterManager::filterActionDict()->value(name)->create();
+    action->argsFromString(args);
+    return action;
+}
+
+MailFilter *makeFilter(const QString &name, const QString &subject, const QString &actionName, const QString &args)
+{
+    auto *filter = new MailFilter;
+    filter->pattern()->setName(name);
+    // As every filter read from a file has one.
+    filter->setIcon(u"mail-folder-inbox"_s);
+    if (!subject.isEmpty()) {
+        filter->pattern()->append(SearchRule::createInstance("Subject", SearchRule::FuncContains, subject));
+    }
+    if (!actionName.isEmpty()) {
+        filter->actions()->append(makeAction(actionName, args));
+    }
+    return filter;
+}
+
+// A small set of filters as the user could have them, one with a command.
+QList<MailFilter *> sampleFilters()
+{
+    QList<MailFilter *> filters;
+    filters.append(makeFilter(u"Invoices"_s, u"invoice"_s, u"set status"_s, u"R"_s));
+    filters.append(makeFilter(u"Spam"_s, u"[SPAM]"_s, u"delete"_s, QString()));
+    filters.append(makeFilter(u"Archive"_s, u"archive"_s, u"execute"_s, u"archive-mail"_s));
+    filters.last()->setStopProcessingHere(false);
+    return filters;
+}
+
+QStringList namesOf(const QList<MailFilter *> &filters)
+{
+    QStringList names;
+    for (const MailFilter *filter : filters) {
+        names.append(filter->name());
+    }
+    return names;
+}
+
+// Answers the file dialogs from a queue of paths (an empty path cancels) and
+// records what was asked.
+class FileAnswers
+{
+public:
+    explicit FileAnswers(const QStringList &paths)
+        : m_paths(paths)
+    {
+        m_previous = ZvFileDialog::setHandler([this](const ZvFileDialog::Request &request) {
+            requests.append(request);
+            const QString path = m_paths.isEmpty() ? QString() : m_paths.takeFirst();
+            return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+        });
+    }
+    ~FileAnswers() { ZvFileDialog::setHandler(m_previous); }
+    QList<ZvFileDialog::Request> requests;
+
+private:
+    QStringList m_paths;
+    ZvFileDialog::Handler m_previous;
+};
+
+// Answers the selection dialog: checks rows by a letter string ("x" checked,
+// "-" not; empty keeps the rows as they are) and accepts, or rejects; records
+// the row texts it saw.
+class SelectionAnswer
+{
+public:
+    SelectionAnswer(bool accept, const QString &checks = QString())
+    {
+        m_previous = ZvDialogRunner::setHandler([this, accept, checks](QDialog *dialog) {
+            auto *selection = qobject_cast<FilterSelectionDialog *>(dialog);
+            if (!selection) {
+                return int(QDialog::Rejected);
+            }
+            ++runs;
+            QListWidget *list = selection->findChild<QListWidget *>();
+            rows.clear();
+            for (int row = 0; row < list->count(); ++row) {
+                rows.append(list->item(row)->text());
+                if (!checks.isEmpty()) {
+                    list->item(row)->setCheckState(checks.at(row) == u'x' ? Qt::Checked : Qt::Unchecked);
+                }
+            }
+            if (accept) {
+                selection->accept();
+            } else {
+                selection->reject();
+            }
+            return selection->result();
+        });
+    }
+    ~SelectionAnswer() { ZvDialogRunner::setHandler(m_previous); }
+    int runs = 0;
+    QStringList rows;
+
+private:
+    ZvDialogRunner::Function m_previous;
+};
+
+// Owns filters handed back by the flow.
+struct Owned {
+    QList<MailFilter *> filters;
+    ~Owned() { qDeleteAll(filters); }
+};
+}
+
+class FilterImporterExporterTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString exportedFile(const QString &name, QList<MailFilter *> filters)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        FilterImporterExporter flow;
+        flow.exportFilters(filters, QUrl::fromLocalFile(path), true);
+        qDeleteAll(filters);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // Answers kept from "don't ask again" boxes of earlier cases.
+        ZvSharedConfig::openConfig()->deleteGroup(u"Notification Messages"_s);
+        ZvSharedConfig::openConfig()->sync();
+    }
+
+    // Native files through the flow: the user's pick is what comes back.
+    void importNative_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("checks");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("canceled");
+        QTest::newRow("all taken") << true << QString() << QStringList{u"Invoices"_s, u"Spam"_s, u"Archive"_s} << false;
+        QTest::newRow("some taken") << true << u"x--"_s << QStringList{u"Invoices"_s} << false;
+        QTest::newRow("none taken is not a cancel") << true << u"---"_s << QStringList{} << false;
+        QTest::newRow("selection rejected") << false << QString() << QStringList{} << true;
+    }
+
+    void importNative()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, checks);
+        QFETCH(QStringList, names);
+        QFETCH(bool, canceled);
+        const QString path = exportedFile(u"native.filters"_s, sampleFilters());
+        const QByteArray before = fileContent(path);
+        MessageBoxRecorder boxes;
+        SelectionAnswer selection(accept, checks);
+        FileAnswers files({path});
+        bool wasCanceled = false;
+        FilterImporterExporter flow;
+        Owned imported{flow.importFilters(wasCanceled, FilterImporterExporter::NativeFilters)};
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests.first().caption, u"Import Quelby Filters"_s);
+        QCOMPARE(files.requests.first().directory, QUrl::fromLocalFile(QDir::homePath()));
+        QCOMPARE(selection.runs, 1);
+        QCOMPARE(namesOf(imported.filters), names);
+        QCOMPARE(wasCanceled, canceled);
+        QCOMPARE(boxes.count(), 0);
+        // Reading never writes the chosen file.
+        QCOMPARE(fileContent(path), before);
+    }
+
+    // A filter that runs a program is marked in the selection and comes in
+    // disabled; the others keep their state.
+    void commandFiltersComeInDisabled()
+    {
+        const QString path = exportedFile(u"commands.filters"_s, sampleFilters());
+        SelectionAnswer selection(true);
+        bool canceled = false;
+        FilterImporterExporter flow;
+        Owned imported{flow.importFilters(canceled, FilterImporterExporter::NativeFilters, path)};
+        QCOMPARE(imported.filters.size(), 3);
+        QCOMPARE(selection.rows.at(0), u"Invoices"_s);
+        QVERIFY2(selection.rows.at(2).contains(u"runs a program: archive-mail"_s), qPrintable(selection.rows.at(2)));
+        QVERIFY(imported.filters.at(0)->isEnabled());
+        QVERIFY(imported.filters.at(1)->isEnabled());
+        QVERIFY(!imported.filters.at(2)->isEnabled());
+    }
+
+    void importFailures_data()
+    {
+        QTest::addColumn<QString>("given");    // file name given to the call
+        QTest::addColumn<QString>("answered"); // answer of the file dialog
+        QTest::addColumn<bool>("canceled");
+        QTest::addColumn<QString>("errorBox");
+        const QString unreadable = u"The selected file is not readable. Your file access permissions might be insufficient."_s;
+        QTest::newRow("file dialog dismissed") << QString() << QString() << true << QString();
+        QTest::newRow("given file missing") << u"missing.filters"_s << QString() << false << unreadable;
+        QTest::newRow("chosen file missing") << QString() << u"missing.filters"_s << false << unreadable;
+    }
+
+    void importFailures()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, answered);
+        QFETCH(bool, canceled);
+        QFETCH(QString, errorBox);
+        MessageBoxRecorder boxes;
+        SelectionAnswer selection(true);
+        FileAnswers files({answered.isEmpty() ? QString() : m_dir.filePath(answered)});
+        bool wasCanceled = false;
+        FilterImporterExporter flow;
+        const QList<MailFilter *> imported =
+            flow.importFilters(wasCanceled, FilterImporterExporter::NativeFilters, given.isEmpty() ? QString() : m_dir.filePath(given));
+        QVERIFY(imported.isEmpty());
+        QCOMPARE(wasCanceled, canceled);
+        QCOMPARE(selection.runs, 0);
+        QCOMPARE(boxes.count(), errorBox.isEmpty() ? 0 : 1);
+        if (!errorBox.isEmpty()) {
+            QCOMPARE(boxes.last().type, ZvMessageBox::Error);
+            QCOMPARE(boxes.last().text, errorBox);
+        }
+    }
+
+    // Filters that read as empty are named to the user, then the selection
+    // opens empty and only Cancel is left; a ticked "don't show again" keeps
+    // the list away next time.
+    void droppedFilters()
+    {
+        const QString path = m_dir.filePath(u"empty.filters"_s);
+        setFileContent(path, "[General]\nfilters=2\n\n[Filter #0]\nname=First empty\n\n[Filter #1]\nname=Second empty\n");
+        for (int round = 0; round < 2; ++round) {
+            MessageBoxRecorder boxes({ZvMessageBox::Reply(ZvMessageBox::Ok, true)});
+            bool okEnabled = true;
+            const ZvDialogRunner::Function previous = ZvDialogRunner::setHandler([&okEnabled](QDialog *dialog) {
+                okEnabled = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
+                dialog->reject();
+                return dialog->result();
+            });
+            bool canceled = false;
+            FilterImporterExporter flow;
+            QVERIFY(flow.importFilters(canceled, FilterImporterExporter::NativeFilters, path).isEmpty());
+            ZvDialogRunner::setHandler(previous);
+            QVERIFY(canceled);
+            QVERIFY(!okEnabled);
+            if (round == 0) {
+                QCOMPARE(boxes.count(), 1);
+                QCOMPARE(boxes.last().type, ZvMessageBox::InformationList);
+                QCOMPARE(boxes.last().list, (QStringList{u"First empty"_s, u"Second empty"_s}));
+                QCOMPARE(boxes.last().dontAskAgainName, u"ShowInvalidFilterWarning"_s);
+            } else {
+                QCOMPARE(boxes.count(), 0);
+            }
+        }
+    }
+
+    // Exported files byte for byte, and read back into the same filters.
+    void exportGoldenAndReimport()
+    {
+        const QString first = exportedFile(u"first.filters"_s, sampleFilters());
+        const QString golden = QFINDTESTDATA("data/exported.filters");
+        // Identifiers are random: the golden file holds placeholders.
+        const QByteArray written = fileContent(first);
+        static const QRegularExpression identifier(u"identifier=[^\n]*"_s);
+        const QByteArray comparable = QString::fromUtf8(written).replace(identifier, u"identifier=ID"_s).toUtf8();
+        if (qEnvironmentVariableIsSet("TRAVIK_WRITE_GOLDEN")) {
+            setFileContent(golden, comparable);
+        }
+        QCOMPARE(comparable, fileContent(golden));
+
+        SelectionAnswer selection(true);
+        bool canceled = false;
+        FilterImporterExporter flow;
+        Owned again{flow.importFilters(canceled, FilterImporterExporter::NativeFilters, first)};
+        QCOMPARE(again.filters.size(), 3);
+        // Re-exported (the command filter switched back on as the user would),
+        // the file is the same.
+        again.filters.at(2)->setEnabled(true);
+        const QString second = m_dir.filePath(u"second.filters"_s);
+        QFile::remove(second);
+        flow.exportFilters(again.filters, QUrl::fromLocalFile(second), true);
+        const QList<QByteArray> secondLines = fileContent(second).split('\n');
+        const QList<QByteArray> firstLines = written.split('\n');
+        for (qsizetype i = 0; i < qMin(firstLines.size(), secondLines.size()); ++i) {
+            QCOMPARE(secondLines.at(i), firstLines.at(i));
+        }
+        QCOMPARE(secondLines.size(), firstLines.size());
+    }
+
+    void exportThroughSelection_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("checks");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("two checked") << true << u"x-x"_s << QStringList{u"Invoices"_s, u"Archive"_s};
+        QTest::newRow("none checked writes an empty set") << true << u"---"_s << QStringList{};
+        QTest::newRow("rejected writes nothing") << false << u"xxx"_s << QStringList{u"Old"_s};
+    }
+
+    void exportThroughSelection()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, checks);
+        QFETCH(QStringList, written);
+        // The target holds a filter and a group of its own before.
+        const QString path = exportedFile(u"target.filters"_s, {makeFilter(u"Old"_s, u"old"_s, u"delete"_s, QString())});
+        {
+            ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(path);
+            config->group(u"Other"_s).writeEntry(u"kept"_s, true);
+            config->sync();
+        }
+        QList<MailFilter *> filters = sampleFilters();
+        QList<QPointer<FilterAction>> probes;
+        for (MailFilter *filter : filters) {
+            probes.append(filter->actions()->first());
+        }
+        SelectionAnswer selection(accept, checks);
+        FilterImporterExporter flow;
+        flow.exportFilters(filters, QUrl::fromLocalFile(path));
+        QCOMPARE(selection.runs, 1);
+        for (const QPointer<FilterAction> &probe : probes) {
+            QVERIFY(probe.isNull());
+        }
+        QStringList dropped;
+        const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(path);
+        Owned read{FilterImporterExporter::readFiltersFromConfig(config, false, dropped)};
+        QCOMPARE(namesOf(read.filters), written);
+        QVERIFY(config->group(u"Other"_s).readEntry(u"kept"_s, false));
+    }
+
+    // The target asked for in a dialog: an existing file needs a yes first.
+    void exportAsksBeforeOverwriting_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file, no question") << false << int(ZvMessageBox::Cancel) << true;
+        QTest::newRow("existing file, overwrite") << true << int(ZvMessageBox::Continue) << true;
+        QTest::newRow("existing file, declined") << true << int(ZvMessageBox::Cancel) << false;
+    }
+
+    void exportAsksBeforeOverwriting()
+    {
+        QFETCH(bool, exists);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        const QString path = m_dir.filePath(u"asked.filters"_s);
+        QFile::remove(path);
+        if (exists) {
+            setFileContent(path, "keep me\n");
+        }
+        MessageBoxRecorder boxes({ZvMessageBox::Reply(ZvMessageBox::ButtonCode(answer))});
+        FileAnswers files({path});
+        QList<MailFilter *> filters = sampleFilters();
+        QPointer<FilterAction> probe = filters.first()->actions()->first();
+        SelectionAnswer selection(true);
+        FilterImporterExporter flow;
+        flow.exportFilters(filters);
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests.first().mode, ZvFileDialog::SaveFile);
+        QCOMPARE(files.requests.first().caption, u"Export Filters"_s);
+        QVERIFY(files.requests.first().options.testFlag(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(boxes.count(), exists ? 1 : 0);
+        QCOMPARE(selection.runs, written ? 1 : 0);
+        QVERIFY(probe.isNull());
+        QCOMPARE(fileContent(path) == "keep me\n", exists && !written);
+    }
+
+    // With saveAll and a URL: all non-empty filters, no question, and the
+    // filters stay the caller's.
+    void exportSaveAll()
+    {
+        const QString path = m_dir.filePath(u"all.filters"_s);
+        QFile::remove(path);
+        MessageBoxRecorder boxes;
+        SelectionAnswer selection(true);
+        Owned filters{sampleFilters()};
+        filters.filters.append(makeFilter(u"Empty"_s, QString(), QString(), QString()));
+        FilterImporterExporter flow;
+        flow.exportFilters(filters.filters, QUrl::fromLocalFile(path), true);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(selection.runs, 0);
+        QCOMPARE(filters.filters.first()->actions()->size(), 1);
+        QStringList dropped;
+        Owned read{FilterImporterExporter::readFiltersFromConfig(ZvSharedConfig::openConfig(path), false, dropped)};
+        QCOMPARE(namesOf(read.filters), (QStringList{u"Invoices"_s, u"Spam"_s, u"Archive"_s}));
+    }
+
+    void exportToRemoteUrlWritesNothing()
+    {
+        QList<MailFilter *> filters = sampleFilters();
+        QPointer<FilterAction> probe = filters.first()->actions()->first();
+        SelectionAnswer selection(true);
+        FilterImporterExporter flow;
+        flow.exportFilters(filters, QUrl(u"https://example.org/filters"_s));
+        QCOMPARE(selection.runs, 0);
+        QVERIFY(probe.isNull());
+    }
+};
+
+TRAVIK_TEST_MAIN(FilterImporterExporterTest)
+
+#include "filterimporterexportertest.moc"
