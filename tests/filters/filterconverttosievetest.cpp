@@ -10,6 +10,7 @@
 #include "filters/itemcontext.h"
 #include "filters/mailfilter.h"
 
+#include "support/dialogrunner.h"
 #include "support/filecontent.h"
 #include "support/messageboxrecorder.h"
 #include "support/sievecompiler.h"
@@ -244,20 +245,6 @@ public:
 
 private:
     ZvFileDialog::Handler m_previous;
-};
-
-// Runs every modal dialog through a function instead of a nested event loop.
-class DialogAnswer
-{
-public:
-    explicit DialogAnswer(ZvDialogRunner::Function function)
-        : m_previous(ZvDialogRunner::setHandler(std::move(function)))
-    {
-    }
-    ~DialogAnswer() { ZvDialogRunner::setHandler(m_previous); }
-
-private:
-    ZvDialogRunner::Function m_previous;
 };
 
 QPlainTextEdit *editorOf(QDialog &dialog)
@@ -511,7 +498,7 @@ private Q_SLOTS:
         QString shown;
         QPointer<QDialog> ran;
         {
-            DialogAnswer answer([&](QDialog *dialog) {
+            DialogRunner answer([&](QDialog *dialog) {
                 shown = editorOf(*dialog)->toPlainText();
                 ran = dialog;
                 return int(QDialog::Rejected);

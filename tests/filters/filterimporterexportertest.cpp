@@ -8,9 +8,12 @@
 #include "filters/filterselectiondialog.h"
 #include "filters/mailfilter.h"
 
+#include "support/dialogrunner.h"
 #include "support/filecontent.h"
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
+
+#include "testactions.h"
 
 #include "zvconfig/zvconfiggroup.h"
 #include "zvwidgets/zvfiledialog.h"
@@ -30,13 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-FilterAction *makeAction(const QString &name, const QString &args)
-{
-    FilterAction *action = FilterManager::filterActionDict()->value(name)->create();
-    action->argsFromString(args);
-    return action;
-}
-
 MailFilter *makeFilter(const QString &name, const QString &subject, const QString &actionName, const QString &args)
 {
     auto *filter = new MailFilter;
@@ -101,8 +97,7 @@ class SelectionAnswer
 {
 public:
     SelectionAnswer(bool accept, const QString &checks = QString())
-    {
-        m_previous = ZvDialogRunner::setHandler([this, accept, checks](QDialog *dialog) {
+        : m_runner([this, accept, checks](QDialog *dialog) {
             auto *selection = qobject_cast<FilterSelectionDialog *>(dialog);
             if (!selection) {
                 return int(QDialog::Rejected);
@@ -122,14 +117,14 @@ public:
                 selection->reject();
             }
             return selection->result();
-        });
+        })
+    {
     }
-    ~SelectionAnswer() { ZvDialogRunner::setHandler(m_previous); }
     int runs = 0;
     QStringList rows;
 
 private:
-    ZvDialogRunner::Function m_previous;
+    DialogRunner m_runner;
 };
 
 // Owns filters handed back by the flow.
@@ -263,15 +258,16 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             MessageBoxRecorder boxes({ZvMessageBox::Reply(ZvMessageBox::Ok, true)});
             bool okEnabled = true;
-            const ZvDialogRunner::Function previous = ZvDialogRunner::setHandler([&okEnabled](QDialog *dialog) {
-                okEnabled = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
-                dialog->reject();
-                return dialog->result();
-            });
             bool canceled = false;
-            FilterImporterExporter flow;
-            QVERIFY(flow.importFilters(canceled, FilterImporterExporter::NativeFilters, path).isEmpty());
-            ZvDialogRunner::setHandler(previous);
+            {
+                DialogRunner runner([&okEnabled](QDialog *dialog) {
+                    okEnabled = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled();
+                    dialog->reject();
+                    return dialog->result();
+                });
+                FilterImporterExporter flow;
+                QVERIFY(flow.importFilters(canceled, FilterImporterExporter::NativeFilters, path).isEmpty());
+            }
             QVERIFY(canceled);
             QVERIFY(!okEnabled);
             if (round == 0) {

@@ -8,6 +8,8 @@
 
 #include "support/testenvironment.h"
 
+#include "testactions.h"
+
 #include "zvwidgets/zvlistwidgetsearchline.h"
 
 #include <QDialogButtonBox>
@@ -23,13 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-FilterAction *makeAction(const QString &name, const QString &args)
-{
-    FilterAction *action = FilterManager::filterActionDict()->value(name)->create();
-    action->argsFromString(args);
-    return action;
-}
-
 // Filters named after the given names, each holding one action whose
 // lifetime tells whether its filter still exists.
 struct Filters {

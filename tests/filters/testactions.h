@@ -1,6 +1,8 @@
 #pragma once
 
+#include "filters/filteractiondict.h"
 #include "filters/filteractionwithnone.h"
+#include "filters/filtermanager.h"
 #include "filters/itemcontext.h"
 
 #include "ombrel/collection.h"
@@ -51,3 +53,11 @@ private:
     QStringList *const mJournal;
     const Travik::SearchRule::RequiredPart mPart;
 };
+
+// A registered action of that internal name, given its argument string.
+inline Travik::FilterAction *makeAction(const QString &name, const QString &args)
+{
+    Travik::FilterAction *action = Travik::FilterManager::filterActionDict()->value(name)->create();
+    action->argsFromString(args);
+    return action;
+}
