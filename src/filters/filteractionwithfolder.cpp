@@ -87,32 +87,52 @@ bool FilterActionWithFolder::argsFromStringInteractive(const QString &argsStr, c
     if (mFolder.isValid() || mUnresolvedFolder.isEmpty()) {
         return false;
     }
+    return argsFromFolderPath(argsStr, filterName, true);
+}
+
+bool FilterActionWithFolder::argsFromFolderPath(const QString &path, const QString &filterName, bool interactive)
+{
+    mFolder = Ombrel::Collection();
+    mUnresolvedFolder.clear();
+    if (path.trimmed().isEmpty()) {
+        return false;
+    }
+    bool numeric = false;
+    path.toLongLong(&numeric, 10);
+    const auto keepUnresolved = [this, numeric, &path] {
+        if (!numeric) {
+            mUnresolvedFolder = path;
+        }
+    };
 
     bool exactMatch = false;
-    const Ombrel::Collection::List candidates = FilterActionMissingFolderDialog::candidateFolders(argsStr, exactMatch);
+    const Ombrel::Collection::List candidates = FilterActionMissingFolderDialog::candidateFolders(path, exactMatch);
     if (candidates.size() == 1 && exactMatch) {
         // The path resolves again next time: nothing to write back.
         mFolder = candidates.first();
-        mUnresolvedFolder.clear();
+        return false;
+    }
+    if (!interactive) {
+        keepUnresolved();
         return false;
     }
 
-    const Ombrel::Collection cached = FilterImporterPathCache::self()->convertedFilterPath(argsStr);
+    const Ombrel::Collection cached = FilterImporterPathCache::self()->convertedFilterPath(path);
     if (cached.isValid()) {
         mFolder = cached;
-        mUnresolvedFolder.clear();
         return true;
     }
 
-    const std::optional<Ombrel::Collection> chosen = MissingResourceRepair::chooseFolder(candidates, filterName, argsStr);
+    const std::optional<Ombrel::Collection> chosen = MissingResourceRepair::chooseFolder(candidates, filterName, path);
     if (!chosen) {
+        keepUnresolved();
         return false;
     }
     mFolder = *chosen;
-    if (mFolder.isValid()) {
-        mUnresolvedFolder.clear();
+    if (!mFolder.isValid()) {
+        keepUnresolved();
     }
-    FilterImporterPathCache::self()->insert(argsStr, mFolder);
+    FilterImporterPathCache::self()->insert(path, mFolder);
     return true;
 }
 

@@ -46,6 +46,13 @@ public:
     // name exactly one folder, taken from this import's earlier answers or
     // asked for. True when the choice should be written back.
     bool argsFromStringInteractive(const QString &argsStr, const QString &filterName) override;
+    // Sets the folder from a folder path, never from an id (a path of digits
+    // is a folder name): a path naming exactly one folder is taken; otherwise,
+    // with interactive, this import's earlier answer or the user's choice.
+    // A path left unresolved is kept as the folder text unless it reads as a
+    // number, which would name a folder by id once stored: the action is left
+    // unset then. True when the choice should be written back.
+    bool argsFromFolderPath(const QString &path, const QString &filterName, bool interactive);
     // The folder's full path with its account when the host has a folder
     // model and the folder is in it; otherwise the stored form.
     QString argsAsStringReal() const override;
