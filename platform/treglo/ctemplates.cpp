@@ -15,7 +15,7 @@ ZvConfigGroup group(const QString &name)
 Treglo::CTemplates::CTemplates(const QString &name)
     : m_name(name)
 {
-    m_type = group(name).readEntry("Type", int(TUniversal));
+    m_type = group(name).readEntry(QStringLiteral("Type"), int(TUniversal));
 }
 
 QString Treglo::CTemplates::name() const
@@ -36,6 +36,6 @@ void Treglo::CTemplates::setType(int type)
 void Treglo::CTemplates::save() const
 {
     ZvConfigGroup g = group(m_name);
-    g.writeEntry("Type", m_type);
+    g.writeEntry(QStringLiteral("Type"), m_type);
     g.sync();
 }

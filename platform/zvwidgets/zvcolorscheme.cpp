@@ -31,3 +31,46 @@ QBrush ZvColorScheme::foreground(ForegroundRole role) const
     }
     return palette.brush(m_group, m_set == View ? QPalette::Text : QPalette::WindowText);
 }
+
+QBrush ZvColorScheme::background(BackgroundRole role) const
+{
+    const QPalette palette = QGuiApplication::palette();
+    switch (role) {
+    case NegativeBackground:
+        return QBrush(QColor(0xf7, 0xd5, 0xd8));
+    case NeutralBackground:
+        return QBrush(QColor(0xfd, 0xe6, 0xcc));
+    case PositiveBackground:
+        return QBrush(QColor(0xd4, 0xef, 0xdf));
+    case AlternateBackground:
+        return palette.brush(m_group, QPalette::AlternateBase);
+    case ActiveBackground:
+    case LinkBackground:
+    case VisitedBackground:
+        return palette.brush(m_group, QPalette::Highlight);
+    case NormalBackground:
+        break;
+    }
+    return palette.brush(m_group, m_set == View ? QPalette::Base : QPalette::Window);
+}
+
+ZvStatefulBrush::ZvStatefulBrush(ZvColorScheme::ColorSet set, ZvColorScheme::BackgroundRole role)
+    : m_set(set)
+    , m_role(role)
+    , m_background(true)
+{
+}
+
+ZvStatefulBrush::ZvStatefulBrush(ZvColorScheme::ColorSet set, ZvColorScheme::ForegroundRole role)
+    : m_set(set)
+    , m_role(role)
+    , m_background(false)
+{
+}
+
+QBrush ZvStatefulBrush::brush(const QPalette &palette) const
+{
+    const ZvColorScheme scheme(palette.currentColorGroup(), m_set);
+    return m_background ? scheme.background(ZvColorScheme::BackgroundRole(m_role))
+                        : scheme.foreground(ZvColorScheme::ForegroundRole(m_role));
+}
