@@ -102,23 +102,21 @@ AccountConfigOrderDialog::AccountConfigOrderDialog(TravikSettings *settings, QWi
     buttonLayout->setContentsMargins({});
     listLayout->addLayout(buttonLayout);
 
-    d->upButton = new QPushButton(page);
-    d->upButton->setObjectName(u"upButton"_s);
-    d->upButton->setIcon(QIcon::fromTheme(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)));
-    d->upButton->setToolTip(zvTrc("Move selected account up.", "Up"));
-    d->upButton->setEnabled(false);
-    d->upButton->setFocusPolicy(Qt::StrongFocus);
-    d->upButton->setAutoRepeat(true);
-    buttonLayout->addWidget(d->upButton);
-
-    d->downButton = new QPushButton(page);
-    d->downButton->setObjectName(u"downButton"_s);
-    d->downButton->setIcon(QIcon::fromTheme(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)));
-    d->downButton->setToolTip(zvTrc("Move selected account down.", "Down"));
-    d->downButton->setEnabled(false);
-    d->downButton->setFocusPolicy(Qt::StrongFocus);
-    d->downButton->setAutoRepeat(true);
-    buttonLayout->addWidget(d->downButton);
+    auto moveButton = [page, buttonLayout](const QString &name, const QIcon &icon, const QString &toolTip) {
+        auto *button = new QPushButton(page);
+        button->setObjectName(name);
+        button->setIcon(icon);
+        button->setToolTip(toolTip);
+        button->setEnabled(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setAutoRepeat(true);
+        buttonLayout->addWidget(button);
+        return button;
+    };
+    d->upButton = moveButton(u"upButton"_s, QIcon::fromTheme(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)),
+                             zvTrc("Move selected account up.", "Up"));
+    d->downButton = moveButton(u"downButton"_s, QIcon::fromTheme(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)),
+                               zvTrc("Move selected account down.", "Down"));
     buttonLayout->addWidget(new QWidget(page), 100);
 
     connect(d->upButton, &QPushButton::clicked, this, &AccountConfigOrderDialog::onMoveUpClicked);

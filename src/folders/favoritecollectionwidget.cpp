@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Travik
@@ -27,6 +29,15 @@ constexpr int defaultIconSize = 22;
 int validIconSize(int size)
 {
     return size >= 16 && size <= 32 ? size : defaultIconSize;
+}
+
+// The number a menu entry carries; none for other senders.
+std::optional<int> actionData(const QObject *sender)
+{
+    const auto *action = qobject_cast<const QAction *>(sender);
+    bool ok = false;
+    const int value = action ? action->data().toInt(&ok) : 0;
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 bool namesFolder(const QMimeData *data)
@@ -163,15 +174,11 @@ void FavoriteCollectionWidget::slotGeneralPaletteChanged()
 void FavoriteCollectionWidget::slotChangeIconSize(bool toggle)
 {
     Q_UNUSED(toggle)
-    const auto *action = qobject_cast<QAction *>(sender());
-    if (!action) {
+    const std::optional<int> data = actionData(sender());
+    if (!data) {
         return;
     }
-    bool ok = false;
-    const int size = action->data().toInt(&ok);
-    if (!ok) {
-        return;
-    }
+    const int size = *data;
     if (QSize(size, size) == iconSize()) {
         return;
     }
@@ -185,15 +192,11 @@ void FavoriteCollectionWidget::slotChangeIconSize(bool toggle)
 void FavoriteCollectionWidget::slotChangeMode(bool toggle)
 {
     Q_UNUSED(toggle)
-    const auto *action = qobject_cast<QAction *>(sender());
-    if (!action) {
+    const std::optional<int> data = actionData(sender());
+    if (!data) {
         return;
     }
-    bool ok = false;
-    const int mode = action->data().toInt(&ok);
-    if (!ok) {
-        return;
-    }
+    const int mode = *data;
     switch (mode) {
     case TravikSettings::EnumFavoriteCollectionViewMode::IconMode:
         changeViewMode(QListView::IconMode);

@@ -6,6 +6,7 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include "support/filecontent.h"
+#include "support/testenvironment.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -262,5 +263,5 @@ void AccountConfigOrderDialogTest::picture()
     QVERIFY(dlg->grab().save(u"accountconfigorderdialog.png"_s));
 }
 
-QTEST_MAIN(AccountConfigOrderDialogTest)
+TRAVIK_TEST_MAIN(AccountConfigOrderDialogTest)
 #include "accountconfigorderdialogtest.moc"

@@ -16,6 +16,7 @@
 #include "zvidentitywidgets/identitycombo.h"
 
 #include "support/filecontent.h"
+#include "support/testenvironment.h"
 #include "support/messageboxrecorder.h"
 #include "support/testhost.h"
 
@@ -489,5 +490,5 @@ void CollectionGeneralPageTest::picture()
     QCOMPARE(page->pageTitle(), u"General"_s);
 }
 
-QTEST_MAIN(CollectionGeneralPageTest)
+TRAVIK_TEST_MAIN(CollectionGeneralPageTest)
 #include "collectiongeneralpagetest.moc"

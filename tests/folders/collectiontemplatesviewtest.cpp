@@ -10,6 +10,7 @@
 #include "zvidentity/identitymanager.h"
 
 #include "support/filecontent.h"
+#include "support/testenvironment.h"
 #include "support/testhost.h"
 
 #include <QCheckBox>
@@ -379,5 +380,5 @@ void CollectionTemplatesViewTest::pictures()
     QVERIFY(view.grab().save(u"collectionviewwidget.png"_s));
 }
 
-QTEST_MAIN(CollectionTemplatesViewTest)
+TRAVIK_TEST_MAIN(CollectionTemplatesViewTest)
 #include "collectiontemplatesviewtest.moc"

@@ -2,6 +2,7 @@
 #include "folders/favoritecollectionwidget.h"
 #include "kernel/traviksettings.h"
 
+#include "nucra/nucrasettings.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/item.h"
 #include "ombrel/store.h"
@@ -9,6 +10,7 @@
 #include "zvwidgets/zvxmlguiclient.h"
 
 #include "support/filecontent.h"
+#include "support/testenvironment.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -75,6 +77,7 @@ class TestFavoriteWidget : public FavoriteCollectionWidget
 {
 public:
     using FavoriteCollectionWidget::FavoriteCollectionWidget;
+    using FavoriteCollectionWidget::slotGeneralFontChanged;
     QObject *source = nullptr;
 
 protected:
@@ -120,12 +123,16 @@ private Q_SLOTS:
     void newTabRequested_data();
     void newTabRequested();
     void emptyHint();
+    void generalFont_data();
+    void generalFont();
     void proxyActivities();
     void proxyKeepsOneOrderForAll();
     void picture();
 
 private:
     void seedSettings(const QByteArray &content);
+    // Shows the favourites in list mode; false when no window appears.
+    bool showList(FavoriteCollectionWidget &widget);
 
     std::unique_ptr<TravikSettings> m_settings;
     std::unique_ptr<ZvXMLGUIClient> m_client;
@@ -164,6 +171,15 @@ void FavoriteCollectionTest::seedSettings(const QByteArray &content)
 {
     setFileContent(settingsFile(), content);
     m_settings->load();
+}
+
+bool FavoriteCollectionTest::showList(FavoriteCollectionWidget &widget)
+{
+    widget.setModel(m_model.get());
+    widget.changeViewMode(QListView::ListMode);
+    widget.resize(300, 200);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
 }
 
 void FavoriteCollectionTest::iconSizeAtStart_data()
@@ -333,11 +349,7 @@ void FavoriteCollectionTest::acceptEvent()
     QFETCH(bool, accepted);
 
     TestFavoriteWidget widget(m_settings.get(), m_client.get());
-    widget.setModel(m_model.get());
-    widget.changeViewMode(QListView::ListMode);
-    widget.resize(300, 200);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(showList(widget));
     widget.source = fromThisView ? &widget : nullptr;
 
     std::unique_ptr<QMimeData> data(dragData(folder));
@@ -359,30 +371,31 @@ void FavoriteCollectionTest::acceptEvent()
 
 void FavoriteCollectionTest::drops_data()
 {
+    QTest::addColumn<bool>("fromThisView");
     QTest::addColumn<bool>("folder");
     QTest::addColumn<QString>("where");
     QTest::addColumn<int>("drops");
     QTest::addColumn<bool>("ontoFavorite");
 
-    QTest::newRow("folder added after the last favourite") << true << u"below last"_s << 1 << false;
-    QTest::newRow("folder onto a favourite refused") << true << u"on item"_s << 0 << false;
-    QTest::newRow("messages onto a favourite") << false << u"on item"_s << 1 << true;
-    QTest::newRow("messages between favourites refused") << false << u"below last"_s << 0 << false;
+    QTest::newRow("own favourite moved after the last one") << true << true << u"below last"_s << 1 << false;
+    QTest::newRow("own favourite onto another refused") << true << true << u"on item"_s << 0 << false;
+    QTest::newRow("folder added after the last favourite") << false << true << u"below last"_s << 1 << false;
+    QTest::newRow("folder onto a favourite refused") << false << true << u"on item"_s << 0 << false;
+    QTest::newRow("messages onto a favourite") << false << false << u"on item"_s << 1 << true;
+    QTest::newRow("messages between favourites refused") << false << false << u"below last"_s << 0 << false;
 }
 
 void FavoriteCollectionTest::drops()
 {
+    QFETCH(bool, fromThisView);
     QFETCH(bool, folder);
     QFETCH(QString, where);
     QFETCH(int, drops);
     QFETCH(bool, ontoFavorite);
 
     TestFavoriteWidget widget(m_settings.get(), m_client.get());
-    widget.setModel(m_model.get());
-    widget.changeViewMode(QListView::ListMode);
-    widget.resize(300, 200);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(showList(widget));
+    widget.source = fromThisView ? &widget : nullptr;
 
     std::unique_ptr<QMimeData> data(dragData(folder));
     const QPoint pos = dropPoint(widget, where);
@@ -419,11 +432,7 @@ void FavoriteCollectionTest::newTabRequested()
     QFETCH(bool, newTab);
 
     FavoriteCollectionWidget widget(m_settings.get(), m_client.get());
-    widget.setModel(m_model.get());
-    widget.changeViewMode(QListView::ListMode);
-    widget.resize(300, 200);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(showList(widget));
     QSignalSpy spy(&widget, &FavoriteCollectionWidget::newTabRequested);
     const QModelIndex second = m_model->index(1, 0);
     QTest::mousePress(widget.viewport(), Qt::MouseButton(button), {}, widget.visualRect(second).center());
@@ -450,6 +459,26 @@ void FavoriteCollectionTest::emptyHint()
     for (int x = 5; x < 295; ++x) {
         QCOMPARE(empty.pixelColor(x, 10), base);
     }
+}
+
+void FavoriteCollectionTest::generalFont_data()
+{
+    QTest::addColumn<bool>("useDefaultFonts");
+    QTest::newRow("system fonts in use: general font taken") << true;
+    QTest::newRow("own fonts: font kept") << false;
+}
+
+void FavoriteCollectionTest::generalFont()
+{
+    QFETCH(bool, useDefaultFonts);
+
+    Nucra::NucraSettings::self()->setUseDefaultFonts(useDefaultFonts);
+    TestFavoriteWidget widget(m_settings.get(), m_client.get());
+    QFont own(u"Serif"_s, 31);
+    widget.setFont(own);
+    widget.slotGeneralFontChanged();
+    QCOMPARE(widget.font() == own, !useDefaultFonts);
+    Nucra::NucraSettings::resetSelf();
 }
 
 void FavoriteCollectionTest::proxyActivities()
@@ -513,5 +542,5 @@ void FavoriteCollectionTest::picture()
     QVERIFY(widget.grab().save(u"favoritecollectionwidget-icons.png"_s));
 }
 
-QTEST_MAIN(FavoriteCollectionTest)
+TRAVIK_TEST_MAIN(FavoriteCollectionTest)
 #include "favoritecollectiontest.moc"
