@@ -4,10 +4,21 @@
 #include "zvwidgets/zvfiledialog.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QDesktopServices>
 #include <QSaveFile>
+#include <QUrl>
 
 namespace Halvex::Util
 {
+namespace
+{
+HelpHandler &helpHandler()
+{
+    static HelpHandler handler;
+    return handler;
+}
+}
+
 bool isImapResource(const QString &identifier)
 {
     return identifier.startsWith(QLatin1String("ombrel_imap_resource"));
@@ -32,5 +43,27 @@ bool saveTextAs(const QString &text, const QString &filter, QWidget *parent, con
         return false;
     }
     return true;
+}
+
+void invokeHelp(const QString &docFile, const QString &anchor)
+{
+    if (helpHandler()) {
+        helpHandler()(docFile, anchor);
+        return;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("help"));
+    url.setPath(QLatin1Char('/') + docFile);
+    if (!anchor.isEmpty()) {
+        url.setFragment(anchor);
+    }
+    QDesktopServices::openUrl(url);
+}
+
+HelpHandler setHelpHandler(HelpHandler handler)
+{
+    HelpHandler previous = helpHandler();
+    helpHandler() = std::move(handler);
+    return previous;
 }
 }

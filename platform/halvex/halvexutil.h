@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 namespace Halvex::Util
@@ -20,4 +22,13 @@ HALVEX_EXPORT bool isImapResource(const QString &identifier);
 // the user cancelled or writing failed.
 HALVEX_EXPORT bool saveTextAs(const QString &text, const QString &filter, QWidget *parent, const QUrl &url = QUrl(),
                               const QString &caption = QString());
+
+// Opens a page of the mail client's handbook ("quelby2/filters.html") at an
+// optional anchor. Every call goes through one handler; the default opens
+// the "help:/" address with the desktop's URL handler.
+using HelpHandler = std::function<void(const QString &docFile, const QString &anchor)>;
+HALVEX_EXPORT void invokeHelp(const QString &docFile, const QString &anchor = QString());
+// Installs a handler for later calls and returns the previous one; an empty
+// handler restores the default.
+HALVEX_EXPORT HelpHandler setHelpHandler(HelpHandler handler);
 }

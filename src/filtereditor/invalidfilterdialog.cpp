@@ -1,0 +1,283 @@
+#include "filtereditor/invalidfilterdialog.h"
+
+#include "kernel/dialogsize_p.h"
+
+#include "zvi18n/zvlocalizedstring.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Travik;
+
+namespace
+{
+QString sizeGroupName()
+{
+    return QStringLiteral("InvalidFilterDialog");
+}
+}
+
+InvalidFilterInfo::InvalidFilterInfo(const QString &name, const QString &information)
+    : mName(name)
+    , mInformation(information)
+{
+}
+
+QString InvalidFilterInfo::name() const
+{
+    return mName;
+}
+
+QString InvalidFilterInfo::information() const
+{
+    return mInformation;
+}
+
+void InvalidFilterInfo::setName(const QString &name)
+{
+    mName = name;
+}
+
+void InvalidFilterInfo::setInformation(const QString &information)
+{
+    mInformation = information;
+}
+
+bool InvalidFilterInfo::operator==(const InvalidFilterInfo &other) const
+{
+    return mName == other.mName && mInformation == other.mInformation;
+}
+
+InvalidFilterListModel::InvalidFilterListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+InvalidFilterListModel::~InvalidFilterListModel() = default;
+
+int InvalidFilterListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mInvalidFilterItems.size());
+}
+
+QVariant InvalidFilterListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= mInvalidFilterItems.size()) {
+        return {};
+    }
+    const InvalidFilterInfo &info = mInvalidFilterItems.at(index.row());
+    if (role == Qt::DisplayRole) {
+        return info.name();
+    }
+    if (role == InformationRole) {
+        return info.information();
+    }
+    return {};
+}
+
+bool InvalidFilterListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= mInvalidFilterItems.size()) {
+        return false;
+    }
+    InvalidFilterInfo &info = mInvalidFilterItems[index.row()];
+    if (role == Qt::DisplayRole) {
+        info.setName(value.toString());
+    } else if (role == InformationRole) {
+        info.setInformation(value.toString());
+    } else {
+        return false;
+    }
+    Q_EMIT dataChanged(index, index, {});
+    return true;
+}
+
+bool InvalidFilterListModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || row > mInvalidFilterItems.size()) {
+        return false;
+    }
+    count = qMax(1, count);
+    beginInsertRows(parent, row, row + count - 1);
+    for (int i = 0; i < count; ++i) {
+        mInvalidFilterItems.insert(row, InvalidFilterInfo());
+    }
+    endInsertRows();
+    return true;
+}
+
+InvalidFilterListItemDelegate::InvalidFilterListItemDelegate(QAbstractItemView *itemView, QObject *parent)
+    : ZvWidgetItemDelegate(itemView, parent)
+{
+}
+
+InvalidFilterListItemDelegate::~InvalidFilterListItemDelegate() = default;
+
+QSize InvalidFilterListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    Q_UNUSED(index)
+    const QStyle *style = itemView() ? itemView()->style() : QApplication::style();
+    const int buttonHeight = style->pixelMetric(QStyle::PM_ButtonIconSize) + style->pixelMetric(QStyle::PM_ButtonMargin) * 2;
+    return {100, qMax(option.fontMetrics.height(), buttonHeight)};
+}
+
+void InvalidFilterListItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    Q_UNUSED(index)
+    painter->save();
+    const QStyle *style = itemView() ? itemView()->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, itemView());
+    painter->restore();
+}
+
+QList<QWidget *> InvalidFilterListItemDelegate::createItemWidgets(const QModelIndex &index) const
+{
+    Q_UNUSED(index)
+    auto *label = new QLabel;
+    auto *button = new QToolButton;
+    connect(button, &QToolButton::clicked, this, &InvalidFilterListItemDelegate::slotShowDetails);
+    return {label, button};
+}
+
+void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &widgets, const QStyleOptionViewItem &option,
+                                                      const QPersistentModelIndex &index) const
+{
+    auto *label = qobject_cast<QLabel *>(widgets.value(0));
+    auto *button = qobject_cast<QToolButton *>(widgets.value(1));
+    if (!label || !button) {
+        return;
+    }
+    label->setText(index.data(Qt::DisplayRole).toString());
+    const QString information = index.data(InvalidFilterListModel::InformationRole).toString();
+    button->setEnabled(!information.isEmpty());
+    button->setIcon(QIcon::fromTheme(QStringLiteral("help-hint")));
+    button->resize(button->sizeHint());
+
+    const int itemHeight = sizeHint(option, index).height();
+    button->move(option.rect.right() - option.rect.left() - button->width(), (itemHeight - button->height()) / 2);
+    label->resize(option.rect.width() - button->sizeHint().width(), label->sizeHint().height());
+    label->move(0, (itemHeight - label->height()) / 2);
+}
+
+void InvalidFilterListItemDelegate::slotShowDetails()
+{
+    const QString information = focusedIndex().data(InvalidFilterListModel::InformationRole).toString();
+    if (!information.isEmpty()) {
+        Q_EMIT showDetails(information);
+    }
+}
+
+InvalidFilterListView::InvalidFilterListView(QWidget *parent)
+    : QListView(parent)
+{
+    auto *delegate = new InvalidFilterListItemDelegate(this, this);
+    mInvalidFilterModel = new InvalidFilterListModel(this);
+    connect(delegate, &InvalidFilterListItemDelegate::showDetails, this, &InvalidFilterListView::showDetails);
+    setModel(mInvalidFilterModel);
+    setItemDelegate(delegate);
+}
+
+InvalidFilterListView::~InvalidFilterListView() = default;
+
+void InvalidFilterListView::setInvalidFilters(const QList<InvalidFilterInfo> &lst)
+{
+    for (const InvalidFilterInfo &info : lst) {
+        mInvalidFilterModel->insertRow(0);
+        const QModelIndex index = mInvalidFilterModel->index(0, 0);
+        mInvalidFilterModel->setData(index, info.name(), Qt::DisplayRole);
+        mInvalidFilterModel->setData(index, info.information(), InvalidFilterListModel::InformationRole);
+    }
+    mInvalidFilterModel->sort(0);
+}
+
+InvalidFilterWidget::InvalidFilterWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    mInvalidFilterListWidget = new InvalidFilterListView(this);
+    mInvalidFilterListWidget->setObjectName(QStringLiteral("invalidfilterlist"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins({});
+    auto *label = new QLabel(
+        zvTrc("@label:textbox", "The following filters are invalid (e.g. containing no actions or no search rules). Discard or edit invalid filters?"),
+        this);
+    label->setObjectName(QStringLiteral("label"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    layout->addWidget(mInvalidFilterListWidget);
+    connect(mInvalidFilterListWidget, &InvalidFilterListView::showDetails, this, &InvalidFilterWidget::showDetails);
+    connect(mInvalidFilterListWidget, &InvalidFilterListView::hideInformationWidget, this, &InvalidFilterWidget::hideInformationWidget);
+}
+
+InvalidFilterWidget::~InvalidFilterWidget() = default;
+
+void InvalidFilterWidget::setInvalidFilters(const QList<InvalidFilterInfo> &lst)
+{
+    mInvalidFilterListWidget->setInvalidFilters(lst);
+}
+
+InvalidFilterInfoWidget::InvalidFilterInfoWidget(QWidget *parent)
+    : ZvMessageWidget(parent)
+{
+    setVisible(false);
+    setCloseButtonVisible(false);
+    setMessageType(Information);
+    setWordWrap(true);
+}
+
+InvalidFilterInfoWidget::~InvalidFilterInfoWidget() = default;
+
+void InvalidFilterInfoWidget::slotShowDetails(const QString &details)
+{
+    setText(details);
+    animatedShow();
+}
+
+InvalidFilterDialog::InvalidFilterDialog(QWidget *parent)
+    : QDialog(parent)
+    , mInvalidFilterWidget(new InvalidFilterWidget(this))
+    , mInvalidFilterInfoWidget(new InvalidFilterInfoWidget(this))
+{
+    mInvalidFilterWidget->setObjectName(QStringLiteral("invalid_filter_widget"));
+    mInvalidFilterInfoWidget->setObjectName(QStringLiteral("invalid_filter_infowidget"));
+    setWindowTitle(zvTrc("@title:window", "Invalid Filters"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("quelby")));
+
+    auto *mainLayout = new QVBoxLayout(this);
+    auto *inner = new QWidget(this);
+    auto *innerLayout = new QVBoxLayout(inner);
+    innerLayout->setContentsMargins({});
+    innerLayout->addWidget(mInvalidFilterWidget);
+    innerLayout->addWidget(mInvalidFilterInfoWidget);
+    mainLayout->addWidget(inner);
+
+    auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton *okButton = buttonBox->button(QDialogButtonBox::Ok);
+    okButton->setShortcut(Qt::CTRL | Qt::Key_Return);
+    okButton->setDefault(true);
+    okButton->setText(zvTr("Discard"));
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    mainLayout->addWidget(buttonBox);
+    setModal(true);
+
+    connect(mInvalidFilterWidget, &InvalidFilterWidget::showDetails, mInvalidFilterInfoWidget, &InvalidFilterInfoWidget::slotShowDetails);
+    connect(mInvalidFilterWidget, &InvalidFilterWidget::hideInformationWidget, mInvalidFilterInfoWidget, &InvalidFilterInfoWidget::animatedHide);
+
+    restoreDialogSize(this, sizeGroupName(), QSize(400, 500));
+}
+
+InvalidFilterDialog::~InvalidFilterDialog()
+{
+    saveDialogSize(this, sizeGroupName());
+}
+
+void InvalidFilterDialog::setInvalidFilters(const QList<InvalidFilterInfo> &lst)
+{
+    mInvalidFilterWidget->setInvalidFilters(lst);
+}

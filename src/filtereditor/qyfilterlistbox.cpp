@@ -1,0 +1,739 @@
+#include "filtereditor/qyfilterlistbox.h"
+
+#include "filtereditor/invalidfilterdialog.h"
+#include "filters/filteraction.h"
+#include "filters/filteractiondict.h"
+#include "filters/filtermanager.h"
+#include "filters/mailfilter.h"
+#include "kernel/travik_debug.h"
+#include "search/searchpattern.h"
+#include "search/searchrule.h"
+
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvwidgets/zvguiitem.h"
+#include "zvwidgets/zvinputdialog.h"
+#include "zvwidgets/zvlistwidgetsearchline.h"
+#include "zvwidgets/zvmessagebox.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Travik;
+
+QListWidgetFilterItem::QListWidgetFilterItem(const QString &text, QListWidget *parent)
+    : QListWidgetItem(text, parent)
+{
+}
+
+QListWidgetFilterItem::~QListWidgetFilterItem()
+{
+    delete mFilter;
+}
+
+void QListWidgetFilterItem::setFilter(MailFilter *filter)
+{
+    if (filter != mFilter) {
+        delete mFilter;
+        mFilter = filter;
+    }
+    setCheckState(filter && filter->isEnabled() ? Qt::Checked : Qt::Unchecked);
+}
+
+MailFilter *QListWidgetFilterItem::filter()
+{
+    return mFilter;
+}
+
+class TRAVIK_NO_EXPORT QyFilterListBox::Private
+{
+public:
+    QListWidget *listWidget = nullptr;
+    QPushButton *btnNew = nullptr;
+    QPushButton *btnCopy = nullptr;
+    QPushButton *btnDelete = nullptr;
+    QPushButton *btnUp = nullptr;
+    QPushButton *btnDown = nullptr;
+    QPushButton *btnRename = nullptr;
+    QPushButton *btnTop = nullptr;
+    QPushButton *btnBottom = nullptr;
+    ZvListWidgetSearchLine *searchListWidget = nullptr;
+
+    QListWidgetFilterItem *itemAt(int row) const { return static_cast<QListWidgetFilterItem *>(listWidget->item(row)); }
+    QListWidgetFilterItem *currentItem() const { return static_cast<QListWidgetFilterItem *>(listWidget->currentItem()); }
+};
+
+namespace
+{
+void logNoFilterSelected()
+{
+    qCDebug(TRAVIK_LOG) << "Called while no filter is selected, ignoring.";
+}
+
+QPushButton *makeButton(QWidget *parent, const char *icon, const QString &toolTip, const QString &whatsThis)
+{
+    auto *button = new QPushButton(parent);
+    const QIcon themed = QIcon::fromTheme(QLatin1String(icon));
+    button->setIcon(themed);
+    // Without an icon theme that has the icon, the button would be blank.
+    if (themed.isNull()) {
+        button->setText(toolTip);
+    }
+    button->setToolTip(toolTip);
+    button->setWhatsThis(whatsThis);
+    const QSize hint = button->sizeHint();
+    button->setMinimumSize(qRound(hint.width() * 1.2), qRound(hint.height() * 1.2));
+    return button;
+}
+
+QString autoName(const SearchPattern *pattern)
+{
+    if (!pattern->isEmpty() && !QString::fromLatin1(pattern->constFirst()->field()).trimmed().isEmpty()) {
+        const SearchRule::Ptr &rule = pattern->constFirst();
+        return QStringLiteral("<%1>: %2").arg(QString::fromLatin1(rule->field()), rule->contents());
+    }
+    return QLatin1Char('<') + zvTr("unnamed") + QLatin1Char('>');
+}
+}
+
+QyFilterListBox::QyFilterListBox(const QString &title, QWidget *parent)
+    : QGroupBox(title, parent)
+    , d(new Private)
+{
+    auto *layout = new QVBoxLayout(this);
+
+    d->listWidget = new QListWidget(this);
+    d->listWidget->setMinimumWidth(150);
+    d->listWidget->setDragDropMode(QAbstractItemView::InternalMove);
+    d->listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    d->listWidget->setWhatsThis(
+        zvTr("<qt><p>This is the list of defined filters. They are processed top-to-bottom.</p><p>Click on any filter to edit it using the controls in the "
+             "right-hand half of the dialog.</p></qt>"));
+
+    d->searchListWidget = new ZvListWidgetSearchLine(this, d->listWidget);
+    d->searchListWidget->setPlaceholderText(zvTrc("@info Displayed grayed-out inside the textbox, verb to search", "Search"));
+    d->searchListWidget->installEventFilter(this);
+    layout->addWidget(d->searchListWidget);
+    layout->addWidget(d->listWidget);
+
+    auto *moveRow = new QWidget(this);
+    auto *moveLayout = new QHBoxLayout(moveRow);
+    moveLayout->setContentsMargins({});
+    moveLayout->setSpacing(4);
+    d->btnTop = makeButton(moveRow, "go-top", zvTrc("Move selected filter to the top.", "Top"),
+                           zvTr("<qt><p>Click this button to move the currently-selected filter to top of list.</p><p>This is useful since the order of "
+                                "the filters in the list determines the order in which they are tried on messages: The topmost filter gets tried "
+                                "first.</p></qt>"));
+    d->btnUp = makeButton(moveRow, "go-up", zvTrc("Move selected filter up.", "Up"),
+                          zvTr("<qt><p>Click this button to move the currently-selected filter <em>up</em> one in the list above.</p><p>This is useful "
+                               "since the order of the filters in the list determines the order in which they are tried on messages: The topmost "
+                               "filter gets tried first.</p><p>If you have clicked this button accidentally, you can undo this by clicking on the "
+                               "<em>Down</em> button.</p></qt>"));
+    d->btnDown = makeButton(moveRow, "go-down", zvTrc("Move selected filter down.", "Down"),
+                            zvTr("<qt><p>Click this button to move the currently-selected filter <em>down</em> one in the list above.</p><p>This is "
+                                 "useful since the order of the filters in the list determines the order in which they are tried on messages: The "
+                                 "topmost filter gets tried first.</p><p>If you have clicked this button accidentally, you can undo this by clicking "
+                                 "on the <em>Up</em> button.</p></qt>"));
+    d->btnBottom = makeButton(moveRow, "go-bottom", zvTrc("Move selected filter to the bottom.", "Bottom"),
+                              zvTr("<qt><p>Click this button to move the currently-selected filter to bottom of list.</p><p>This is useful since the "
+                                   "order of the filters in the list determines the order in which they are tried on messages: The topmost filter gets "
+                                   "tried first.</p></qt>"));
+    d->btnUp->setAutoRepeat(true);
+    d->btnDown->setAutoRepeat(true);
+    moveLayout->addWidget(d->btnTop);
+    moveLayout->addWidget(d->btnUp);
+    moveLayout->addWidget(d->btnDown);
+    moveLayout->addWidget(d->btnBottom);
+    layout->addWidget(moveRow);
+
+    auto *editRow = new QWidget(this);
+    auto *editLayout = new QHBoxLayout(editRow);
+    editLayout->setContentsMargins({});
+    editLayout->setSpacing(4);
+    d->btnNew = makeButton(editRow, "document-new", zvTrc("@action:button in filter list manipulator", "New"),
+                           zvTr("<qt><p>Click this button to create a new filter.</p><p>The filter will be inserted just before the currently-selected "
+                                "one, but you can always change that later on.</p><p>If you have clicked this button accidentally, you can undo this "
+                                "by clicking on the <em>Delete</em> button.</p></qt>"));
+    d->btnCopy = makeButton(editRow, "edit-copy", zvTrc("@info:tooltip", "Copy"),
+                            zvTr("<qt><p>Click this button to copy a filter.</p><p>If you have clicked this button accidentally, you can undo this by "
+                                 "clicking on the <em>Delete</em> button.</p></qt>"));
+    d->btnDelete = makeButton(editRow, "edit-delete", zvTrc("@info:tooltip", "Delete"),
+                              zvTr("<qt><p>Click this button to <em>delete</em> the currently-selected filter from the list above.</p><p>There is no "
+                                   "way to get the filter back once it is deleted, but you can always leave the dialog by clicking <em>Cancel</em> to "
+                                   "discard the changes made.</p></qt>"));
+    d->btnRename = makeButton(editRow, "edit-rename", zvTrc("@info:tooltip", "Rename"),
+                              zvTr("<qt><p>Click this button to rename the currently-selected filter.</p><p>Filters are named automatically, as long as "
+                                   "they start with \"&lt;\".</p><p>If you have renamed a filter accidentally and want automatic naming back, click this "
+                                   "button and select <em>Clear</em> followed by <em>OK</em> in the appearing dialog.</p></qt>"));
+    editLayout->addWidget(d->btnNew);
+    editLayout->addWidget(d->btnCopy);
+    editLayout->addWidget(d->btnDelete);
+    editLayout->addWidget(d->btnRename);
+    layout->addWidget(editRow);
+
+    connect(d->listWidget->model(), &QAbstractItemModel::rowsMoved, this, &QyFilterListBox::slotRowsMoved);
+    auto *deleteShortcut = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    deleteShortcut->setContext(Qt::WindowShortcut);
+    connect(deleteShortcut, &QShortcut::activated, this, &QyFilterListBox::slotDelete);
+    connect(d->listWidget, &QListWidget::currentRowChanged, this, &QyFilterListBox::slotSelected);
+    connect(d->listWidget, &QListWidget::itemDoubleClicked, this, &QyFilterListBox::slotRename);
+    connect(d->listWidget, &QListWidget::itemChanged, this, &QyFilterListBox::slotFilterEnabledChanged);
+    connect(d->listWidget, &QListWidget::itemSelectionChanged, this, &QyFilterListBox::slotSelectionChanged);
+    connect(d->btnUp, &QPushButton::clicked, this, &QyFilterListBox::slotUp);
+    connect(d->btnDown, &QPushButton::clicked, this, &QyFilterListBox::slotDown);
+    connect(d->btnTop, &QPushButton::clicked, this, &QyFilterListBox::slotTop);
+    connect(d->btnBottom, &QPushButton::clicked, this, &QyFilterListBox::slotBottom);
+    connect(d->btnNew, &QPushButton::clicked, this, &QyFilterListBox::slotNew);
+    connect(d->btnCopy, &QPushButton::clicked, this, &QyFilterListBox::slotCopy);
+    connect(d->btnDelete, &QPushButton::clicked, this, &QyFilterListBox::slotDelete);
+    connect(d->btnRename, &QPushButton::clicked, this, &QyFilterListBox::slotRename);
+
+    enableControls();
+}
+
+QyFilterListBox::~QyFilterListBox() = default;
+
+QListWidget *QyFilterListBox::listWidget() const
+{
+    return d->listWidget;
+}
+
+bool QyFilterListBox::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == d->searchListWidget && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(object, event);
+}
+
+bool QyFilterListBox::itemIsValid(QListWidgetItem *item) const
+{
+    if (!item) {
+        logNoFilterSelected();
+        return false;
+    }
+    return !item->isHidden();
+}
+
+void QyFilterListBox::enableControls()
+{
+    const int currentIndex = d->listWidget->currentRow();
+    const int count = d->listWidget->count();
+    const int selected = int(d->listWidget->selectedItems().size());
+    const bool theFirst = currentIndex == 0;
+    const bool theLast = currentIndex >= count - 1;
+    const bool aFilterIsSelected = currentIndex >= 0;
+    const bool allSelected = count == selected;
+    const bool oneSelected = selected == 1;
+
+    d->btnUp->setEnabled(!allSelected && aFilterIsSelected && (!oneSelected || !theFirst));
+    d->btnTop->setEnabled(d->btnUp->isEnabled());
+    d->btnDown->setEnabled(!allSelected && aFilterIsSelected && (!oneSelected || !theLast));
+    d->btnBottom->setEnabled(d->btnDown->isEnabled());
+    d->btnCopy->setEnabled(oneSelected && aFilterIsSelected);
+    d->btnRename->setEnabled(oneSelected && aFilterIsSelected);
+    d->btnDelete->setEnabled(aFilterIsSelected);
+    if (aFilterIsSelected) {
+        d->listWidget->scrollToItem(d->listWidget->currentItem());
+    }
+}
+
+void QyFilterListBox::slotSelected(int aIdx)
+{
+    MailFilter *filter = aIdx >= 0 && aIdx < d->listWidget->count() ? d->itemAt(aIdx)->filter() : nullptr;
+    if (filter) {
+        Q_EMIT filterSelected(filter);
+    } else {
+        Q_EMIT resetWidgets();
+    }
+    enableControls();
+}
+
+void QyFilterListBox::slotSelectionChanged()
+{
+    if (d->listWidget->selectedItems().size() > 1) {
+        Q_EMIT resetWidgets();
+    }
+    enableControls();
+}
+
+void QyFilterListBox::insertFilter(MailFilter *aFilter)
+{
+    const int row = d->listWidget->currentRow();
+    auto *item = new QListWidgetFilterItem(aFilter->pattern()->name());
+    item->setFilter(aFilter);
+    // The list's own signals would load filters half-way; the new row is
+    // announced once it stands where it belongs.
+    {
+        const QSignalBlocker blocker(d->listWidget);
+        if (row < 0) {
+            d->listWidget->addItem(item);
+        } else {
+            d->listWidget->insertItem(row, item);
+        }
+        d->listWidget->clearSelection();
+        d->listWidget->setCurrentItem(item);
+    }
+    slotSelected(d->listWidget->row(item));
+    Q_EMIT filterCreated();
+    Q_EMIT filterOrderAltered();
+}
+
+void QyFilterListBox::slotNew()
+{
+    QListWidgetItem *item = d->listWidget->currentItem();
+    if (item && item->isHidden()) {
+        return;
+    }
+    insertFilter(new MailFilter());
+    enableControls();
+}
+
+void QyFilterListBox::slotCopy()
+{
+    QListWidgetFilterItem *item = d->currentItem();
+    if (!itemIsValid(item)) {
+        return;
+    }
+    Q_EMIT applyWidgets();
+    auto *copy = new MailFilter(*item->filter());
+    copy->generateRandomIdentifier();
+    copy->setShortcut(QKeySequence());
+    insertFilter(copy);
+    enableControls();
+}
+
+void QyFilterListBox::createFilter(const QByteArray &field, const QString &value)
+{
+    SearchRule::Ptr rule = SearchRule::createInstance(field, SearchRule::FuncContains, value);
+    auto *filter = new MailFilter();
+    filter->pattern()->append(rule);
+    filter->pattern()->setName(QStringLiteral("<%1>: %2").arg(QString::fromLatin1(field), value));
+    if (const FilterActionDesc *desc = FilterManager::filterActionDict()->value(QStringLiteral("transfer"))) {
+        if (FilterAction *action = desc->create()) {
+            filter->actions()->append(action);
+        }
+    }
+    insertFilter(filter);
+    enableControls();
+}
+
+void QyFilterListBox::appendFilter(MailFilter *filter)
+{
+    auto *item = new QListWidgetFilterItem(filter->name(), d->listWidget);
+    item->setFilter(filter);
+    Q_EMIT filterCreated();
+}
+
+QList<QListWidgetFilterItem *> QyFilterListBox::selectedFilterItems() const
+{
+    QList<QListWidgetFilterItem *> result;
+    for (int row = 0; row < d->listWidget->count(); ++row) {
+        QListWidgetItem *item = d->listWidget->item(row);
+        if (item->isSelected() && !item->isHidden()) {
+            result.append(static_cast<QListWidgetFilterItem *>(item));
+        }
+    }
+    return result;
+}
+
+void QyFilterListBox::slotDelete()
+{
+    if (!itemIsValid(d->listWidget->currentItem())) {
+        return;
+    }
+    // Only what the user sees goes: rows hidden by the search line stay, and
+    // the question names or counts exactly the rows that will be deleted.
+    const QList<QListWidgetFilterItem *> doomed = selectedFilterItems();
+    if (doomed.isEmpty()) {
+        return;
+    }
+    QString text;
+    QString title;
+    if (doomed.size() == 1) {
+        text = zvTr("Do you want to remove the filter \"%1\"?", doomed.constFirst()->filter()->pattern()->name());
+        title = zvTrc("@title:window", "Remove Filter");
+    } else {
+        text = zvTr("Do you want to remove selected filters?");
+        title = zvTrc("@title:window", "Remove Filters");
+    }
+    if (ZvMessageBox::questionTwoActions(this, text, title, ZvStandardGuiItem::remove(), ZvStandardGuiItem::cancel(), QString(), ZvMessageBox::Notify)
+        == ZvMessageBox::SecondaryAction) {
+        return;
+    }
+
+    const int oIdxSelItem = d->listWidget->currentRow();
+    // The editor lets go of the current filter while it still exists.
+    Q_EMIT resetWidgets();
+
+    QList<MailFilter *> deletedFilters;
+    {
+        const QSignalBlocker blocker(d->listWidget);
+        for (QListWidgetFilterItem *item : doomed) {
+            deletedFilters.append(item->filter());
+            delete d->listWidget->takeItem(d->listWidget->row(item));
+        }
+        const int count = d->listWidget->count();
+        if (oIdxSelItem < count) {
+            d->listWidget->setCurrentRow(oIdxSelItem);
+        } else if (count > 0) {
+            d->listWidget->setCurrentRow(count - 1);
+        }
+    }
+    slotSelected(d->listWidget->currentRow());
+    enableControls();
+    Q_EMIT filterRemoved(deletedFilters);
+}
+
+void QyFilterListBox::slotRename()
+{
+    QListWidgetFilterItem *item = d->currentItem();
+    if (!itemIsValid(item)) {
+        return;
+    }
+    MailFilter *filter = item->filter();
+    bool okPressed = false;
+    const QString newName = ZvInputDialog::getText(window(), zvTr("Rename Filter"),
+                                                   zvTr("Rename filter \"%1\" to:\n(leave the field empty for automatic naming)", filter->pattern()->name()),
+                                                   QLineEdit::Normal, filter->pattern()->name(), &okPressed);
+    if (!okPressed) {
+        return;
+    }
+    if (newName.isEmpty()) {
+        filter->pattern()->setName(QStringLiteral("<>"));
+        filter->setAutoNaming(true);
+    } else {
+        filter->pattern()->setName(newName);
+        filter->setAutoNaming(false);
+    }
+    slotUpdateFilterName();
+    Q_EMIT filterUpdated(filter);
+}
+
+void QyFilterListBox::slotUpdateFilterName()
+{
+    QListWidgetFilterItem *item = d->currentItem();
+    if (!item || !item->filter()) {
+        logNoFilterSelected();
+        return;
+    }
+    MailFilter *filter = item->filter();
+    SearchPattern *pattern = filter->pattern();
+    QString name = pattern->name();
+    const QString shown = item->text();
+    if (name.trimmed().isEmpty()) {
+        filter->setAutoNaming(true);
+    }
+    if (filter->isAutoNaming()) {
+        name = autoName(pattern);
+        pattern->setName(name);
+    }
+    if (name != shown) {
+        filter->setToolbarName(name);
+        const QSignalBlocker blocker(d->listWidget);
+        item->setText(name);
+    }
+}
+
+void QyFilterListBox::slotFilterEnabledChanged(QListWidgetItem *item)
+{
+    if (!item) {
+        logNoFilterSelected();
+        return;
+    }
+    MailFilter *filter = static_cast<QListWidgetFilterItem *>(item)->filter();
+    if (!filter) {
+        return;
+    }
+    filter->setEnabled(item->checkState() == Qt::Checked);
+    Q_EMIT filterUpdated(filter);
+}
+
+void QyFilterListBox::slotRowsMoved(const QModelIndex &, int, int, const QModelIndex &, int)
+{
+    enableControls();
+    Q_EMIT filterOrderAltered();
+}
+
+namespace
+{
+// Moves rows without letting the list announce half-way states; the current
+// row and the selection follow the moved items.
+class MoveGuard
+{
+public:
+    explicit MoveGuard(QListWidget *list)
+        : m_list(list)
+        , m_current(list->currentItem())
+        , m_blocker(list)
+    {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->isSelected()) {
+                m_selected.append(list->item(row));
+            }
+        }
+    }
+    ~MoveGuard()
+    {
+        if (m_current && m_list->row(m_current) >= 0) {
+            m_list->setCurrentItem(m_current, QItemSelectionModel::NoUpdate);
+        }
+        m_list->clearSelection();
+        for (QListWidgetItem *item : std::as_const(m_selected)) {
+            item->setSelected(true);
+        }
+    }
+    MoveGuard(const MoveGuard &) = delete;
+    MoveGuard &operator=(const MoveGuard &) = delete;
+
+    void move(QListWidgetItem *item, int to)
+    {
+        m_list->takeItem(m_list->row(item));
+        m_list->insertItem(to, item);
+    }
+
+private:
+    QListWidget *m_list;
+    QListWidgetItem *m_current;
+    QList<QListWidgetItem *> m_selected;
+    QSignalBlocker m_blocker;
+};
+}
+
+void QyFilterListBox::slotUp()
+{
+    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
+    if (items.isEmpty()) {
+        return;
+    }
+    if (items.size() == 1 && d->listWidget->currentRow() == 0) {
+        qCDebug(TRAVIK_LOG) << "Called while the _topmost_ filter is selected, ignoring.";
+        return;
+    }
+    bool moved = false;
+    {
+        MoveGuard guard(d->listWidget);
+        for (int k = 0; k < items.size(); ++k) {
+            const int row = d->listWidget->row(items.at(k));
+            if (row == k) {
+                continue;
+            }
+            guard.move(d->listWidget->item(row - 1), row);
+            moved = true;
+        }
+    }
+    if (moved) {
+        enableControls();
+        Q_EMIT filterOrderAltered();
+    }
+}
+
+void QyFilterListBox::slotDown()
+{
+    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
+    if (items.isEmpty()) {
+        return;
+    }
+    const int count = d->listWidget->count();
+    if (items.size() == 1 && d->listWidget->currentRow() == count - 1) {
+        qCDebug(TRAVIK_LOG) << "Called while the _last_ filter is selected, ignoring.";
+        return;
+    }
+    bool moved = false;
+    {
+        MoveGuard guard(d->listWidget);
+        for (int k = 0; k < items.size(); ++k) {
+            QListWidgetFilterItem *item = items.at(items.size() - 1 - k);
+            const int row = d->listWidget->row(item);
+            if (row == count - 1 - k) {
+                continue;
+            }
+            guard.move(d->listWidget->item(row + 1), row);
+            moved = true;
+        }
+    }
+    if (moved) {
+        enableControls();
+        Q_EMIT filterOrderAltered();
+    }
+}
+
+void QyFilterListBox::slotTop()
+{
+    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
+    if (items.isEmpty()) {
+        return;
+    }
+    if (items.size() == 1 && d->listWidget->currentRow() == 0) {
+        qCDebug(TRAVIK_LOG) << "Called while the _topmost_ filter is selected, ignoring.";
+        return;
+    }
+    bool moved = false;
+    {
+        MoveGuard guard(d->listWidget);
+        for (int k = 0; k < items.size(); ++k) {
+            if (d->listWidget->row(items.at(k)) == k) {
+                continue;
+            }
+            guard.move(items.at(k), k);
+            moved = true;
+        }
+    }
+    if (moved) {
+        enableControls();
+        Q_EMIT filterOrderAltered();
+    }
+}
+
+void QyFilterListBox::slotBottom()
+{
+    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
+    if (items.isEmpty()) {
+        return;
+    }
+    const int count = d->listWidget->count();
+    if (items.size() == 1 && d->listWidget->currentRow() == count - 1) {
+        qCDebug(TRAVIK_LOG) << "Called while the _last_ filter is selected, ignoring.";
+        return;
+    }
+    bool moved = false;
+    {
+        MoveGuard guard(d->listWidget);
+        for (int k = 0; k < items.size(); ++k) {
+            QListWidgetFilterItem *item = items.at(items.size() - 1 - k);
+            if (d->listWidget->row(item) == count - 1 - k) {
+                continue;
+            }
+            guard.move(item, count - 1 - k);
+            moved = true;
+        }
+    }
+    if (moved) {
+        enableControls();
+        Q_EMIT filterOrderAltered();
+    }
+}
+
+void QyFilterListBox::loadFilterList(bool createDummyFilter)
+{
+    setEnabled(false);
+    Q_EMIT resetWidgets();
+    {
+        const QSignalBlocker blocker(this);
+        d->listWidget->clear();
+        const QList<MailFilter *> filters = FilterManager::instance()->filters();
+        for (const MailFilter *filter : filters) {
+            auto *item = new QListWidgetFilterItem(filter->pattern()->name(), d->listWidget);
+            item->setFilter(new MailFilter(*filter));
+        }
+    }
+    setEnabled(true);
+    if (d->listWidget->count() > 0) {
+        {
+            const QSignalBlocker blocker(d->listWidget);
+            d->listWidget->setCurrentRow(0);
+        }
+        slotSelected(0);
+    } else if (createDummyFilter) {
+        slotNew();
+    }
+    enableControls();
+}
+
+QStringList QyFilterListBox::selectedFilterIds(int &requiredPart, const QString &resource) const
+{
+    requiredPart = SearchRule::EnvelopePart;
+    QStringList ids;
+    for (int row = 0; row < d->listWidget->count(); ++row) {
+        QListWidgetFilterItem *item = d->itemAt(row);
+        MailFilter *filter = item->filter();
+        if (!item->isSelected() || item->isHidden() || !filter || filter->isEmpty()) {
+            continue;
+        }
+        ids.append(filter->identifier());
+        requiredPart = qMax(requiredPart, int(filter->requiredPart(resource)));
+    }
+    return ids;
+}
+
+QStringList QyFilterListBox::filterIds() const
+{
+    QStringList ids;
+    for (int row = 0; row < d->listWidget->count(); ++row) {
+        if (const MailFilter *filter = d->itemAt(row)->filter()) {
+            ids.append(filter->identifier());
+        }
+    }
+    return ids;
+}
+
+bool QyFilterListBox::slotApplied()
+{
+    return applyFilterChanges(false);
+}
+
+bool QyFilterListBox::slotAccepted()
+{
+    return applyFilterChanges(true);
+}
+
+bool QyFilterListBox::applyFilterChanges(bool closeAfterSaving)
+{
+    const int current = d->listWidget->currentRow();
+    if (current >= 0) {
+        Q_EMIT applyWidgets();
+        slotSelected(current);
+    }
+    bool wasCanceled = false;
+    const QList<MailFilter *> newFilters = filtersForSaving(closeAfterSaving, wasCanceled);
+    if (wasCanceled) {
+        qDeleteAll(newFilters);
+        return false;
+    }
+    FilterManager::instance()->setFilters(newFilters);
+    return true;
+}
+
+QList<MailFilter *> QyFilterListBox::filtersForSaving(bool closeAfterSaving, bool &wasCanceled)
+{
+    Q_EMIT applyWidgets();
+    QList<MailFilter *> filters;
+    QList<InvalidFilterInfo> invalidFilters;
+    for (int row = 0; row < d->listWidget->count(); ++row) {
+        const MailFilter *source = d->itemAt(row)->filter();
+        if (!source) {
+            continue;
+        }
+        auto *copy = new MailFilter(*source);
+        const QString information = copy->purify(true);
+        if (copy->isEmpty() || !information.isEmpty()) {
+            invalidFilters.append(InvalidFilterInfo(copy->name(), information));
+            delete copy;
+        } else {
+            filters.append(copy);
+        }
+    }
+    if (!invalidFilters.isEmpty()) {
+        QPointer<InvalidFilterDialog> dlg = new InvalidFilterDialog(nullptr);
+        dlg->setInvalidFilters(invalidFilters);
+        if (ZvDialogRunner::exec(dlg) == QDialog::Rejected) {
+            if (closeAfterSaving) {
+                Q_EMIT abortClosing();
+            }
+            wasCanceled = true;
+        }
+        delete dlg.data();
+    }
+    return filters;
+}

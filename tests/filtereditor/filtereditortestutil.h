@@ -1,0 +1,74 @@
+#pragma once
+
+// What the filter editor's tests share: the agent's filter file and answers
+// to the modal dialogs the editor runs.
+
+#include "filters/filterimporterexporter.h"
+
+#include "zvwidgets/zvinputdialog.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace FilterEditorTest
+{
+inline QString agentFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + Travik::FilterImporterExporter::filterAgentConfigName();
+}
+
+inline QByteArray agentFile()
+{
+    QFile file(agentFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+inline void writeAgentFile(const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(agentFilePath()).path());
+    QFile file(agentFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Filters named F0, F1, ... with identifiers id0, id1, ..., each with one
+// "List-Id" rule (a header beyond the envelope) and one status action,
+// applied to incoming mail and manual filtering of every account. The
+// filters listed in noAction have no action (invalid when saved).
+inline QByteArray filterFile(int count, const QList<int> &noAction = {})
+{
+    QByteArray bytes = "[General]\nfilters=" + QByteArray::number(count) + "\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "[Filter #" + n + "]\nname=F" + n + "\nidentifier=id" + n + "\nAutomaticName=false\napply-on=check-mail,manual-filtering\nApplicability=0\n";
+        bytes += "rules=1\nfieldA=List-Id\nfuncA=contains\ncontentsA=s" + n + "\n";
+        bytes += noAction.contains(i) ? QByteArray("actions=0\n") : QByteArray("actions=1\naction-name-0=set status\naction-args-0=R\n");
+    }
+    return bytes;
+}
+
+// Answers every modal dialog with the given result and counts them.
+class DialogAnswer
+{
+public:
+    explicit DialogAnswer(int result)
+    {
+        m_previous = ZvDialogRunner::setHandler([this, result](QDialog *) {
+            ++count;
+            return result;
+        });
+    }
+    ~DialogAnswer() { ZvDialogRunner::setHandler(m_previous); }
+    DialogAnswer(const DialogAnswer &) = delete;
+    DialogAnswer &operator=(const DialogAnswer &) = delete;
+    int count = 0;
+
+private:
+    ZvDialogRunner::Function m_previous;
+};
+}

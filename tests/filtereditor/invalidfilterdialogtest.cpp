@@ -1,0 +1,172 @@
+// The report of invalid filters shown before the editor saves.
+
+#include "filtereditor/invalidfilterdialog.h"
+#include "support/testenvironment.h"
+
+#include "zvconfig/zvconfig.h"
+#include "zvconfig/zvconfiggroup.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+InvalidFilterListView *listView(QWidget &dialog)
+{
+    return dialog.findChild<InvalidFilterListView *>(u"invalidfilterlist"_s);
+}
+
+InvalidFilterListItemDelegate *delegate(QWidget &dialog)
+{
+    return qobject_cast<InvalidFilterListItemDelegate *>(listView(dialog)->itemDelegate());
+}
+
+QToolButton *helpButton(QWidget &dialog, int row)
+{
+    InvalidFilterListView *view = listView(dialog);
+    const QList<QWidget *> widgets = delegate(dialog)->itemWidgets(view->model()->index(row, 0));
+    return widgets.size() == 2 ? qobject_cast<QToolButton *>(widgets.at(1)) : nullptr;
+}
+
+QLabel *nameLabel(QWidget &dialog, int row)
+{
+    InvalidFilterListView *view = listView(dialog);
+    const QList<QWidget *> widgets = delegate(dialog)->itemWidgets(view->model()->index(row, 0));
+    return widgets.isEmpty() ? nullptr : qobject_cast<QLabel *>(widgets.at(0));
+}
+
+QList<InvalidFilterInfo> threeFilters()
+{
+    return {InvalidFilterInfo(u"first"_s, u"No action defined."_s), InvalidFilterInfo(u"second"_s, QString()),
+            InvalidFilterInfo(u"third"_s, u"Empty rule."_s)};
+}
+}
+
+class InvalidFilterDialogTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modelRoles_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("name") << 0 << int(Qt::DisplayRole) << QVariant(u"renamed"_s) << true;
+        QTest::newRow("information") << 0 << int(InvalidFilterListModel::InformationRole) << QVariant(u"why"_s) << true;
+        QTest::newRow("other role") << 0 << int(Qt::ToolTipRole) << QVariant() << false;
+        QTest::newRow("row beyond the list") << 5 << int(Qt::DisplayRole) << QVariant() << false;
+    }
+
+    void modelRoles()
+    {
+        QFETCH(int, row);
+        QFETCH(int, role);
+        QFETCH(QVariant, value);
+        QFETCH(bool, written);
+        InvalidFilterListModel model;
+        QVERIFY(model.insertRows(0, 2));
+        QVERIFY(!model.insertRows(4, 1));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+        const QModelIndex index = model.index(row, 0);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QCOMPARE(model.setData(index, written ? value : QVariant(u"x"_s), role), written);
+        QCOMPARE(changed.count(), written ? 1 : 0);
+        QCOMPARE(model.data(index, role), value);
+    }
+
+    void listsInReverseOrder()
+    {
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters(threeFilters());
+        const QAbstractItemModel *model = listView(dialog)->model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0, 0).data().toString(), u"third"_s);
+        QCOMPARE(model->index(1, 0).data().toString(), u"second"_s);
+        QCOMPARE(model->index(2, 0).data().toString(), u"first"_s);
+    }
+
+    void helpButtonsShowTheExplanation()
+    {
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters(threeFilters());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(helpButton(dialog, 2));
+        QTRY_COMPARE(nameLabel(dialog, 0)->text(), u"third"_s);
+        auto *info = dialog.findChild<InvalidFilterInfoWidget *>(u"invalid_filter_infowidget"_s);
+        QVERIFY(info->isHidden());
+        // "second" has no explanation: its button is disabled.
+        QVERIFY(!helpButton(dialog, 1)->isEnabled());
+        QTRY_VERIFY(helpButton(dialog, 2)->isVisible());
+        QTest::mouseClick(helpButton(dialog, 2), Qt::LeftButton);
+        QVERIFY(info->isVisible());
+        QCOMPARE(info->text(), u"No action defined."_s);
+        QTest::mouseClick(helpButton(dialog, 0), Qt::LeftButton);
+        QCOMPARE(info->text(), u"Empty rule."_s);
+
+        QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
+        QVERIFY(dialog.grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/invalidfilterdialog.png")));
+    }
+
+    void resultOfTheButtons_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("discard") << u"discard"_s << int(QDialog::Accepted);
+        QTest::newRow("cancel") << u"cancel"_s << int(QDialog::Rejected);
+        QTest::newRow("escape") << u"escape"_s << int(QDialog::Rejected);
+        QTest::newRow("window closed") << u"close"_s << int(QDialog::Rejected);
+    }
+
+    void resultOfTheButtons()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters(threeFilters());
+        dialog.show();
+        auto *box = dialog.findChild<QDialogButtonBox *>();
+        QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), u"Discard"_s);
+        if (how == u"discard"_s) {
+            box->button(QDialogButtonBox::Ok)->click();
+        } else if (how == u"cancel"_s) {
+            box->button(QDialogButtonBox::Cancel)->click();
+        } else if (how == u"escape"_s) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            dialog.close();
+        }
+        QCOMPARE(dialog.result(), result);
+    }
+
+    void keepsItsSize()
+    {
+        {
+            ZvConfigGroup group(ZvSharedConfig::openStateConfig(), u"InvalidFilterDialog"_s);
+            group.deleteGroup();
+            group.sync();
+        }
+        {
+            InvalidFilterDialog dialog;
+            QCOMPARE(dialog.size(), QSize(400, 500));
+            dialog.resize(420, 333);
+        }
+        InvalidFilterDialog again;
+        QCOMPARE(again.size(), QSize(420, 333));
+    }
+};
+
+TRAVIK_TEST_MAIN(InvalidFilterDialogTest)
+
+#include "invalidfilterdialogtest.moc"

@@ -1,0 +1,522 @@
+// The filter dialog on the test host with a stand-in filter agent: loading,
+// editing, Apply, OK, Cancel, the late manager, Run Now.
+
+#include "filtereditor/filteractionwidget.h"
+#include "filtereditor/qyfilterdialog.h"
+#include "filtereditor/qyfilterlistbox.h"
+#include "filters/filteraction.h"
+#include "filters/filteractiondict.h"
+#include "filters/filterimporterexporter.h"
+#include "filters/filtermanager.h"
+#include "filters/mailfilter.h"
+#include "folders/folderrequester.h"
+#include "search/searchpattern.h"
+#include "search/searchpatternedit.h"
+#include "search/searchrule.h"
+#include "support/messageboxrecorder.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+#include "filtereditortestutil.h"
+#include "testfilteragent.h"
+
+#include "ombrel/item.h"
+#include "zvidentity/identity.h"
+#include "zvidentity/identitymanager.h"
+#include "ombrel/store.h"
+#include "zvconfig/zvconfig.h"
+#include "zvconfig/zvconfiggroup.h"
+#include "zvwidgets/zvinputdialog.h"
+
+#include <QCheckBox>
+#include <QDBusArgument>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+using namespace FilterEditorTest;
+
+namespace
+{
+
+FilterAction *newAction(const QString &name, const QString &args)
+{
+    const FilterActionDesc *desc = FilterManager::filterActionDict()->value(name);
+    if (!desc) {
+        return nullptr;
+    }
+    FilterAction *action = desc->create();
+    action->argsFromString(args);
+    return action;
+}
+
+QPushButton *dialogButton(QDialog &dialog, QDialogButtonBox::StandardButton which)
+{
+    return dialog.findChild<QDialogButtonBox *>()->button(which);
+}
+
+QCheckBox *checkBox(QDialog &dialog, const QString &text)
+{
+    const auto boxes = dialog.findChildren<QCheckBox *>();
+    for (QCheckBox *box : boxes) {
+        if (box->text() == text) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton *runNowButton(QDialog &dialog)
+{
+    const auto buttons = dialog.findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->text() == u"Run Now"_s) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QListWidget *filterList(QDialog &dialog)
+{
+    return dialog.findChild<QyFilterListBox *>()->listWidget();
+}
+
+
+QStringList members(const QList<RecordedDBusCall> &calls)
+{
+    QStringList result;
+    for (const RecordedDBusCall &call : calls) {
+        result.append(call.member);
+    }
+    return result;
+}
+}
+
+class QyFilterDialogTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestFilterAgent> mAgent;
+    std::unique_ptr<TravikTest::TestHost> mHost;
+    Ombrel::Collection mFolder;
+
+    FilterManager *loadedManager()
+    {
+        FilterManager *manager = FilterManager::instance();
+        if (!manager->initialized()) {
+            QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
+            done.wait();
+        }
+        return manager;
+    }
+
+    // A shown dialog over a manager that read the given file.
+    QPointer<QyFilterDialog> openDialog(const QByteArray &file, bool createDummyFilter = false)
+    {
+        writeAgentFile(file);
+        loadedManager();
+        mAgent->clearCalls();
+        auto *dialog = new QyFilterDialog({}, nullptr, createDummyFilter);
+        dialog->show();
+        return dialog;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mAgent = std::make_unique<TestFilterAgent>();
+        QVERIFY(mAgent->isRegistered());
+    }
+
+    void init()
+    {
+        Ombrel::Store::instance()->reset();
+        const Ombrel::Collection top = Ombrel::Store::instance()->addResource(u"ombrel_maildir_resource_0"_s, u"Mail"_s);
+        mFolder = Ombrel::Store::instance()->addCollection(top, u"inbox"_s);
+        mHost = std::make_unique<TravikTest::TestHost>();
+        QFile::remove(agentFilePath());
+        mAgent->setMode(TestAgentMode::Answer);
+        mAgent->clearCalls();
+        ZvConfigGroup geometry(ZvSharedConfig::openStateConfig(), u"Geometry"_s);
+        geometry.deleteGroup();
+        geometry.sync();
+    }
+
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> dialogs;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QyFilterDialog *>(widget)) {
+                dialogs.append(widget);
+            }
+        }
+        for (const QPointer<QWidget> &dialog : dialogs) {
+            delete dialog.data();
+        }
+        FilterManager::resetForTests();
+        mHost.reset();
+    }
+
+    void opensWithTheFirstFilterAndNothingToApply()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(3));
+        QCOMPARE(dialog->windowTitle(), u"Filter Rules"_s);
+        QCOMPARE(filterList(*dialog)->count(), 3);
+        QCOMPARE(filterList(*dialog)->currentRow(), 0);
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+        QVERIFY(checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->isEnabled());
+        // Selecting another filter is no change.
+        filterList(*dialog)->setCurrentRow(2);
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+    }
+
+    void emptyListWithAndWithoutDummy_data()
+    {
+        QTest::addColumn<bool>("dummy");
+        QTest::newRow("a first filter is made and counts as a change") << true;
+        QTest::newRow("empty and disabled") << false;
+    }
+
+    void emptyListWithAndWithoutDummy()
+    {
+        QFETCH(bool, dummy);
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(0), dummy);
+        QCOMPARE(filterList(*dialog)->count(), dummy ? 1 : 0);
+        QCOMPARE(dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled(), dummy);
+        QTabWidget *tabs = dialog->findChild<QTabWidget *>();
+        QCOMPARE(tabs->widget(0)->isEnabled(), dummy);
+    }
+
+    // An edit lights Apply; Apply stores and puts it out; OK stores edits.
+    void editApplyOk()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(2));
+        QPushButton *apply = dialogButton(*dialog, QDialogButtonBox::Apply);
+        checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->click();
+        QVERIFY(apply->isEnabled());
+        apply->click();
+        QVERIFY(!apply->isEnabled());
+        QCOMPARE(FilterManager::instance()->filters().at(0)->stopProcessingHere(), false);
+        QVERIFY(mAgent->waitForCalls(1));
+        QCOMPARE(members(mAgent->calls()), QStringList{u"reload"_s});
+
+        checkBox(*dialog, u"Apply this filter on manual &filtering"_s)->click();
+        QVERIFY(apply->isEnabled());
+        dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog->isHidden());
+        QCOMPARE(FilterManager::instance()->filters().at(0)->applyOnExplicit(), false);
+        QTRY_VERIFY(!dialog);
+    }
+
+    void okWithoutChangesRewritesNothing()
+    {
+        const QByteArray original = filterFile(3);
+        QPointer<QyFilterDialog> dialog = openDialog(original);
+        // Visit every filter, and several at once, before OK.
+        for (int row = 0; row < 3; ++row) {
+            filterList(*dialog)->setCurrentRow(row);
+        }
+        filterList(*dialog)->item(0)->setSelected(true);
+        dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(agentFile(), original);
+        QVERIFY(!members(mAgent->calls()).contains(u"reload"_s));
+    }
+
+    void cancelStoresNothing()
+    {
+        const QByteArray original = filterFile(2);
+        QPointer<QyFilterDialog> dialog = openDialog(original);
+        checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->click();
+        dialogButton(*dialog, QDialogButtonBox::Cancel)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(agentFile(), original);
+        QCOMPARE(FilterManager::instance()->filters().at(0)->stopProcessingHere(), true);
+    }
+
+    // The dialog waits for the manager's first reading; an OK before it
+    // cannot store the empty list it showed.
+    void managerReadingLate()
+    {
+        const QByteArray original = filterFile(2);
+        writeAgentFile(original);
+        Ombrel::Store::instance()->setServerState(Ombrel::ServerManager::Starting);
+        QTRY_COMPARE(Ombrel::ServerManager::state(), Ombrel::ServerManager::Starting);
+        QPointer<QyFilterDialog> dialog = new QyFilterDialog({}, nullptr, true);
+        dialog->show();
+        QCOMPARE(filterList(*dialog)->count(), 0);
+        QVERIFY(!filterList(*dialog)->isEnabledTo(dialog));
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+
+        QPointer<QyFilterDialog> early = new QyFilterDialog({}, nullptr, true);
+        dialogButton(*early, QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!early);
+
+        Ombrel::Store::instance()->setServerState(Ombrel::ServerManager::Running);
+        QTRY_COMPARE(filterList(*dialog)->count(), 2);
+        QVERIFY(filterList(*dialog)->isEnabledTo(dialog));
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+        QCOMPARE(agentFile(), original);
+    }
+
+    void saveCancelledInTheReport()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(2, {1}));
+        QPushButton *apply = dialogButton(*dialog, QDialogButtonBox::Apply);
+        checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->click();
+        const QByteArray before = agentFile();
+        {
+            DialogAnswer report(QDialog::Rejected);
+            apply->click();
+            QCOMPARE(report.count, 1);
+        }
+        // Nothing was saved, so the edits still count as unsaved.
+        QVERIFY(apply->isEnabled());
+        QCOMPARE(agentFile(), before);
+        {
+            DialogAnswer report(QDialog::Rejected);
+            dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+            QCOMPARE(report.count, 1);
+        }
+        QVERIFY(dialog->isVisible());
+        QVERIFY(apply->isEnabled());
+        // The size is stored also when the save was cancelled.
+        const ZvConfigGroup geometry(ZvSharedConfig::openStateConfig(), u"Geometry"_s);
+        QCOMPARE(geometry.readEntry(u"filterDialogSize"_s, QSize()), dialog->size());
+        {
+            DialogAnswer report(QDialog::Accepted);
+            dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+            QCOMPARE(report.count, 1);
+        }
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(FilterManager::instance()->filters().size(), 1);
+    }
+
+    void severalSelectedMarkNoChange()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(3));
+        filterList(*dialog)->item(1)->setSelected(true);
+        filterList(*dialog)->item(2)->setSelected(true);
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+        QVERIFY(!dialog->findChild<QTabWidget *>()->widget(0)->isEnabled());
+    }
+
+    void escapeDoesNotClose()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(1));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void applicabilityControls()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(1));
+        auto radios = dialog->findChildren<QRadioButton *>();
+        QCheckBox *incoming = checkBox(*dialog, u"Apply this filter to incoming messages:"_s);
+        incoming->click();
+        for (QRadioButton *radio : radios) {
+            if (radio->text().startsWith(u"From"_s)) {
+                QVERIFY(!radio->isEnabled());
+            }
+        }
+        incoming->click();
+        for (QRadioButton *radio : radios) {
+            if (radio->text().startsWith(u"From"_s)) {
+                QVERIFY(radio->isEnabled());
+            }
+        }
+        QCheckBox *menu = checkBox(*dialog, u"Add this filter to the Apply Filter menu"_s);
+        QCheckBox *toolbar = checkBox(*dialog, u"Additionally add this filter to the toolbar"_s);
+        menu->click();
+        QVERIFY(toolbar->isEnabled());
+        toolbar->click();
+        menu->click();
+        QVERIFY(!toolbar->isEnabled());
+        dialogButton(*dialog, QDialogButtonBox::Apply)->click();
+        QVERIFY(!FilterManager::instance()->filters().at(0)->configureToolbar());
+    }
+
+    // Every action class and several rule kinds go through the editor and
+    // are stored again exactly as they were.
+    void roundTripThroughTheEditor()
+    {
+        writeAgentFile(filterFile(0));
+        FilterManager *manager = loadedManager();
+        const QString folder = QString::number(mFolder.id());
+        const QList<QPair<QString, QString>> samples = {
+            {u"transfer"_s, folder},
+            {u"copy"_s, folder},
+            {u"set identity"_s, QString::number(mHost->identities()->defaultIdentity().uoid())},
+            {u"set status"_s, u"R"_s},
+            {u"fake mdn"_s, u"I"_s},
+            {u"set Reply-To"_s, u"joe@example.org"_s},
+            {u"redirect"_s, u"joe@example.org"_s},
+            {u"confirm delivery"_s, QString()},
+            {u"execute"_s, u"echo done"_s},
+            {u"filter app"_s, u"tr a-z A-Z"_s},
+            {u"remove header"_s, u"X-Spam-Flag"_s},
+            {u"add header"_s, u"X-Sorted\tyes"_s},
+            {u"rewrite header"_s, u"Subject\t[spam]\t"_s},
+            {u"play sound"_s, u"/usr/share/sounds/bell.ogg"_s},
+            {u"delete"_s, QString()},
+            {u"unset status"_s, u"U"_s},
+            {u"forward"_s, u"carol@example.net"_s},
+        };
+        const QList<QPair<QByteArray, QString>> rules = {
+            {"Subject", u"invoice"_s}, {"<size>", u"1000"_s}, {"<age in days>", u"3"_s}, {"<status>", u"Unread"_s}, {"<recipients>", u"joe"_s},
+            {"<body>", u"hello"_s},    {"Cc", u"team"_s}, {"<any header>", u"x"_s},
+        };
+        QList<MailFilter *> filters;
+        for (int i = 0; i < samples.size(); i += 4) {
+            auto *filter = new MailFilter;
+            filter->pattern()->setName(u"Filter %1"_s.arg(i));
+            filter->setAutoNaming(false);
+            // A copy names an unnamed toolbar entry after the filter; the
+            // editor works on copies, so the fixture starts named.
+            filter->setToolbarName(filter->name());
+            for (int j = i; j < samples.size() && j < i + 4; ++j) {
+                if (FilterAction *action = newAction(samples.at(j).first, samples.at(j).second)) {
+                    filter->actions()->append(action);
+                }
+            }
+            const auto &rule = rules.at((i / 4) % rules.size());
+            filter->pattern()->append(SearchRule::createInstance(rule.first, SearchRule::FuncContains, rule.second));
+            filter->pattern()->append(SearchRule::createInstance(rules.at((i / 4 + 4) % rules.size()).first, SearchRule::FuncContains, u"7"_s));
+            if (filter->actions()->isEmpty()) {
+                delete filter; // only action classes this build registers
+                continue;
+            }
+            filters.append(filter);
+        }
+        for (const MailFilter *filter : std::as_const(filters)) {
+            MailFilter copy(*filter);
+            QCOMPARE(copy.purify(true), QString());
+        }
+        manager->setFilters(filters);
+        const QByteArray stored = agentFile();
+
+        auto *dialog = new QyFilterDialog({}, nullptr, false);
+        dialog->show();
+        for (int row = 0; row < filterList(*dialog)->count(); ++row) {
+            filterList(*dialog)->setCurrentRow(row);
+        }
+        filterList(*dialog)->setCurrentRow(0);
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+        // Store whatever the editor holds, although nothing changed.
+        DialogAnswer report(QDialog::Rejected);
+        QMetaObject::invokeMethod(dialog, "slotApply");
+        QCOMPARE(report.count, 0);
+        QCOMPARE(agentFile(), stored);
+        delete dialog;
+    }
+
+    void runNow_data()
+    {
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<bool>("fetchFails");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("filterIds");
+        QTest::newRow("selected filters reach the agent") << true << false << QList<int>{0, 2} << false << QString()
+                                                         << QStringList{u"id0"_s, u"id2"_s};
+        QTest::newRow("no folder") << false << false << QList<int>{0} << false << u"No folder selected."_s << QStringList();
+        QTest::newRow("unsaved edits") << true << true << QList<int>{0} << false << u"Filters changed."_s << QStringList();
+        QTest::newRow("only an empty filter selected") << true << false << QList<int>{3} << false << u"No filters selected."_s << QStringList();
+        QTest::newRow("fetch fails") << true << false << QList<int>{0} << true << u"Filters not applied."_s << QStringList();
+    }
+
+    void runNow()
+    {
+        QFETCH(bool, withFolder);
+        QFETCH(bool, edited);
+        QFETCH(QList<int>, selected);
+        QFETCH(bool, fetchFails);
+        QFETCH(QString, message);
+        QFETCH(QStringList, filterIds);
+
+        const Ombrel::Item first = Ombrel::Store::instance()->addItem(mFolder, QByteArray("Subject: s0\r\n\r\nbody\r\n"));
+        const Ombrel::Item second = Ombrel::Store::instance()->addItem(mFolder, QByteArray("Subject: s2\r\n\r\nbody\r\n"));
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(3));
+        {
+            // A new filter has neither rules nor actions; saving leaves it
+            // out and keeps its row.
+            filterList(*dialog)->setCurrentRow(-1);
+            QMetaObject::invokeMethod(dialog->findChild<QyFilterListBox *>(), "slotNew");
+            QCOMPARE(filterList(*dialog)->currentRow(), 3);
+            DialogAnswer discard(QDialog::Accepted);
+            dialogButton(*dialog, QDialogButtonBox::Apply)->click();
+            QCOMPARE(discard.count, 1);
+        }
+        QCOMPARE(FilterManager::instance()->filters().size(), 3);
+        QVERIFY(mAgent->waitForCalls(1)); // the reload after saving
+        mAgent->clearCalls();
+        QPushButton *run = runNowButton(*dialog);
+        QVERIFY(!run->isEnabled());
+        if (withFolder) {
+            dialog->findChild<FolderRequester *>()->setCollection(mFolder, false);
+            QVERIFY(run->isEnabled());
+        } else {
+            run->setEnabled(true);
+        }
+        if (edited) {
+            checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->click();
+        }
+        QListWidget *list = filterList(*dialog);
+        list->setCurrentRow(selected.first());
+        for (int row : selected) {
+            list->item(row)->setSelected(true);
+        }
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled() || edited);
+        if (fetchFails) {
+            Ombrel::Store::instance()->failNextJob("ItemFetchJob", 1, u"The folder went away."_s);
+        }
+        MessageBoxRecorder boxes;
+        run->click();
+        if (!message.isEmpty()) {
+            QTRY_COMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, message);
+            if (fetchFails) {
+                QCOMPARE(boxes.last().text, u"The folder went away."_s);
+            }
+            QTRY_VERIFY(run->isEnabled());
+            QVERIFY(!members(mAgent->calls()).contains(u"applySpecificFilters"_s));
+            return;
+        }
+        QVERIFY(!run->isEnabled());
+        QVERIFY(mAgent->waitForCalls(1));
+        QVERIFY(run->isEnabled());
+        const RecordedDBusCall call = mAgent->calls().at(0);
+        QCOMPARE(call.member, u"applySpecificFilters"_s);
+        QCOMPARE(qdbus_cast<QList<qint64>>(call.arguments.at(0)), (QList<qint64>{first.id(), second.id()}));
+        QCOMPARE(call.arguments.at(1).toInt(), int(SearchRule::HeaderPart));
+        QCOMPARE(call.arguments.at(2).toStringList(), filterIds);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void pictureAtDefaultSize()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(4));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
+        QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog.png")));
+        QTabWidget *tabs = dialog->findChild<QTabWidget *>();
+        tabs->setCurrentIndex(1);
+        QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog-advanced.png")));
+    }
+};
+
+TRAVIK_TEST_MAIN(QyFilterDialogTest)
+
+#include "qyfilterdialogtest.moc"

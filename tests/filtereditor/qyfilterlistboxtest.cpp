@@ -1,0 +1,409 @@
+// The filter list box: loading, the list operations, naming and saving.
+
+#include "filtereditor/qyfilterlistbox.h"
+#include "filters/filteraction.h"
+#include "filters/filterimporterexporter.h"
+#include "filters/filtermanager.h"
+#include "filters/mailfilter.h"
+#include "support/messageboxrecorder.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+#include "filtereditortestutil.h"
+#include "testfilteragent.h"
+
+#include "ombrel/store.h"
+#include "zvwidgets/zvinputdialog.h"
+#include "zvwidgets/zvlistwidgetsearchline.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+#include <optional>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+using namespace FilterEditorTest;
+
+namespace
+{
+QStringList rowNames(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) {
+        names.append(list->item(i)->text());
+    }
+    return names;
+}
+
+QList<int> selectedRows(const QListWidget *list)
+{
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected()) {
+            rows.append(i);
+        }
+    }
+    return rows;
+}
+
+// The buttons in a fixed order: top, up, down, bottom, new, copy, delete, rename.
+QList<QPushButton *> allButtons(QyFilterListBox &box)
+{
+    return box.findChildren<QPushButton *>();
+}
+
+// Answers the rename question with a fixed text (or cancels) while it lives.
+class RenameAnswer
+{
+public:
+    explicit RenameAnswer(std::optional<QString> answer)
+    {
+        m_previous = ZvInputDialog::setHandler([this, answer](const ZvInputDialog::Request &request) {
+            requests.append(request);
+            return answer;
+        });
+    }
+    ~RenameAnswer() { ZvInputDialog::setHandler(m_previous); }
+    QList<ZvInputDialog::Request> requests;
+
+private:
+    ZvInputDialog::Handler m_previous;
+};
+
+}
+
+class QyFilterListBoxTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TestFilterAgent> mAgent;
+    std::unique_ptr<TravikTest::TestHost> mHost;
+
+    // A list box loaded from a manager holding count filters.
+    std::unique_ptr<QyFilterListBox> loadedBox(int count, const QList<int> &empty = {})
+    {
+        writeAgentFile(filterFile(count, empty));
+        FilterManager *manager = FilterManager::instance();
+        if (!manager->initialized()) {
+            QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
+            done.wait();
+        }
+        auto box = std::make_unique<QyFilterListBox>(u"Available Filters"_s);
+        box->loadFilterList(false);
+        return box;
+    }
+
+    void select(QyFilterListBox &box, int current, const QList<int> &selected)
+    {
+        QListWidget *list = box.listWidget();
+        list->setCurrentRow(current);
+        for (int row : selected) {
+            list->item(row)->setSelected(true);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mAgent = std::make_unique<TestFilterAgent>();
+        QVERIFY(mAgent->isRegistered());
+    }
+
+    void init()
+    {
+        Ombrel::Store::instance()->reset();
+        Ombrel::Store::instance()->addResource(u"ombrel_maildir_resource_0"_s, u"Mail"_s);
+        mHost = std::make_unique<TravikTest::TestHost>();
+        QFile::remove(agentFilePath());
+        mAgent->clearCalls();
+    }
+
+    void cleanup()
+    {
+        FilterManager::resetForTests();
+        mHost.reset();
+    }
+
+    void loadsCopiesAndSelectsTheFirst()
+    {
+        writeAgentFile(filterFile(3));
+        FilterManager *manager = FilterManager::instance();
+        QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
+        QVERIFY(done.wait());
+        QyFilterListBox box(u"Available Filters"_s);
+        QSignalSpy selected(&box, &QyFilterListBox::filterSelected);
+        QSignalSpy reset(&box, &QyFilterListBox::resetWidgets);
+        box.loadFilterList(false);
+        QCOMPARE(rowNames(box.listWidget()), (QStringList{u"F0"_s, u"F1"_s, u"F2"_s}));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(selected.count(), 1);
+        auto *shown = selected.at(0).at(0).value<MailFilter *>();
+        QCOMPARE(shown->name(), u"F0"_s);
+        // Working copies, never the manager's own filters.
+        QVERIFY(!manager->filters().contains(shown));
+    }
+
+    void emptyListWithAndWithoutDummy()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(0);
+        QCOMPARE(box->listWidget()->count(), 0);
+        box->loadFilterList(true);
+        QCOMPARE(box->listWidget()->count(), 1);
+        QCOMPARE(box->listWidget()->currentRow(), 0);
+    }
+
+    // Operations on a list of filters F0..F(n-1): the rows that remain, in
+    // order, and the selected rows afterwards.
+    void operations_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<int>>("expectedSelection");
+
+        QTest::newRow("up moves rows 2 and 4 of 6 to 1 and 3") << 6 << 2 << QList<int>{2, 4} << QString() << u"up"_s
+                                                               << QStringList{u"F0"_s, u"F2"_s, u"F1"_s, u"F4"_s, u"F3"_s, u"F5"_s} << QList<int>{1, 3};
+        QTest::newRow("down moves rows 2 and 4 of 6 to 3 and 5") << 6 << 2 << QList<int>{2, 4} << QString() << u"down"_s
+                                                                 << QStringList{u"F0"_s, u"F1"_s, u"F3"_s, u"F2"_s, u"F5"_s, u"F4"_s} << QList<int>{3, 5};
+        QTest::newRow("bottom keeps the order of rows 1 and 2 of 5") << 5 << 1 << QList<int>{1, 2} << QString() << u"bottom"_s
+                                                                     << QStringList{u"F0"_s, u"F3"_s, u"F4"_s, u"F1"_s, u"F2"_s} << QList<int>{3, 4};
+        QTest::newRow("top keeps the order of rows 2 and 4 of 6") << 6 << 4 << QList<int>{2, 4} << QString() << u"top"_s
+                                                                  << QStringList{u"F2"_s, u"F4"_s, u"F0"_s, u"F1"_s, u"F3"_s, u"F5"_s} << QList<int>{0, 1};
+        QTest::newRow("up at the top does nothing") << 3 << 0 << QList<int>{0} << QString() << u"up"_s << QStringList{u"F0"_s, u"F1"_s, u"F2"_s}
+                                                    << QList<int>{0};
+        QTest::newRow("down at the bottom does nothing") << 3 << 2 << QList<int>{2} << QString() << u"down"_s
+                                                         << QStringList{u"F0"_s, u"F1"_s, u"F2"_s} << QList<int>{2};
+        QTest::newRow("new goes before the current row") << 3 << 1 << QList<int>{1} << QString() << u"new"_s
+                                                         << QStringList{u"F0"_s, u"<unknown>"_s, u"F1"_s, u"F2"_s} << QList<int>{1};
+        QTest::newRow("copy goes before its original") << 3 << 2 << QList<int>{2} << QString() << u"copy"_s
+                                                       << QStringList{u"F0"_s, u"F1"_s, u"F2"_s, u"F2"_s} << QList<int>{2};
+        QTest::newRow("delete the first row") << 3 << 0 << QList<int>{0} << QString() << u"delete"_s << QStringList{u"F1"_s, u"F2"_s}
+                                              << QList<int>{0};
+        QTest::newRow("delete the last row") << 3 << 2 << QList<int>{2} << QString() << u"delete"_s << QStringList{u"F0"_s, u"F1"_s}
+                                             << QList<int>{1};
+        QTest::newRow("delete two rows") << 4 << 1 << QList<int>{1, 3} << QString() << u"delete"_s << QStringList{u"F0"_s, u"F2"_s}
+                                         << QList<int>{1};
+        QTest::newRow("delete keeps rows hidden by the search") << 12 << 1 << QList<int>{1, 2, 10, 11} << u"F1"_s << u"delete"_s
+                                                                << QStringList{u"F0"_s, u"F2"_s, u"F3"_s, u"F4"_s, u"F5"_s, u"F6"_s, u"F7"_s,
+                                                                               u"F8"_s, u"F9"_s}
+                                                                << QList<int>{1};
+        QTest::newRow("delete cancelled") << 3 << 1 << QList<int>{1} << QString() << u"delete-cancel"_s << QStringList{u"F0"_s, u"F1"_s, u"F2"_s}
+                                          << QList<int>{1};
+        QTest::newRow("copy of a hidden row does nothing") << 3 << 1 << QList<int>{1} << u"F2"_s << u"copy"_s
+                                                           << QStringList{u"F0"_s, u"F1"_s, u"F2"_s} << QList<int>{1};
+        QTest::newRow("new while the current row is hidden does nothing") << 3 << 1 << QList<int>{1} << u"F2"_s << u"new"_s
+                                                                         << QStringList{u"F0"_s, u"F1"_s, u"F2"_s} << QList<int>{1};
+        QTest::newRow("rename") << 3 << 1 << QList<int>{1} << QString() << u"rename:Bills"_s << QStringList{u"F0"_s, u"Bills"_s, u"F2"_s}
+                                << QList<int>{1};
+        QTest::newRow("rename to nothing names from the first rule") << 3 << 1 << QList<int>{1} << QString() << u"rename:"_s
+                                                                     << QStringList{u"F0"_s, u"<List-Id>: s1"_s, u"F2"_s} << QList<int>{1};
+        QTest::newRow("rename cancelled") << 3 << 1 << QList<int>{1} << QString() << u"rename-cancel"_s << QStringList{u"F0"_s, u"F1"_s, u"F2"_s}
+                                          << QList<int>{1};
+    }
+
+    void operations()
+    {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, search);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<int>, expectedSelection);
+
+        std::unique_ptr<QyFilterListBox> box = loadedBox(count);
+        select(*box, current, selected);
+        if (!search.isEmpty()) {
+            box->findChild<ZvListWidgetSearchLine *>()->setText(search);
+        }
+        QSignalSpy removed(box.get(), &QyFilterListBox::filterRemoved);
+        QSignalSpy order(box.get(), &QyFilterListBox::filterOrderAltered);
+        MessageBoxRecorder boxes;
+        const QList<QPushButton *> buttons = allButtons(*box);
+        // top, up, down, bottom, new, copy, delete, rename
+        if (operation == u"top"_s) {
+            buttons.at(0)->click();
+        } else if (operation == u"up"_s) {
+            buttons.at(1)->click();
+        } else if (operation == u"down"_s) {
+            buttons.at(2)->click();
+        } else if (operation == u"bottom"_s) {
+            buttons.at(3)->click();
+        } else if (operation == u"new"_s) {
+            buttons.at(4)->click();
+        } else if (operation == u"copy"_s) {
+            buttons.at(5)->click();
+        } else if (operation.startsWith(u"delete"_s)) {
+            boxes.queueAnswer(operation == u"delete"_s ? ZvMessageBox::PrimaryAction : ZvMessageBox::SecondaryAction);
+            QMetaObject::invokeMethod(box.get(), "slotDelete");
+        } else if (operation.startsWith(u"rename"_s)) {
+            std::optional<QString> answer;
+            if (operation.startsWith(u"rename:"_s)) {
+                answer = operation.mid(7);
+            }
+            RenameAnswer rename(answer);
+            QMetaObject::invokeMethod(box.get(), "slotRename");
+            QCOMPARE(rename.requests.size(), 1);
+        }
+        box->findChild<ZvListWidgetSearchLine *>()->setText(QString());
+        QCOMPARE(rowNames(box->listWidget()), expected);
+        QCOMPARE(selectedRows(box->listWidget()), expectedSelection);
+        if (operation == u"delete"_s) {
+            QCOMPARE(removed.count(), 1);
+            QCOMPARE(boxes.count(), 1);
+            const int visibleSelected = count - int(expected.size());
+            QCOMPARE(removed.at(0).at(0).value<QList<MailFilter *>>().size(), visibleSelected);
+            QCOMPARE(boxes.last().text,
+                     visibleSelected == 1 ? u"Do you want to remove the filter \"%1\"?"_s.arg(u"F%1"_s.arg(current)) : u"Do you want to remove selected filters?"_s);
+        }
+    }
+
+    void buttonsFollowTheSelection_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("selected");
+        // top, up, down, bottom, new, copy, delete, rename enabled as letters
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("empty list: only new") << 0 << -1 << QList<int>{} << u"----n---"_s;
+        QTest::newRow("first of three") << 3 << 0 << QList<int>{0} << u"--dbncxr"_s;
+        QTest::newRow("last of three") << 3 << 2 << QList<int>{2} << u"tu--ncxr"_s;
+        QTest::newRow("middle of three") << 3 << 1 << QList<int>{1} << u"tudbncxr"_s;
+        QTest::newRow("all selected") << 3 << 1 << QList<int>{0, 1, 2} << u"----n-x-"_s;
+        QTest::newRow("two of three") << 3 << 0 << QList<int>{0, 1} << u"tudbn-x-"_s;
+    }
+
+    void buttonsFollowTheSelection()
+    {
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, enabled);
+        std::unique_ptr<QyFilterListBox> box = loadedBox(count);
+        if (current >= 0) {
+            select(*box, current, selected);
+        }
+        const QString letters = u"tudbncxr"_s;
+        QString got;
+        const QList<QPushButton *> buttons = allButtons(*box);
+        for (int i = 0; i < 8; ++i) {
+            got += buttons.at(i)->isEnabled() ? letters.at(i) : u'-';
+        }
+        QCOMPARE(got, enabled);
+    }
+
+    void severalSelectedClearTheEditor()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(3);
+        QSignalSpy reset(box.get(), &QyFilterListBox::resetWidgets);
+        box->listWidget()->item(2)->setSelected(true);
+        QCOMPARE(reset.count(), 1);
+    }
+
+    void copyHasNewIdentifierAndNoShortcut()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(2);
+        QSignalSpy applied(box.get(), &QyFilterListBox::applyWidgets);
+        allButtons(*box).at(5)->click();
+        QCOMPARE(applied.count(), 1);
+        const QStringList ids = box->filterIds();
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids.at(1), u"id0"_s);
+        QVERIFY(ids.at(0) != u"id0"_s);
+    }
+
+    void uncheckingDisablesTheFilter()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(2);
+        QSignalSpy updated(box.get(), &QyFilterListBox::filterUpdated);
+        box->listWidget()->item(1)->setCheckState(Qt::Unchecked);
+        QCOMPARE(updated.count(), 1);
+        QVERIFY(!updated.at(0).at(0).value<MailFilter *>()->isEnabled());
+    }
+
+    void returnInTheSearchLineIsSwallowed()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(1);
+        auto *line = box->findChild<ZvListWidgetSearchLine *>();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QVERIFY(!QCoreApplication::sendEvent(line, &press) || press.isAccepted());
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QCoreApplication::sendEvent(line, &other);
+        QCOMPARE(line->text(), u"a"_s);
+    }
+
+    void createFilterFromAHeader()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(1);
+        QSignalSpy selected(box.get(), &QyFilterListBox::filterSelected);
+        box->createFilter("From", u"joe@example.org"_s);
+        QCOMPARE(rowNames(box->listWidget()).at(0), u"<From>: joe@example.org"_s);
+        QCOMPARE(selected.count(), 1);
+        auto *filter = selected.at(0).at(0).value<MailFilter *>();
+        QCOMPARE(filter->pattern()->size(), 1);
+        QCOMPARE(filter->actions()->size(), 1);
+        QCOMPARE(filter->actions()->at(0)->name(), u"transfer"_s);
+        QVERIFY(filter->isAutoNaming());
+    }
+
+    void selectedFilterIdsSkipHiddenAndEmpty()
+    {
+        std::unique_ptr<QyFilterListBox> box = loadedBox(4, {2});
+        select(*box, 0, {0, 1, 2, 3});
+        box->findChild<ZvListWidgetSearchLine *>()->setText(u"F"_s);
+        box->listWidget()->item(3)->setHidden(true);
+        // Without rules as well as actions the filter is empty.
+        static_cast<QListWidgetFilterItem *>(box->listWidget()->item(2))->filter()->pattern()->clear();
+        int part = -1;
+        QCOMPARE(box->selectedFilterIds(part, u"ombrel_maildir_resource_0"_s), (QStringList{u"id0"_s, u"id1"_s}));
+        QCOMPARE(part, int(SearchRule::HeaderPart));
+    }
+
+    // Saving: valid filters reach the manager; invalid ones are reported, and
+    // cancelling the report stores nothing.
+    void saving_data()
+    {
+        QTest::addColumn<QList<int>>("empty");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("all valid") << QList<int>{} << int(QDialog::Accepted) << true << QStringList{u"F0"_s, u"F1"_s, u"F2"_s} << 0;
+        QTest::newRow("invalid one discarded") << QList<int>{1} << int(QDialog::Accepted) << true << QStringList{u"F0"_s, u"F2"_s} << 1;
+        QTest::newRow("report cancelled") << QList<int>{1} << int(QDialog::Rejected) << false << QStringList{u"F0"_s, u"F1"_s, u"F2"_s} << 1;
+    }
+
+    void saving()
+    {
+        QFETCH(QList<int>, empty);
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, stored);
+        QFETCH(int, reports);
+        std::unique_ptr<QyFilterListBox> box = loadedBox(3, empty);
+        DialogAnswer dialogs(answer);
+        QSignalSpy abort(box.get(), &QyFilterListBox::abortClosing);
+        QCOMPARE(box->slotAccepted(), saved);
+        QCOMPARE(dialogs.count, reports);
+        QCOMPARE(abort.count(), saved ? 0 : 1);
+        QStringList names;
+        for (const MailFilter *filter : FilterManager::instance()->filters()) {
+            names.append(filter->name());
+        }
+        QCOMPARE(names, stored);
+        // The rows go on as working copies.
+        QCOMPARE(box->listWidget()->count(), 3);
+    }
+};
+
+TRAVIK_TEST_MAIN(QyFilterListBoxTest)
+
+#include "qyfilterlistboxtest.moc"
