@@ -36,6 +36,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Travik;
 
 namespace
@@ -79,6 +81,8 @@ public:
     QPushButton *mConvertButton = nullptr;
     // Set once the working copies were made from the manager's list.
     bool mLoaded = false;
+    // Filters the host asked for before the list was loaded.
+    QList<QPair<QByteArray, QString>> mPendingFilters;
 };
 
 QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollections, QWidget *parent, bool createDummyFilter)
@@ -296,10 +300,19 @@ void QyFilterDialog::loadFilters(bool createDummyFilter)
     if (createDummyFilter && FilterManager::instance()->filters().isEmpty() && d->mFilterList->listWidget()->count() > 0) {
         d->mApplyButton->setEnabled(true);
     }
+    const QList<QPair<QByteArray, QString>> pending = std::exchange(d->mPendingFilters, {});
+    for (const auto &filter : pending) {
+        createFilter(filter.first, filter.second);
+    }
 }
 
 void QyFilterDialog::createFilter(const QByteArray &field, const QString &value)
 {
+    // Loading replaces every row: a filter made before would be lost.
+    if (!d->mLoaded) {
+        d->mPendingFilters.append({field, value});
+        return;
+    }
     d->mFilterList->createFilter(field, value);
 }
 

@@ -269,6 +269,20 @@ private Q_SLOTS:
         QCOMPARE(agentFile(), original);
     }
 
+    // A filter the host asks for before the list was read is added to it.
+    void filterCreatedBeforeLoading()
+    {
+        writeAgentFile(filterFile(2));
+        Ombrel::Store::instance()->setServerState(Ombrel::ServerManager::Starting);
+        QTRY_COMPARE(Ombrel::ServerManager::state(), Ombrel::ServerManager::Starting);
+        QPointer<QyFilterDialog> dialog = new QyFilterDialog({}, nullptr, true);
+        dialog->createFilter("From", u"joe@example.org"_s);
+        Ombrel::Store::instance()->setServerState(Ombrel::ServerManager::Running);
+        QTRY_COMPARE(filterList(*dialog)->count(), 3);
+        QCOMPARE(filterList(*dialog)->currentItem()->text(), u"<From>: joe@example.org"_s);
+        QVERIFY(dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+    }
+
     void saveCancelledInTheReport()
     {
         QPointer<QyFilterDialog> dialog = openDialog(filterFile(2, {1}));
