@@ -2,8 +2,12 @@
 
 #include "filtereditor/filteractionwidget.h"
 #include "filtereditor/qyfilterlistbox.h"
+#include "filters/filterconverttosieve.h"
+#include "filters/filterimporterexporter.h"
+#include "filters/filterimporterpathcache.h"
 #include "filters/filtermanager.h"
 #include "filters/mailfilter.h"
+#include "filters/filterselectiondialog.h"
 #include "filters/qyfilteraccountlist.h"
 #include "folders/folderrequester.h"
 #include "kernel/travik_debug.h"
@@ -17,6 +21,7 @@
 #include "zvconfig/zvconfiggroup.h"
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvwidgets/zviconbutton.h"
+#include "zvwidgets/zvinputdialog.h"
 #include "zvwidgets/zvkeysequencewidget.h"
 #include "zvwidgets/zvmessagebox.h"
 
@@ -113,10 +118,30 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     connect(buttonBox->button(QDialogButtonBox::Help), &QPushButton::clicked, this, &QyFilterDialog::showHelp);
     setModal(false);
 
-    // The import, export and conversion flows come with their own menus.
-    d->mImportButton->setEnabled(false);
-    d->mExportButton->setEnabled(false);
-    d->mConvertButton->setEnabled(false);
+    auto *importMenu = new QMenu(this);
+    const QList<QPair<QString, FilterImporterExporter::FilterType>> sources = {
+        {zvTrc("@action", "Quelby filters"), FilterImporterExporter::NativeFilters},
+        {zvTrc("@action", "Thunderbird filters"), FilterImporterExporter::ThunderbirdFilters},
+        {zvTrc("@action", "Evolution filters"), FilterImporterExporter::EvolutionFilters},
+        {zvTrc("@action", "Sylpheed filters"), FilterImporterExporter::SylpheedFilters},
+        {zvTrc("@action", "Procmail filters"), FilterImporterExporter::ProcmailFilters},
+        {zvTrc("@action", "Balsa filters"), FilterImporterExporter::BalsaFilters},
+        {zvTrc("@action", "Claws Mail filters"), FilterImporterExporter::ClawsMailFilters},
+        {zvTrc("@action", "Icedove Mail filters"), FilterImporterExporter::IcedoveFilters},
+        {zvTrc("@action", "Gmail filters"), FilterImporterExporter::GmailFilters},
+    };
+    for (const auto &source : sources) {
+        QAction *act = importMenu->addAction(source.first);
+        act->setData(QVariant::fromValue(source.second));
+    }
+    connect(importMenu, &QMenu::triggered, this, &QyFilterDialog::slotImportFilter);
+    d->mImportButton->setMenu(importMenu);
+
+    auto *convertMenu = new QMenu(this);
+    QAction *sieveAction = convertMenu->addAction(zvTrc("@action", "Sieve script"));
+    connect(sieveAction, &QAction::triggered, this, &QyFilterDialog::convertToSieveScript);
+    d->mConvertButton->setMenu(convertMenu);
+    connect(d->mExportButton, &QPushButton::clicked, this, &QyFilterDialog::slotExportFilters);
 
     d->mApplyButton = buttonBox->button(QDialogButtonBox::Apply);
     d->mApplyButton->setEnabled(false);
@@ -275,11 +300,16 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     if (manager->initialized()) {
         loadFilters(createDummyFilter);
     } else {
-        d->mPage->setEnabled(false);
+        const QList<QWidget *> waiting = {d->mPage, d->mImportButton, d->mExportButton, d->mConvertButton};
+        for (QWidget *widget : waiting) {
+            widget->setEnabled(false);
+        }
         slotReset();
-        connect(manager, &FilterManager::loadingFiltersDone, this, [this, createDummyFilter] {
+        connect(manager, &FilterManager::loadingFiltersDone, this, [this, createDummyFilter, waiting] {
             if (!d->mLoaded) {
-                d->mPage->setEnabled(true);
+                for (QWidget *widget : waiting) {
+                    widget->setEnabled(true);
+                }
                 loadFilters(createDummyFilter);
             }
         });
@@ -625,13 +655,90 @@ void QyFilterDialog::slotDisableAccept()
 
 void QyFilterDialog::slotImportFilter(QAction *act)
 {
-    Q_UNUSED(act)
+    if (!act) {
+        return;
+    }
+    const QVariant data = act->data();
+    const auto type = data.metaType() == QMetaType::fromType<FilterImporterExporter::FilterType>()
+        ? data.value<FilterImporterExporter::FilterType>()
+        : static_cast<FilterImporterExporter::FilterType>(data.toInt());
+    importFiltersOfType(type);
+}
+
+void QyFilterDialog::importFiltersOfType(FilterImporterExporter::FilterType type)
+{
+    FilterImporterPathCache::self()->clear();
+    FilterImporterExporter importer(this);
+    bool canceled = false;
+    const QList<MailFilter *> filters = importer.importFilters(canceled, type);
+    if (canceled) {
+        return;
+    }
+    if (filters.isEmpty()) {
+        ZvMessageBox::information(this, zvTr("No filter was imported."));
+        return;
+    }
+    // Two rows with one identifier would be one filter to the agent: an
+    // imported filter that clashes gets a new one, as a copy does.
+    QStringList ids = d->mFilterList->filterIds();
+    QStringList names;
+    for (MailFilter *filter : filters) {
+        if (ids.contains(filter->identifier())) {
+            filter->generateRandomIdentifier();
+        }
+        ids.append(filter->identifier());
+        d->mFilterList->appendFilter(filter);
+        names.append(filter->name());
+    }
+    ZvMessageBox::informationList(this, zvTr("Filters which were imported:"), names);
 }
 
 void QyFilterDialog::slotExportFilters()
 {
+    bool wasCanceled = false;
+    const QList<MailFilter *> filters = d->mFilterList->filtersForSaving(false, wasCanceled);
+    if (wasCanceled) {
+        qDeleteAll(filters);
+        return;
+    }
+    if (filters.isEmpty()) {
+        ZvMessageBox::information(this, zvTr("No filter found."));
+        return;
+    }
+    FilterImporterExporter exporter(this);
+    exporter.exportFilters(filters, QUrl(), false);
 }
 
 void QyFilterDialog::convertToSieveScript()
 {
+    if (d->mApplyButton->isEnabled()) {
+        ZvMessageBox::information(this,
+                                  zvTrc("@info", "Some filters were changed and not saved yet.<br>You must save your filters before they can be exported."),
+                                  zvTrc("@title:window", "Filters changed."));
+        return;
+    }
+    const QString convertTitle = zvTrc("@title:window", "Convert Quelby filters to sieve scripts");
+    ZvMessageBox::information(this, zvTr("We cannot convert all Quelby filters to sieve scripts but we can try :)"), convertTitle);
+    bool wasCanceled = false;
+    const QList<MailFilter *> filters = d->mFilterList->filtersForSaving(false, wasCanceled);
+    if (filters.isEmpty()) {
+        return;
+    }
+    if (wasCanceled) {
+        qDeleteAll(filters);
+        return;
+    }
+    QPointer<FilterSelectionDialog> dlg = new FilterSelectionDialog(this);
+    dlg->setFilterList(filters);
+    if (ZvDialogRunner::exec(dlg) == QDialog::Accepted && dlg) {
+        const QList<MailFilter *> checked = dlg->takeCheckedFilters();
+        if (checked.isEmpty()) {
+            ZvMessageBox::information(this, zvTr("No filters selected."), convertTitle);
+        } else {
+            FilterConvertToSieve convert(checked);
+            convert.convertAndShow();
+            qDeleteAll(checked);
+        }
+    }
+    delete dlg.data();
 }

@@ -2,6 +2,7 @@
 
 #include "travik_export.h"
 
+#include "filters/filterimporterexporter.h"
 #include "filters/mailfilter.h"
 
 #include <QDialog>
@@ -73,6 +74,7 @@ private:
     void showHelp();
     void slotConfigureShortcutButtonToggled(bool aChecked);
     void convertToSieveScript();
+    void importFiltersOfType(FilterImporterExporter::FilterType type);
     void loadFilters(bool createDummyFilter);
 
     class Private;

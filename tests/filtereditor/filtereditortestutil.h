@@ -5,7 +5,7 @@
 
 #include "filters/filterimporterexporter.h"
 
-#include "zvwidgets/zvinputdialog.h"
+#include "support/dialogrunner.h"
 
 #include <QDialog>
 #include <QDir>
@@ -57,18 +57,15 @@ class DialogAnswer
 {
 public:
     explicit DialogAnswer(int result)
-    {
-        m_previous = ZvDialogRunner::setHandler([this, result](QDialog *) {
+        : m_runner([this, result](QDialog *) {
             ++count;
             return result;
-        });
+        })
+    {
     }
-    ~DialogAnswer() { ZvDialogRunner::setHandler(m_previous); }
-    DialogAnswer(const DialogAnswer &) = delete;
-    DialogAnswer &operator=(const DialogAnswer &) = delete;
     int count = 0;
 
 private:
-    ZvDialogRunner::Function m_previous;
+    DialogRunner m_runner;
 };
 }
