@@ -555,50 +555,52 @@ void QyFilterDialog::slotApplicableAccountsChanged()
     slotDialogUpdated();
 }
 
-void QyFilterDialog::slotStopProcessingButtonToggled(bool aChecked)
+void QyFilterDialog::changeFilter(const std::function<void(MailFilter &)> &change)
 {
+    // The controls are disabled without a current filter; this only guards
+    // signals that arrive late.
     if (!d->mFilter) {
         return;
     }
-    d->mFilter->setStopProcessingHere(aChecked);
+    change(*d->mFilter);
     slotDialogUpdated();
+}
+
+void QyFilterDialog::slotStopProcessingButtonToggled(bool aChecked)
+{
+    changeFilter([aChecked](MailFilter &filter) {
+        filter.setStopProcessingHere(aChecked);
+    });
 }
 
 void QyFilterDialog::slotConfigureShortcutButtonToggled(bool aChecked)
 {
-    if (d->mFilter) {
-        d->mFilter->setConfigureShortcut(aChecked);
-        slotDialogUpdated();
-    }
+    changeFilter([aChecked](MailFilter &filter) {
+        filter.setConfigureShortcut(aChecked);
+    });
     d->mMenuOptions->setEnabled(aChecked);
 }
 
 void QyFilterDialog::slotShortcutChanged(const QKeySequence &newSeq)
 {
-    if (!d->mFilter) {
-        return;
-    }
-    d->mKeySeqWidget->applyStealShortcut();
-    d->mFilter->setShortcut(newSeq);
-    slotDialogUpdated();
+    changeFilter([this, newSeq](MailFilter &filter) {
+        d->mKeySeqWidget->applyStealShortcut();
+        filter.setShortcut(newSeq);
+    });
 }
 
 void QyFilterDialog::slotConfigureToolbarButtonToggled(bool aChecked)
 {
-    if (!d->mFilter) {
-        return;
-    }
-    d->mFilter->setConfigureToolbar(aChecked);
-    slotDialogUpdated();
+    changeFilter([aChecked](MailFilter &filter) {
+        filter.setConfigureToolbar(aChecked);
+    });
 }
 
 void QyFilterDialog::slotFilterActionIconChanged(const QString &icon)
 {
-    if (!d->mFilter) {
-        return;
-    }
-    d->mFilter->setIcon(icon);
-    slotDialogUpdated();
+    changeFilter([icon](MailFilter &filter) {
+        filter.setIcon(icon);
+    });
 }
 
 void QyFilterDialog::slotUpdateAccountList()

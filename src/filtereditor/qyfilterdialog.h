@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -76,6 +77,8 @@ private:
     void convertToSieveScript();
     void importFiltersOfType(FilterImporterExporter::FilterType type);
     void loadFilters(bool createDummyFilter);
+    // Applies an edit to the current filter and marks the change.
+    void changeFilter(const std::function<void(MailFilter &)> &change);
 
     class Private;
     std::unique_ptr<Private> const d;

@@ -513,109 +513,64 @@ private:
 
 void QyFilterListBox::slotUp()
 {
-    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
-    if (items.isEmpty()) {
-        return;
-    }
-    if (items.size() == 1 && d->listWidget->currentRow() == 0) {
-        qCDebug(TRAVIK_LOG) << "Called while the _topmost_ filter is selected, ignoring.";
-        return;
-    }
-    bool moved = false;
-    {
-        MoveGuard guard(d->listWidget);
-        for (int k = 0; k < items.size(); ++k) {
-            const int row = d->listWidget->row(items.at(k));
-            if (row == k) {
-                continue;
-            }
-            guard.move(d->listWidget->item(row - 1), row);
-            moved = true;
-        }
-    }
-    if (moved) {
-        enableControls();
-        Q_EMIT filterOrderAltered();
-    }
+    moveSelectedFilters(MoveUp);
 }
 
 void QyFilterListBox::slotDown()
 {
-    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
-    if (items.isEmpty()) {
-        return;
-    }
-    const int count = d->listWidget->count();
-    if (items.size() == 1 && d->listWidget->currentRow() == count - 1) {
-        qCDebug(TRAVIK_LOG) << "Called while the _last_ filter is selected, ignoring.";
-        return;
-    }
-    bool moved = false;
-    {
-        MoveGuard guard(d->listWidget);
-        for (int k = 0; k < items.size(); ++k) {
-            QListWidgetFilterItem *item = items.at(items.size() - 1 - k);
-            const int row = d->listWidget->row(item);
-            if (row == count - 1 - k) {
-                continue;
-            }
-            guard.move(d->listWidget->item(row + 1), row);
-            moved = true;
-        }
-    }
-    if (moved) {
-        enableControls();
-        Q_EMIT filterOrderAltered();
-    }
+    moveSelectedFilters(MoveDown);
 }
 
 void QyFilterListBox::slotTop()
 {
-    const QList<QListWidgetFilterItem *> items = selectedFilterItems();
-    if (items.isEmpty()) {
-        return;
-    }
-    if (items.size() == 1 && d->listWidget->currentRow() == 0) {
-        qCDebug(TRAVIK_LOG) << "Called while the _topmost_ filter is selected, ignoring.";
-        return;
-    }
-    bool moved = false;
-    {
-        MoveGuard guard(d->listWidget);
-        for (int k = 0; k < items.size(); ++k) {
-            if (d->listWidget->row(items.at(k)) == k) {
-                continue;
-            }
-            guard.move(items.at(k), k);
-            moved = true;
-        }
-    }
-    if (moved) {
-        enableControls();
-        Q_EMIT filterOrderAltered();
-    }
+    moveSelectedFilters(MoveTop);
 }
 
 void QyFilterListBox::slotBottom()
+{
+    moveSelectedFilters(MoveBottom);
+}
+
+void QyFilterListBox::moveSelectedFilters(MoveKind kind)
 {
     const QList<QListWidgetFilterItem *> items = selectedFilterItems();
     if (items.isEmpty()) {
         return;
     }
+    const bool upwards = kind == MoveUp || kind == MoveTop;
     const int count = d->listWidget->count();
-    if (items.size() == 1 && d->listWidget->currentRow() == count - 1) {
+    if (items.size() == 1 && upwards && d->listWidget->currentRow() == 0) {
+        qCDebug(TRAVIK_LOG) << "Called while the _topmost_ filter is selected, ignoring.";
+        return;
+    }
+    if (items.size() == 1 && !upwards && d->listWidget->currentRow() == count - 1) {
         qCDebug(TRAVIK_LOG) << "Called while the _last_ filter is selected, ignoring.";
         return;
     }
+    // Rows already in the compact block at the top (or bottom) stay; the
+    // others move towards it and keep their order.
     bool moved = false;
     {
         MoveGuard guard(d->listWidget);
         for (int k = 0; k < items.size(); ++k) {
-            QListWidgetFilterItem *item = items.at(items.size() - 1 - k);
-            if (d->listWidget->row(item) == count - 1 - k) {
+            QListWidgetFilterItem *item = upwards ? items.at(k) : items.at(items.size() - 1 - k);
+            const int row = d->listWidget->row(item);
+            const int blockRow = upwards ? k : count - 1 - k;
+            if (row == blockRow) {
                 continue;
             }
-            guard.move(item, count - 1 - k);
+            switch (kind) {
+            case MoveUp:
+                guard.move(d->listWidget->item(row - 1), row);
+                break;
+            case MoveDown:
+                guard.move(d->listWidget->item(row + 1), row);
+                break;
+            case MoveTop:
+            case MoveBottom:
+                guard.move(item, blockRow);
+                break;
+            }
             moved = true;
         }
     }

@@ -104,6 +104,13 @@ private:
     bool itemIsValid(QListWidgetItem *item) const;
     void insertFilter(MailFilter *aFilter);
     QList<QListWidgetFilterItem *> selectedFilterItems() const;
+    enum MoveKind {
+        MoveUp,
+        MoveDown,
+        MoveTop,
+        MoveBottom,
+    };
+    void moveSelectedFilters(MoveKind kind);
 
     class Private;
     std::unique_ptr<Private> const d;

@@ -4,6 +4,7 @@
 #include "filters/filteraction.h"
 #include "filters/filteractiondict.h"
 #include "filters/filtermanager.h"
+#include "filtereditortestutil.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -23,20 +24,10 @@
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
+using namespace FilterEditorTest;
 
 namespace
 {
-FilterAction *newAction(const QString &name, const QString &args)
-{
-    const FilterActionDesc *desc = FilterManager::filterActionDict()->value(name);
-    if (!desc) {
-        return nullptr;
-    }
-    FilterAction *action = desc->create();
-    action->argsFromString(args);
-    return action;
-}
-
 QComboBox *combo(FilterActionWidget &row)
 {
     return row.findChild<QComboBox *>();

@@ -3,11 +3,18 @@
 // What the filter editor's tests share: the agent's filter file and answers
 // to the modal dialogs the editor runs.
 
+#include "filtereditor/qyfilterdialog.h"
+#include "filters/filteraction.h"
+#include "filters/filteractiondict.h"
 #include "filters/filterimporterexporter.h"
+#include "filters/filtermanager.h"
 
 #include "support/dialogrunner.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +57,45 @@ inline QByteArray filterFile(int count, const QList<int> &noAction = {})
         bytes += noAction.contains(i) ? QByteArray("actions=0\n") : QByteArray("actions=1\naction-name-0=set status\naction-args-0=R\n");
     }
     return bytes;
+}
+
+// A registered action with the given argument string; null when this build
+// does not register the name.
+inline Travik::FilterAction *newAction(const QString &name, const QString &args)
+{
+    const Travik::FilterActionDesc *desc = Travik::FilterManager::filterActionDict()->value(name);
+    if (!desc) {
+        return nullptr;
+    }
+    Travik::FilterAction *action = desc->create();
+    action->argsFromString(args);
+    return action;
+}
+
+// The filter manager once it has read the agent's file.
+inline Travik::FilterManager *loadedManager()
+{
+    Travik::FilterManager *manager = Travik::FilterManager::instance();
+    if (!manager->initialized()) {
+        QSignalSpy done(manager, &Travik::FilterManager::loadingFiltersDone);
+        done.wait();
+    }
+    return manager;
+}
+
+// Deletes the filter dialogs a test left open.
+inline void deleteFilterDialogs()
+{
+    QList<QPointer<QWidget>> dialogs;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (qobject_cast<Travik::QyFilterDialog *>(widget)) {
+            dialogs.append(widget);
+        }
+    }
+    for (const QPointer<QWidget> &dialog : std::as_const(dialogs)) {
+        delete dialog.data();
+    }
 }
 
 // Answers every modal dialog with the given result and counts them.

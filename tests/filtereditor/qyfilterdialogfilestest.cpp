@@ -125,11 +125,7 @@ private:
     QPointer<QyFilterDialog> openDialog(const QByteArray &file)
     {
         writeAgentFile(file);
-        FilterManager *manager = FilterManager::instance();
-        if (!manager->initialized()) {
-            QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
-            done.wait();
-        }
+        loadedManager();
         auto *dialog = new QyFilterDialog({}, nullptr, false);
         dialog->show();
         return dialog;
@@ -161,15 +157,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QList<QPointer<QWidget>> dialogs;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QyFilterDialog *>(widget)) {
-                dialogs.append(widget);
-            }
-        }
-        for (const QPointer<QWidget> &dialog : dialogs) {
-            delete dialog.data();
-        }
+        deleteFilterDialogs();
         FilterManager::resetForTests();
         mHost.reset();
     }

@@ -48,17 +48,6 @@ using namespace FilterEditorTest;
 namespace
 {
 
-FilterAction *newAction(const QString &name, const QString &args)
-{
-    const FilterActionDesc *desc = FilterManager::filterActionDict()->value(name);
-    if (!desc) {
-        return nullptr;
-    }
-    FilterAction *action = desc->create();
-    action->argsFromString(args);
-    return action;
-}
-
 QPushButton *dialogButton(QDialog &dialog, QDialogButtonBox::StandardButton which)
 {
     return dialog.findChild<QDialogButtonBox *>()->button(which);
@@ -110,16 +99,6 @@ private:
     std::unique_ptr<TravikTest::TestHost> mHost;
     Ombrel::Collection mFolder;
 
-    FilterManager *loadedManager()
-    {
-        FilterManager *manager = FilterManager::instance();
-        if (!manager->initialized()) {
-            QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
-            done.wait();
-        }
-        return manager;
-    }
-
     // A shown dialog over a manager that read the given file.
     QPointer<QyFilterDialog> openDialog(const QByteArray &file, bool createDummyFilter = false)
     {
@@ -154,15 +133,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QList<QPointer<QWidget>> dialogs;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QyFilterDialog *>(widget)) {
-                dialogs.append(widget);
-            }
-        }
-        for (const QPointer<QWidget> &dialog : dialogs) {
-            delete dialog.data();
-        }
+        deleteFilterDialogs();
         FilterManager::resetForTests();
         mHost.reset();
     }

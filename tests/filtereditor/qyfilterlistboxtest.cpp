@@ -88,11 +88,7 @@ private:
     std::unique_ptr<QyFilterListBox> loadedBox(int count, const QList<int> &empty = {})
     {
         writeAgentFile(filterFile(count, empty));
-        FilterManager *manager = FilterManager::instance();
-        if (!manager->initialized()) {
-            QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
-            done.wait();
-        }
+        loadedManager();
         auto box = std::make_unique<QyFilterListBox>(u"Available Filters"_s);
         box->loadFilterList(false);
         return box;
