@@ -1,5 +1,6 @@
 #include "filters/filteractiondict.h"
 
+#include "filters/filteractionaddtag.h"
 #include "filters/filteractionaddtoaddressbook.h"
 #include "filters/filteractionaddheader.h"
 #include "filters/filteractioncopy.h"
@@ -48,7 +49,7 @@ void FilterActionDict::init()
     insert(FilterActionCopy::newAction);
     insert(FilterActionSetIdentity::newAction);
     insert(FilterActionSetStatus::newAction);
-    // insert(FilterActionAddTag::newAction); // "add tag"
+    insert(FilterActionAddTag::newAction);
     insert(FilterActionSendFakeDisposition::newAction);
     insert(FilterActionSetTransport::newAction);
     insert(FilterActionReplyTo::newAction);

@@ -83,6 +83,7 @@ public:
     OrgFreedesktopOmbrelMailFilterAgentInterface *const mMailFilterAgentInterface;
     QList<MailFilter *> mFilters;
     bool mInitialized = false;
+    bool mHasTagList = false;
 };
 
 namespace
@@ -208,6 +209,7 @@ void FilterManager::slotFinishedTagListing(ZvJob *job)
         for (const Ombrel::Tag &tag : fetchJob->tags()) {
             d->mTagList.insert(tag.url(), tag.name());
         }
+        d->mHasTagList = job->error() == ZvJob::NoError;
     }
     Q_EMIT tagListingFinished();
 }
@@ -312,6 +314,11 @@ bool FilterManager::initialized() const
 QMap<QUrl, QString> FilterManager::tagList() const
 {
     return d->mTagList;
+}
+
+bool FilterManager::hasTagList() const
+{
+    return d->mHasTagList;
 }
 
 bool FilterManager::isValid() const

@@ -97,6 +97,10 @@ public:
     bool initialized() const;
     // Tag URL to tag name.
     QMap<QUrl, QString> tagList() const;
+    // The first tag listing arrived complete. Before that (and for good when
+    // it failed) tagList() holds at most the tags reported since, so a tag
+    // missing from it may well exist.
+    bool hasTagList() const;
     // The filter agent's D-Bus service was found when the manager was made.
     bool isValid() const;
 
