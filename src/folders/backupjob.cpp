@@ -1,0 +1,608 @@
+#include "folders/backupjob.h"
+
+#include "kernel/travik_debug.h"
+
+#include "halvex/broadcaststatus.h"
+#include "ombrel/collectionjobs.h"
+#include "ombrel/item.h"
+#include "ombrel/itemjobs.h"
+#include "zvarchive/zvarchive.h"
+#include "zvcoreaddons/zvformat.h"
+#include "zvi18n/zvlocalizedstring.h"
+#include "zvmime/message.h"
+#include "zvpim/progressmanager.h"
+#include "zvwidgets/zvmessagebox.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+using namespace Travik;
+
+namespace
+{
+constexpr mode_t DirectoryMode = 040755;
+constexpr mode_t MessageMode = 0100644;
+
+// A folder name as one path component of the archive: "/" (and "\", which
+// some extractors treat as a separator) cannot open a level, "." and ".."
+// cannot stay on or leave one. "%" is encoded too, so distinct names stay
+// distinct.
+QString safeComponent(const QString &name)
+{
+    QString component;
+    component.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'%') {
+            component += QLatin1String("%25");
+        } else if (c == u'/') {
+            component += QLatin1String("%2F");
+        } else if (c == u'\\') {
+            component += QLatin1String("%5C");
+        } else if (c == QChar(0)) {
+            component += QLatin1String("%00");
+        } else {
+            component += c;
+        }
+    }
+    if (component.isEmpty()) {
+        return QStringLiteral("%20");
+    }
+    if (component == QLatin1String(".") || component == QLatin1String("..")) {
+        component.replace(u'.', QLatin1String("%2E"));
+    }
+    return component;
+}
+}
+
+class TRAVIK_NO_EXPORT BackupJob::Private
+{
+public:
+    explicit Private(BackupJob *qq, QWidget *parent)
+        : q(qq)
+        , parentWidget(parent)
+    {
+    }
+
+    struct Folder {
+        Ombrel::Collection collection;
+        Ombrel::Collection::Id parentId = -1;
+        bool hasChildren = false;
+    };
+
+    void fetchFolders();
+    void foldersFetched(const Ombrel::Collection &root, const Ombrel::Collection::List &below);
+    bool openArchive();
+    void nextFolder();
+    void itemListFetched(Ombrel::ItemFetchJob *job);
+    void nextMessage();
+    void messageFetched(Ombrel::ItemFetchJob *job);
+    void storeMessage(const Ombrel::Item &item);
+    void completeArchive();
+    void failArchive(const QString &reason);
+    void startDeletion();
+    void deleteNextFolder();
+    void folderEmptinessKnown(const Ombrel::Collection &folder, bool empty);
+    void finish();
+
+    [[nodiscard]] QString archivePathOf(Ombrel::Collection::Id id) const;
+    [[nodiscard]] QString holderPathOf(Ombrel::Collection::Id id) const;
+    [[nodiscard]] QString rootName() const;
+    bool addArchiveDirectory(const QString &path);
+    void setStatus(const QString &text);
+
+    BackupJob *const q;
+    QWidget *const parentWidget;
+    QString realPath;
+    QUrl saveLocation;
+    const QDateTime archiveTime = QDateTime::currentDateTime();
+    ArchiveType archiveType = ZipArchive;
+    Ombrel::Collection rootFolder{0};
+    std::unique_ptr<QTemporaryFile> tempFile;
+    std::unique_ptr<ZvArchive> archive;
+    int archivedMessages = 0;
+    quint64 archivedSize = 0;
+    QPointer<ZvPIM::ProgressItem> progressItem;
+    bool aborted = false;
+    bool deleteFoldersAfterCompletion = false;
+    bool recursive = true;
+    bool displayMessageBox = true;
+    bool started = false;
+
+    // Every folder to archive, parents before children, depth first.
+    QList<Folder> allFolders;
+    QHash<Ombrel::Collection::Id, qsizetype> folderIndex;
+    qsizetype nextFolderIndex = 0;
+    Ombrel::Collection currentFolder;
+    Ombrel::Item::List pendingMessages;
+    Ombrel::Item::List archivedItems;
+    QPointer<Ombrel::Job> currentJob;
+
+    // The report, built at the end of the archive and completed by the
+    // deletion.
+    QStringList report;
+    qsizetype foldersToCheck = 0;
+    int foldersRemoved = 0;
+    int foldersKept = 0;
+};
+
+QString BackupJob::Private::rootName() const
+{
+    return allFolders.isEmpty() ? rootFolder.name() : allFolders.constFirst().collection.name();
+}
+
+void BackupJob::Private::setStatus(const QString &text)
+{
+    if (progressItem) {
+        progressItem->setStatus(text);
+    }
+    Halvex::BroadcastStatus::instance()->setStatusMsg(text);
+}
+
+// The root's path is its name; any other folder sits in the ".name.directory"
+// holder of its parent, as maildir hierarchies keep subfolders.
+QString BackupJob::Private::archivePathOf(Ombrel::Collection::Id id) const
+{
+    const Folder &folder = allFolders.at(folderIndex.value(id));
+    const QString name = safeComponent(folder.collection.name());
+    if (folder.parentId < 0) {
+        return name;
+    }
+    return holderPathOf(folder.parentId) + QLatin1Char('/') + name;
+}
+
+QString BackupJob::Private::holderPathOf(Ombrel::Collection::Id id) const
+{
+    const Folder &folder = allFolders.at(folderIndex.value(id));
+    const QString holder = QLatin1Char('.') + safeComponent(folder.collection.name()) + QLatin1String(".directory");
+    if (folder.parentId < 0) {
+        return holder;
+    }
+    return holderPathOf(folder.parentId) + QLatin1Char('/') + holder;
+}
+
+bool BackupJob::Private::addArchiveDirectory(const QString &path)
+{
+    return archive->writeDir(path, QStringLiteral("user"), QStringLiteral("group"), DirectoryMode, archiveTime, archiveTime, archiveTime);
+}
+
+void BackupJob::Private::fetchFolders()
+{
+    auto *base = new Ombrel::CollectionFetchJob(rootFolder, Ombrel::CollectionFetchJob::Base);
+    currentJob = base;
+    QObject::connect(base, &ZvJob::result, q, [this](ZvJob *job) {
+        currentJob = nullptr;
+        const auto *fetch = static_cast<Ombrel::CollectionFetchJob *>(job);
+        if (job->error() || fetch->collections().isEmpty()) {
+            qCWarning(TRAVIK_LOG) << job->errorString();
+            failArchive(zvTr("Unable to retrieve folder list."));
+            return;
+        }
+        const Ombrel::Collection root = fetch->collections().constFirst();
+        if (!recursive) {
+            foldersFetched(root, {});
+            return;
+        }
+        auto *below = new Ombrel::CollectionFetchJob(root, Ombrel::CollectionFetchJob::Recursive);
+        currentJob = below;
+        QObject::connect(below, &ZvJob::result, q, [this, root](ZvJob *job) {
+            currentJob = nullptr;
+            if (job->error()) {
+                qCWarning(TRAVIK_LOG) << job->errorString();
+                failArchive(zvTr("Unable to retrieve folder list."));
+                return;
+            }
+            foldersFetched(root, static_cast<Ombrel::CollectionFetchJob *>(job)->collections());
+        });
+    });
+}
+
+void BackupJob::Private::foldersFetched(const Ombrel::Collection &root, const Ombrel::Collection::List &below)
+{
+    if (aborted) {
+        return;
+    }
+    // Depth first, each folder before its subfolders, subfolders in the order
+    // the storage service lists them.
+    QHash<Ombrel::Collection::Id, Ombrel::Collection::List> children;
+    for (const Ombrel::Collection &folder : below) {
+        children[folder.parentCollection().id()].append(folder);
+    }
+    QList<std::pair<Ombrel::Collection, Ombrel::Collection::Id>> stack{{root, -1}};
+    while (!stack.isEmpty()) {
+        const auto [folder, parentId] = stack.takeLast();
+        if (folderIndex.contains(folder.id())) {
+            continue;
+        }
+        const Ombrel::Collection::List &own = children.value(folder.id());
+        folderIndex.insert(folder.id(), allFolders.size());
+        allFolders.append(Folder{folder, parentId, !own.isEmpty()});
+        for (auto it = own.crbegin(); it != own.crend(); ++it) {
+            stack.append({*it, folder.id()});
+        }
+    }
+    if (!openArchive()) {
+        failArchive(zvTr("Unable to open archive for writing."));
+        return;
+    }
+    qCDebug(TRAVIK_LOG) << "Starting backup.";
+    progressItem = ZvPIM::ProgressManager::createProgressItem(QStringLiteral("BackupJob"), zvTr("Archiving"), QString(), true,
+                                                              ZvPIM::ProgressItem::Unencrypted);
+    progressItem->setUsesBusyIndicator(true);
+    QObject::connect(progressItem.data(), &ZvPIM::ProgressItem::progressItemCanceled, q, [this] {
+        failArchive(zvTr("The operation was canceled by the user."));
+    });
+    nextFolder();
+}
+
+// The archive is written to a new file beside the target; only a complete
+// archive replaces the target, so an earlier backup survives any failure.
+bool BackupJob::Private::openArchive()
+{
+    const QString target = saveLocation.path(QUrl::FullyDecoded);
+    if (target.isEmpty()) {
+        return false;
+    }
+    const QFileInfo targetInfo(target);
+    tempFile = std::make_unique<QTemporaryFile>(targetInfo.absoluteDir().filePath(QLatin1Char('.') + targetInfo.fileName()
+                                                                                   + QLatin1String(".XXXXXX")));
+    if (!tempFile->open()) {
+        qCWarning(TRAVIK_LOG) << "Cannot create" << tempFile->fileTemplate() << tempFile->errorString();
+        tempFile.reset();
+        return false;
+    }
+    tempFile->close();
+    switch (archiveType) {
+    case ZipArchive: {
+        auto zip = std::make_unique<ZvZip>(tempFile->fileName());
+        zip->setCompression(ZvZip::DeflateCompression);
+        archive = std::move(zip);
+        break;
+    }
+    case TarArchive:
+        archive = std::make_unique<ZvTar>(tempFile->fileName(), QStringLiteral("application/x-tar"));
+        break;
+    case TarBz2Archive:
+        archive = std::make_unique<ZvTar>(tempFile->fileName(), QStringLiteral("application/x-bzip2"));
+        break;
+    case TarGzArchive:
+        archive = std::make_unique<ZvTar>(tempFile->fileName(), QStringLiteral("application/x-gzip"));
+        break;
+    }
+    if (!archive || !archive->open(QIODevice::WriteOnly)) {
+        qCWarning(TRAVIK_LOG) << "Cannot open the archive" << (archive ? archive->errorString() : QString());
+        return false;
+    }
+    return true;
+}
+
+void BackupJob::Private::nextFolder()
+{
+    if (aborted) {
+        return;
+    }
+    if (nextFolderIndex >= allFolders.size()) {
+        completeArchive();
+        return;
+    }
+    const Folder &folder = allFolders.at(nextFolderIndex++);
+    currentFolder = folder.collection;
+    qCDebug(TRAVIK_LOG) << "===> Archiving next folder: " << currentFolder.name();
+    setStatus(zvTr("Archiving folder %1", currentFolder.name()));
+    // Whoever listens to the status may have cancelled the job.
+    if (aborted) {
+        return;
+    }
+    const QString path = archivePathOf(currentFolder.id());
+    bool ok = !folder.hasChildren || addArchiveDirectory(holderPathOf(currentFolder.id()));
+    ok = ok && addArchiveDirectory(path);
+    ok = ok && addArchiveDirectory(path + QLatin1String("/cur"));
+    ok = ok && addArchiveDirectory(path + QLatin1String("/new"));
+    ok = ok && addArchiveDirectory(path + QLatin1String("/tmp"));
+    if (!ok) {
+        qCWarning(TRAVIK_LOG) << archive->errorString();
+        failArchive(zvTr("Unable to create folder structure for folder '%1' within archive file.", currentFolder.name()));
+        return;
+    }
+    auto *job = new Ombrel::ItemFetchJob(currentFolder);
+    job->setProperty("folderName", currentFolder.name());
+    currentJob = job;
+    QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
+        itemListFetched(static_cast<Ombrel::ItemFetchJob *>(done));
+    });
+}
+
+void BackupJob::Private::itemListFetched(Ombrel::ItemFetchJob *job)
+{
+    currentJob = nullptr;
+    if (aborted) {
+        return;
+    }
+    if (job->error()) {
+        qCWarning(TRAVIK_LOG) << job->errorString();
+        failArchive(zvTr("Unable to get message list for folder %1.", job->property("folderName").toString()));
+        return;
+    }
+    pendingMessages.append(job->items());
+    nextMessage();
+}
+
+void BackupJob::Private::nextMessage()
+{
+    if (aborted) {
+        return;
+    }
+    if (pendingMessages.isEmpty()) {
+        qCDebug(TRAVIK_LOG) << "===> All messages done in folder " << currentFolder.name();
+        nextFolder();
+        return;
+    }
+    const Ombrel::Item item = pendingMessages.takeFirst();
+    qCDebug(TRAVIK_LOG) << "Fetching item with ID" << item.id() << "for folder" << currentFolder.name();
+    auto *job = new Ombrel::ItemFetchJob(item);
+    job->fetchScope().fetchFullPayload();
+    currentJob = job;
+    QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
+        messageFetched(static_cast<Ombrel::ItemFetchJob *>(done));
+    });
+}
+
+void BackupJob::Private::messageFetched(Ombrel::ItemFetchJob *job)
+{
+    if (aborted) {
+        return;
+    }
+    currentJob = nullptr;
+    // A fetch that reports success without a message has not downloaded it.
+    if (job->error() || job->items().isEmpty() || !job->items().constFirst().messagePayload()) {
+        qCWarning(TRAVIK_LOG) << "Downloading a message failed:" << job->errorString();
+        failArchive(zvTr("Downloading a message in folder '%1' failed.", currentFolder.name()));
+        return;
+    }
+    storeMessage(job->items().constFirst());
+}
+
+void BackupJob::Private::storeMessage(const Ombrel::Item &item)
+{
+    if (aborted) {
+        return;
+    }
+    const ZvMime::Message &message = *item.messagePayload();
+    const auto *subject = message.subject();
+    qCDebug(TRAVIK_LOG) << "Processing message with subject " << (subject ? subject->asUnicodeString() : QString());
+    const QByteArray content = message.encodedContent();
+    const QString path = archivePathOf(currentFolder.id()) + QLatin1String("/cur/") + QString::number(item.id());
+    if (!archive->writeFile(path, content, MessageMode, QStringLiteral("user"), QStringLiteral("group"), archiveTime, archiveTime,
+                            archiveTime)) {
+        qCWarning(TRAVIK_LOG) << archive->errorString();
+        failArchive(zvTr("Failed to write a message into the archive folder '%1'.", currentFolder.name()));
+        return;
+    }
+    ++archivedMessages;
+    archivedSize += quint64(content.size());
+    archivedItems.append(item);
+    // Back to the event loop between two messages: a big folder must not
+    // freeze the user interface.
+    QTimer::singleShot(0, q, [this] {
+        nextMessage();
+    });
+}
+
+void BackupJob::Private::completeArchive()
+{
+    const QString target = saveLocation.path(QUrl::FullyDecoded);
+    if (!archive->close()) {
+        qCWarning(TRAVIK_LOG) << archive->errorString();
+        failArchive(zvTr("Unable to finalize the archive file."));
+        return;
+    }
+    // A new archive gets the permissions an earlier one had; otherwise those
+    // of a new file.
+    const QFileInfo earlier(target);
+    tempFile->setPermissions(earlier.exists() ? QFile::permissions(target)
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ReadOther);
+    // rename() replaces the target in one step: there is always either the
+    // earlier or the new archive.
+    if (std::rename(QFile::encodeName(tempFile->fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        qCWarning(TRAVIK_LOG) << "Cannot move the archive to" << target;
+        failArchive(zvTr("Unable to finalize the archive file."));
+        return;
+    }
+    tempFile->setAutoRemove(false);
+    tempFile.reset();
+
+    Halvex::BroadcastStatus::instance()->setStatusMsg(zvTr("Archiving finished"));
+    if (progressItem) {
+        progressItem->setStatus(zvTr("Archiving finished"));
+        progressItem->setComplete();
+        progressItem = nullptr;
+    }
+    const ZvFormat format;
+    report.append(zvTr("Archiving folder '%1' successfully completed. The archive was written to the file '%2'.",
+                       realPath.isEmpty() ? rootName() : realPath, target));
+    report.append(zvTrp("1 message of size %2 was archived.", "%1 messages with the total size of %2 were archived.", archivedMessages,
+                        format.formatByteSize(double(archivedSize), 1)));
+    report.append(zvTr("The archive file has a size of %1.", format.formatByteSize(double(QFileInfo(target).size()), 1)));
+
+    if (!deleteFoldersAfterCompletion) {
+        finish();
+    } else if (!recursive) {
+        // Subfolders were not archived; deleting the folder would take them along.
+        report.append(zvTr("Nothing was deleted: only a backup that includes the subfolders deletes what it archived."));
+        finish();
+    } else {
+        startDeletion();
+    }
+}
+
+void BackupJob::Private::startDeletion()
+{
+    foldersToCheck = allFolders.size();
+    if (archivedItems.isEmpty()) {
+        deleteNextFolder();
+        return;
+    }
+    // Exactly the archived messages, by id: what arrived since stays.
+    auto *job = new Ombrel::ItemDeleteJob(archivedItems);
+    QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
+        if (done->error()) {
+            qCWarning(TRAVIK_LOG) << "Deleting the archived messages failed:" << done->errorString();
+            report.append(zvTr("The archived messages could not be deleted: %1", done->errorString()));
+            finish();
+            return;
+        }
+        report.append(zvTrp("1 archived message was deleted.", "%1 archived messages were deleted.", archivedItems.size()));
+        deleteNextFolder();
+    });
+}
+
+// Folders are checked children first; a folder is removed only when it holds
+// neither messages nor subfolders any more.
+void BackupJob::Private::deleteNextFolder()
+{
+    if (foldersToCheck == 0) {
+        report.append(zvTrp("1 folder was removed.", "%1 folders were removed.", foldersRemoved));
+        if (foldersKept > 0) {
+            report.append(zvTrp("1 folder was kept because it holds messages or folders that are not in the archive.",
+                                "%1 folders were kept because they hold messages or folders that are not in the archive.", foldersKept));
+        }
+        finish();
+        return;
+    }
+    const Ombrel::Collection folder = allFolders.at(--foldersToCheck).collection;
+    auto *items = new Ombrel::ItemFetchJob(folder);
+    QObject::connect(items, &ZvJob::result, q, [this, folder](ZvJob *itemsDone) {
+        const bool noItems = !itemsDone->error() && static_cast<Ombrel::ItemFetchJob *>(itemsDone)->items().isEmpty();
+        auto *subfolders = new Ombrel::CollectionFetchJob(folder, Ombrel::CollectionFetchJob::FirstLevel);
+        QObject::connect(subfolders, &ZvJob::result, q, [this, folder, noItems](ZvJob *subfoldersDone) {
+            const bool empty =
+                noItems && !subfoldersDone->error() && static_cast<Ombrel::CollectionFetchJob *>(subfoldersDone)->collections().isEmpty();
+            folderEmptinessKnown(folder, empty);
+        });
+    });
+}
+
+void BackupJob::Private::folderEmptinessKnown(const Ombrel::Collection &folder, bool empty)
+{
+    if (!empty) {
+        ++foldersKept;
+        deleteNextFolder();
+        return;
+    }
+    auto *job = new Ombrel::CollectionDeleteJob(folder);
+    QObject::connect(job, &ZvJob::result, q, [this, folder](ZvJob *done) {
+        if (done->error()) {
+            qCWarning(TRAVIK_LOG) << "Deleting folder" << folder.name() << "failed:" << done->errorString();
+            ++foldersKept;
+        } else {
+            ++foldersRemoved;
+        }
+        deleteNextFolder();
+    });
+}
+
+void BackupJob::Private::finish()
+{
+    const QString message = report.join(QLatin1Char('\n'));
+    if (displayMessageBox) {
+        ZvMessageBox::information(parentWidget, message, zvTrc("@title:window", "Archiving finished"));
+    }
+    Q_EMIT q->backupDone(message);
+    q->deleteLater();
+}
+
+void BackupJob::Private::failArchive(const QString &reason)
+{
+    if (aborted) {
+        return;
+    }
+    aborted = true;
+    currentFolder = Ombrel::Collection();
+    if (archive && archive->isOpen()) {
+        archive->close();
+    }
+    archive.reset();
+    // The unfinished archive goes; the target was never touched.
+    tempFile.reset();
+    if (currentJob) {
+        currentJob->kill(ZvJob::Quietly);
+        currentJob = nullptr;
+    }
+    if (progressItem) {
+        progressItem->setComplete();
+        progressItem = nullptr;
+    }
+    const QString message = zvTr("Failed to archive the folder '%1'.", rootName()) + QLatin1Char('\n') + reason;
+    Q_EMIT q->error(message);
+    if (displayMessageBox) {
+        ZvMessageBox::error(parentWidget, message, zvTrc("@title:window", "Archiving failed"));
+    }
+    q->deleteLater();
+}
+
+BackupJob::BackupJob(QWidget *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this, parent))
+{
+}
+
+BackupJob::~BackupJob() = default;
+
+void BackupJob::setRootFolder(const Ombrel::Collection &folder)
+{
+    d->rootFolder = folder;
+}
+
+void BackupJob::setRealPath(const QString &path)
+{
+    d->realPath = path;
+}
+
+void BackupJob::setSaveLocation(const QUrl &location)
+{
+    d->saveLocation = location;
+}
+
+void BackupJob::setArchiveType(ArchiveType type)
+{
+    d->archiveType = type;
+}
+
+void BackupJob::setDeleteFoldersAfterCompletion(bool deleteThem)
+{
+    d->deleteFoldersAfterCompletion = deleteThem;
+}
+
+void BackupJob::setRecursive(bool recursive)
+{
+    d->recursive = recursive;
+}
+
+void BackupJob::setDisplayMessageBox(bool display)
+{
+    d->displayMessageBox = display;
+}
+
+void BackupJob::start()
+{
+    if (d->started) {
+        return;
+    }
+    d->started = true;
+    // The storage root is no folder: "backing it up" and deleting it
+    // afterwards would be everything.
+    if (!d->rootFolder.isValid() || d->rootFolder.id() <= 0) {
+        d->failArchive(zvTr("No folder to archive was given."));
+        return;
+    }
+    d->fetchFolders();
+}

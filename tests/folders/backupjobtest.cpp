@@ -1,0 +1,462 @@
+// The backup job: every archive kind read back by the system's own tools,
+// the maildir layout, hostile folder names, failures that must leave an
+// earlier backup alone, and the deletion after a backup.
+
+#include "folders/backupjob.h"
+
+#include "halvex/broadcaststatus.h"
+#include "ombrel/collectionjobs.h"
+#include "ombrel/store.h"
+#include "zvmime/message.h"
+#include "zvpim/progressmanager.h"
+
+#include "support/filecontent.h"
+#include "support/messageboxrecorder.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <functional>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+Ombrel::MessagePtr message(const QString &subject)
+{
+    auto msg = std::make_shared<ZvMime::Message>();
+    msg->setContent("From: someone@example.org\nSubject: " + subject.toUtf8() + "\nContent-Type: text/plain; charset=utf-8\n\nGrüße, "
+                    + subject.toUtf8() + "\n");
+    msg->parse();
+    return msg;
+}
+
+Ombrel::Collection addFolder(const Ombrel::Collection &parent, const QString &name)
+{
+    return Ombrel::Store::instance()->addCollection(parent, name);
+}
+
+// Runs a tool; its standard output, or a text starting with "failed" that
+// says what went wrong.
+QString run(const QString &program, const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return u"failed: "_s + program + u' ' + arguments.join(u' ') + u'\n' + QString::fromUtf8(process.readAllStandardError());
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The entries of an archive as the tool lists them, without a trailing "/".
+QStringList listing(const QString &tool, const QString &archive)
+{
+    const QString out = tool == u"unzip"_s ? run(u"unzip"_s, {u"-Z1"_s, archive}) : run(tool, {u"-tf"_s, archive});
+    QStringList entries;
+    for (QString line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.endsWith(u'/')) {
+            line.chop(1);
+        }
+        entries.append(line);
+    }
+    return entries;
+}
+
+QString extract(const QString &tool, const QString &archive, const QString &into)
+{
+    QDir().mkpath(into);
+    if (tool == u"unzip"_s) {
+        return run(u"unzip"_s, {u"-q"_s, archive, u"-d"_s, into});
+    }
+    return run(tool, {u"-xf"_s, archive, u"-C"_s, into});
+}
+
+// Every file below a directory, relative path to content.
+QMap<QString, QByteArray> filesBelow(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(root).relativeFilePath(path), fileContent(path));
+    }
+    return files;
+}
+
+struct Outcome {
+    bool done = false;
+    QString message;
+};
+
+// Runs a job to its end; the job deletes itself.
+Outcome runJob(BackupJob *job)
+{
+    QPointer<BackupJob> guard(job);
+    QSignalSpy done(job, &BackupJob::backupDone);
+    QSignalSpy failed(job, &BackupJob::error);
+    job->start();
+    if (!QTest::qWaitFor([&guard] { return guard.isNull(); }, 30000)) {
+        return {false, u"still running"_s};
+    }
+    if (done.size() + failed.size() != 1) {
+        return {false, u"reported %1 times"_s.arg(done.size() + failed.size())};
+    }
+    return done.isEmpty() ? Outcome{false, failed.at(0).at(0).toString()} : Outcome{true, done.at(0).at(0).toString()};
+}
+}
+
+class BackupJobTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mDir;
+    Ombrel::Collection mTop;
+    Ombrel::Collection mRoot; // "Posteingang ä": two messages
+    Ombrel::Collection mWork; // below the root: one message
+    Ombrel::Collection mOld; // below Work: one message
+    Ombrel::Collection mEmpty; // below the root: nothing
+    QMap<QString, QByteArray> mExpected; // archive path of a message file -> content
+    QString mTarget;
+
+    void seedMessage(const Ombrel::Collection &folder, const QString &path, const QString &subject)
+    {
+        const Ombrel::Item item = Ombrel::Store::instance()->addItem(folder, message(subject));
+        mExpected.insert(path + u"/cur/"_s + QString::number(item.id()), item.messagePayload()->encodedContent());
+    }
+
+    BackupJob *newJob(BackupJob::ArchiveType type = BackupJob::ZipArchive)
+    {
+        auto *job = new BackupJob;
+        job->setRootFolder(mRoot);
+        job->setSaveLocation(QUrl::fromLocalFile(mTarget));
+        job->setArchiveType(type);
+        job->setDisplayMessageBox(false);
+        return job;
+    }
+
+    QStringList filesInDir() const
+    {
+        return QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        // A service's plain "C" locale: archive names must be UTF-8 anyway.
+        std::setlocale(LC_ALL, "C");
+    }
+
+    void init()
+    {
+        Ombrel::Store *store = Ombrel::Store::instance();
+        store->reset();
+        mExpected.clear();
+        mTop = store->addResource(u"ombrel_maildir_resource_0"_s, u"Mail"_s);
+        mRoot = addFolder(mTop, u"Posteingang ä"_s);
+        mWork = addFolder(mRoot, u"Arbeit ß"_s);
+        mOld = addFolder(mWork, u"Old"_s);
+        mEmpty = addFolder(mRoot, u"Empty"_s);
+        seedMessage(mRoot, u"Posteingang ä"_s, u"Über alles"_s);
+        seedMessage(mRoot, u"Posteingang ä"_s, u"second"_s);
+        seedMessage(mWork, u".Posteingang ä.directory/Arbeit ß"_s, u"work"_s);
+        seedMessage(mOld, u".Posteingang ä.directory/.Arbeit ß.directory/Old"_s, u"old"_s);
+        QDir dir(mDir.path());
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            dir.remove(name);
+        }
+        mTarget = mDir.filePath(u"backup"_s);
+        Halvex::BroadcastStatus::instance()->reset();
+    }
+
+    // Every kind of archive, listed and unpacked by the standard tools: the
+    // maildir layout in order, and every message byte for byte.
+    void archiveKinds_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("zip, unzip") << int(BackupJob::ZipArchive) << u"unzip"_s;
+        QTest::newRow("zip, bsdtar") << int(BackupJob::ZipArchive) << u"bsdtar"_s;
+        QTest::newRow("tar, tar") << int(BackupJob::TarArchive) << u"tar"_s;
+        QTest::newRow("tar, bsdtar") << int(BackupJob::TarArchive) << u"bsdtar"_s;
+        QTest::newRow("tar.gz, tar") << int(BackupJob::TarGzArchive) << u"tar"_s;
+        QTest::newRow("tar.bz2, tar") << int(BackupJob::TarBz2Archive) << u"tar"_s;
+        QTest::newRow("tar.bz2, bsdtar") << int(BackupJob::TarBz2Archive) << u"bsdtar"_s;
+    }
+
+    void archiveKinds()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, tool);
+        QSignalSpy status(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg);
+        const Outcome outcome = runJob(newJob(BackupJob::ArchiveType(type)));
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        const QStringList lines = outcome.message.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), u"Archiving folder 'Posteingang ä' successfully completed. The archive was written to the file '%1'."_s.arg(mTarget));
+        QVERIFY2(lines.at(1).startsWith(u"4 messages with the total size of "_s), qPrintable(lines.at(1)));
+        QVERIFY(lines.at(2).startsWith(u"The archive file has a size of "_s));
+        QCOMPARE(status.last().at(0).toString(), u"Archiving finished"_s);
+        QCOMPARE(filesInDir(), QStringList{u"backup"_s});
+
+        QStringList expected = {u".Posteingang ä.directory"_s, u"Posteingang ä"_s, u"Posteingang ä/cur"_s, u"Posteingang ä/new"_s,
+                                u"Posteingang ä/tmp"_s};
+        const auto messagesIn = [this](const QString &path) {
+            QStringList files;
+            for (auto it = mExpected.cbegin(); it != mExpected.cend(); ++it) {
+                if (it.key().section(u'/', 0, -3) == path) {
+                    files.append(it.key());
+                }
+            }
+            return files;
+        };
+        expected += messagesIn(u"Posteingang ä"_s);
+        const QString work = u".Posteingang ä.directory/Arbeit ß"_s;
+        expected += {u".Posteingang ä.directory/.Arbeit ß.directory"_s, work, work + u"/cur"_s, work + u"/new"_s, work + u"/tmp"_s};
+        expected += messagesIn(work);
+        const QString old = u".Posteingang ä.directory/.Arbeit ß.directory/Old"_s;
+        expected += {old, old + u"/cur"_s, old + u"/new"_s, old + u"/tmp"_s};
+        expected += messagesIn(old);
+        const QString empty = u".Posteingang ä.directory/Empty"_s;
+        expected += {empty, empty + u"/cur"_s, empty + u"/new"_s, empty + u"/tmp"_s};
+        QCOMPARE(listing(tool, mTarget), expected);
+
+        const QString into = mDir.filePath(u"out-"_s + QString::number(type) + tool);
+        const QString extracted = extract(tool, mTarget, into);
+        QVERIFY2(!extracted.startsWith(u"failed"_s), qPrintable(extracted));
+        QCOMPARE(filesBelow(into), mExpected);
+        QVERIFY(QFileInfo(into + u"/.Posteingang ä.directory/Empty/new"_s).isDir());
+        QDir(into).removeRecursively();
+    }
+
+    // Without subfolders: the root alone, and no holder directory for them.
+    void notRecursive()
+    {
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setRecursive(false);
+        const Outcome outcome = runJob(job);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        const QStringList entries = listing(u"tar"_s, mTarget);
+        QCOMPARE(entries.mid(0, 4), (QStringList{u"Posteingang ä"_s, u"Posteingang ä/cur"_s, u"Posteingang ä/new"_s, u"Posteingang ä/tmp"_s}));
+        QCOMPARE(entries.size(), 6);
+        QVERIFY(outcome.message.contains(u"2 messages with the total size of"_s));
+    }
+
+    // Folder names cannot add or leave levels of the archive.
+    void hostileFolderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("component");
+        QTest::newRow("slash") << u"a/b"_s << u"a%2Fb"_s;
+        QTest::newRow("leading slash") << u"/etc"_s << u"%2Fetc"_s;
+        QTest::newRow("parent") << u".."_s << u"%2E%2E"_s;
+        QTest::newRow("parent path") << u"../../x"_s << u"..%2F..%2Fx"_s;
+        QTest::newRow("dot") << u"."_s << u"%2E"_s;
+        QTest::newRow("backslash") << u"x\\..\\y"_s << u"x%5C..%5Cy"_s;
+        QTest::newRow("percent stays distinct") << u"a%2Fb"_s << u"a%252Fb"_s;
+    }
+
+    void hostileFolderNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, component);
+        const Ombrel::Collection hostile = addFolder(mEmpty, name);
+        const Ombrel::Item item = Ombrel::Store::instance()->addItem(hostile, message(u"hostile"_s));
+        const Outcome outcome = runJob(newJob(BackupJob::TarArchive));
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        const QString path = u".Posteingang ä.directory/.Empty.directory/"_s + component;
+        const QStringList entries = listing(u"bsdtar"_s, mTarget);
+        QVERIFY2(entries.contains(path + u"/cur/"_s + QString::number(item.id())), qPrintable(entries.join(u'\n')));
+        for (const QString &entry : entries) {
+            QVERIFY2(!entry.startsWith(u'/'), qPrintable(entry));
+            const QStringList parts = entry.split(u'/');
+            QVERIFY2(!parts.contains(u".."_s) && !parts.contains(u"."_s) && !parts.contains(QString()), qPrintable(entry));
+        }
+        // Unpacking writes nothing outside the target directory.
+        const QString into = mDir.filePath(u"hostile/inside"_s);
+        QVERIFY(!extract(u"bsdtar"_s, mTarget, into).startsWith(u"failed"_s));
+        QCOMPARE(QDir(mDir.filePath(u"hostile"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"inside"_s});
+        QDir(mDir.filePath(u"hostile"_s)).removeRecursively();
+    }
+
+    // Whatever goes wrong, an earlier backup at the target stays as it was
+    // and nothing unfinished is left beside it.
+    void failureKeepsEarlierBackup_data()
+    {
+        using Step = std::function<void(const QString &status)>;
+        QTest::addColumn<Step>("onStatus");
+        QTest::addColumn<QString>("reason");
+        const auto whenArchiving = [](const QString &folder, const std::function<void()> &what) {
+            return Step([folder, what](const QString &status) {
+                if (status == u"Archiving folder "_s + folder) {
+                    what();
+                }
+            });
+        };
+        QTest::newRow("message list of a later folder fails")
+            << whenArchiving(u"Old"_s, [] { Ombrel::Store::instance()->failNextJob("ItemFetchJob", 103, u"gone"_s); })
+            << u"Unable to get message list for folder Old."_s;
+        QTest::newRow("cancelled in the middle") << whenArchiving(u"Arbeit ß"_s, [] {
+            ZvPIM::ProgressManager::instance()->item(u"BackupJob"_s)->cancel();
+        }) << u"The operation was canceled by the user."_s;
+        QTest::newRow("a message arrives without content") << whenArchiving(u"Old"_s, [this] {
+            Ombrel::Item bare(Ombrel::Store::mailMimeType());
+            bare.setParentCollection(mOld);
+            Ombrel::Store::instance()->addItem(bare);
+        }) << u"Downloading a message in folder 'Old' failed."_s;
+        QTest::newRow("folder list fails") << Step() << u"Unable to retrieve folder list."_s;
+    }
+
+    void failureKeepsEarlierBackup()
+    {
+        using Step = std::function<void(const QString &status)>;
+        QFETCH(Step, onStatus);
+        QFETCH(QString, reason);
+        const QByteArray earlier = "an earlier backup";
+        setFileContent(mTarget, earlier);
+        if (!onStatus) {
+            Ombrel::Store::instance()->failNextJob("CollectionFetchJob", 103, u"no folders"_s);
+        }
+        MessageBoxRecorder boxes;
+        BackupJob *job = newJob(BackupJob::TarGzArchive);
+        job->setDisplayMessageBox(true);
+        const QMetaObject::Connection watch =
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, this, [onStatus](const QString &status) {
+                if (onStatus) {
+                    onStatus(status);
+                }
+            });
+        const Outcome outcome = runJob(job);
+        disconnect(watch);
+        QVERIFY(!outcome.done);
+        QCOMPARE(outcome.message, u"Failed to archive the folder 'Posteingang ä'.\n"_s + reason);
+        QCOMPARE(fileContent(mTarget), earlier);
+        QCOMPARE(filesInDir(), QStringList{u"backup"_s});
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().type, ZvMessageBox::Error);
+        QCOMPARE(boxes.last().title, u"Archiving failed"_s);
+        QCOMPARE(boxes.last().text, outcome.message);
+        QCOMPARE(ZvPIM::ProgressManager::instance()->item(u"BackupJob"_s), nullptr);
+        // Nothing was deleted.
+        QCOMPARE(Ombrel::Store::instance()->items(mRoot).size(), 2);
+    }
+
+    // No folder, or the storage root, is refused before anything is written.
+    void refusedRoot_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("no folder") << qint64(-1);
+        QTest::newRow("the storage root") << qint64(0);
+    }
+
+    void refusedRoot()
+    {
+        QFETCH(qint64, id);
+        BackupJob *job = newJob();
+        job->setRootFolder(id < 0 ? Ombrel::Collection() : Ombrel::Collection(id));
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        QVERIFY(!outcome.done);
+        QVERIFY(outcome.message.endsWith(u"\nNo folder to archive was given."_s));
+        QCOMPARE(filesInDir(), QStringList());
+        QVERIFY(Ombrel::Store::instance()->hasCollection(mRoot.id()));
+    }
+
+    // Deleting after the backup takes exactly what was archived: a message
+    // that arrived meanwhile stays, and so does its folder.
+    void deletionAfterBackup()
+    {
+        Ombrel::Item arrived;
+        const QMetaObject::Connection watch =
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, this, [this, &arrived](const QString &status) {
+                if (status == u"Archiving folder Old"_s) {
+                    arrived = Ombrel::Store::instance()->addItem(mWork, message(u"late"_s));
+                }
+            });
+        BackupJob *job = newJob(BackupJob::ZipArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        disconnect(watch);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        const QStringList lines = outcome.message.split(u'\n');
+        QCOMPARE(lines.mid(3),
+                 (QStringList{u"4 archived messages were deleted."_s, u"2 folders were removed."_s,
+                              u"2 folders were kept because they hold messages or folders that are not in the archive."_s}));
+        Ombrel::Store *store = Ombrel::Store::instance();
+        QVERIFY(!store->hasCollection(mOld.id()));
+        QVERIFY(!store->hasCollection(mEmpty.id()));
+        QVERIFY(store->hasCollection(mWork.id()));
+        QVERIFY(store->hasCollection(mRoot.id()));
+        QCOMPARE(store->items(mRoot).size(), 0);
+        const Ombrel::Item::List left = store->items(mWork);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.at(0).id(), arrived.id());
+        QCOMPARE(listing(u"unzip"_s, mTarget).filter(u"/cur/"_s).size(), 4);
+    }
+
+    void deletionAfterBackup_everything()
+    {
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        QVERIFY(outcome.message.endsWith(u"\n4 folders were removed."_s));
+        QVERIFY(!Ombrel::Store::instance()->hasCollection(mRoot.id()));
+        QVERIFY(Ombrel::Store::instance()->hasCollection(mTop.id()));
+    }
+
+    // Without the subfolders in the archive nothing is deleted.
+    void noDeletionWhenNotRecursive()
+    {
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setRecursive(false);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        QVERIFY(outcome.message.endsWith(u"\nNothing was deleted: only a backup that includes the subfolders deletes what it archived."_s));
+        QCOMPARE(Ombrel::Store::instance()->items(mRoot).size(), 2);
+        QVERIFY(Ombrel::Store::instance()->hasCollection(mOld.id()));
+    }
+
+    // The success box, and the real path in place of the folder's name.
+    void successBox()
+    {
+        MessageBoxRecorder boxes;
+        BackupJob *job = newJob(BackupJob::TarBz2Archive);
+        job->setDisplayMessageBox(true);
+        job->setRealPath(u"Mail/Posteingang ä"_s);
+        job->setRecursive(false);
+        const Outcome outcome = runJob(job);
+        QVERIFY(outcome.done);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().type, ZvMessageBox::Information);
+        QCOMPARE(boxes.last().title, u"Archiving finished"_s);
+        QCOMPARE(boxes.last().text, outcome.message);
+        QVERIFY(outcome.message.startsWith(u"Archiving folder 'Mail/Posteingang ä' successfully completed."_s));
+    }
+
+    // A folder without messages: "0 messages" in the plural form.
+    void emptyFolder()
+    {
+        BackupJob *job = newJob(BackupJob::ZipArchive);
+        job->setRootFolder(mEmpty);
+        const Outcome outcome = runJob(job);
+        QVERIFY(outcome.done);
+        QVERIFY2(outcome.message.split(u'\n').value(1).startsWith(u"0 messages with the total size of "_s), qPrintable(outcome.message));
+        QCOMPARE(listing(u"unzip"_s, mTarget), (QStringList{u"Empty"_s, u"Empty/cur"_s, u"Empty/new"_s, u"Empty/tmp"_s}));
+    }
+};
+
+TRAVIK_TEST_GUILESS_MAIN(BackupJobTest)
+
+#include "backupjobtest.moc"
