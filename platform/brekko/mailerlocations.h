@@ -2,6 +2,7 @@
 
 #include "brekko/brekko_export.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -41,11 +42,39 @@ BREKKO_MAILER(FilterBalsa)
 BREKKO_MAILER(FilterClawsMail)
 BREKKO_MAILER(FilterOpera)
 BREKKO_MAILER(FilterSylpheed)
-BREKKO_MAILER(FilterThunderbird)
-BREKKO_MAILER(FilterIcedove)
-BREKKO_MAILER(FilterSeaMonkey)
+
+// Thunderbird and its relatives keep several profiles under their settings
+// directory, listed in its "profiles.ini":
+//
+//   [Profile0]                    one section per profile
+//   Name=default
+//   IsRelative=1                  1: Path is below the settings directory
+//   Path=Profiles/abcd.default    (relative) or a full path (IsRelative=0)
+//   Default=1                     the default profile of older versions
+//
+//   [Install4F96D1932A9F858E]     one section per installation (newer
+//   Default=Profiles/efgh.default-release   versions): its default profile
+//
+// listProfile() reads that file below settingsPath and returns the profiles,
+// name to Path as written (join a relative one to settingsPath), and sets
+// currentProfile to the default profile's Path: an installation's Default=
+// first, else the profile marked Default=1, else empty. A missing or
+// unreadable file gives no profiles.
+#define BREKKO_PROFILE_MAILER(ClassName)                                                                               \
+    class BREKKO_EXPORT ClassName                                                                                      \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        static QString defaultSettingsPath();                                                                          \
+        static QString isMailerFound();                                                                                \
+        static QMap<QString, QString> listProfile(QString &currentProfile, const QString &settingsPath);                \
+    };
+
+BREKKO_PROFILE_MAILER(FilterThunderbird)
+BREKKO_PROFILE_MAILER(FilterIcedove)
+BREKKO_PROFILE_MAILER(FilterSeaMonkey)
 
 #undef BREKKO_MAILER
+#undef BREKKO_PROFILE_MAILER
 
 // Mail programs that have no importer of their own:
 //

@@ -48,6 +48,69 @@ private Q_SLOTS:
         QVERIFY(Brekko::FilterIcedove::isMailerFound().isEmpty());
         QCOMPARE(Brekko::OtherMailerUtil::isMailerFound(), QStringList{QStringLiteral("Trojita")});
     }
+
+    // profiles.ini as the three programs write it, in a settings directory
+    // below the test's home. Profiles are given as "name=path" lines.
+    void listProfile_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QString>("current");
+
+        QTest::newRow("no file") << QString() << QStringList() << QString();
+        QTest::newRow("older file with Default=1")
+            << QStringLiteral("[General]\nStartWithLastProfile=1\n\n[Profile1]\nName=work\nIsRelative=1\nPath=w0rk.work\n\n"
+                              "[Profile0]\nName=default\nIsRelative=1\nPath=abcd.default\nDefault=1\n")
+            << QStringList{QStringLiteral("default=abcd.default"), QStringLiteral("work=w0rk.work")} << QStringLiteral("abcd.default");
+        QTest::newRow("installation default wins over Default=1")
+            << QStringLiteral("[Install4F96D1932A9F858E]\nDefault=Profiles/efgh.default-release\nLocked=1\n\n"
+                              "[Profile1]\nName=default-release\nIsRelative=1\nPath=Profiles/efgh.default-release\n\n"
+                              "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/abcd.default\nDefault=1\n")
+            << QStringList{QStringLiteral("default=Profiles/abcd.default"), QStringLiteral("default-release=Profiles/efgh.default-release")}
+            << QStringLiteral("Profiles/efgh.default-release");
+        QTest::newRow("absolute path, crlf")
+            << QStringLiteral("[Profile0]\r\nName=elsewhere\r\nIsRelative=0\r\nPath=/srv/mail/profile\r\nDefault=1\r\n")
+            << QStringList{QStringLiteral("elsewhere=/srv/mail/profile")} << QStringLiteral("/srv/mail/profile");
+        QTest::newRow("no default marked")
+            << QStringLiteral("[Profile0]\nName=only\nIsRelative=1\nPath=x.only\n") << QStringList{QStringLiteral("only=x.only")} << QString();
+        QTest::newRow("sections without name or path are no profiles")
+            << QStringLiteral("[Profile0]\nName=nameless-path\n[Profile1]\nPath=pathless\n[Other]\nName=n\nPath=p\n") << QStringList()
+            << QString();
+        QTest::newRow("garbage") << QStringLiteral("\x01\x02=[[\n=\n[\nName=x\n") << QStringList() << QString();
+    }
+
+    void listProfile()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, profiles);
+        QFETCH(QString, current);
+
+        // Each program is read from the settings path it is given.
+        for (const QString &relative : {QStringLiteral(".thunderbird"), QStringLiteral(".icedove"), QStringLiteral(".mozilla/seamonkey")}) {
+            const QString settings = QDir::homePath() + QLatin1Char('/') + relative + QLatin1Char('/');
+            QDir(settings).removeRecursively();
+            QVERIFY(QDir().mkpath(settings));
+            if (!ini.isNull()) {
+                QFile file(settings + QStringLiteral("profiles.ini"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(ini.toUtf8());
+            }
+        }
+        const auto check = [&](const QMap<QString, QString> &found, const QString &foundCurrent) {
+            QStringList lines;
+            for (auto it = found.cbegin(); it != found.cend(); ++it) {
+                lines.append(it.key() + QLatin1Char('=') + it.value());
+            }
+            QCOMPARE(lines, profiles);
+            QCOMPARE(foundCurrent, current);
+        };
+        QString foundCurrent = QStringLiteral("stale");
+        check(Brekko::FilterThunderbird::listProfile(foundCurrent, Brekko::FilterThunderbird::defaultSettingsPath()), foundCurrent);
+        foundCurrent = QStringLiteral("stale");
+        check(Brekko::FilterIcedove::listProfile(foundCurrent, Brekko::FilterIcedove::defaultSettingsPath()), foundCurrent);
+        foundCurrent = QStringLiteral("stale");
+        check(Brekko::FilterSeaMonkey::listProfile(foundCurrent, Brekko::FilterSeaMonkey::defaultSettingsPath()), foundCurrent);
+    }
 };
 
 TRAVIK_TEST_GUILESS_MAIN(BrekkoTest)

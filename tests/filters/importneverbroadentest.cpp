@@ -1,0 +1,160 @@
+// An imported filter never acts on a message that its own program would
+// have left alone: for each foreign condition, the messages it matches in
+// its own program are written down, and every imported filter may match
+// only those.
+
+#include "filters/filterimporterevolution.h"
+#include "filters/filterimporterthunderbird.h"
+#include "filters/mailfilter.h"
+
+#include "support/foldertree.h"
+#include "support/testenvironment.h"
+#include "support/testhost.h"
+
+#include "ombrel/item.h"
+#include "zvmime/message.h"
+
+#include <QTemporaryFile>
+
+#include <memory>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+// The messages, in the order of the verdict strings below.
+const QList<QByteArray> kMessages{
+    "From: alice@example.com\nTo: me@example.com\nSubject: offer\n\nbody\n",
+    "From: bob@example.org\nTo: other@example.org\nCc: me@example.com\nSubject: hello\n\nbody\n",
+    "From: carol@example.net\nTo: x@example.net\nBcc: me@example.com\nSubject: offer now\n\nbody\n",
+    "From: me@example.com\nTo: y@example.com\nSubject: report\n\nbody\n",
+};
+
+Ombrel::Item item(const QByteArray &raw)
+{
+    auto message = std::make_shared<ZvMime::Message>();
+    message->setContent(raw);
+    message->parse();
+    Ombrel::Item result(1);
+    result.setPayload<Ombrel::MessagePtr>(message);
+    result.setSize(raw.size());
+    return result;
+}
+
+QString thunderbird(const QString &condition)
+{
+    return u"version=\"9\"\nname=\"F\"\ntype=\"17\"\naction=\"Mark read\"\ncondition=\""_s + condition + u"\"\n"_s;
+}
+
+QString evolution(const QString &grouping, const QString &parts)
+{
+    return u"<?xml version=\"1.0\"?><filteroptions><ruleset><rule grouping=\""_s + grouping + u"\"><title>F</title><partset>"_s + parts
+        + u"</partset><actionset><part name=\"delete\"/></actionset></rule></ruleset></filteroptions>"_s;
+}
+
+QString evolutionPart(const QString &name, const QString &option, const QString &text)
+{
+    return u"<part name=\""_s + name + u"\"><value name=\"x\" type=\"option\" value=\""_s + option
+        + u"\"/><value name=\"y\" type=\"string\"><string>"_s + text + u"</string></value></part>"_s;
+}
+}
+
+class ImportNeverBroadenTest : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TravikTest::TestHost> mHost;
+
+private Q_SLOTS:
+    void init()
+    {
+        TravikTest::seedFolderTree();
+        mHost = std::make_unique<TravikTest::TestHost>();
+    }
+
+    void cleanup()
+    {
+        mHost.reset();
+    }
+
+    // verdict: for each message, 1 when the foreign program acts on it.
+    void neverBroaden_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<bool>("imported");
+
+        const QString tb = u"thunderbird"_s;
+        const QString evo = u"evolution"_s;
+
+        QTest::newRow("tb: to or cc alone") << tb << thunderbird(u"OR (to or cc,contains,me@)"_s) << u"1100"_s << true;
+        QTest::newRow("tb: to or cc with another all-of condition")
+            << tb << thunderbird(u"AND (to or cc,contains,me@) AND (subject,contains,offer)"_s) << u"1000"_s << false;
+        QTest::newRow("tb: to or cc negated") << tb << thunderbird(u"AND (to or cc,doesn't contain,me@)"_s) << u"0011"_s << true;
+        QTest::newRow("tb: to or cc negated among alternatives")
+            << tb << thunderbird(u"OR (to or cc,doesn't contain,me@) OR (subject,contains,report)"_s) << u"0011"_s << true;
+        QTest::newRow("tb: all addresses") << tb << thunderbird(u"AND (all addresses,contains,me@)"_s) << u"1111"_s << true;
+        QTest::newRow("tb: all addresses negated") << tb << thunderbird(u"AND (all addresses,doesn't contain,me@)"_s) << u"0000"_s << false;
+        QTest::newRow("tb: unknown field under all of")
+            << tb << thunderbird(u"AND (subject,contains,offer) AND (priority,is,Highest)"_s) << u"0000"_s << false;
+        QTest::newRow("tb: unknown field under any of")
+            << tb << thunderbird(u"OR (subject,contains,offer) OR (priority,is,Highest)"_s) << u"1010"_s << true;
+        QTest::newRow("tb: is in one address book") << tb << thunderbird(u"AND (from,is in ab,moz-abmdbdirectory://abook.mab)"_s)
+                                                    << u"0000"_s << false;
+        QTest::newRow("tb: every message") << tb << thunderbird(u"ALL"_s) << u"1111"_s << true;
+        QTest::newRow("tb: no condition") << tb << u"name=\"F\"\naction=\"Mark read\"\n"_s << u"0000"_s << false;
+        QTest::newRow("tb: unreadable condition") << tb << thunderbird(u"AND (subject,contains,offer) AND (from,cont"_s) << u"0000"_s << false;
+        QTest::newRow("tb: eleven alternatives")
+            << tb
+            << thunderbird(u"OR (from,is,a) OR (from,is,b) OR (from,is,c) OR (from,is,d) OR (from,is,e) OR (from,is,f) OR (from,is,g) "
+                           u"OR (from,is,h) OR (from,is,i) OR (from,is,j) OR (subject,contains,offer)"_s)
+            << u"1010"_s << false;
+        QTest::newRow("evolution: to is To or Cc") << evo << evolution(u"any"_s, evolutionPart(u"to"_s, u"contains"_s, u"me@"_s)) << u"1100"_s
+                                                   << true;
+        QTest::newRow("evolution: to among all-of conditions")
+            << evo << evolution(u"all"_s, evolutionPart(u"to"_s, u"contains"_s, u"me@"_s) + evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s))
+            << u"1000"_s << false;
+        QTest::newRow("evolution: match all under all of")
+            << evo << evolution(u"all"_s, u"<part name=\"all\"/>"_s + evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s)) << u"1010"_s << true;
+        QTest::newRow("evolution: unknown condition under all of")
+            << evo << evolution(u"all"_s, evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s) + u"<part name=\"junk\"/>"_s) << u"0000"_s
+            << false;
+        QTest::newRow("evolution: no condition") << evo << evolution(u"all"_s, QString()) << u"0000"_s << false;
+    }
+
+    void neverBroaden()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, text);
+        QFETCH(QString, verdict);
+        QFETCH(bool, imported);
+
+        std::unique_ptr<FilterImporterAbstract> importer;
+        QTemporaryFile temporary;
+        if (program == u"thunderbird"_s) {
+            importer = std::make_unique<FilterImporterThunderbird>(text, false);
+        } else {
+            QVERIFY(temporary.open());
+            temporary.write(text.toUtf8());
+            temporary.seek(0);
+            importer = std::make_unique<FilterImporterEvolution>(&temporary, false);
+        }
+        const QList<MailFilter *> filters = importer->importFilter();
+        QCOMPARE(!filters.isEmpty(), imported);
+        for (const MailFilter *filter : filters) {
+            for (qsizetype i = 0; i < kMessages.size(); ++i) {
+                const bool matches = filter->pattern()->matches(item(kMessages.at(i)));
+                QVERIFY2(!matches || verdict.at(i) == u'1', qPrintable(u"message %1 matches here only"_s.arg(i)));
+            }
+        }
+        qDeleteAll(filters);
+        if (!imported) {
+            QVERIFY(!importer->report().isEmpty() || !importer->emptyFilter().isEmpty());
+        }
+    }
+};
+
+TRAVIK_TEST_MAIN(ImportNeverBroadenTest)
+#include "importneverbroadentest.moc"
