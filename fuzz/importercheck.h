@@ -4,18 +4,16 @@
 // never acts on every message unless its own program did (a pattern without
 // rules must say "all messages"), holds no rule that cannot be evaluated and
 // no more rules and actions than a filter can store, and its Sieve text is
-// well formed.
+// well formed (and compiles, in the replay run).
 
 #include "filters/filteraction.h"
 #include "filters/filterimporterabstract.h"
 #include "filters/mailfilter.h"
+#include "filtersievecheck.h"
 #include "fuzzcheck.h"
 #include "search/searchpattern.h"
-#include "sievelexer.h"
 
 #include <QDataStream>
-
-#include <cstdio>
 
 namespace ImporterCheck
 {
@@ -46,19 +44,7 @@ inline void checkFilters(const Travik::FilterImporterAbstract &importer)
         for (const Travik::FilterAction *action : *filter->actions()) {
             FUZZ_CHECK(!action->isEmpty(), "every action has its parameter");
         }
-        QStringList extensions;
-        QString code;
-        filter->generateSieveScript(extensions, code);
-        QString script;
-        if (!extensions.isEmpty()) {
-            script = QStringLiteral("require [\"") + extensions.join(QStringLiteral("\", \"")) + QStringLiteral("\"];\n");
-        }
-        script += code;
-        const QString problems = SieveLexer::problems(script, false);
-        if (!problems.isEmpty()) {
-            std::fprintf(stderr, "%s\n%s\n", qPrintable(problems), script.toUtf8().constData());
-        }
-        FUZZ_CHECK(problems.isEmpty(), "the Sieve text is well formed");
+        FilterSieveCheck::check(*filter);
     }
     for (const Travik::FilterImporterAbstract::ReportEntry &entry : importer.report()) {
         FUZZ_CHECK(!entry.reason.isEmpty(), "every report line gives a reason");

@@ -9,18 +9,14 @@
 
 #include "filters/filterimporterexporter.h"
 #include "filters/mailfilter.h"
+#include "filtersievecheck.h"
 #include "fuzzcheck.h"
-#include "sievelexer.h"
 #include "support/messageboxrecorder.h"
 
 #include <QDataStream>
 #include <QFile>
 
 #include <memory>
-
-#ifdef TRAVIK_FUZZ_REPLAY
-#include "support/sievecompiler.h"
-#endif
 
 using namespace Travik;
 
@@ -60,29 +56,6 @@ QByteArray streamForm(const Filters &filters)
     return bytes;
 }
 
-void checkSieve(const MailFilter &filter)
-{
-    QStringList extensions;
-    QString code;
-    filter.generateSieveScript(extensions, code);
-    QString script;
-    if (!extensions.isEmpty()) {
-        script = QStringLiteral("require [\"") + extensions.join(QStringLiteral("\", \"")) + QStringLiteral("\"];\n");
-    }
-    script += code;
-    const QString problems = SieveLexer::problems(script, false);
-    if (!problems.isEmpty()) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(problems), script.toUtf8().constData());
-    }
-    FUZZ_CHECK(problems.isEmpty(), "the Sieve text is well formed");
-#ifdef TRAVIK_FUZZ_REPLAY
-    const QString complaints = TravikTest::sieveCompilerComplaints(script);
-    if (!complaints.isEmpty()) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(complaints), script.toUtf8().constData());
-    }
-    FUZZ_CHECK(complaints.isEmpty(), "the Sieve text compiles");
-#endif
-}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -100,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     read(input, first);
     for (const MailFilter *filter : std::as_const(first.list)) {
         (void)filter->asString();
-        checkSieve(*filter);
+        FilterSieveCheck::check(*filter);
     }
     const QByteArray written = write(first, workFolder() + QStringLiteral("/first"));
     Filters second;
