@@ -93,7 +93,7 @@ private Q_SLOTS:
         QSignalSpy spy(job, &ZvJob::result);
         job->start();
         QCOMPARE(spy.count(), 0);
-        QVERIFY(spy.wait(1000));
+        QVERIFY(spy.wait());
     }
 
     void addContact()

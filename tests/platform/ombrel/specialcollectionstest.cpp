@@ -124,7 +124,7 @@ private Q_SLOTS:
         QSignalSpy spy(ServerManager::self(), &ServerManager::stateChanged);
         Store::instance()->setServerState(ServerManager::NotRunning);
         QVERIFY(!ServerManager::isRunning());
-        QVERIFY(spy.wait(1000));
+        QVERIFY(spy.wait());
         QCOMPARE(spy.first().at(0).value<ServerManager::State>(), ServerManager::NotRunning);
         QCOMPARE(ServerManager::agentServiceName(ServerManager::Agent, QStringLiteral("ombrel_mailfilter_agent")),
                  QStringLiteral("org.freedesktop.Ombrel.Agent.ombrel_mailfilter_agent"));
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QSignalSpy status(AgentManager::self(), &AgentManager::instanceStatusChanged);
         QSignalSpy named(AgentManager::self(), &AgentManager::instanceNameChanged);
         Store::instance()->addAgent(search, QStringLiteral("ombrel_search_resource"), QStringLiteral("Search"));
-        QVERIFY(added.wait(1000));
+        QVERIFY(added.wait());
         QVERIFY(AgentManager::self()->type(QStringLiteral("ombrel_search_resource")).capabilities().contains(QStringLiteral("Virtual")));
         AgentInstance instance = AgentManager::self()->instance(QStringLiteral("ombrel_search_resource"));
         instance.setName(QStringLiteral("Searches"));

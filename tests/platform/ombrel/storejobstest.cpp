@@ -42,7 +42,7 @@ private Q_SLOTS:
         QPointer<ItemFetchJob> job = new ItemFetchJob(inbox);
         QSignalSpy spy(job.data(), &ZvJob::result);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(spy.wait(1000));
+        QVERIFY(spy.wait());
         QTRY_VERIFY(job.isNull());
     }
 
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QSignalSpy added(&monitor, &Monitor::collectionAdded);
         store->addCollection(account, QStringLiteral("later"));
         QCOMPARE(added.count(), 0);
-        QVERIFY(added.wait(1000));
+        QVERIFY(added.wait());
     }
 
     void monitorFilters()

@@ -35,8 +35,8 @@ JobType *run(JobType *job)
 {
     job->setAutoDelete(false);
     QSignalSpy spy(job, &ZvJob::result);
-    if (!job->isFinished()) {
-        spy.wait(2000);
+    if (!job->isFinished() && !spy.wait()) {
+        QTest::qFail("the job did not finish", __FILE__, __LINE__);
     }
     return job;
 }
