@@ -183,14 +183,14 @@ QString SearchPattern::purify(bool removeAction)
 void SearchPattern::readConfig(const ZvConfigGroup &group)
 {
     resetToDefaults();
-    mName = group.readEntry("name", QString());
-    if (!group.hasKey("rules")) {
+    mName = group.readEntry(QStringLiteral("name"), QString());
+    if (!group.hasKey(QStringLiteral("rules"))) {
         qCDebug(TRAVIK_LOG) << "Found legacy config! Converting.";
         readLegacyRules(group);
         return;
     }
-    operatorFromWord(group.readEntry("operator", QString()), mOperator);
-    int count = group.readEntry("rules", 0);
+    operatorFromWord(group.readEntry(QStringLiteral("operator"), QString()), mOperator);
+    int count = group.readEntry(QStringLiteral("rules"), 0);
     if (count > kMaxRulesRead) {
         qCWarning(TRAVIK_LOG) << "Search pattern" << mName << "announces" << count << "rules; reading the first" << kMaxRulesRead;
         count = kMaxRulesRead;
@@ -205,23 +205,23 @@ void SearchPattern::readConfig(const ZvConfigGroup &group)
 
 void SearchPattern::readLegacyRules(const ZvConfigGroup &group)
 {
-    const auto legacyRule = [&group](const char *fieldKey, const char *functionKey, const char *contentsKey) {
+    const auto legacyRule = [&group](QLatin1String fieldKey, QLatin1String functionKey, QLatin1String contentsKey) {
         return SearchRule::createInstance(group.readEntry(fieldKey, QString()).toLatin1(),
                                           group.readEntry(functionKey, QString()).toLatin1().constData(),
                                           group.readEntry(contentsKey, QString()));
     };
 
-    const SearchRule::Ptr ruleA = legacyRule("fieldA", "funcA", "contentsA");
+    const SearchRule::Ptr ruleA = legacyRule(QLatin1String("fieldA"), QLatin1String("funcA"), QLatin1String("contentsA"));
     if (ruleA->isEmpty()) {
         return;
     }
     append(ruleA);
 
-    const QString sOperator = group.readEntry("operator", QString());
+    const QString sOperator = group.readEntry(QStringLiteral("operator"), QString());
     if (sOperator == QLatin1String("ignore")) {
         return;
     }
-    const SearchRule::Ptr ruleB = legacyRule("fieldB", "funcB", "contentsB");
+    const SearchRule::Ptr ruleB = legacyRule(QLatin1String("fieldB"), QLatin1String("funcB"), QLatin1String("contentsB"));
     if (ruleB->isEmpty()) {
         return;
     }
@@ -239,8 +239,8 @@ void SearchPattern::readLegacyRules(const ZvConfigGroup &group)
 
 void SearchPattern::writeConfig(ZvConfigGroup &group) const
 {
-    group.writeEntry("name", mName);
-    group.writeEntry("operator", QString::fromLatin1(operatorWord(mOperator)));
+    group.writeEntry(QStringLiteral("name"), mName);
+    group.writeEntry(QStringLiteral("operator"), QString::fromLatin1(operatorWord(mOperator)));
     const int written = int(qMin<qsizetype>(size(), filterRulesMaximumSize()));
     for (int i = 0; i < written; ++i) {
         at(i)->writeConfig(group, i);
@@ -248,7 +248,7 @@ void SearchPattern::writeConfig(ZvConfigGroup &group) const
     if (size() > filterRulesMaximumSize()) {
         qCDebug(TRAVIK_LOG) << "Number of patterns > to filter max rules";
     }
-    group.writeEntry("rules", written);
+    group.writeEntry(QStringLiteral("rules"), written);
 }
 
 QString SearchPattern::asString() const

@@ -192,10 +192,10 @@ void SieveRuleWriter::writeSizeTest()
     if (!ok) {
         n = 0;
     }
-    const auto over = [](qint64 value) {
+    const auto over = [](qint64 value) -> QString {
         return QLatin1String("size :over ") + QString::number(value);
     };
-    const auto under = [](qint64 value) {
+    const auto under = [](qint64 value) -> QString {
         return QLatin1String("size :under ") + QString::number(value);
     };
     switch (mRule.function()) {

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(help);
         QCOMPARE(help->toolTip(), QStringLiteral("Help"));
         QCOMPARE(requester->text(), command);
-        if (QTest::currentDataTag() == QLatin1String("placeholders and quotes")) {
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("placeholders and quotes")) {
             editor->resize(500, 30);
             QVERIFY(editor->grab().save(QStringLiteral("commandeditor.png")));
         }

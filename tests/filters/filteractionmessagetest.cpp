@@ -326,7 +326,7 @@ private Q_SLOTS:
         QCOMPARE(action->process(incoming, false), FilterAction::Proceed);
         QVERIFY(incoming.needsPayloadStore());
         QByteArray out = messageOf(incoming)->encodedContent();
-        QVERIFY(out.contains("X-Quelby-Identity: " + QByteArray::number(workId)));
+        QVERIFY(out.contains(QByteArray("X-Quelby-Identity: " + QByteArray::number(workId))));
         QVERIFY(out.contains("From: a@b.c"));
         QVERIFY(!out.contains("archive@"));
 

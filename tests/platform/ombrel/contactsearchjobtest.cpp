@@ -54,12 +54,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("match");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("email exact, other case") << int(ContactSearchJob::Email) << "ANNA@example.org" << 0 << -1 << QStringList{"Anna Berg"};
-        QTest::newRow("second address") << int(ContactSearchJob::Email) << "bo@home.example" << 0 << 1 << QStringList{"Bo Lund"};
+        QTest::newRow("email exact, other case") << int(ContactSearchJob::Email) << "ANNA@example.org" << 0 << -1 << QStringList{QStringLiteral("Anna Berg")};
+        QTest::newRow("second address") << int(ContactSearchJob::Email) << "bo@home.example" << 0 << 1 << QStringList{QStringLiteral("Bo Lund")};
         QTest::newRow("email partial is no exact match") << int(ContactSearchJob::Email) << "anna@" << 0 << -1 << QStringList{};
-        QTest::newRow("email starts with") << int(ContactSearchJob::Email) << "anna@" << 1 << -1 << QStringList{"Anna Berg"};
-        QTest::newRow("name contains") << int(ContactSearchJob::Name) << "Anna" << 2 << -1 << QStringList{"Anna Berg", "Anna Holm"};
-        QTest::newRow("limit") << int(ContactSearchJob::Name) << "Anna" << 2 << 1 << QStringList{"Anna Berg"};
+        QTest::newRow("email starts with") << int(ContactSearchJob::Email) << "anna@" << 1 << -1 << QStringList{QStringLiteral("Anna Berg")};
+        QTest::newRow("name contains") << int(ContactSearchJob::Name) << "Anna" << 2 << -1 << QStringList{QStringLiteral("Anna Berg"), QStringLiteral("Anna Holm")};
+        QTest::newRow("limit") << int(ContactSearchJob::Name) << "Anna" << 2 << 1 << QStringList{QStringLiteral("Anna Berg")};
         QTest::newRow("name exact is case-sensitive") << int(ContactSearchJob::Name) << "anna berg" << 0 << -1 << QStringList{};
         QTest::newRow("empty value finds nothing") << int(ContactSearchJob::NameOrEmail) << "" << 2 << -1 << QStringList{};
     }

@@ -54,7 +54,7 @@ private Q_SLOTS:
     void rolesOfARow()
     {
         QCOMPARE(int(EntityTreeModel::CollectionRole), 267);
-        QCOMPARE(childNames(model.get()), QStringList{"Work"});
+        QCOMPARE(childNames(model.get()), QStringList{QStringLiteral("Work")});
         const QModelIndex work = model->index(0, 0);
         const QModelIndex inboxIndex = model->index(0, 0, work);
         const QModelIndex subIndex = model->index(0, 0, inboxIndex);
@@ -89,7 +89,7 @@ private Q_SLOTS:
         created.setName(QStringLiteral("archive"));
         created.setParentCollection(account);
         QVERIFY(succeeds(new CollectionCreateJob(created)));
-        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), (QStringList{"inbox", "archive"}));
+        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), (QStringList{QStringLiteral("inbox"), QStringLiteral("archive")}));
 
         Collection renamed = Store::instance()->collection(inbox.id());
         renamed.setName(QStringLiteral("INBOX"));
@@ -98,11 +98,11 @@ private Q_SLOTS:
 
         const Collection archive = Store::instance()->childCollections(account.id()).last();
         QVERIFY(succeeds(new CollectionMoveJob(sub, archive)));
-        QTRY_COMPARE(childNames(model.get(), EntityTreeModel::modelIndexForCollection(model.get(), archive)), QStringList{"Shown Sub"});
+        QTRY_COMPARE(childNames(model.get(), EntityTreeModel::modelIndexForCollection(model.get(), archive)), QStringList{QStringLiteral("Shown Sub")});
         QCOMPARE(model->rowCount(EntityTreeModel::modelIndexForCollection(model.get(), inbox)), 0);
 
         QVERIFY(succeeds(new CollectionDeleteJob(archive)));
-        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), QStringList{"INBOX"});
+        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), QStringList{QStringLiteral("INBOX")});
         QVERIFY(!EntityTreeModel::modelIndexForCollection(model.get(), sub).isValid());
     }
 
@@ -112,7 +112,7 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> data(model->mimeData({subIndex}));
         QCOMPARE(Collection::fromUrl(data->urls().value(0)), sub);
         QVERIFY(model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, model->index(0, 0)));
-        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), (QStringList{"inbox", "Shown Sub"}));
+        QTRY_COMPARE(childNames(model.get(), model->index(0, 0)), (QStringList{QStringLiteral("inbox"), QStringLiteral("Shown Sub")}));
 
         const Item item = Store::instance()->addItem(inbox, message("m"));
         QMimeData items;

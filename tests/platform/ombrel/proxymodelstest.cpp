@@ -52,9 +52,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("wanted");
         QTest::addColumn<QStringList>("content");
         QTest::addColumn<bool>("isWanted");
-        QTest::newRow("nothing wanted") << QStringList{} << QStringList{"text/directory"} << true;
-        QTest::newRow("mail wanted") << QStringList{"message/rfc822"} << QStringList{"inode/directory", "message/rfc822"} << true;
-        QTest::newRow("contacts only") << QStringList{"message/rfc822"} << QStringList{"text/directory"} << false;
+        QTest::newRow("nothing wanted") << QStringList{} << QStringList{QStringLiteral("text/directory")} << true;
+        QTest::newRow("mail wanted") << QStringList{QStringLiteral("message/rfc822")} << QStringList{QStringLiteral("inode/directory"), QStringLiteral("message/rfc822")} << true;
+        QTest::newRow("contacts only") << QStringList{QStringLiteral("message/rfc822")} << QStringList{QStringLiteral("text/directory")} << false;
     }
     void mimeTypeChecker()
     {
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
         filter.setAccessRights(Collection::CanCreateItem | Collection::CanCreateCollection);
         const QModelIndex work = filter.index(0, 0);
-        QCOMPARE(childNames(&filter, work), (QStringList{"inbox", "shared"}));
+        QCOMPARE(childNames(&filter, work), (QStringList{QStringLiteral("inbox"), QStringLiteral("shared")}));
         const QModelIndex shared = filter.index(1, 0, work);
         QVERIFY(!(filter.flags(shared) & Qt::ItemIsEnabled));
         QVERIFY(filter.flags(filter.index(0, 0, shared)) & Qt::ItemIsEnabled);
@@ -95,10 +95,10 @@ private Q_SLOTS:
         order.setSourceModel(model.get());
         order.setOrderConfig(group);
         order.sort(0);
-        QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{"shared", "inbox", "archive"}));
+        QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{QStringLiteral("shared"), QStringLiteral("inbox"), QStringLiteral("archive")}));
 
         order.clearTreeOrder();
-        QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{"archive", "inbox", "shared"}));
+        QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{QStringLiteral("archive"), QStringLiteral("inbox"), QStringLiteral("shared")}));
         order.saveOrder();
         QCOMPARE(group.readEntry(QString::number(account.id()), QStringList()).size(), 3);
     }
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
         QVERIFY(succeeds(new CollectionMoveJob(deep, inbox)));
         QVERIFY(succeeds(new CollectionDeleteJob(readOnly)));
-        QTRY_COMPARE(childNames(&statistics, statistics.index(0, 0)), (QStringList{"inbox", "archive"}));
+        QTRY_COMPARE(childNames(&statistics, statistics.index(0, 0)), (QStringList{QStringLiteral("inbox"), QStringLiteral("archive")}));
         statistics.setExtraColumnsEnabled(false);
         QCOMPARE(statistics.columnCount(), 1);
     }

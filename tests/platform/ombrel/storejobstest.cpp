@@ -276,9 +276,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("base") << int(CollectionFetchJob::Base) << QStringList{"Work"};
-        QTest::newRow("first level") << int(CollectionFetchJob::FirstLevel) << QStringList{"inbox", "archive"};
-        QTest::newRow("recursive") << int(CollectionFetchJob::Recursive) << QStringList{"inbox", "sub", "archive"};
+        QTest::newRow("base") << int(CollectionFetchJob::Base) << QStringList{QStringLiteral("Work")};
+        QTest::newRow("first level") << int(CollectionFetchJob::FirstLevel) << QStringList{QStringLiteral("inbox"), QStringLiteral("archive")};
+        QTest::newRow("recursive") << int(CollectionFetchJob::Recursive) << QStringList{QStringLiteral("inbox"), QStringLiteral("sub"), QStringLiteral("archive")};
     }
     void collectionFetchDepths()
     {

@@ -47,7 +47,7 @@ private Q_SLOTS:
             drafts << identity.drafts();
         }
         QCOMPARE(drafts, (QStringList{QString(), QStringLiteral("42"), QString()}));
-        QCOMPARE(manager.identities(), (QStringList{"Default", "Work", "Home"}));
+        QCOMPARE(manager.identities(), (QStringList{QStringLiteral("Default"), QStringLiteral("Work"), QStringLiteral("Home")}));
     }
 
     // Changes go to a working copy and take effect only on commit.

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(h);
         QCOMPARE(h->asUnicodeString(), text);
         // The message's bytes stay as they were.
-        QVERIFY(holder.rawContent().startsWith(line + "\n"));
+        QVERIFY(holder.rawContent().startsWith(QByteArray(line + "\n")));
     }
 
     // The display value of an address list is kept between reads and must

@@ -291,9 +291,9 @@ private Q_SLOTS:
             }
             // Every other header keeps its bytes, in place; the body is untouched.
             const QByteArray nl = crlf ? "\r\n" : "\n";
-            QVERIFY(out.startsWith("Return-Path: <alice@example.org>" + nl + "From: Alice Example <alice@example.org>" + nl));
-            QVERIFY(out.contains(nl + "Date: Tue, 01 Dec 2026 10:11:12 +0530" + nl + "Message-ID: <lunch.1@example.org>" + nl));
-            QVERIFY(out.endsWith(nl + nl + "Shall we meet at noon?" + nl + "-- " + nl + "Alice" + nl));
+            QVERIFY(out.startsWith(QByteArray("Return-Path: <alice@example.org>" + nl + "From: Alice Example <alice@example.org>" + nl)));
+            QVERIFY(out.contains(QByteArray(nl + "Date: Tue, 01 Dec 2026 10:11:12 +0530" + nl + "Message-ID: <lunch.1@example.org>" + nl)));
+            QVERIFY(out.endsWith(QByteArray(nl + nl + "Shall we meet at noon?" + nl + "-- " + nl + "Alice" + nl)));
         }
     }
 
