@@ -19,6 +19,7 @@
 #include "filtereditortestutil.h"
 #include "testfilteragent.h"
 
+#include "halvex/halvexutil.h"
 #include "ombrel/item.h"
 #include "zvidentity/identity.h"
 #include "zvidentity/identitymanager.h"
@@ -302,6 +303,60 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
+    }
+
+    void helpOpensTheFilterPage()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(1));
+        QStringList pages;
+        const Halvex::Util::HelpHandler previous = Halvex::Util::setHelpHandler([&pages](const QString &page, const QString &anchor) {
+            pages.append(page + u'#' + anchor);
+        });
+        dialogButton(*dialog, QDialogButtonBox::Help)->click();
+        Halvex::Util::setHelpHandler(previous);
+        QCOMPARE(pages, QStringList{u"quelby2/filters.html#"_s});
+    }
+
+    void ctrlReturnActsAsOk()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(2));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->click();
+        QTest::keyClick(dialog, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(FilterManager::instance()->filters().at(0)->stopProcessingHere(), false);
+    }
+
+    void sizeStoredOnOk_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("nothing stored: natural size") << QSize();
+        QTest::newRow("invalid size stored: natural size") << QSize(-1, -1);
+        QTest::newRow("stored size") << QSize(900, 640);
+    }
+
+    void sizeStoredOnOk()
+    {
+        QFETCH(QSize, stored);
+        writeAgentFile(filterFile(1));
+        loadedManager();
+        // Nothing is stored yet (see init): this is the natural size.
+        QSize naturalSize;
+        {
+            QyFilterDialog reference({}, nullptr, false);
+            naturalSize = reference.size();
+        }
+        if (stored.isValid() || stored == QSize(-1, -1)) {
+            ZvConfigGroup geometry(ZvSharedConfig::openStateConfig(), u"Geometry"_s);
+            geometry.writeEntry(u"filterDialogSize"_s, stored);
+            geometry.sync();
+        }
+        QPointer<QyFilterDialog> dialog = new QyFilterDialog({}, nullptr, false);
+        QCOMPARE(dialog->size(), stored.isValid() ? stored : naturalSize);
+        dialog->resize(1000, 700);
+        dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+        const ZvConfigGroup geometry(ZvSharedConfig::openStateConfig(), u"Geometry"_s);
+        QCOMPARE(geometry.readEntry(u"filterDialogSize"_s, QSize()), QSize(1000, 700));
     }
 
     void applicabilityControls()
