@@ -10,8 +10,9 @@ ZvWidgetItemDelegate::ZvWidgetItemDelegate(QAbstractItemView *itemView, QObject 
     : QAbstractItemDelegate(parent)
     , m_view(itemView)
 {
-    if (m_view) {
-        m_view->viewport()->installEventFilter(this);
+    if (itemView) {
+        m_viewport = itemView->viewport();
+        m_viewport->installEventFilter(this);
     }
 }
 
@@ -45,7 +46,7 @@ QList<QWidget *> ZvWidgetItemDelegate::itemWidgets(const QModelIndex &index) con
 
 bool ZvWidgetItemDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport()) {
+    if (watched == m_viewport.data()) {
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::Show:

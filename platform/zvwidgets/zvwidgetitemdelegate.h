@@ -42,6 +42,9 @@ private:
     void layoutWidgets();
 
     QPointer<QAbstractItemView> m_view;
+    // Compared with the watched object only: a view being destroyed still
+    // sends its viewport's events here.
+    QPointer<QWidget> m_viewport;
     QHash<QPersistentModelIndex, QList<QPointer<QWidget>>> m_widgets;
     QPersistentModelIndex m_focused;
     bool m_layoutScheduled = false;

@@ -179,6 +179,7 @@ private Q_SLOTS:
         apply->click();
         QVERIFY(!apply->isEnabled());
         QCOMPARE(FilterManager::instance()->filters().at(0)->stopProcessingHere(), false);
+        QCOMPARE(FilterManager::instance()->filters().at(0)->pattern()->at(0)->field(), QByteArray("List-Id"));
         QVERIFY(mAgent->waitForCalls(1));
         QCOMPARE(members(mAgent->calls()), QStringList{u"reload"_s});
 
