@@ -196,6 +196,95 @@ private Q_SLOTS:
         QCOMPARE(fileContent(path), before);
     }
 
+    // Each source's file through the flow, the selection accepted as shown:
+    // the filters taken, the names dropped as empty, what the report says and
+    // which filters arrive disabled.
+    void importEachSource_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("own format") << int(FilterImporterExporter::NativeFilters) << QString() << QStringList{u"Invoices"_s, u"Spam"_s, u"Archive"_s}
+                                    << QStringList{} << QStringList{u"Archive"_s} << false;
+#if __has_include("filters/filterimporterthunderbird.h")
+        for (const int type : {int(FilterImporterExporter::ThunderbirdFilters), int(FilterImporterExporter::IcedoveFilters),
+                               int(FilterImporterExporter::SeaMonkeyFilters)}) {
+            QTest::addRow("thunderbird family, source %d", type) << type << u"msgFilterRules.dat"_s << QStringList{u"Invoices"_s, u"Junk"_s}
+                                                                 << QStringList{u"Nothing left"_s} << QStringList{} << false;
+        }
+#endif
+#if __has_include("filters/filterimporterevolution.h")
+        QTest::newRow("evolution") << int(FilterImporterExporter::EvolutionFilters) << u"filters.xml"_s << QStringList{u"Invoices"_s}
+                                   << QStringList{u"Nothing left"_s} << QStringList{} << false;
+#endif
+#if __has_include("filters/filterimportersylpheed.h")
+        QTest::newRow("sylpheed") << int(FilterImporterExporter::SylpheedFilters) << u"filter.xml"_s << QStringList{u"Invoices"_s, u"Backup"_s}
+                                  << QStringList{} << QStringList{u"Backup"_s} << false;
+#endif
+#if __has_include("filters/filterimporterprocmail.h")
+        QTest::newRow("procmail") << int(FilterImporterExporter::ProcmailFilters) << u"procmailrc"_s
+                                  << QStringList{u"Procmail filter 1"_s, u"Procmail filter 2"_s} << QStringList{}
+                                  << QStringList{u"Procmail filter 2"_s} << false;
+#endif
+#if __has_include("filters/filterimporterbalsa.h")
+        QTest::newRow("balsa") << int(FilterImporterExporter::BalsaFilters) << u"balsa-config"_s << QStringList{u"Play"_s}
+                               << QStringList{u"Nothing left"_s} << QStringList{u"Play"_s} << true;
+#endif
+#if __has_include("filters/filterimporterclawsmail.h")
+        QTest::newRow("claws mail") << int(FilterImporterExporter::ClawsMailFilters) << u"matcherrc"_s << QStringList{}
+                                    << QStringList{u"Invoices"_s, u"Junk"_s} << QStringList{} << false;
+#endif
+#if __has_include("filters/filterimportergmail.h")
+        QTest::newRow("gmail") << int(FilterImporterExporter::GmailFilters) << u"mailFilters.xml"_s << QStringList{}
+                               << QStringList{u"Gmail filter 1"_s, u"Gmail filter 2"_s} << QStringList{} << false;
+#endif
+    }
+
+    void importEachSource()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, disabled);
+        QFETCH(bool, reported);
+        const QString path = fixture.isEmpty() ? exportedFile(u"own.filters"_s, sampleFilters()) : QFINDTESTDATA(u"data/flow/"_s + fixture);
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = fileContent(path);
+        MessageBoxRecorder boxes;
+        SelectionAnswer selection(true);
+        bool canceled = false;
+        FilterImporterExporter flow;
+        Owned imported{flow.importFilters(canceled, FilterImporterExporter::FilterType(type), path)};
+        QVERIFY(!canceled);
+        QCOMPARE(selection.runs, 1);
+        QCOMPARE(namesOf(imported.filters), names);
+        QStringList disabledNow;
+        for (const MailFilter *filter : std::as_const(imported.filters)) {
+            if (!filter->isEnabled()) {
+                disabledNow.append(filter->name());
+            }
+        }
+        QCOMPARE(disabledNow, disabled);
+        QStringList droppedShown;
+        bool reportShown = false;
+        for (const ZvMessageBox::Request &request : boxes.calls()) {
+            QCOMPARE(request.type, ZvMessageBox::InformationList);
+            if (request.dontAskAgainName == u"ShowInvalidFilterWarning"_s) {
+                droppedShown = request.list;
+            } else {
+                reportShown = true;
+            }
+        }
+        QCOMPARE(droppedShown, dropped);
+        QCOMPARE(reportShown, reported);
+        // The foreign file is read, never written.
+        QCOMPARE(fileContent(path), before);
+    }
+
     // A filter that runs a program is marked in the selection and comes in
     // disabled; the others keep their state.
     void commandFiltersComeInDisabled()
