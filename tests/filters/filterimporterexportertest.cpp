@@ -15,6 +15,12 @@
 
 #include "testactions.h"
 
+#if __has_include("filters/selectthunderbirdfilterfilesdialog.h")
+#include "filters/selectthunderbirdfilterfilesdialog.h"
+
+#include "brekko/mailerlocations.h"
+#include "zviowidgets/zvurlrequester.h"
+#endif
 #include "zvconfig/zvconfiggroup.h"
 #include "zvwidgets/zvfiledialog.h"
 #include "zvwidgets/zvinputdialog.h"
@@ -284,6 +290,62 @@ private Q_SLOTS:
         // The foreign file is read, never written.
         QCOMPARE(fileContent(path), before);
     }
+
+#if __has_include("filters/selectthunderbirdfilterfilesdialog.h")
+    // Without a file name the Thunderbird family goes through the chooser of
+    // filter files, started at the program's own settings folder.
+    void thunderbirdChooser_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("startPath");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("canceled");
+        QTest::newRow("seamonkey, chooser cancelled") << int(FilterImporterExporter::SeaMonkeyFilters)
+                                                      << Brekko::FilterSeaMonkey::defaultSettingsPath() << false << QStringList{} << true;
+        QTest::newRow("icedove, file chosen") << int(FilterImporterExporter::IcedoveFilters) << Brekko::FilterIcedove::defaultSettingsPath()
+                                              << true << QStringList{u"Invoices"_s, u"Junk"_s} << false;
+        QTest::newRow("thunderbird, file chosen") << int(FilterImporterExporter::ThunderbirdFilters)
+                                                  << Brekko::FilterThunderbird::defaultSettingsPath() << true
+                                                  << QStringList{u"Invoices"_s, u"Junk"_s} << false;
+    }
+
+    void thunderbirdChooser()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, startPath);
+        QFETCH(bool, choose);
+        QFETCH(QStringList, names);
+        QFETCH(bool, canceled);
+        const QString fixture = QFINDTESTDATA("data/flow/msgFilterRules.dat");
+        MessageBoxRecorder boxes;
+        QUrl startFolder;
+        int selections = 0;
+        DialogRunner runner([&](QDialog *dialog) {
+            if (auto *chooser = qobject_cast<SelectThunderbirdFilterFilesDialog *>(dialog)) {
+                startFolder = dialog->findChild<ZvUrlRequester *>()->startDir();
+                if (!choose) {
+                    dialog->reject();
+                    return dialog->result();
+                }
+                dialog->findChild<ZvUrlRequester *>()->setUrl(QUrl::fromLocalFile(fixture));
+                QCOMPARE_NE(chooser->chosenFiles(), QStringList{});
+                dialog->accept();
+                return dialog->result();
+            }
+            ++selections;
+            dialog->accept();
+            return dialog->result();
+        });
+        bool wasCanceled = false;
+        FilterImporterExporter flow;
+        Owned imported{flow.importFilters(wasCanceled, FilterImporterExporter::FilterType(type))};
+        QCOMPARE(startFolder, QUrl::fromLocalFile(startPath));
+        QCOMPARE(wasCanceled, canceled);
+        QCOMPARE(selections, choose ? 1 : 0);
+        QCOMPARE(namesOf(imported.filters), names);
+    }
+#endif
 
     // A filter that runs a program is marked in the selection and comes in
     // disabled; the others keep their state.
