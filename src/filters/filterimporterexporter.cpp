@@ -5,41 +5,10 @@
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
 
-// The importers of other programs' files; a source whose importer is not
-// part of the build imports nothing and says so.
-#if __has_include("filters/filterimporterabstract.h")
 #include "filters/filterimporterabstract.h"
-#define TRAVIK_IMPORTER_BASE 1
-#endif
-#if __has_include("filters/filterimporterthunderbird.h") && __has_include("filters/selectthunderbirdfilterfilesdialog.h")
+#include "filters/filterimporterevolution.h"
 #include "filters/filterimporterthunderbird.h"
 #include "filters/selectthunderbirdfilterfilesdialog.h"
-#define TRAVIK_IMPORTER_THUNDERBIRD 1
-#endif
-#if __has_include("filters/filterimporterevolution.h")
-#include "filters/filterimporterevolution.h"
-#define TRAVIK_IMPORTER_EVOLUTION 1
-#endif
-#if __has_include("filters/filterimportersylpheed.h")
-#include "filters/filterimportersylpheed.h"
-#define TRAVIK_IMPORTER_SYLPHEED 1
-#endif
-#if __has_include("filters/filterimporterprocmail.h")
-#include "filters/filterimporterprocmail.h"
-#define TRAVIK_IMPORTER_PROCMAIL 1
-#endif
-#if __has_include("filters/filterimporterbalsa.h")
-#include "filters/filterimporterbalsa.h"
-#define TRAVIK_IMPORTER_BALSA 1
-#endif
-#if __has_include("filters/filterimporterclawsmail.h")
-#include "filters/filterimporterclawsmail.h"
-#define TRAVIK_IMPORTER_CLAWSMAIL 1
-#endif
-#if __has_include("filters/filterimportergmail.h")
-#include "filters/filterimportergmail.h"
-#define TRAVIK_IMPORTER_GMAIL 1
-#endif
 
 #include "brekko/mailerlocations.h"
 #include "ombrel/servermanager.h"
@@ -113,7 +82,6 @@ QString unreadableText()
     return zvTr("The selected file is not readable. Your file access permissions might be insufficient.");
 }
 
-#ifdef TRAVIK_IMPORTER_BASE
 template<typename Importer, typename... Args>
 void runImporter(ImportResult &result, Args &&...args)
 {
@@ -122,7 +90,6 @@ void runImporter(ImportResult &result, Args &&...args)
     result.dropped.append(importer.emptyFilter());
     result.report.append(importer.reportLines());
 }
-#endif
 
 // The title and start folder of the open-file dialog of a source; an empty
 // title for the sources read through the Thunderbird chooser.
@@ -137,41 +104,17 @@ SourceDialog sourceDialog(FilterImporterExporter::FilterType type)
     case FilterImporterExporter::NativeFilters:
         return {zvTrc("@title:window", "Import Quelby Filters"), QDir::homePath()};
     case FilterImporterExporter::EvolutionFilters:
-#ifdef TRAVIK_IMPORTER_EVOLUTION
         return {zvTrc("@title:window", "Import Evolution Filters"), FilterImporterEvolution::defaultFiltersSettingsPath()};
-#else
-        return {zvTrc("@title:window", "Import Evolution Filters"), QDir::homePath()};
-#endif
     case FilterImporterExporter::SylpheedFilters:
-#ifdef TRAVIK_IMPORTER_SYLPHEED
-        return {zvTrc("@title:window", "Import Sylpheed Filters"), FilterImporterSylpheed::defaultFiltersSettingsPath()};
-#else
         return {zvTrc("@title:window", "Import Sylpheed Filters"), QDir::homePath()};
-#endif
     case FilterImporterExporter::ProcmailFilters:
-#ifdef TRAVIK_IMPORTER_PROCMAIL
-        return {zvTrc("@title:window", "Import Procmail Filters"), FilterImporterProcmail::defaultFiltersSettingsPath()};
-#else
         return {zvTrc("@title:window", "Import Procmail Filters"), QDir::homePath()};
-#endif
     case FilterImporterExporter::BalsaFilters:
-#ifdef TRAVIK_IMPORTER_BALSA
-        return {zvTrc("@title:window", "Import Balsa Filters"), FilterImporterBalsa::defaultFiltersSettingsPath()};
-#else
         return {zvTrc("@title:window", "Import Balsa Filters"), QDir::homePath()};
-#endif
     case FilterImporterExporter::ClawsMailFilters:
-#ifdef TRAVIK_IMPORTER_CLAWSMAIL
-        return {zvTrc("@title:window", "Import Claws Mail Filters"), FilterImporterClawsMails::defaultFiltersSettingsPath()};
-#else
         return {zvTrc("@title:window", "Import Claws Mail Filters"), QDir::homePath()};
-#endif
     case FilterImporterExporter::GmailFilters:
-#ifdef TRAVIK_IMPORTER_GMAIL
-        return {zvTrc("@title:window", "Import Gmail Filters"), FilterImporterGmail::defaultFiltersSettingsPath()};
-#else
         return {zvTrc("@title:window", "Import Gmail Filters"), QDir::homePath()};
-#endif
     case FilterImporterExporter::ThunderbirdFilters:
     case FilterImporterExporter::IcedoveFilters:
     case FilterImporterExporter::SeaMonkeyFilters:
@@ -196,43 +139,14 @@ void readFile(ImportResult &result, FilterImporterExporter::FilterType type, QFi
         result.filters.append(FilterImporterExporter::readFiltersFromConfig(config, true, result.dropped));
         return;
     }
-#ifdef TRAVIK_IMPORTER_EVOLUTION
     case FilterImporterExporter::EvolutionFilters:
         runImporter<FilterImporterEvolution>(result, &file);
         return;
-#endif
-#ifdef TRAVIK_IMPORTER_SYLPHEED
-    case FilterImporterExporter::SylpheedFilters:
-        runImporter<FilterImporterSylpheed>(result, &file);
-        return;
-#endif
-#ifdef TRAVIK_IMPORTER_PROCMAIL
-    case FilterImporterExporter::ProcmailFilters:
-        runImporter<FilterImporterProcmail>(result, static_cast<QIODevice *>(&file));
-        return;
-#endif
-#ifdef TRAVIK_IMPORTER_BALSA
-    case FilterImporterExporter::BalsaFilters:
-        runImporter<FilterImporterBalsa>(result, &file);
-        return;
-#endif
-#ifdef TRAVIK_IMPORTER_CLAWSMAIL
-    case FilterImporterExporter::ClawsMailFilters:
-        runImporter<FilterImporterClawsMails>(result, &file);
-        return;
-#endif
-#ifdef TRAVIK_IMPORTER_GMAIL
-    case FilterImporterExporter::GmailFilters:
-        runImporter<FilterImporterGmail>(result, &file);
-        return;
-#endif
-#ifdef TRAVIK_IMPORTER_THUNDERBIRD
     case FilterImporterExporter::ThunderbirdFilters:
     case FilterImporterExporter::IcedoveFilters:
     case FilterImporterExporter::SeaMonkeyFilters:
         runImporter<FilterImporterThunderbird>(result, &file, true);
         return;
-#endif
     default:
         break;
     }
@@ -240,7 +154,6 @@ void readFile(ImportResult &result, FilterImporterExporter::FilterType type, QFi
     result.report.append(zvTr("Filters of this program cannot be imported by this version."));
 }
 
-#ifdef TRAVIK_IMPORTER_THUNDERBIRD
 QString thunderbirdSettingsPath(FilterImporterExporter::FilterType type)
 {
     switch (type) {
@@ -252,7 +165,6 @@ QString thunderbirdSettingsPath(FilterImporterExporter::FilterType type)
         return Brekko::FilterThunderbird::defaultSettingsPath();
     }
 }
-#endif
 
 bool hasCommandAction(const MailFilter &filter)
 {
@@ -360,7 +272,6 @@ QList<MailFilter *> FilterImporterExporter::importFilters(bool &canceled, Filter
     ImportResult result;
 
     if (isThunderbirdFamily(type) && fileName.isEmpty()) {
-#ifdef TRAVIK_IMPORTER_THUNDERBIRD
         const QString startPath = thunderbirdSettingsPath(type);
         QPointer<SelectThunderbirdFilterFilesDialog> chooser = new SelectThunderbirdFilterFilesDialog(startPath, parent);
         chooser->setStartFolder(QUrl::fromLocalFile(startPath));
@@ -379,9 +290,6 @@ QList<MailFilter *> FilterImporterExporter::importFilters(bool &canceled, Filter
             }
             runImporter<FilterImporterThunderbird>(result, &file, true);
         }
-#else
-        result.report.append(zvTr("Filters of this program cannot be imported by this version."));
-#endif
     } else {
         QString path = fileName;
         if (path.isEmpty()) {

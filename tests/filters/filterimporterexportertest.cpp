@@ -11,16 +11,15 @@
 #include "support/dialogrunner.h"
 #include "support/filecontent.h"
 #include "support/messageboxrecorder.h"
+#include "support/repairrecorder.h"
 #include "support/testenvironment.h"
 
 #include "testactions.h"
 
-#if __has_include("filters/selectthunderbirdfilterfilesdialog.h")
 #include "filters/selectthunderbirdfilterfilesdialog.h"
 
 #include "brekko/mailerlocations.h"
 #include "zviowidgets/zvurlrequester.h"
-#endif
 #include "zvconfig/zvconfiggroup.h"
 #include "zvwidgets/zvfiledialog.h"
 #include "zvwidgets/zvinputdialog.h"
@@ -212,41 +211,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("dropped");
         QTest::addColumn<QStringList>("disabled");
-        QTest::addColumn<bool>("reported");
+        QTest::addColumn<QStringList>("reported"); // names the report speaks of
         QTest::newRow("own format") << int(FilterImporterExporter::NativeFilters) << QString() << QStringList{u"Invoices"_s, u"Spam"_s, u"Archive"_s}
-                                    << QStringList{} << QStringList{u"Archive"_s} << false;
-#if __has_include("filters/filterimporterthunderbird.h")
+                                    << QStringList{} << QStringList{u"Archive"_s} << QStringList{};
         for (const int type : {int(FilterImporterExporter::ThunderbirdFilters), int(FilterImporterExporter::IcedoveFilters),
                                int(FilterImporterExporter::SeaMonkeyFilters)}) {
             QTest::addRow("thunderbird family, source %d", type) << type << u"msgFilterRules.dat"_s << QStringList{u"Invoices"_s, u"Junk"_s}
-                                                                 << QStringList{u"Nothing left"_s} << QStringList{} << false;
+                                                                 << QStringList{u"Nothing left"_s} << QStringList{} << QStringList{};
         }
-#endif
-#if __has_include("filters/filterimporterevolution.h")
         QTest::newRow("evolution") << int(FilterImporterExporter::EvolutionFilters) << u"filters.xml"_s << QStringList{u"Invoices"_s}
-                                   << QStringList{u"Nothing left"_s} << QStringList{} << false;
-#endif
-#if __has_include("filters/filterimportersylpheed.h")
-        QTest::newRow("sylpheed") << int(FilterImporterExporter::SylpheedFilters) << u"filter.xml"_s << QStringList{u"Invoices"_s, u"Backup"_s}
-                                  << QStringList{} << QStringList{u"Backup"_s} << false;
-#endif
-#if __has_include("filters/filterimporterprocmail.h")
-        QTest::newRow("procmail") << int(FilterImporterExporter::ProcmailFilters) << u"procmailrc"_s
-                                  << QStringList{u"Procmail filter 1"_s, u"Procmail filter 2"_s} << QStringList{}
-                                  << QStringList{u"Procmail filter 2"_s} << false;
-#endif
-#if __has_include("filters/filterimporterbalsa.h")
-        QTest::newRow("balsa") << int(FilterImporterExporter::BalsaFilters) << u"balsa-config"_s << QStringList{u"Play"_s}
-                               << QStringList{u"Nothing left"_s} << QStringList{u"Play"_s} << true;
-#endif
-#if __has_include("filters/filterimporterclawsmail.h")
-        QTest::newRow("claws mail") << int(FilterImporterExporter::ClawsMailFilters) << u"matcherrc"_s << QStringList{}
-                                    << QStringList{u"Invoices"_s, u"Junk"_s} << QStringList{} << false;
-#endif
-#if __has_include("filters/filterimportergmail.h")
-        QTest::newRow("gmail") << int(FilterImporterExporter::GmailFilters) << u"mailFilters.xml"_s << QStringList{}
-                               << QStringList{u"Gmail filter 1"_s, u"Gmail filter 2"_s} << QStringList{} << false;
-#endif
+                                   << QStringList{u"Nothing left"_s} << QStringList{} << QStringList{};
     }
 
     void importEachSource()
@@ -256,10 +230,13 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(QStringList, dropped);
         QFETCH(QStringList, disabled);
-        QFETCH(bool, reported);
+        QFETCH(QStringList, reported);
         const QString path = fixture.isEmpty() ? exportedFile(u"own.filters"_s, sampleFilters()) : QFINDTESTDATA(u"data/flow/"_s + fixture);
         QVERIFY(!path.isEmpty());
         const QByteArray before = fileContent(path);
+        // Whatever a file names but this computer lacks (a sound, a folder)
+        // is asked for; the question is cancelled.
+        RepairRecorder repair;
         MessageBoxRecorder boxes;
         SelectionAnswer selection(true);
         bool canceled = false;
@@ -276,22 +253,24 @@ private Q_SLOTS:
         }
         QCOMPARE(disabledNow, disabled);
         QStringList droppedShown;
-        bool reportShown = false;
+        QStringList reportShown;
         for (const ZvMessageBox::Request &request : boxes.calls()) {
             QCOMPARE(request.type, ZvMessageBox::InformationList);
             if (request.dontAskAgainName == u"ShowInvalidFilterWarning"_s) {
                 droppedShown = request.list;
             } else {
-                reportShown = true;
+                reportShown = request.list;
             }
         }
         QCOMPARE(droppedShown, dropped);
-        QCOMPARE(reportShown, reported);
+        QCOMPARE(reportShown.isEmpty(), reported.isEmpty());
+        for (const QString &name : std::as_const(reported)) {
+            QVERIFY2(!reportShown.filter(name).isEmpty(), qPrintable(name + u" not in: "_s + reportShown.join(u" | "_s)));
+        }
         // The foreign file is read, never written.
         QCOMPARE(fileContent(path), before);
     }
 
-#if __has_include("filters/selectthunderbirdfilterfilesdialog.h")
     // Without a file name the Thunderbird family goes through the chooser of
     // filter files, started at the program's own settings folder.
     void thunderbirdChooser_data()
@@ -318,8 +297,10 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(bool, canceled);
         const QString fixture = QFINDTESTDATA("data/flow/msgFilterRules.dat");
+        RepairRecorder repair;
         MessageBoxRecorder boxes;
         QUrl startFolder;
+        QStringList chosen;
         int selections = 0;
         DialogRunner runner([&](QDialog *dialog) {
             if (auto *chooser = qobject_cast<SelectThunderbirdFilterFilesDialog *>(dialog)) {
@@ -329,7 +310,7 @@ private Q_SLOTS:
                     return dialog->result();
                 }
                 dialog->findChild<ZvUrlRequester *>()->setUrl(QUrl::fromLocalFile(fixture));
-                QCOMPARE_NE(chooser->chosenFiles(), QStringList{});
+                chosen = chooser->chosenFiles();
                 dialog->accept();
                 return dialog->result();
             }
@@ -341,11 +322,11 @@ private Q_SLOTS:
         FilterImporterExporter flow;
         Owned imported{flow.importFilters(wasCanceled, FilterImporterExporter::FilterType(type))};
         QCOMPARE(startFolder, QUrl::fromLocalFile(startPath));
+        QCOMPARE(chosen, choose ? QStringList{fixture} : QStringList{});
         QCOMPARE(wasCanceled, canceled);
         QCOMPARE(selections, choose ? 1 : 0);
         QCOMPARE(namesOf(imported.filters), names);
     }
-#endif
 
     // A filter that runs a program is marked in the selection and comes in
     // disabled; the others keep their state.
