@@ -3,22 +3,33 @@
 // Comparing mailboxes after they went through a header, for the harnesses
 // that write address lists.
 
+#include "fuzzcheck.h"
 #include "zvmime/types.h"
 
 #include <QUrl>
 
 #include <algorithm>
 
+namespace ZvMime::Types
+{
+// Found by the checks' output through argument-dependent lookup.
+inline QByteArray show(const Mailbox &mailbox)
+{
+    return FuzzCheck::show(mailbox.name()) + " <" + FuzzCheck::show(mailbox.address()) + '>';
+}
+}
+
 namespace MailboxCheck
 {
 // A mailbox whose address can stand in a written list. Left out are
-// "addresses" without '@', or holding "=?": no address at all, but what the
-// lenient parser kept of garbage. GMime writes such a one bare, and reads it
-// back together with the entry after it (as one name, or one encoded word).
+// "addresses" without '@' outside quotes (a quoted local part with no domain
+// after it), or holding "=?": no address at all, but what the lenient parser
+// kept of garbage. GMime writes such a one bare, and reads it back together
+// with the entry after it (as one name, or one encoded word).
 inline bool isWritable(const ZvMime::Types::Mailbox &mailbox)
 {
     const QByteArray address = mailbox.address();
-    return address.contains('@') && !address.contains("=?");
+    return address.lastIndexOf('@') > address.lastIndexOf('"') && !address.contains("=?");
 }
 
 // The header form writes a non-ASCII domain in its ASCII (IDNA) form, which

@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reread.setContent(message.encodedContent());
     const Headers::To *to = std::as_const(reread).to();
     const QList<Types::Mailbox> back = to ? to->mailboxes() : QList<Types::Mailbox>();
-    FUZZ_CHECK(MailboxCheck::same(back, headerMailboxes), "a list written into a header reads back");
+    if (!MailboxCheck::same(back, headerMailboxes)) {
+        std::fprintf(stderr, "written: %s\n", message.encodedContent().constData());
+        FUZZ_CHECK_EQUAL(back, headerMailboxes, "a list written into a header reads back");
+    }
     return 0;
 }

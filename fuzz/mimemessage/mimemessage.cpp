@@ -10,15 +10,6 @@
 #include "zvmime/message.h"
 #include "zvmime/util.h"
 
-namespace ZvMime::Types
-{
-// Found by the checks' output through argument-dependent lookup.
-QByteArray show(const Mailbox &mailbox)
-{
-    return FuzzCheck::show(mailbox.name()) + " <" + FuzzCheck::show(mailbox.address()) + '>';
-}
-}
-
 namespace
 {
 using namespace ZvMime;
@@ -116,11 +107,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     message.assemble();
     Message reread;
     reread.setContent(message.encodedContent());
-    // White space at the ends of a header value is not part of it, and line
-    // breaks (decoded from encoded words) are written as blanks.
+    // White space at the ends of a header value is not part of it, line
+    // breaks (decoded from encoded words) are written as blanks, and a tab
+    // where the writer folds the line reads back as the blank that an
+    // unfolded line shows there.
     QString expected = subject;
-    expected.replace(u'\r', u' ').replace(u'\n', u' ');
-    FUZZ_CHECK_EQUAL(subjectText(std::as_const(reread)).trimmed(), expected.trimmed(), "a subject written anew reads back");
+    expected.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    QString actual = subjectText(std::as_const(reread));
+    actual.replace(u'\t', u' ');
+    FUZZ_CHECK_EQUAL(actual.trimmed(), expected.trimmed(), "a subject written anew reads back");
     if (fromWritable) {
         const QList<Types::Mailbox> back = mailboxesOf(std::as_const(reread).from());
         if (!MailboxCheck::same(back, from)) {

@@ -48,6 +48,20 @@ QString actionArgsKey(int position)
     return QStringLiteral("action-args-%1").arg(position);
 }
 
+// A stored applicability; a number that names none (a damaged file or
+// stream) reads as the default, all accounts but online IMAP ones.
+MailFilter::AccountType accountTypeFrom(int value)
+{
+    switch (value) {
+    case MailFilter::AllAccounts:
+    case MailFilter::AllButImapAccounts:
+    case MailFilter::ListedAccounts:
+        return MailFilter::AccountType(value);
+    default:
+        return MailFilter::AllButImapAccounts;
+    }
+}
+
 // An action of the registry, or null when the name is unknown or the factory
 // gives nothing.
 FilterAction *createAction(const QString &name)
@@ -76,7 +90,7 @@ bool MailFilter::readConfig(const ZvConfigGroup &group, bool interactive)
         for (const ApplyOnToken &token : kApplyOnTokens) {
             (this->*token.set)(applyOn.contains(QLatin1String(token.word)));
         }
-        mApplicability = static_cast<AccountType>(group.readEntry(QStringLiteral("Applicability"), int(AllButImapAccounts)));
+        mApplicability = accountTypeFrom(group.readEntry(QStringLiteral("Applicability"), int(AllButImapAccounts)));
     } else {
         // Filters written before the sets existed ran on incoming mail and by hand.
         setApplyOnInbound(true);
@@ -326,7 +340,7 @@ QDataStream &operator>>(QDataStream &stream, MailFilter &filter)
     filter.mPattern.deserialize(patternBytes);
     filter.mShortcut = shortcut;
     filter.mFlags = flags;
-    filter.mApplicability = static_cast<MailFilter::AccountType>(applicability);
+    filter.mApplicability = accountTypeFrom(applicability);
     return stream;
 }
 }

@@ -431,6 +431,26 @@ private Q_SLOTS:
         QCOMPARE(again.filters.constFirst()->shortcut(), shortcut);
     }
 
+    void applicabilityRead_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("applicability");
+        QTest::newRow("all accounts") << QByteArray("0") << int(MailFilter::AllAccounts);
+        QTest::newRow("listed accounts") << QByteArray("2") << int(MailFilter::ListedAccounts);
+        QTest::newRow("number naming none") << QByteArray("5") << int(MailFilter::AllButImapAccounts);
+        QTest::newRow("negative number") << QByteArray("-1") << int(MailFilter::AllButImapAccounts);
+    }
+
+    void applicabilityRead()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, applicability);
+        const FilterList list = readBack("[General]\nfilters=1\n[Filter #0]\nname=Accounts\napply-on=manual-filtering\nApplicability=" + value
+                                         + "\nactions=1\naction-name-0=set status\naction-args-0=R\n");
+        QCOMPARE(list.filters.size(), 1);
+        QCOMPARE(int(list.filters.constFirst()->applicability()), applicability);
+    }
+
     void emptyFiltersDropped()
     {
         QStringList dropped{u"earlier"_s};
