@@ -78,7 +78,9 @@ inline Travik::FilterManager *loadedManager()
     Travik::FilterManager *manager = Travik::FilterManager::instance();
     if (!manager->initialized()) {
         QSignalSpy done(manager, &Travik::FilterManager::loadingFiltersDone);
-        done.wait();
+        if (!done.wait()) {
+            QTest::qFail("the filter manager did not read the agent's file", __FILE__, __LINE__);
+        }
     }
     return manager;
 }

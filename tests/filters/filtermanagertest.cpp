@@ -103,8 +103,8 @@ private:
     {
         FilterManager *manager = FilterManager::instance();
         QSignalSpy done(manager, &FilterManager::loadingFiltersDone);
-        if (!manager->initialized()) {
-            done.wait();
+        if (!manager->initialized() && !done.wait()) {
+            QTest::qFail("the filter manager did not read the agent's file", __FILE__, __LINE__);
         }
         return manager;
     }

@@ -469,8 +469,11 @@ void FolderSelectionTest::requesterStaleAnswer()
     QSignalSpy invalid(&requester, &FolderRequester::invalidFolder);
     Ombrel::Store::instance()->failNextJob("CollectionFetchJob", Ombrel::Job::Unknown, u"gone"_s);
     requester.setCollection(folder(u"Local Folders/inbox"_s), true);
+    auto *fetch = requester.findChild<ZvJob *>();
+    QVERIFY(fetch);
+    QSignalSpy fetched(fetch, &ZvJob::result);
     requester.setCollection(folder(u"Local Folders/outbox"_s), false);
-    QTest::qWait(50);
+    QVERIFY(fetched.wait());
     QCOMPARE(invalid.count(), 0);
     QCOMPARE(requester.collection(), folder(u"Local Folders/outbox"_s));
     QCOMPARE(edit->text(), u"Local Folders/outbox"_s);
