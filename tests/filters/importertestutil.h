@@ -1,0 +1,114 @@
+#pragma once
+
+// Shared by the importer tests: a filter and an importer's report written as
+// short lines that a table row can state.
+
+#include "filters/filteraction.h"
+#include "filters/filterimporterabstract.h"
+#include "filters/mailfilter.h"
+
+#include "ombrel/collection.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace ImporterTest
+{
+// "name | operator | rule; rule | action; action | flags": a rule is
+// "field function contents", an action "name(argument)" with a folder shown
+// as "@" and its path in folders, the flags those of "in ex stop off" that
+// hold (incoming, explicit runs, stops later filters, disabled).
+inline QString describe(const Travik::MailFilter &filter, const QHash<QString, Ombrel::Collection> &folders)
+{
+    using Travik::SearchPattern;
+    using Travik::SearchRule;
+    QString op;
+    switch (filter.pattern()->matchOperator()) {
+    case SearchPattern::MatchAllOf:
+        op = QStringLiteral("all");
+        break;
+    case SearchPattern::MatchAnyOf:
+        op = QStringLiteral("any");
+        break;
+    case SearchPattern::MatchAllMessages:
+        op = QStringLiteral("every");
+        break;
+    }
+    QStringList rules;
+    for (const SearchRule::Ptr &rule : *filter.pattern()) {
+        rules.append(QString::fromLatin1(rule->field()) + QLatin1Char(' ') + QString::fromLatin1(SearchRule::functionConfigName(rule->function()))
+                     + QLatin1Char(' ') + rule->contents());
+    }
+    QStringList actions;
+    for (const Travik::FilterAction *action : *filter.actions()) {
+        QString argument = action->argsAsString();
+        for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+            if (argument == QString::number(it.value().id())) {
+                argument = QLatin1Char('@') + it.key();
+                break;
+            }
+        }
+        actions.append(action->name() + QLatin1Char('(') + argument + QLatin1Char(')'));
+    }
+    QStringList flags;
+    if (filter.applyOnInbound()) {
+        flags.append(QStringLiteral("in"));
+    }
+    if (filter.applyOnExplicit()) {
+        flags.append(QStringLiteral("ex"));
+    }
+    if (filter.stopProcessingHere()) {
+        flags.append(QStringLiteral("stop"));
+    }
+    if (!filter.isEnabled()) {
+        flags.append(QStringLiteral("off"));
+    }
+    return filter.name() + QLatin1String(" | ") + op + QLatin1String(" | ") + rules.join(QLatin1String("; ")) + QLatin1String(" | ")
+        + actions.join(QLatin1String("; ")) + QLatin1String(" | ") + flags.join(QLatin1Char(','));
+}
+
+inline QStringList describe(const QList<Travik::MailFilter *> &filters, const QHash<QString, Ombrel::Collection> &folders)
+{
+    QStringList lines;
+    for (const Travik::MailFilter *filter : filters) {
+        lines.append(describe(*filter, folders));
+    }
+    return lines;
+}
+
+// "name: outcome" per report entry ("not imported", "disabled",
+// "incomplete"); an entry about the whole file reads "file: ..." likewise.
+inline QStringList outcomes(const Travik::FilterImporterAbstract &importer)
+{
+    QStringList lines;
+    for (const Travik::FilterImporterAbstract::ReportEntry &entry : importer.report()) {
+        QString outcome;
+        switch (entry.outcome) {
+        case Travik::FilterImporterAbstract::NotImported:
+            outcome = QStringLiteral("not imported");
+            break;
+        case Travik::FilterImporterAbstract::ImportedDisabled:
+            outcome = QStringLiteral("disabled");
+            break;
+        case Travik::FilterImporterAbstract::ImportedIncomplete:
+            outcome = QStringLiteral("incomplete");
+            break;
+        }
+        lines.append((entry.filterName.isEmpty() ? QStringLiteral("file") : entry.filterName) + QLatin1String(": ") + outcome);
+    }
+    return lines;
+}
+
+// Owns the filters an importer handed over.
+struct Imported {
+    QList<Travik::MailFilter *> filters;
+    Imported() = default;
+    explicit Imported(const QList<Travik::MailFilter *> &list)
+        : filters(list)
+    {
+    }
+    Imported(const Imported &) = delete;
+    Imported &operator=(const Imported &) = delete;
+    ~Imported() { qDeleteAll(filters); }
+};
+}
