@@ -106,8 +106,11 @@ MailFilter *FilterImporterClawsMails::parseLine(const QString &line)
     if (rest.startsWith(QLatin1String("rulename "))) {
         qsizetype end = 0;
         const QString name = extractQuotedName(rest.mid(9), end);
-        filter->pattern()->setName(name);
-        filter->setToolbarName(name);
+        // An empty name would read as a line about the whole file.
+        if (!name.isEmpty()) {
+            filter->pattern()->setName(name);
+            filter->setToolbarName(name);
+        }
         rest = rest.mid(9 + end + 2);
         qCDebug(TRAVIK_LOG) << " new tmp" << rest;
     }

@@ -111,6 +111,28 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"config"_s});
     }
 
+    void realFile()
+    {
+        RepairRecorder repair;
+        const QString path = QFINDTESTDATA("data/importers/balsa-config");
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const FilterImporterBalsa importer(&file);
+        const ImporterTest::Imported imported(importer.importFilter());
+        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+                 (QStringList{u"Spam | every |  | transfer(@Home/Inbox/Sub) | in,ex,stop,off"_s,
+                              u"Trash adverts | every |  | transfer(@Local/Trash) | in,ex,stop,off"_s}));
+        QCOMPARE(ImporterTest::outcomes(importer),
+                 (QStringList{u"Spam: disabled"_s, u"Trash adverts: disabled"_s, u"Print invoices: not imported"_s}));
+        QCOMPARE(importer.emptyFilter(), QStringList());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+
     void soundComesFirst()
     {
         RepairRecorder repair;

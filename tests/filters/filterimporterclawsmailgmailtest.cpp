@@ -62,6 +62,21 @@ private Q_SLOTS:
         }
     }
 
+    void realFiles()
+    {
+        QFile claws(QFINDTESTDATA("data/importers/matcherrc"));
+        QVERIFY(claws.open(QIODevice::ReadOnly));
+        const FilterImporterClawsMails clawsImporter(&claws);
+        QVERIFY(clawsImporter.importFilter().isEmpty());
+        QCOMPARE(reportedNames(clawsImporter), (QStringList{u"Mailing list"_s, u"Old \"junk\""_s, MailFilter().name(), u"Folder rule"_s}));
+
+        QFile gmail(QFINDTESTDATA("data/importers/gmail-mailfilters.xml"));
+        QVERIFY(gmail.open(QIODevice::ReadOnly));
+        const FilterImporterGmail gmailImporter(&gmail);
+        QVERIFY(gmailImporter.importFilter().isEmpty());
+        QCOMPARE(reportedNames(gmailImporter), (QStringList{u"Gmail filter 1"_s, u"Gmail filter 2"_s}));
+    }
+
     void clawsMailParseLine_data()
     {
         QTest::addColumn<QString>("line");

@@ -171,6 +171,28 @@ private Q_SLOTS:
         QCOMPARE(repair.count(), 0);
     }
 
+    void realFile()
+    {
+        RepairRecorder repair;
+        QFile file(QFINDTESTDATA("data/importers/procmailrc"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const FilterImporterProcmail importer(&file);
+        const ImporterTest::Imported imported(importer.importFilter());
+        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+                 (QStringList{
+                     u"Procmail filter 1 | all | <size> less 256000 | filter app(spamassassin) | in,ex"_s,
+                     u"Procmail filter 3 | any | to regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; "
+                     u"cc regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; bcc regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org | "
+                     u"transfer(@Home/Inbox/Sub) | in,ex,stop"_s,
+                     u"Procmail filter 6 | all | from regexp ^.*(boss|chef)@example\\.com; subject not-regexp ^.*\\[auto\\] | transfer(@Home/Inbox) | in,ex,stop"_s,
+                     u"Procmail filter 7 | all | <body> regexp (?m)^begin [0-7]+ .*\\.exe | delete() | in,ex,stop"_s,
+                     u"Procmail filter 8 | every |  | execute(formail -D 8192 msgid.cache) | in,ex,stop"_s,
+                 }));
+        QCOMPARE(ImporterTest::outcomes(importer),
+                 (QStringList{u"Procmail filter 2: not imported"_s, u"Procmail filter 4: not imported"_s, u"Procmail filter 5: not imported"_s}));
+        QCOMPARE(repair.count(), 0);
+    }
+
     void folderOfDigitsIsAPath()
     {
         RepairRecorder repair;

@@ -209,6 +209,27 @@ private Q_SLOTS:
         }
     }
 
+    void realFile()
+    {
+        // As Sylpheed writes it; the first folder is one of Sylpheed's own
+        // and is asked for (and the question cancelled).
+        RepairRecorder repair;
+        QFile file(QFINDTESTDATA("data/importers/sylpheed-filter.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const FilterImporterSylpheed importer(&file);
+        const ImporterTest::Imported imported(importer.importFilter());
+        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+                 (QStringList{
+                     u"sylpheed-ml | all | list-id contains sylpheed.sraoss.jp | transfer(#mh/Mailbox/inbox/sylpheed) | in,ex,stop"_s,
+                     u"junk | any | subject regexp ^\\[SPAM\\]; from is-not-in-addressbook is not in address book | set status(R); transfer(@Home/Inbox/Sub) | in,stop"_s,
+                     u"old and big | all | <size> greater 1048576; <age in days> greater 30 | delete() | ex,stop,off"_s,
+                     u"boss | any | to contains boss@example.com; cc contains boss@example.com | copy(@Work/Sub); execute(notify-send \"mail from the boss\" %-1) | in"_s,
+                 }));
+        QCOMPARE(ImporterTest::outcomes(importer), QStringList{u"paid invoices: not imported"_s});
+        QCOMPARE(repair.count(), 1);
+        QCOMPARE(repair.last().oldArgument, u"#mh/Mailbox/inbox/sylpheed"_s);
+    }
+
     void hostileFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
