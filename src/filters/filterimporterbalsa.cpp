@@ -34,7 +34,14 @@ enum ActionType {
 bool appendMoveToTrash(MailFilter *filter)
 {
     const Ombrel::Collection trash = Kernel::self()->trashCollectionFolder();
-    const FilterActionDesc *desc = FilterManager::filterActionDict()->value(QStringLiteral("transfer"));
+    // By internal name only: a translated label could be the same word.
+    const FilterActionDesc *desc = nullptr;
+    const QList<FilterActionDesc *> candidates = FilterManager::filterActionDict()->values(QStringLiteral("transfer"));
+    for (const FilterActionDesc *candidate : candidates) {
+        if (candidate->name == QLatin1String("transfer")) {
+            desc = candidate;
+        }
+    }
     if (!trash.isValid() || !desc || !desc->create) {
         return false;
     }

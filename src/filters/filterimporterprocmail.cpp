@@ -474,7 +474,13 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
     if (recipe.flags.dependsOnEarlierRecipe && rejected.isEmpty()) {
         rejected = zvTr("The recipe depends on the outcome of an earlier recipe (flags A, a, E or e).");
     }
-    const int conditionCount = int(rules.size() + lost.size() + recipe.conditions.size());
+    const bool block = action.startsWith(QLatin1Char('{'));
+    int conditionCount = int(rules.size() + lost.size() + recipe.conditions.size());
+    if (block && conditionCount == 1) {
+        // The recipes inside add their conditions with "and": a lone
+        // condition of the block must not be split over headers by "any of".
+        conditionCount = 2;
+    }
     SearchPattern::Operator matchOperator = conditionCount == 0 ? SearchPattern::MatchAllMessages : SearchPattern::MatchAllOf;
     for (const QString &condition : recipe.conditions) {
         const Converted converted = convertCondition(condition, recipe.flags, conditionCount);
@@ -497,7 +503,7 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
     }
 
     const bool delivers = !recipe.flags.copy && !recipe.flags.filter;
-    if (action.startsWith(QLatin1Char('{'))) {
+    if (block) {
         // The recipes inside run only where this recipe's conditions hold:
         // each of them takes these conditions along.
         Block block;

@@ -118,6 +118,10 @@ private Q_SLOTS:
                            u"Procmail filter 3 | all | subject regexp ^a | transfer(@Work/Sub) | in,ex,stop"_s,
                            u"Procmail filter 4 | all | subject regexp ^c | transfer(@Home/Inbox) | in,ex,stop"_s}
             << QStringList{u"Procmail filter 1: not imported"_s};
+        QTest::newRow("block on the destination headers")
+            << u":0\n* ^TO_list@example\\.org\n{\n  :0\n  Home/Inbox\n}\n"_s
+            << QStringList{u"Procmail filter 2 | all | <recipients> regexp (^|[^-a-zA-Z0-9_.])list@example\\.org | transfer(@Home/Inbox) | in,ex,stop"_s}
+            << QStringList{u"Procmail filter 1: not imported"_s};
         QTest::newRow("block with a lost condition")
             << u":0\n* ? test -f /tmp/x\n{\n  :0\n  * ^From: b\n  Home/Inbox\n}\n"_s << QStringList()
             << QStringList{u"Procmail filter 1: not imported"_s, u"Procmail filter 2: not imported"_s};
