@@ -1,12 +1,9 @@
 // The Balsa importer: filter groups of Balsa's configuration file.
 
 #include "filters/filterimporterbalsa.h"
-#include "filters/filterimporterpathcache.h"
 
 #include "importertestutil.h"
-#include "support/foldertree.h"
 #include "support/repairrecorder.h"
-#include "support/testhost.h"
 
 #include "ombrel/specialmailcollections.h"
 
@@ -24,25 +21,24 @@ class FilterImporterBalsaTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TravikTest::TestHost> mHost;
-    QHash<QString, Ombrel::Collection> mFolders;
+    ImporterTest::Setup mSetup;
 
 private Q_SLOTS:
     void init()
     {
-        mFolders = TravikTest::seedFolderTree();
-        auto store = Ombrel::Store::instance();
-        const Ombrel::Collection local = store->addResource(Ombrel::Store::defaultResourceIdentifier(), u"Local"_s);
-        const Ombrel::Collection trash = store->addCollection(local, u"Trash"_s);
-        QVERIFY(Ombrel::SpecialMailCollections::self()->registerCollection(Ombrel::SpecialMailCollections::Trash, trash));
-        mFolders.insert(u"Local/Trash"_s, trash);
-        mHost = std::make_unique<TravikTest::TestHost>();
-        FilterImporterPathCache::self()->clear();
+        mSetup.start([](QHash<QString, Ombrel::Collection> &folders) {
+            auto store = Ombrel::Store::instance();
+            const Ombrel::Collection local = store->addResource(Ombrel::Store::defaultResourceIdentifier(), u"Local"_s);
+            const Ombrel::Collection trash = store->addCollection(local, u"Trash"_s);
+            Ombrel::SpecialMailCollections::self()->registerCollection(Ombrel::SpecialMailCollections::Trash, trash);
+            folders.insert(u"Local/Trash"_s, trash);
+        });
+        QVERIFY(mSetup.folders.value(u"Local/Trash"_s).isValid());
     }
 
     void cleanup()
     {
-        mHost.reset();
+        mSetup.stop();
     }
 
     void groups_data()
@@ -93,14 +89,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QFile file(dir.filePath(u"config"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(config);
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(ImporterTest::writeAndOpen(file, config));
 
         const FilterImporterBalsa importer(&file);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders), filters);
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders), filters);
         QCOMPARE(importer.emptyFilter(), empty);
         QCOMPARE(ImporterTest::outcomes(importer), report);
 
@@ -122,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const FilterImporterBalsa importer(&file);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
                  (QStringList{u"Spam | every |  | transfer(@Home/Inbox/Sub) | in,ex,stop,off"_s,
                               u"Trash adverts | every |  | transfer(@Local/Trash) | in,ex,stop,off"_s}));
         QCOMPARE(ImporterTest::outcomes(importer),
@@ -139,13 +132,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString sound = QCoreApplication::applicationFilePath();
         QFile file(dir.filePath(u"config"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[filter-0]\nName=Ring\nSound=" + sound.toUtf8() + "\nAction-type=2\nAction-string=Home/Inbox\n");
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(ImporterTest::writeAndOpen(file, "[filter-0]\nName=Ring\nSound=" + sound.toUtf8() + "\nAction-type=2\nAction-string=Home/Inbox\n"));
         const FilterImporterBalsa importer(&file);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
                  QStringList{u"Ring | every |  | play sound("_s + sound + u"); transfer(@Home/Inbox) | in,ex,stop,off"_s});
     }
 
@@ -174,10 +164,7 @@ private Q_SLOTS:
         RepairRecorder repair;
         QTemporaryDir dir;
         QFile file(dir.filePath(u"config"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(ImporterTest::writeAndOpen(file, bytes));
         const FilterImporterBalsa importer(&file);
         const ImporterTest::Imported imported(importer.importFilter());
         QCOMPARE(imported.filters.size(), filters);

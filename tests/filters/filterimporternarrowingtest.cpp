@@ -13,9 +13,7 @@
 
 #include "importertestutil.h"
 #include "search/testitems.h"
-#include "support/foldertree.h"
 #include "support/repairrecorder.h"
-#include "support/testhost.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,12 +39,7 @@ QByteArray message(const QByteArray &headers)
 std::unique_ptr<FilterImporterAbstract> runImporter(const QString &source, const QByteArray &bytes, QTemporaryDir &dir)
 {
     QFile file(dir.filePath(u"input"_s));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return {};
-    }
-    file.write(bytes);
-    file.close();
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!ImporterTest::writeAndOpen(file, bytes)) {
         return {};
     }
     if (source == QLatin1String("sylpheed")) {
@@ -69,18 +62,17 @@ class FilterImporterNarrowingTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TravikTest::TestHost> mHost;
+    ImporterTest::Setup mSetup;
 
 private Q_SLOTS:
     void init()
     {
-        TravikTest::seedFolderTree();
-        mHost = std::make_unique<TravikTest::TestHost>();
+        mSetup.start();
     }
 
     void cleanup()
     {
-        mHost.reset();
+        mSetup.stop();
     }
 
     void neverBroader_data()

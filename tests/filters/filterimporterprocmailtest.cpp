@@ -1,12 +1,9 @@
 // The procmail importer: recipes of rc files as procmail users write them.
 
-#include "filters/filterimporterpathcache.h"
 #include "filters/filterimporterprocmail.h"
 
 #include "importertestutil.h"
-#include "support/foldertree.h"
 #include "support/repairrecorder.h"
-#include "support/testhost.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -20,20 +17,17 @@ class FilterImporterProcmailTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TravikTest::TestHost> mHost;
-    QHash<QString, Ombrel::Collection> mFolders;
+    ImporterTest::Setup mSetup;
 
 private Q_SLOTS:
     void init()
     {
-        mFolders = TravikTest::seedFolderTree();
-        mHost = std::make_unique<TravikTest::TestHost>();
-        FilterImporterPathCache::self()->clear();
+        mSetup.start();
     }
 
     void cleanup()
     {
-        mHost.reset();
+        mSetup.stop();
     }
 
     void recipes_data()
@@ -169,7 +163,7 @@ private Q_SLOTS:
         RepairRecorder repair;
         const FilterImporterProcmail importer(rc);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders), filters);
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders), filters);
         QCOMPARE(ImporterTest::outcomes(importer), report);
         // Every folder above names one folder: nobody is asked.
         QCOMPARE(repair.count(), 0);
@@ -182,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const FilterImporterProcmail importer(&file);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
                  (QStringList{
                      u"Procmail filter 1 | all | <size> less 256000 | filter app(spamassassin) | in,ex"_s,
                      u"Procmail filter 3 | any | to regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; "
@@ -200,10 +194,10 @@ private Q_SLOTS:
     void folderOfDigitsIsAPath()
     {
         RepairRecorder repair;
-        repair.chooseFolder(mFolders.value(u"Work/Sub"_s));
+        repair.chooseFolder(mSetup.folders.value(u"Work/Sub"_s));
         const FilterImporterProcmail importer(u":0\n* ^Subject: a\n2023\n"_s);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
                  QStringList{u"Procmail filter 1 | all | subject regexp ^a | transfer(@Work/Sub) | in,ex,stop"_s});
         QCOMPARE(repair.count(), 1);
         QCOMPARE(repair.last().oldArgument, u"2023"_s);
@@ -228,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         const FilterImporterProcmail importer(&buffer);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
                  QStringList{u"Procmail filter 1 | all | subject regexp ^"_s + subject + u" | transfer(@Home/Inbox) | in,ex,stop"_s});
     }
 

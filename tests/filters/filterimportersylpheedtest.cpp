@@ -1,12 +1,9 @@
 // The Sylpheed importer: rules of "filter.xml" as Sylpheed writes them.
 
 #include "filters/filterimportersylpheed.h"
-#include "filters/filterimporterpathcache.h"
 
 #include "importertestutil.h"
-#include "support/foldertree.h"
 #include "support/repairrecorder.h"
-#include "support/testhost.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -35,8 +32,7 @@ class FilterImporterSylpheedTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TravikTest::TestHost> mHost;
-    QHash<QString, Ombrel::Collection> mFolders;
+    ImporterTest::Setup mSetup;
 
     std::unique_ptr<FilterImporterSylpheed> import(const QByteArray &bytes)
     {
@@ -52,14 +48,12 @@ private:
 private Q_SLOTS:
     void init()
     {
-        mFolders = TravikTest::seedFolderTree();
-        mHost = std::make_unique<TravikTest::TestHost>();
-        FilterImporterPathCache::self()->clear();
+        mSetup.start();
     }
 
     void cleanup()
     {
-        mHost.reset();
+        mSetup.stop();
     }
 
     void rules_data()
@@ -196,12 +190,12 @@ private Q_SLOTS:
 
         RepairRecorder repair;
         if (!folderAnswer.isEmpty()) {
-            repair.chooseFolder(mFolders.value(folderAnswer));
+            repair.chooseFolder(mSetup.folders.value(folderAnswer));
         }
         const auto importer = import(rules);
         QVERIFY(importer);
         const ImporterTest::Imported imported(importer->importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders), filters);
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders), filters);
         QCOMPARE(ImporterTest::outcomes(*importer), report);
         if (!folderAnswer.isEmpty()) {
             QCOMPARE(repair.count(), 1);
@@ -218,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const FilterImporterSylpheed importer(&file);
         const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mFolders),
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
                  (QStringList{
                      u"sylpheed-ml | all | list-id contains sylpheed.sraoss.jp | transfer(#mh/Mailbox/inbox/sylpheed) | in,ex,stop"_s,
                      u"junk | any | subject regexp ^\\[SPAM\\]; from is-not-in-addressbook is not in address book | set status(R); transfer(@Home/Inbox/Sub) | in,stop"_s,

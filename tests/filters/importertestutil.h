@@ -5,12 +5,20 @@
 
 #include "filters/filteraction.h"
 #include "filters/filterimporterabstract.h"
+#include "filters/filterimporterpathcache.h"
 #include "filters/mailfilter.h"
+
+#include "support/foldertree.h"
+#include "support/testhost.h"
 
 #include "ombrel/collection.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace ImporterTest
 {
@@ -111,4 +119,35 @@ struct Imported {
     Imported &operator=(const Imported &) = delete;
     ~Imported() { qDeleteAll(filters); }
 };
+
+// The folders of TravikTest::seedFolderTree() (more from seedMore, which may
+// add to the store and the map) with a test host over them, so that the
+// importers' folder paths resolve; no answer of an earlier import is kept.
+struct Setup {
+    QHash<QString, Ombrel::Collection> folders;
+    std::unique_ptr<TravikTest::TestHost> host;
+
+    void start(const std::function<void(QHash<QString, Ombrel::Collection> &)> &seedMore = {})
+    {
+        folders = TravikTest::seedFolderTree();
+        if (seedMore) {
+            seedMore(folders);
+        }
+        host = std::make_unique<TravikTest::TestHost>();
+        Travik::FilterImporterPathCache::self()->clear();
+    }
+    void stop() { host.reset(); }
+};
+
+// Writes bytes into the file and opens it for reading, as the import flow
+// hands a chosen file over.
+inline bool writeAndOpen(QFile &file, const QByteArray &bytes)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    file.write(bytes);
+    file.close();
+    return file.open(QIODevice::ReadOnly);
+}
 }
