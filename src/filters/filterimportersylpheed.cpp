@@ -163,6 +163,17 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             q->conditionNotConverted(filter, zvTr("The condition \"%1\" compares with \"%2\", which is not supported.", tag, type));
             continue;
         }
+        // The text conditions compare text, or (on headers) look addresses
+        // up in the address book; an address-book test of the body or of the
+        // whole header finds no address, so its negation would hold for
+        // every message.
+        const bool textTag = tag.startsWith(QLatin1String("match-"));
+        const bool addressBook = function == SearchRule::FuncIsInAddressbook || function == SearchRule::FuncIsNotInAddressbook;
+        if (textTag && !isTextFunction(function)
+            && (!addressBook || (tag != QLatin1String("match-header") && tag != QLatin1String("match-to-or-cc")))) {
+            q->conditionNotConverted(filter, zvTr("The condition \"%1\" compares with \"%2\", which is not supported.", tag, type));
+            continue;
+        }
         // Sylpheed may compare with case; this library always ignores it, so
         // only a negated comparison keeps (or narrows) its meaning.
         const bool caseSensitive = e.attribute(QStringLiteral("case")) == QLatin1String("true");

@@ -119,6 +119,16 @@ private Q_SLOTS:
         QTest::newRow("negated expression that does not compile")
             << document(rule("name=\"r\" timing=\"any\"", "      <match-header type=\"not-regex\" name=\"Subject\">(</match-header>\n", moveInbox))
             << QString() << QStringList() << QStringList{u"r: not imported"_s};
+        QTest::newRow("address book on the body")
+            << document(rule("name=\"r\" timing=\"any\"", "      <match-body-text type=\"not-in-addressbook\"></match-body-text>\n", moveInbox)) << QString()
+            << QStringList() << QStringList{u"r: not imported"_s};
+        QTest::newRow("address book on To or Cc")
+            << document(rule("name=\"r\" timing=\"any\"", "      <match-to-or-cc type=\"in-addressbook\"></match-to-or-cc>\n", moveInbox)) << QString()
+            << QStringList{u"r | any | to is-in-addressbook is in address book; cc is-in-addressbook is in address book | transfer(@Home/Inbox) | in,ex,stop"_s}
+            << QStringList();
+        QTest::newRow("greater on a header")
+            << document(rule("name=\"r\" timing=\"any\"", "      <match-header type=\"gt\" name=\"Subject\">m</match-header>\n", moveInbox)) << QString()
+            << QStringList() << QStringList{u"r: not imported"_s};
         QTest::newRow("unknown comparison")
             << document(rule("name=\"r\" timing=\"any\"", "      <match-header type=\"sounds-like\" name=\"Subject\">x</match-header>\n", moveInbox))
             << QString() << QStringList() << QStringList{u"r: not imported"_s};
