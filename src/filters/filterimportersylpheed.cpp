@@ -210,13 +210,10 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             rules.append({"<any header>", function, contents});
         } else if (tag == QLatin1String("match-to-or-cc")) {
             // To or Cc, but not Bcc as "<recipients>" would: one rule per header.
-            const ImporterRules::Split split = ImporterRules::splitOverHeaders({"to", "cc"}, function, contents, *pattern, conditionCount);
-            if (!split.possible) {
+            if (!q->appendHeadersRule(filter, {QByteArrayLiteral("to"), QByteArrayLiteral("cc")}, function, contents, conditionCount == 1)) {
                 q->conditionNotConverted(filter, zvTr("The condition on To or Cc cannot be combined with the other conditions of the rule."));
-                continue;
             }
-            pattern->setMatchOperator(split.matchOperator);
-            rules = split.rules;
+            continue;
         } else if (tag == QLatin1String("match-body-text")) {
             rules.append({"<body>", function, contents});
         } else if (tag == QLatin1String("age")) {

@@ -3,14 +3,12 @@
 // Helpers the importers of foreign filter files share to build rules that
 // never match more messages than the foreign condition did.
 
-#include "search/searchpattern.h"
 #include "search/searchrule.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <initializer_list>
 
 namespace Travik::ImporterRules
 {
@@ -49,32 +47,5 @@ inline QByteArray headerField(const QString &name)
         }
     }
     return name.toLower().toLatin1();
-}
-
-// A foreign condition on several headers at once ("To or Cc") as one rule per
-// header: a positive comparison holds when it holds for one of them (rules
-// joined by "any of"), a negated one when it holds for all of them ("all
-// of"). That join is possible when the pattern already has it, or when the
-// condition is the filter's only one.
-struct Split {
-    bool possible = false;
-    SearchPattern::Operator matchOperator = SearchPattern::MatchAllOf;
-    RuleList rules;
-};
-
-inline Split splitOverHeaders(std::initializer_list<const char *> headers, SearchRule::Function function, const QString &contents,
-                              const SearchPattern &pattern, int conditionCount)
-{
-    Split split;
-    const SearchPattern::Operator needed = isNegated(function) ? SearchPattern::MatchAllOf : SearchPattern::MatchAnyOf;
-    if (pattern.matchOperator() != needed && conditionCount != 1) {
-        return split;
-    }
-    split.possible = true;
-    split.matchOperator = needed;
-    for (const char *header : headers) {
-        split.rules.append({QByteArray(header), function, contents});
-    }
-    return split;
 }
 }
