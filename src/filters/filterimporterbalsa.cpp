@@ -59,7 +59,7 @@ FilterImporterBalsa::FilterImporterBalsa(QFile *file)
         return;
     }
     if (file->size() > maximumFileSize()) {
-        reportFileProblem(zvTr("The file is too large to be a filter file."));
+        reportFileProblem(zvTr("The file is larger than %1 bytes and was not read.", maximumFileSize()));
         return;
     }
     // Opened by itself alone: no global or cascaded files add groups. Nothing
@@ -82,7 +82,7 @@ FilterImporterBalsa::FilterImporterBalsa(QFile *file)
         QStringList lostActions;
         const QString sound = group.readEntry(QStringLiteral("Sound"), QString());
         if (!sound.isEmpty() && !createFilterAction(filter, QStringLiteral("play sound"), sound)) {
-            lostActions.append(zvTr("The sound \"%1\" could not be carried over.", sound));
+            lostActions.append(zvTr("the sound \"%1\" could not be carried over", sound));
         }
 
         const int type = group.readEntry(QStringLiteral("Action-type"), -1);
@@ -114,7 +114,7 @@ FilterImporterBalsa::FilterImporterBalsa(QFile *file)
             break;
         }
         if (!converted) {
-            lostActions.append(zvTr("The action of type %1 could not be carried over.", QString::number(type)));
+            lostActions.append(zvTr("the action of type %1 could not be carried over", QString::number(type)));
         }
         if (filter->actions()->isEmpty() && !lostActions.isEmpty()) {
             // Without rules and actions the filter would only be listed as
@@ -131,7 +131,7 @@ FilterImporterBalsa::FilterImporterBalsa(QFile *file)
         qCDebug(TRAVIK_LOG) << " condition not converted:" << condition;
         filter->pattern()->setMatchOperator(SearchPattern::MatchAllMessages);
         disableFilter(filter,
-                      zvTr("The conditions (\"%1\") are not carried over; the filter is switched off and would act on every message once switched on.",
+                      zvTr("the conditions (\"%1\") are not carried over; the filter is switched off and would act on every message once switched on",
                            condition));
         appendFilter(filter);
     }

@@ -83,11 +83,11 @@ void FilterImporterClawsMails::readText(const QString &text)
             continue;
         }
         if (++rules > maximumFilterCount()) {
-            reportFileProblem(zvTr("The file holds more rules than are read."));
+            reportFileProblem(zvTr("The file holds more than %1 rules; the rest was not read.", maximumFilterCount()));
             break;
         }
         MailFilter *filter = parseLine(line);
-        rejectFilter(filter, zvTr("Claws Mail's conditions and actions are not converted."));
+        rejectFilter(filter, zvTr("Claws Mail's conditions and actions are not converted"));
         appendFilter(filter);
     }
 }

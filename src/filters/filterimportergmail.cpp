@@ -33,7 +33,7 @@ FilterImporterGmail::FilterImporterGmail(QFile *file)
     for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("entry")) {
             if (d->mFilterCount >= maximumFilterCount()) {
-                reportFileProblem(zvTr("The file holds more filters than are read."));
+                reportFileProblem(zvTr("The file holds more than %1 filters; the rest was not read.", maximumFilterCount()));
                 break;
             }
             qCDebug(TRAVIK_LOG) << " filter found !";
@@ -63,6 +63,6 @@ void FilterImporterGmail::parseFilters(const QDomElement &entry)
             qCDebug(TRAVIK_LOG) << " ruleFilter.attribute" << e.attribute(QStringLiteral("name"));
         }
     }
-    rejectFilter(filter, zvTr("Gmail's criteria and actions are not converted."));
+    rejectFilter(filter, zvTr("Gmail's criteria and actions are not converted"));
     appendFilter(filter);
 }

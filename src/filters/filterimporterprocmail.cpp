@@ -145,7 +145,7 @@ Converted convertHeaderCondition(const QString &expression, bool negated, const 
 {
     const SearchRule::Function regexp = negated ? SearchRule::FuncNotRegExp : SearchRule::FuncRegExp;
     if (flags.caseSensitive && !negated) {
-        return lostCondition(zvTr("The condition \"%1\" tells upper from lower case, which is not supported.", expression));
+        return lostCondition(zvTr("the condition \"%1\" tells upper from lower case, which is not supported", expression));
     }
 
     // The destination macros: To, Cc, Bcc and the resent and envelope
@@ -153,7 +153,7 @@ Converted convertHeaderCondition(const QString &expression, bool negated, const 
     static const QRegularExpression toMacro(QStringLiteral("^\\^TO(_?)(.*)$"), QRegularExpression::DotMatchesEverythingOption);
     if (const QRegularExpressionMatch m = toMacro.match(expression); m.hasMatch()) {
         if (negated) {
-            return lostCondition(zvTr("The condition \"%1\" also looks at destination headers other than To, Cc and Bcc.", expression));
+            return lostCondition(zvTr("the condition \"%1\" also looks at destination headers other than To, Cc and Bcc", expression));
         }
         const QString edge = m.captured(1).isEmpty() ? QStringLiteral("(^|[^a-zA-Z])") : QStringLiteral("(^|[^-a-zA-Z0-9_.])");
         const QString rest = m.captured(2);
@@ -167,14 +167,14 @@ Converted convertHeaderCondition(const QString &expression, bool negated, const 
             bool possible = false;
             const QString contents = edge + withinOneValue(rest, possible);
             if (!possible) {
-                return lostCondition(zvTr("The condition \"%1\" on the destination headers cannot be combined with the other conditions of the recipe.", expression));
+                return lostCondition(zvTr("the condition \"%1\" on the destination headers cannot be combined with the other conditions of the recipe", expression));
             }
             converted.rules.append({"<recipients>", regexp, contents});
         }
         return converted;
     }
     if (expression.startsWith(QLatin1String("^FROM_DAEMON")) || expression.startsWith(QLatin1String("^FROM_MAILER"))) {
-        return lostCondition(zvTr("The condition \"%1\" is not supported.", expression));
+        return lostCondition(zvTr("the condition \"%1\" is not supported", expression));
     }
 
     // "^From.*..." without a colon: the From header.
@@ -182,7 +182,7 @@ Converted convertHeaderCondition(const QString &expression, bool negated, const 
     if (const QRegularExpressionMatch m = fromWithoutColon.match(expression); m.hasMatch()) {
         if (negated) {
             // Procmail also sees the envelope's "From " line here.
-            return lostCondition(zvTr("The condition \"%1\" is not supported.", expression));
+            return lostCondition(zvTr("the condition \"%1\" is not supported", expression));
         }
         Converted converted;
         converted.rules.append({"from", regexp, QLatin1Char('^') + m.captured(1)});
@@ -203,13 +203,13 @@ Converted convertHeaderCondition(const QString &expression, bool negated, const 
         // One of several headers: "any of" for a match, "all of" for a
         // negation; procmail joins the conditions of a recipe by "and".
         if (!negated && conditionCount != 1) {
-            return lostCondition(zvTr("The condition \"%1\" on several headers cannot be combined with the other conditions of the recipe.", expression));
+            return lostCondition(zvTr("the condition \"%1\" on several headers cannot be combined with the other conditions of the recipe", expression));
         }
         converted.matchOperator = negated ? SearchPattern::MatchAllOf : SearchPattern::MatchAnyOf;
         for (const QString &name : names) {
             const QByteArray field = ImporterRules::headerField(name);
             if (field.isEmpty()) {
-                return lostCondition(zvTr("The condition \"%1\" is not supported.", expression));
+                return lostCondition(zvTr("the condition \"%1\" is not supported", expression));
             }
             converted.rules.append({field, regexp, contents});
         }
@@ -220,7 +220,7 @@ Converted convertHeaderCondition(const QString &expression, bool negated, const 
     // at the ends of its lines.
     if (negated) {
         // Procmail also sees the envelope's "From " line here.
-        return lostCondition(zvTr("The condition \"%1\" is not supported.", expression));
+        return lostCondition(zvTr("the condition \"%1\" is not supported", expression));
     }
     Converted converted;
     converted.rules.append({"<any header>", regexp, QLatin1String("(?m)") + expression});
@@ -236,23 +236,23 @@ Converted convertCondition(QString text, const Flags &flags, int conditionCount)
         text = text.mid(1).trimmed();
     }
     if (text.isEmpty()) {
-        return lostCondition(zvTr("The condition \"%1\" is empty.", original));
+        return lostCondition(zvTr("the condition \"%1\" is empty", original));
     }
     if (text.startsWith(QLatin1Char('$'))) {
-        return lostCondition(zvTr("The condition \"%1\" uses variables, which cannot be resolved.", original));
+        return lostCondition(zvTr("the condition \"%1\" uses variables, which cannot be resolved", original));
     }
     if (text.startsWith(QLatin1Char('?'))) {
-        return lostCondition(zvTr("The condition \"%1\" tests the exit code of a program.", original));
+        return lostCondition(zvTr("the condition \"%1\" tests the exit code of a program", original));
     }
     static const QRegularExpression weighted(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)\\s*\\^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
     if (weighted.match(text).hasMatch()) {
-        return lostCondition(zvTr("The condition \"%1\" is weighted, which is not supported.", original));
+        return lostCondition(zvTr("the condition \"%1\" is weighted, which is not supported", original));
     }
     if (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('>'))) {
         bool ok = false;
         const qint64 size = text.mid(1).trimmed().toLongLong(&ok);
         if (!ok || size < 0) {
-            return lostCondition(zvTr("The size condition \"%1\" is not understood.", original));
+            return lostCondition(zvTr("the size condition \"%1\" is not understood", original));
         }
         const bool less = text.startsWith(QLatin1Char('<'));
         SearchRule::Function function = less ? SearchRule::FuncLess : SearchRule::FuncGreater;
@@ -278,7 +278,7 @@ Converted convertCondition(QString text, const Flags &flags, int conditionCount)
             scope.body = true;
             scope.header = true;
         } else {
-            return lostCondition(zvTr("The condition \"%1\" tests the variable %2.", original, variable));
+            return lostCondition(zvTr("the condition \"%1\" tests the variable %2", original, variable));
         }
         text = m.captured(2);
     }
@@ -287,7 +287,7 @@ Converted convertCondition(QString text, const Flags &flags, int conditionCount)
     Converted converted;
     if (scope.body) {
         if (scope.caseSensitive && !negated) {
-            return lostCondition(zvTr("The condition \"%1\" tells upper from lower case, which is not supported.", original));
+            return lostCondition(zvTr("the condition \"%1\" tells upper from lower case, which is not supported", original));
         }
         converted.rules.append({scope.header ? QByteArray("<message>") : QByteArray("<body>"), negated ? SearchRule::FuncNotRegExp : SearchRule::FuncRegExp,
                                 QLatin1String("(?m)") + expression});
@@ -301,7 +301,7 @@ Converted convertCondition(QString text, const Flags &flags, int conditionCount)
         if (rule.field.isEmpty() || !isValidRegExp(rule.contents)) {
             // An expression that does not compile would make a negated rule
             // hold for every message.
-            return lostCondition(zvTr("The condition \"%1\" is not supported.", original));
+            return lostCondition(zvTr("the condition \"%1\" is not supported", original));
         }
     }
     return converted;
@@ -472,7 +472,7 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
         }
     }
     if (recipe.flags.dependsOnEarlierRecipe && rejected.isEmpty()) {
-        rejected = zvTr("The recipe depends on the outcome of an earlier recipe (flags A, a, E or e).");
+        rejected = zvTr("the recipe depends on the outcome of an earlier recipe (flags A, a, E or e)");
     }
     const bool block = action.startsWith(QLatin1Char('{'));
     int conditionCount = int(rules.size() + lost.size() + recipe.conditions.size());
@@ -511,10 +511,10 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
         block.lost = lost;
         block.rejected = rejected;
         if (mBlocks.size() >= kMaximumNesting && block.rejected.isEmpty()) {
-            block.rejected = zvTr("The recipe is nested too deeply.");
+            block.rejected = zvTr("the recipe is nested too deeply");
         }
         mBlocks.append(block);
-        q->rejectFilter(filter, zvTr("The recipe's action is a block of further recipes; each of them is imported on its own with this recipe's conditions."));
+        q->rejectFilter(filter, zvTr("the recipe's action is a block of further recipes; each of them is imported on its own with this recipe's conditions"));
         q->appendFilter(filter);
         // A block on one line: "{ ... }".
         QString rest = action.mid(1).trimmed();
@@ -537,11 +537,11 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
         const QString command = action.mid(1).trimmed();
         const QString name = recipe.flags.filter ? QStringLiteral("filter app") : QStringLiteral("execute");
         if (command.isEmpty() || !q->createFilterAction(filter, name, command)) {
-            q->actionNotConverted(filter, zvTr("The command \"%1\" could not be carried over.", command));
+            q->actionNotConverted(filter, zvTr("the command \"%1\" could not be carried over", command));
         }
         filter->setStopProcessingHere(delivers);
     } else if (action.startsWith(QLatin1Char('!'))) {
-        q->actionNotConverted(filter, zvTr("Forwarding to \"%1\" is not carried over.", withoutComment(action.mid(1))));
+        q->actionNotConverted(filter, zvTr("forwarding to \"%1\" is not carried over", withoutComment(action.mid(1))));
         filter->setStopProcessingHere(delivers);
     } else {
         QString folder = withoutComment(action);
@@ -550,7 +550,7 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
                 q->createFilterAction(filter, QStringLiteral("delete"), QString());
             }
         } else if (folder.contains(QLatin1Char('$')) || folder.contains(QLatin1Char('`'))) {
-            q->actionNotConverted(filter, zvTr("The folder \"%1\" names a variable, which cannot be resolved.", folder));
+            q->actionNotConverted(filter, zvTr("the folder \"%1\" names a variable, which cannot be resolved", folder));
         } else {
             // Trailing "/" and "/." only say how procmail stores the folder.
             if (folder.endsWith(QLatin1String("/."))) {
@@ -560,7 +560,7 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
                 folder.chop(1);
             }
             if (!q->createFilterAction(filter, recipe.flags.copy ? QStringLiteral("copy") : QStringLiteral("transfer"), folder)) {
-                q->actionNotConverted(filter, zvTr("The folder \"%1\" could not be carried over.", folder));
+                q->actionNotConverted(filter, zvTr("the folder \"%1\" could not be carried over", folder));
             }
         }
         filter->setStopProcessingHere(delivers);

@@ -132,7 +132,7 @@ void FilterImporterSylpheed::Private::parseRule(const QDomElement &rule)
         }
     }
     if (!hasConditions) {
-        q->rejectFilter(filter, zvTr("The rule has no condition; Sylpheed never applies such a rule."));
+        q->rejectFilter(filter, zvTr("the rule has no condition; Sylpheed never applies such a rule"));
     }
     q->appendFilter(filter);
 }
@@ -160,7 +160,7 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
         SearchRule::Function function = functionOfType(type);
         if (function == SearchRule::FuncNone) {
             qCDebug(TRAVIK_LOG) << " Attr type not implemented :" << type;
-            q->conditionNotConverted(filter, zvTr("The condition \"%1\" compares with \"%2\", which is not supported.", tag, type));
+            q->conditionNotConverted(filter, zvTr("the condition \"%1\" compares with \"%2\", which is not supported", tag, type));
             continue;
         }
         // The text conditions compare text, or (on headers) look addresses
@@ -171,14 +171,14 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
         const bool addressBook = function == SearchRule::FuncIsInAddressbook || function == SearchRule::FuncIsNotInAddressbook;
         if (textTag && !isTextFunction(function)
             && (!addressBook || (tag != QLatin1String("match-header") && tag != QLatin1String("match-to-or-cc")))) {
-            q->conditionNotConverted(filter, zvTr("The condition \"%1\" compares with \"%2\", which is not supported.", tag, type));
+            q->conditionNotConverted(filter, zvTr("the condition \"%1\" compares with \"%2\", which is not supported", tag, type));
             continue;
         }
         // Sylpheed may compare with case; this library always ignores it, so
         // only a negated comparison keeps (or narrows) its meaning.
         const bool caseSensitive = e.attribute(QStringLiteral("case")) == QLatin1String("true");
         if (caseSensitive && isTextFunction(function) && !ImporterRules::isNegated(function)) {
-            q->conditionNotConverted(filter, zvTr("The condition \"%1\" tells upper from lower case, which is not supported.", tag));
+            q->conditionNotConverted(filter, zvTr("the condition \"%1\" tells upper from lower case, which is not supported", tag));
             continue;
         }
 
@@ -186,7 +186,7 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             && !QRegularExpression(text, QRegularExpression::CaseInsensitiveOption).isValid()) {
             // A negated rule on an expression that does not compile would
             // hold for every message.
-            q->conditionNotConverted(filter, zvTr("The regular expression \"%1\" of the condition \"%2\" is not supported.", text, tag));
+            q->conditionNotConverted(filter, zvTr("the regular expression \"%1\" of the condition \"%2\" is not supported", text, tag));
             continue;
         }
 
@@ -202,7 +202,7 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             const QByteArray field = ImporterRules::headerField(name);
             if (field.isEmpty()) {
                 qCDebug(TRAVIK_LOG) << " match-header not implemented " << name;
-                q->conditionNotConverted(filter, zvTr("The header name \"%1\" cannot be tested.", name));
+                q->conditionNotConverted(filter, zvTr("the header name \"%1\" cannot be tested", name));
                 continue;
             }
             rules.append({field, function, contents});
@@ -211,7 +211,7 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
         } else if (tag == QLatin1String("match-to-or-cc")) {
             // To or Cc, but not Bcc as "<recipients>" would: one rule per header.
             if (!q->appendHeadersRule(filter, {QByteArrayLiteral("to"), QByteArrayLiteral("cc")}, function, contents, conditionCount == 1)) {
-                q->conditionNotConverted(filter, zvTr("The condition on To or Cc cannot be combined with the other conditions of the rule."));
+                q->conditionNotConverted(filter, zvTr("the condition on To or Cc cannot be combined with the other conditions of the rule"));
             }
             continue;
         } else if (tag == QLatin1String("match-body-text")) {
@@ -220,7 +220,7 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             bool ok = false;
             const qint64 days = text.trimmed().toLongLong(&ok);
             if (!ok || days < 0 || (function != SearchRule::FuncGreater && function != SearchRule::FuncLess)) {
-                q->conditionNotConverted(filter, zvTr("The age condition \"%1\" is not understood.", text));
+                q->conditionNotConverted(filter, zvTr("the age condition \"%1\" is not understood", text));
                 continue;
             }
             rules.append({"<age in days>", function, QString::number(days)});
@@ -230,19 +230,19 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             const qint64 kilobytes = text.trimmed().toLongLong(&ok);
             if (!ok || kilobytes < 0 || kilobytes > (std::numeric_limits<qint64>::max() / 1024)
                 || (function != SearchRule::FuncGreater && function != SearchRule::FuncLess)) {
-                q->conditionNotConverted(filter, zvTr("The size condition \"%1\" is not understood.", text));
+                q->conditionNotConverted(filter, zvTr("the size condition \"%1\" is not understood", text));
                 continue;
             }
             rules.append({"<size>", function, QString::number(kilobytes * 1024)});
         } else if (tag == QLatin1String("unread")) {
             if (function != SearchRule::FuncEquals && function != SearchRule::FuncNotEqual) {
-                q->conditionNotConverted(filter, zvTr("The condition \"%1\" compares with \"%2\", which is not supported.", tag, type));
+                q->conditionNotConverted(filter, zvTr("the condition \"%1\" compares with \"%2\", which is not supported", tag, type));
                 continue;
             }
             rules.append({"<status>", function, QStringLiteral("Unread")});
         } else {
             qCDebug(TRAVIK_LOG) << " field not implemented " << tag;
-            q->conditionNotConverted(filter, zvTr("The condition \"%1\" has no counterpart.", tag));
+            q->conditionNotConverted(filter, zvTr("the condition \"%1\" has no counterpart", tag));
             continue;
         }
         for (const ImporterRules::Rule &rule : std::as_const(rules)) {
@@ -281,7 +281,7 @@ void FilterImporterSylpheed::Private::parseActions(MailFilter *filter, const QDo
             converted = false;
         }
         if (!converted) {
-            q->actionNotConverted(filter, zvTr("The action \"%1\" could not be carried over.", tag));
+            q->actionNotConverted(filter, zvTr("the action \"%1\" could not be carried over", tag));
         }
     }
 }
