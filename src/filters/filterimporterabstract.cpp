@@ -349,7 +349,17 @@ bool FilterImporterAbstract::readBytes(QIODevice *device, QByteArray &bytes)
         reportFileProblem(zvTr("The file could not be read."));
         return false;
     }
-    bytes = device->read(kMaximumFileSize + 1);
+    // Piece by piece: asking the device for the whole limit at once
+    // allocates that much for every file, however small.
+    bytes.clear();
+    char chunk[64 * 1024];
+    while (bytes.size() <= kMaximumFileSize) {
+        const qint64 read = device->read(chunk, qint64(sizeof chunk));
+        if (read <= 0) {
+            break;
+        }
+        bytes.append(chunk, qsizetype(read));
+    }
     if (bytes.size() > kMaximumFileSize) {
         bytes.clear();
         reportFileProblem(zvTr("The file is larger than %1 bytes and was not read.", kMaximumFileSize));
