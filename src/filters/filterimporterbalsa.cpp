@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace Travik;
@@ -56,6 +57,12 @@ FilterImporterBalsa::FilterImporterBalsa(QFile *file)
     : FilterImporterAbstract(true)
 {
     if (!file) {
+        return;
+    }
+    // The configuration is read by the file's name: only a plain file of
+    // bounded size, never a device or a pipe that would not end.
+    if (!QFileInfo(file->fileName()).isFile()) {
+        reportFileProblem(zvTr("The file could not be read."));
         return;
     }
     if (file->size() > maximumFileSize()) {

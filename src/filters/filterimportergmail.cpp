@@ -11,7 +11,7 @@
 
 using namespace Travik;
 
-class FilterImporterGmail::Private
+class TRAVIK_NO_EXPORT FilterImporterGmail::Private
 {
 public:
     int mFilterCount = 0;

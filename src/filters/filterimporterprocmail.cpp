@@ -337,7 +337,7 @@ struct Recipe {
 };
 }
 
-class FilterImporterProcmail::Private
+class TRAVIK_NO_EXPORT FilterImporterProcmail::Private
 {
 public:
     explicit Private(FilterImporterProcmail *qq)

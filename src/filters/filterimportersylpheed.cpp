@@ -39,7 +39,7 @@ bool isTextFunction(SearchRule::Function function)
 }
 }
 
-class FilterImporterSylpheed::Private
+class TRAVIK_NO_EXPORT FilterImporterSylpheed::Private
 {
 public:
     explicit Private(FilterImporterSylpheed *qq)

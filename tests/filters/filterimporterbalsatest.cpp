@@ -173,6 +173,15 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), bytes);
     }
 
+    void deviceIsNoConfiguration()
+    {
+        QFile file(u"/dev/zero"_s);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const FilterImporterBalsa importer(&file);
+        QVERIFY(importer.importFilter().isEmpty());
+        QCOMPARE(ImporterTest::outcomes(importer), QStringList{u"file: not imported"_s});
+    }
+
     void defaultPath()
     {
         QCOMPARE(FilterImporterBalsa::defaultFiltersSettingsPath(), QDir::homePath() + u"/.balsa/config"_s);
