@@ -29,6 +29,7 @@
 #include "zvwidgets/zvinputdialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDBusArgument>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -204,6 +205,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
         QCOMPARE(agentFile(), original);
         QVERIFY(!members(mAgent->calls()).contains(u"reload"_s));
+    }
+
+    // A tag listing that arrives while a filter with an add-tag action is
+    // shown refills the row's tag list: the row keeps its tag and nothing
+    // counts as changed.
+    void tagListingKeepsTheRowsTag()
+    {
+        Ombrel::Store *store = Ombrel::Store::instance();
+        store->addTag(u"Zeta"_s);
+        const Ombrel::Tag alpha = store->addTag(u"Alpha"_s);
+        const QByteArray original = "[General]\nfilters=1\n[Filter #0]\nname=Tagged\nidentifier=id0\nAutomaticName=false\n"
+                                    "apply-on=check-mail,manual-filtering\nApplicability=0\nrules=1\nfieldA=List-Id\nfuncA=contains\ncontentsA=s\n"
+                                    "actions=1\naction-name-0=add tag\naction-args-0="
+            + alpha.url().toString().toUtf8() + "\n";
+        QPointer<QyFilterDialog> dialog = openDialog(original);
+        FilterManager *manager = FilterManager::instance();
+        QTRY_COMPARE(manager->tagList().size(), 2);
+        const auto tagCombos = dialog->findChildren<QComboBox *>();
+        QComboBox *tagCombo = nullptr;
+        for (QComboBox *candidate : tagCombos) {
+            if (candidate->isVisible() && candidate->currentText() == u"Alpha"_s) {
+                tagCombo = candidate;
+            }
+        }
+        QVERIFY(tagCombo);
+
+        store->addTag(u"Late"_s);
+        QTRY_COMPARE(manager->tagList().size(), 3);
+        QTRY_COMPARE(tagCombo->count(), 3);
+        QCOMPARE(tagCombo->currentText(), u"Alpha"_s);
+        QVERIFY(!dialogButton(*dialog, QDialogButtonBox::Apply)->isEnabled());
+        dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(agentFile(), original);
     }
 
     void cancelStoresNothing()
