@@ -6,7 +6,12 @@
 #include "kernel/travik_debug.h"
 
 #include "filters/filterimporterabstract.h"
+#include "filters/filterimporterbalsa.h"
+#include "filters/filterimporterclawsmail.h"
 #include "filters/filterimporterevolution.h"
+#include "filters/filterimportergmail.h"
+#include "filters/filterimporterprocmail.h"
+#include "filters/filterimportersylpheed.h"
 #include "filters/filterimporterthunderbird.h"
 #include "filters/selectthunderbirdfilterfilesdialog.h"
 
@@ -106,15 +111,15 @@ SourceDialog sourceDialog(FilterImporterExporter::FilterType type)
     case FilterImporterExporter::EvolutionFilters:
         return {zvTrc("@title:window", "Import Evolution Filters"), FilterImporterEvolution::defaultFiltersSettingsPath()};
     case FilterImporterExporter::SylpheedFilters:
-        return {zvTrc("@title:window", "Import Sylpheed Filters"), QDir::homePath()};
+        return {zvTrc("@title:window", "Import Sylpheed Filters"), FilterImporterSylpheed::defaultFiltersSettingsPath()};
     case FilterImporterExporter::ProcmailFilters:
-        return {zvTrc("@title:window", "Import Procmail Filters"), QDir::homePath()};
+        return {zvTrc("@title:window", "Import Procmail Filters"), FilterImporterProcmail::defaultFiltersSettingsPath()};
     case FilterImporterExporter::BalsaFilters:
-        return {zvTrc("@title:window", "Import Balsa Filters"), QDir::homePath()};
+        return {zvTrc("@title:window", "Import Balsa Filters"), FilterImporterBalsa::defaultFiltersSettingsPath()};
     case FilterImporterExporter::ClawsMailFilters:
-        return {zvTrc("@title:window", "Import Claws Mail Filters"), QDir::homePath()};
+        return {zvTrc("@title:window", "Import Claws Mail Filters"), FilterImporterClawsMails::defaultFiltersSettingsPath()};
     case FilterImporterExporter::GmailFilters:
-        return {zvTrc("@title:window", "Import Gmail Filters"), QDir::homePath()};
+        return {zvTrc("@title:window", "Import Gmail Filters"), FilterImporterGmail::defaultFiltersSettingsPath()};
     case FilterImporterExporter::ThunderbirdFilters:
     case FilterImporterExporter::IcedoveFilters:
     case FilterImporterExporter::SeaMonkeyFilters:
@@ -142,16 +147,28 @@ void readFile(ImportResult &result, FilterImporterExporter::FilterType type, QFi
     case FilterImporterExporter::EvolutionFilters:
         runImporter<FilterImporterEvolution>(result, &file);
         return;
+    case FilterImporterExporter::SylpheedFilters:
+        runImporter<FilterImporterSylpheed>(result, &file);
+        return;
+    case FilterImporterExporter::ProcmailFilters:
+        runImporter<FilterImporterProcmail>(result, static_cast<QIODevice *>(&file));
+        return;
+    case FilterImporterExporter::BalsaFilters:
+        runImporter<FilterImporterBalsa>(result, &file);
+        return;
+    case FilterImporterExporter::ClawsMailFilters:
+        runImporter<FilterImporterClawsMails>(result, &file);
+        return;
+    case FilterImporterExporter::GmailFilters:
+        runImporter<FilterImporterGmail>(result, &file);
+        return;
     case FilterImporterExporter::ThunderbirdFilters:
     case FilterImporterExporter::IcedoveFilters:
     case FilterImporterExporter::SeaMonkeyFilters:
         runImporter<FilterImporterThunderbird>(result, &file, true);
         return;
-    default:
-        break;
     }
-    qCWarning(TRAVIK_LOG) << "No importer for filter source" << int(type);
-    result.report.append(zvTr("Filters of this program cannot be imported by this version."));
+    qCWarning(TRAVIK_LOG) << "Unknown filter source" << int(type);
 }
 
 QString thunderbirdSettingsPath(FilterImporterExporter::FilterType type)

@@ -221,6 +221,17 @@ private Q_SLOTS:
         }
         QTest::newRow("evolution") << int(FilterImporterExporter::EvolutionFilters) << u"filters.xml"_s << QStringList{u"Invoices"_s}
                                    << QStringList{u"Nothing left"_s} << QStringList{} << QStringList{};
+        QTest::newRow("sylpheed") << int(FilterImporterExporter::SylpheedFilters) << u"filter.xml"_s << QStringList{u"Invoices"_s, u"Backup"_s}
+                                  << QStringList{} << QStringList{u"Backup"_s} << QStringList{};
+        QTest::newRow("procmail") << int(FilterImporterExporter::ProcmailFilters) << u"procmailrc"_s
+                                  << QStringList{u"Procmail filter 1"_s, u"Procmail filter 2"_s} << QStringList{}
+                                  << QStringList{u"Procmail filter 2"_s} << QStringList{};
+        QTest::newRow("balsa") << int(FilterImporterExporter::BalsaFilters) << u"balsa-config"_s << QStringList{u"Play"_s}
+                               << QStringList{} << QStringList{u"Play"_s} << QStringList{u"Play"_s, u"Nothing left"_s};
+        QTest::newRow("claws mail") << int(FilterImporterExporter::ClawsMailFilters) << u"matcherrc"_s << QStringList{}
+                                    << QStringList{} << QStringList{} << QStringList{u"Invoices"_s, u"Junk"_s};
+        QTest::newRow("gmail") << int(FilterImporterExporter::GmailFilters) << u"mailFilters.xml"_s << QStringList{}
+                               << QStringList{} << QStringList{} << QStringList{u"Gmail filter 1"_s, u"Gmail filter 2"_s};
     }
 
     void importEachSource()
