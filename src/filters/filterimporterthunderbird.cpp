@@ -266,14 +266,14 @@ public:
 
 void FilterImporterThunderbird::Private::readLines(const QString &text)
 {
-    static const QString kName = QStringLiteral("name=");
-    static const QString kAction = QStringLiteral("action=");
-    static const QString kActionValue = QStringLiteral("actionValue=");
-    static const QString kEnabled = QStringLiteral("enabled=");
-    static const QString kCondition = QStringLiteral("condition=");
-    static const QString kType = QStringLiteral("type=");
-    static const QString kVersion = QStringLiteral("version=");
-    static const QString kLogging = QStringLiteral("logging=");
+    static const QString nameKey = QStringLiteral("name=");
+    static const QString actionKey = QStringLiteral("action=");
+    static const QString actionValueKey = QStringLiteral("actionValue=");
+    static const QString enabledKey = QStringLiteral("enabled=");
+    static const QString conditionKey = QStringLiteral("condition=");
+    static const QString typeKey = QStringLiteral("type=");
+    static const QString versionKey = QStringLiteral("version=");
+    static const QString loggingKey = QStringLiteral("logging=");
 
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -281,36 +281,36 @@ void FilterImporterThunderbird::Private::readLines(const QString &text)
         if (line.isEmpty()) {
             continue;
         }
-        if (line.startsWith(kName)) {
-            beginFilter(lineValue(line, kName.size()));
-        } else if (line.startsWith(kAction)) {
-            const QString action = lineValue(line, kAction.size());
+        if (line.startsWith(nameKey)) {
+            beginFilter(lineValue(line, nameKey.size()));
+        } else if (line.startsWith(actionKey)) {
+            const QString action = lineValue(line, actionKey.size());
             QString value;
-            const bool hasValue = i + 1 < lines.size() && lines.at(i + 1).trimmed().startsWith(kActionValue);
+            const bool hasValue = i + 1 < lines.size() && lines.at(i + 1).trimmed().startsWith(actionValueKey);
             if (hasValue) {
-                value = lineValue(lines.at(++i).trimmed(), kActionValue.size());
+                value = lineValue(lines.at(++i).trimmed(), actionValueKey.size());
             }
             if (current) {
                 applyAction(action, value, hasValue);
             }
-        } else if (line.startsWith(kEnabled)) {
-            if (current && lineValue(line, kEnabled.size()) == u"no"_s) {
+        } else if (line.startsWith(enabledKey)) {
+            if (current && lineValue(line, enabledKey.size()) == u"no"_s) {
                 current->setEnabled(false);
             }
-        } else if (line.startsWith(kCondition)) {
+        } else if (line.startsWith(conditionKey)) {
             if (current) {
-                applyCondition(lineValue(line, kCondition.size()));
+                applyCondition(lineValue(line, conditionKey.size()));
             }
-        } else if (line.startsWith(kType)) {
+        } else if (line.startsWith(typeKey)) {
             if (current) {
-                applyType(lineValue(line, kType.size()));
+                applyType(lineValue(line, typeKey.size()));
             }
-        } else if (line.startsWith(kVersion)) {
-            if (lineValue(line, kVersion.size()).toInt() != 9) {
+        } else if (line.startsWith(versionKey)) {
+            if (lineValue(line, versionKey.size()).toInt() != 9) {
                 qCDebug(TRAVIK_LOG) << " thunderbird filter version different of 9 need to look at if it changed";
             }
-        } else if (line.startsWith(kLogging)) {
-            const QString value = lineValue(line, kLogging.size());
+        } else if (line.startsWith(loggingKey)) {
+            const QString value = lineValue(line, loggingKey.size());
             if (value != u"yes"_s && value != u"no"_s) {
                 qCDebug(TRAVIK_LOG) << " Logging option not implemented " << value;
             }

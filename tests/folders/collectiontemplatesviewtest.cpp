@@ -287,7 +287,7 @@ void CollectionTemplatesViewTest::listChoices()
     // The choices belong to the folder that was loaded.
     Ombrel::Collection other = Ombrel::Store::instance()->addCollection(m_folder, u"Other"_s);
     widget.save(other);
-    QCOMPARE(fileContent(listFile()), withIds(fileContent(QFINDTESTDATA("data/messagelist-choices.rc"))));
+    QCOMPARE(fileContent(listFile()), withIds(fileContent(QFINDTESTDATA("data/message-list-choices.rc"))));
 }
 
 void CollectionTemplatesViewTest::listChoicesConfigureButton()
