@@ -57,6 +57,15 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
+// A stream form with null strings written as empty ones: a missing key reads
+// as a null text and the same key written empty reads as an empty one, which
+// mean the same. (The stream writes a null string's length as 0xffffffff; an
+// int of -1 at the same place on both sides is changed alike.)
+inline QByteArray nullsAsEmpty(QByteArray stream)
+{
+    return stream.replace(QByteArrayView("\xff\xff\xff\xff", 4), QByteArrayView("\0\0\0\0", 4));
+}
+
 // A folder of this process for the files a harness writes (in memory where
 // /dev/shm exists: file systems are the slow part of those harnesses).
 inline QString workFolder(const char *harness)

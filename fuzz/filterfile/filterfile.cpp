@@ -46,11 +46,7 @@ QByteArray write(const Filters &filters, const QString &path)
     return FuzzCheck::readFile(path);
 }
 
-// The stream form of the filters, with null strings written as empty ones:
-// a missing key reads as a null text and the same key written empty reads
-// as an empty one, which mean the same. (The stream writes a null string's
-// length as 0xffffffff; an int of -1 at the same place on both sides is
-// changed alike.)
+// The stream form of the filters, null and empty texts alike.
 QByteArray streamForm(const Filters &filters)
 {
     QByteArray bytes;
@@ -58,7 +54,7 @@ QByteArray streamForm(const Filters &filters)
     for (const MailFilter *filter : filters.list) {
         stream << *filter;
     }
-    return bytes.replace(QByteArrayView("\xff\xff\xff\xff", 4), QByteArrayView("\0\0\0\0", 4));
+    return FuzzCheck::nullsAsEmpty(bytes);
 }
 
 }

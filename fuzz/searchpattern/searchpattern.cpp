@@ -103,7 +103,9 @@ void configForm(const QByteArray &text)
     const SearchPattern expected = firstRules(pattern);
     FUZZ_CHECK_EQUAL(back.name(), expected.name(), "the name reads back");
     FUZZ_CHECK(back.matchOperator() == expected.matchOperator(), "the operator reads back");
-    FUZZ_CHECK_EQUAL(back.serialize(), expected.serialize(), "the rules read back");
+    // A rule's missing contents key reads as a null text, written back as an
+    // empty one.
+    FUZZ_CHECK_EQUAL(FuzzCheck::nullsAsEmpty(back.serialize()), FuzzCheck::nullsAsEmpty(expected.serialize()), "the rules read back");
 }
 
 void streamForm(const QByteArray &bytes)

@@ -196,9 +196,14 @@ QByteArray headerTextForGMime(const QByteArray &value)
         const auto plain = [](char c) {
             return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
         };
+        // Only the base64 alphabet: then the word and its Q form are both
+        // one atom, and an address list keeps its shape.
+        const auto base64 = [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+        };
         const QByteArrayView charset(text.constData() + start + 2, charsetEnd - start - 2);
         const QByteArrayView payload(text.constData() + charsetEnd + 3, payloadEnd - charsetEnd - 3);
-        if (!std::all_of(charset.begin(), charset.end(), plain) || !std::all_of(payload.begin(), payload.end(), plain)) {
+        if (!std::all_of(charset.begin(), charset.end(), plain) || !std::all_of(payload.begin(), payload.end(), base64)) {
             continue;
         }
         const QByteArray bytes = transferDecode(payload.toByteArray(), Headers::CEbase64);

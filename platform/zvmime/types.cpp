@@ -101,12 +101,32 @@ Types::Mailbox mailboxFrom(InternetAddress *ia)
     return Types::Mailbox(gName(ia), addr ? QByteArray(addr) : QByteArray());
 }
 
+// Whether a name holds a word too long for one line beside an "=": GMime's
+// phrase writer turns such a word into Q-encoded words but leaves its "="
+// unescaped, and the name no longer reads back. (It starts encoding words of
+// 77 characters; a shorter bound keeps clear of where exactly.)
+bool hasLongWordWithEquals(const QString &name)
+{
+    if (!name.contains(u'=')) {
+        return false;
+    }
+    constexpr qsizetype longWord = 60;
+    qsizetype run = 0;
+    for (const QChar c : name) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run >= longWord) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A name for GMime's writer. GMime writes a name that holds a literal "=?"
 // unencoded (quoted or not), and any reader then decodes it: such a name goes
 // in as encoded words already, which GMime passes on unchanged.
 QByteArray nameForGMime(const QString &name)
 {
-    return mustEncodeWholly(name) ? encodeAllWords(name) : name.toUtf8();
+    return mustEncodeWholly(name) || hasLongWordWithEquals(name) ? encodeAllWords(name) : name.toUtf8();
 }
 
 InternetAddress *newMailbox(const Types::Mailbox &mb)
@@ -118,6 +138,9 @@ InternetAddress *newMailbox(const Types::Mailbox &mb)
 
 InternetAddressList *toGList(const QList<Types::Address> &list)
 {
+    // Writing goes through GMime's default format options, which exist only
+    // once the library is initialized.
+    ensureInitialized();
     InternetAddressList *gl = internet_address_list_new();
     for (const Types::Address &a : list) {
         if (a.isGroup()) {
@@ -141,13 +164,12 @@ InternetAddressList *toGList(const QList<Types::Address> &list)
 }
 }
 
-QList<Types::Address> parseAddressList(const QByteArray &text)
+namespace
+{
+QList<Types::Address> parseWithGMime(const QByteArray &text)
 {
     QList<Types::Address> result;
-    if (text.trimmed().isEmpty()) {
-        return result;
-    }
-    ListHolder holder(internet_address_list_parse(parserOptions(), headerTextForGMime(text).constData()));
+    ListHolder holder(internet_address_list_parse(parserOptions(), text.constData()));
     if (!holder.list) {
         return result;
     }
@@ -172,6 +194,43 @@ QList<Types::Address> parseAddressList(const QByteArray &text)
             continue;
         }
         result.append(address);
+    }
+    return result;
+}
+
+bool sameShape(const QList<Types::Address> &a, const QList<Types::Address> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Types::Address &x, const Types::Address &y) {
+        return x.isGroup() == y.isGroup() && x.mailboxes().size() == y.mailboxes().size();
+    });
+}
+}
+
+QList<Types::Address> parseAddressList(const QByteArray &text)
+{
+    if (text.trimmed().isEmpty()) {
+        return {};
+    }
+    // The names come from the text with its B words rewritten for GMime's
+    // decoder; an address is no place for encoded words, so the addresses
+    // come from the text as written (the rewrite keeps the list's shape).
+    const QByteArray forNames = headerTextForGMime(text);
+    QList<Types::Address> result = parseWithGMime(forNames);
+    QByteArray asWritten = text;
+    asWritten.replace('\0', ' ');
+    if (asWritten == forNames) {
+        return result;
+    }
+    const QList<Types::Address> written = parseWithGMime(asWritten);
+    if (!sameShape(result, written)) {
+        return result;
+    }
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        QList<Types::Mailbox> mailboxes = result.at(i).mailboxes();
+        for (qsizetype j = 0; j < mailboxes.size(); ++j) {
+            mailboxes[j].setAddress(written.at(i).mailboxes().at(j).address());
+        }
+        result[i].setMailboxes(mailboxes);
     }
     return result;
 }

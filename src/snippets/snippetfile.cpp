@@ -13,9 +13,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace
 {
 // Rows that the file counts but holds no key for (unnamed snippets, groups
-// without entries) are recreated as empty rows, unless the count exceeds what
-// the file holds by more than this: such a count is damaged, and only the rows
-// the file holds are loaded.
+// without entries) are recreated as empty rows, up to this many in the whole
+// file: a count that asks for more is damaged, and only the rows the file
+// holds are loaded for it. (A bound per count alone would let a thousand
+// damaged groups ask for a million rows.)
 constexpr qint64 MaxUnlistedRows = 1000;
 
 const QString SnippetPartGroup = u"SnippetPart"_s;
@@ -59,11 +60,15 @@ QList<qint64> presentIndices(const QStringList &names, const QRegularExpression 
     return indices;
 }
 
-// The indices from 0 to count - 1 to read: all of them while the count is
-// plausible, else only those the file holds.
-QList<qint64> indicesToRead(qint64 count, const QList<qint64> &present, const char *what, const QString &file)
+// The indices from 0 to count - 1 to read: all of them while the empty rows
+// they add fit in what is left of `unlistedBudget`, else only those the file
+// holds.
+QList<qint64> indicesToRead(qint64 count, const QList<qint64> &present, const char *what, const QString &file,
+                            qint64 &unlistedBudget)
 {
-    if (count - present.size() <= MaxUnlistedRows) {
+    const qint64 unlisted = count - present.size();
+    if (unlisted <= unlistedBudget) {
+        unlistedBudget -= unlisted;
         QList<qint64> all;
         all.reserve(count);
         for (qint64 i = 0; i < count; ++i) {
@@ -142,16 +147,18 @@ Content read(const ZvConfig &config)
     Content content;
     const QString file = config.filePath();
 
+    qint64 unlistedBudget = MaxUnlistedRows;
     const qint64 groupCount = readCount(config.group(SnippetPartGroup), u"snippetGroupCount"_s);
-    const QList<qint64> groups =
-        indicesToRead(groupCount, presentIndices(config.groupList(), groupPattern(), groupCount), "groups", file);
+    const QList<qint64> groups = indicesToRead(
+        groupCount, presentIndices(config.groupList(), groupPattern(), groupCount), "groups", file, unlistedBudget);
     for (qint64 i : groups) {
         const ZvConfigGroup group = config.group(groupName(i));
         Group read;
         read.name = group.readEntry(u"Name"_s, QString());
         const qint64 snippetCount = readCount(group, u"snippetCount"_s);
         const QList<qint64> rows = indicesToRead(
-            snippetCount, presentIndices(group.keyList(), snippetKeyPattern(), snippetCount), "snippets", file);
+            snippetCount, presentIndices(group.keyList(), snippetKeyPattern(), snippetCount), "snippets", file,
+            unlistedBudget);
         read.snippets.reserve(rows.size());
         for (qint64 j : rows) {
             read.snippets.append(readSnippet(group, j));

@@ -186,6 +186,19 @@ private Q_SLOTS:
             << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\nsnippetCount=9\n"
                           "snippetName_01=x\n")
             << QStringList{u"G A"_s} + QStringList(9, u"  S ||||||||"_s) << 0;
+        {
+            // Each count alone is plausible; together they would ask for a
+            // million empty rows.
+            QByteArray file("[SnippetPart]\nsnippetGroupCount=1000\n");
+            for (int i = 0; i < 999; ++i) {
+                file += "[SnippetGroup_" + QByteArray::number(i) + "]\nsnippetCount=1000\n";
+            }
+            file += "[SnippetGroup_999]\nName=last\nsnippetCount=1000\nsnippetName_5=kept\n";
+            // The first group's empty rows use up what the file may add.
+            const QStringList rows = QStringList{u"G "_s} + QStringList(1000, u"  S ||||||||"_s) + QStringList(998, u"G "_s)
+                + QStringList{u"G last"_s, u"  S kept||||||||"_s};
+            QTest::newRow("many plausible counts") << file << rows << 0;
+        }
         QTest::newRow("huge variable count")
             << QByteArray("[SavedVariablesPart]\nvariablesCount=2000000000\nvariableName_0=$a$\nvariableValue_0=1\n")
             << QStringList() << 1;

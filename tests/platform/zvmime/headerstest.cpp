@@ -24,6 +24,16 @@ class HeadersTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // First in this process on purpose: an address list is written before
+    // the layer has read or decoded anything.
+    void addressWrittenFirst()
+    {
+        Message msg;
+        msg.to()->addAddress("to@x.org", QStringLiteral("To"));
+        msg.assemble();
+        QVERIFY(msg.encodedContent().contains("To: To <to@x.org>"));
+    }
+
     void createHeader_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -174,6 +184,38 @@ private Q_SLOTS:
                                                << QStringLiteral("abdef.pdf");
     }
 
+    // Text shaped like encoded words in an address stays as written, in
+    // the message and in a typed list, while names beside it are decoded.
+    void encodedWordsInAddresses_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bare address") << QByteArray("=?utf-8?B?YWI=?=@x.org") << QByteArray("=?utf-8?B?YWI=?=@x.org") << QString();
+        QTest::newRow("address without domain") << QByteArray("=?U-8?B?Sorgs=?=TF") << QByteArray("=?U-8?B?Sorgs=?=TF") << QString();
+        QTest::newRow("encoded name and address") << QByteArray("=?utf-8?b?YQ==?= =?utf-8?b?Yg==?= <=?x?b?YWI=?=@y.org>")
+                                                  << QByteArray("=?x?b?YWI=?=@y.org") << QStringLiteral("ab");
+    }
+
+    void encodedWordsInAddresses()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, address);
+        QFETCH(QString, name);
+        Message holder;
+        holder.setContent("To: " + list + "\n\nbody\n");
+        QCOMPARE(holder.to()->mailboxes().size(), 1);
+        QCOMPARE(holder.to()->mailboxes().constFirst().address(), address);
+        QCOMPARE(holder.to()->mailboxes().constFirst().name(), name);
+        const QList<Types::Mailbox> typed = Types::Mailbox::listFromUnicodeString(QString::fromLatin1(list));
+        QCOMPARE(typed.size(), 1);
+        QCOMPARE(typed.constFirst().address(), address);
+        // The list's text form reads back to the same address.
+        const QList<Types::Mailbox> again = Types::Mailbox::listFromUnicodeString(typed.constFirst().prettyAddress());
+        QCOMPARE(again.value(0).address(), address);
+        QCOMPARE(again.value(0).name(), name);
+    }
+
     void encodedWords()
     {
         QFETCH(QByteArray, line);
@@ -244,6 +286,8 @@ private Q_SLOTS:
         QTest::newRow("end of an encoded word") << QStringLiteral("M\u00fcller ?= x");
         QTest::newRow("control character") << QStringLiteral("B \u0001b");
         QTest::newRow("equals sign beside non-ASCII") << QStringLiteral("J\u00fcrgen Vy1=");
+        QTest::newRow("equals sign ending an overlong word")
+            << QString(QStringLiteral("s").repeated(52) + QStringLiteral("v").repeated(70) + QStringLiteral("TF-8TTT= Maier"));
     }
 
     // A subject written by the layer reads back as it was set, also when it
