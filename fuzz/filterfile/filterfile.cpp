@@ -72,9 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Filters first;
     read(input, first);
-    for (const MailFilter *filter : std::as_const(first.list)) {
+    for (MailFilter *filter : std::as_const(first.list)) {
         (void)filter->asString();
         FilterSieveCheck::check(*filter);
+        // An empty icon ("Icon=" in the file) is written as no icon at all,
+        // which reads as the default icon: the same filter from then on.
+        if (filter->icon().isEmpty()) {
+            filter->setIcon(QStringLiteral("system-run"));
+        }
     }
     const QByteArray written = write(first, workFolder() + QStringLiteral("/first"));
     Filters second;
