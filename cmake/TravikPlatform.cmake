@@ -8,7 +8,9 @@ include(GenerateExportHeader)
 # platform/, as the real platform library would be. Symbols are hidden unless
 # marked with the generated <NAME>_EXPORT macro; the header is included as
 # "<name>/<name>_export.h". Headers are included as "<name>/<file>.h" by
-# everything that links the layer.
+# everything that links the layer. The layer installs beside the library, with
+# its headers below include/TravikPlatform, in the package's export set
+# (Travik::<name>).
 function(travik_add_platform_layer name)
   cmake_parse_arguments(L "" "TRANSLATION_DOMAIN" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} SHARED ${L_SOURCES})
@@ -21,10 +23,16 @@ function(travik_add_platform_layer name)
     EXPORT_NAME ${name})
   target_include_directories(${name} PUBLIC
     "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>"
-    "$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/platform>")
+    "$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/platform>"
+    "$<INSTALL_INTERFACE:${TRAVIK_PLATFORM_INSTALL_INCLUDEDIR}>")
+  target_compile_features(${name} PUBLIC cxx_std_20)
   if(L_TRANSLATION_DOMAIN)
     target_compile_definitions(${name} PRIVATE TRANSLATION_DOMAIN="${L_TRANSLATION_DOMAIN}")
   endif()
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
   set_property(GLOBAL APPEND PROPERTY TRAVIK_PLATFORM_LAYERS ${name})
+  travik_install_library(${name})
+  travik_install_headers("${CMAKE_CURRENT_SOURCE_DIR}" "${TRAVIK_PLATFORM_INSTALL_INCLUDEDIR}/${name}")
+  install(FILES "${PROJECT_BINARY_DIR}/platform/${name}/${name}_export.h"
+    DESTINATION "${TRAVIK_PLATFORM_INSTALL_INCLUDEDIR}/${name}")
 endfunction()
