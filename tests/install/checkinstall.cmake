@@ -110,8 +110,8 @@ if(_failures)
   message(FATAL_ERROR "The installed library is incomplete:\n  ${_text}")
 endif()
 
-# Every installed header compiles in a host with nothing but the package's
-# include directories: one source including them all.
+# Every installed header finds what it includes in a host with nothing but the
+# package's include directories: one source including them all.
 file(GLOB_RECURSE _headers RELATIVE "${_prefix}/${INCLUDEDIR}" "${_prefix}/${INCLUDEDIR}/*.h")
 list(SORT _headers)
 set(_all "// Every installed header.\n")
@@ -131,7 +131,7 @@ if(HOST_LINK_FLAGS)
 endif()
 run("Configuring the host" "${CMAKE_COMMAND}" -S "${HOST_SOURCE_DIR}" -B "${WORK_DIR}/host"
   -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" ${_options} "-DCMAKE_BUILD_TYPE=${CONFIG}"
-  "-DCMAKE_PREFIX_PATH=${_prefix}" "-DINSTALLED_HOST_EXTRA_SOURCES=${WORK_DIR}/allheaders.cpp")
+  "-DCMAKE_PREFIX_PATH=${_prefix}" "-DINSTALLED_HOST_HEADER_CHECK=${WORK_DIR}/allheaders.cpp")
 run("Building the host" "${CMAKE_COMMAND}" --build "${WORK_DIR}/host" --config "${CONFIG}")
 # The host runs offscreen with a home of its own, so that it reads and writes
 # none of the user's files.
