@@ -2,6 +2,7 @@
 
 #include "drafna/drafnautil.h"
 
+#include <QGlobalStatic>
 #include <QSet>
 
 namespace
@@ -89,10 +90,14 @@ Ombrel::MDNStateAttribute::MDNSentState MDNAdviceHelper::dispositionToSentState(
 
 namespace Drafna
 {
+namespace
+{
+Q_GLOBAL_STATIC(MDNAdviceHelper, s_helper)
+}
+
 MDNAdviceHelper *MDNAdviceHelper::instance()
 {
-    static MDNAdviceHelper helper;
-    return &helper;
+    return s_helper();
 }
 
 MDNAdviceHelper::Decision MDNAdviceHelper::checkAndSetMDNInfo(const Ombrel::Item &item, ZvMime::MDN::DispositionType type, bool automatic) const

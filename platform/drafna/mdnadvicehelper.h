@@ -26,6 +26,7 @@ namespace Drafna
 //     address (addresses compared ignoring case);
 //   - SendAutomatically: none of the above.
 // Any answer but SendAutomatically means: ask the user, or send nothing.
+// Thread-safe: the helper holds no state.
 class DRAFNA_EXPORT MDNAdviceHelper
 {
 public:

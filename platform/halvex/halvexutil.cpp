@@ -4,6 +4,7 @@
 #include "zvwidgets/zvfiledialog.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QGlobalStatic>
 #include <QDesktopServices>
 #include <QSaveFile>
 #include <QUrl>
@@ -12,11 +13,7 @@ namespace Halvex::Util
 {
 namespace
 {
-HelpHandler &helpHandler()
-{
-    static HelpHandler handler;
-    return handler;
-}
+Q_GLOBAL_STATIC(HelpHandler, s_helpHandler)
 }
 
 bool isImapResource(const QString &identifier)
@@ -47,8 +44,8 @@ bool saveTextAs(const QString &text, const QString &filter, QWidget *parent, con
 
 void invokeHelp(const QString &docFile, const QString &anchor)
 {
-    if (helpHandler()) {
-        helpHandler()(docFile, anchor);
+    if (*s_helpHandler) {
+        (*s_helpHandler)(docFile, anchor);
         return;
     }
     QUrl url;
@@ -62,8 +59,8 @@ void invokeHelp(const QString &docFile, const QString &anchor)
 
 HelpHandler setHelpHandler(HelpHandler handler)
 {
-    HelpHandler previous = helpHandler();
-    helpHandler() = std::move(handler);
+    HelpHandler previous = *s_helpHandler;
+    *s_helpHandler = std::move(handler);
     return previous;
 }
 }

@@ -29,6 +29,6 @@ HALVEX_EXPORT bool saveTextAs(const QString &text, const QString &filter, QWidge
 using HelpHandler = std::function<void(const QString &docFile, const QString &anchor)>;
 HALVEX_EXPORT void invokeHelp(const QString &docFile, const QString &anchor = QString());
 // Installs a handler for later calls and returns the previous one; an empty
-// handler restores the default.
+// handler restores the default. Use from the GUI thread only.
 HALVEX_EXPORT HelpHandler setHelpHandler(HelpHandler handler);
 }

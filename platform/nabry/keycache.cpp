@@ -3,6 +3,7 @@
 #include <gpgme++/context.h>
 #include <gpgme++/keylistresult.h>
 
+#include <QGlobalStatic>
 #include <QString>
 
 namespace Nabry
@@ -36,10 +37,14 @@ bool sameId(const char *a, const std::string &b)
 }
 }
 
+namespace
+{
+Q_GLOBAL_STATIC(std::shared_ptr<KeyCache>, s_cache, std::make_shared<KeyCache>())
+}
+
 std::shared_ptr<KeyCache> KeyCache::mutableInstance()
 {
-    static const std::shared_ptr<KeyCache> cache(new KeyCache);
-    return cache;
+    return *s_cache;
 }
 
 std::shared_ptr<const KeyCache> KeyCache::instance()

@@ -12,7 +12,7 @@ namespace Nabry
 {
 // The process-wide cache of the user's keys of both protocols (OpenPGP and
 // S/MIME). The keys are listed through GpgME, synchronously, on the first
-// question after creation or reload(); main thread only.
+// question after creation or reload(). Use from the GUI thread only.
 class NABRY_EXPORT KeyCache
 {
 public:

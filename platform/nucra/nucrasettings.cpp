@@ -1,14 +1,17 @@
 #include "nucra/nucrasettings.h"
 
+#include <QtCore/qapplicationstatic.h>
+
 #include <memory>
 
 namespace
 {
-std::unique_ptr<Nucra::NucraSettings> &instance()
-{
-    static std::unique_ptr<Nucra::NucraSettings> settings;
-    return settings;
-}
+// The process-wide settings; they end with the application. resetSelf()
+// deletes them and the next self() makes new ones.
+struct SettingsHolder {
+    std::unique_ptr<Nucra::NucraSettings> settings;
+};
+Q_APPLICATION_STATIC(SettingsHolder, s_settings)
 }
 
 Nucra::NucraSettings::NucraSettings(QObject *parent)
@@ -18,15 +21,16 @@ Nucra::NucraSettings::NucraSettings(QObject *parent)
 
 Nucra::NucraSettings *Nucra::NucraSettings::self()
 {
-    if (!instance()) {
-        instance().reset(new NucraSettings());
+    std::unique_ptr<NucraSettings> &settings = s_settings->settings;
+    if (!settings) {
+        settings.reset(new NucraSettings());
     }
-    return instance().get();
+    return settings.get();
 }
 
 void Nucra::NucraSettings::resetSelf()
 {
-    instance().reset();
+    s_settings->settings.reset();
 }
 
 bool Nucra::NucraSettings::useDefaultFonts() const

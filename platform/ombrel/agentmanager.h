@@ -10,11 +10,14 @@
 namespace Ombrel
 {
 
-// The store's agents. Signals arrive on a later turn than the change.
+// The store's agents. Signals arrive on a later turn than the change. Use
+// from the GUI thread only.
 class OMBREL_EXPORT AgentManager : public QObject
 {
     Q_OBJECT
 public:
+    // Created on first use once the application object exists, and deleted
+    // with it.
     static AgentManager *self();
 
     AgentInstance::List instances() const;

@@ -1,8 +1,8 @@
 #include "ombrel/attribute.h"
 #include "ombrel/attributestream_p.h"
 
+#include <QGlobalStatic>
 #include <QHash>
-#include <QMutex>
 
 namespace Ombrel
 {
@@ -38,20 +38,13 @@ void DefaultAttribute::deserialize(const QByteArray &data)
 namespace
 {
 struct FactoryData {
-    QMutex mutex;
+    FactoryData()
+    {
+        addStandardAttributePrototypes(prototypes);
+    }
     std::map<QByteArray, std::unique_ptr<Attribute>> prototypes;
 };
-
-FactoryData &factory()
-{
-    static FactoryData data;
-    static const bool standardRegistered = [] {
-        addStandardAttributePrototypes(data.prototypes);
-        return true;
-    }();
-    Q_UNUSED(standardRegistered);
-    return data;
-}
+Q_GLOBAL_STATIC(FactoryData, s_factory)
 } // namespace
 
 void AttributeFactory::registerAttribute(Attribute *prototype)
@@ -59,17 +52,14 @@ void AttributeFactory::registerAttribute(Attribute *prototype)
     if (!prototype) {
         return;
     }
-    auto &f = factory();
-    QMutexLocker locker(&f.mutex);
-    f.prototypes[prototype->type()].reset(prototype);
+    s_factory->prototypes[prototype->type()].reset(prototype);
 }
 
 Attribute *AttributeFactory::createAttribute(const QByteArray &type)
 {
-    auto &f = factory();
-    QMutexLocker locker(&f.mutex);
-    const auto it = f.prototypes.find(type);
-    if (it == f.prototypes.end()) {
+    const auto &prototypes = s_factory->prototypes;
+    const auto it = prototypes.find(type);
+    if (it == prototypes.end()) {
         return new DefaultAttribute(type);
     }
     return it->second->clone();
@@ -77,9 +67,7 @@ Attribute *AttributeFactory::createAttribute(const QByteArray &type)
 
 bool AttributeFactory::isRegistered(const QByteArray &type)
 {
-    auto &f = factory();
-    QMutexLocker locker(&f.mutex);
-    return f.prototypes.find(type) != f.prototypes.end();
+    return s_factory->prototypes.contains(type);
 }
 
 AttributeStorage::AttributeStorage(const AttributeStorage &other)

@@ -40,7 +40,8 @@ private:
     QByteArray m_value;
 };
 
-// Process-wide registry of attribute prototypes, keyed by type name.
+// Process-wide registry of attribute prototypes, keyed by type name. Use from
+// the GUI thread only.
 class OMBREL_EXPORT AttributeFactory
 {
 public:

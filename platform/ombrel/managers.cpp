@@ -2,6 +2,11 @@
 #include "ombrel/servermanager.h"
 #include "ombrel/store.h"
 
+#include <QGlobalStatic>
+#include <QtCore/qapplicationstatic.h>
+
+#include <memory>
+
 namespace Ombrel
 {
 
@@ -32,10 +37,30 @@ AgentManager::AgentManager(QObject *parent)
     });
 }
 
+namespace
+{
+// The process-wide managers; they end with the application.
+struct AgentManagerHolder {
+    std::unique_ptr<AgentManager> manager;
+};
+Q_APPLICATION_STATIC(AgentManagerHolder, s_agentManager)
+
+struct ServerManagerHolder {
+    std::unique_ptr<ServerManager> manager;
+};
+Q_APPLICATION_STATIC(ServerManagerHolder, s_serverManager)
+
+// The instance identifier, from the environment until set.
+Q_GLOBAL_STATIC(QString, s_instanceId, qEnvironmentVariable("OMBREL_INSTANCE"))
+} // namespace
+
 AgentManager *AgentManager::self()
 {
-    static AgentManager *manager = new AgentManager;
-    return manager;
+    std::unique_ptr<AgentManager> &manager = s_agentManager->manager;
+    if (!manager) {
+        manager.reset(new AgentManager);
+    }
+    return manager.get();
 }
 
 void AgentManager::onChanged(const AgentInstance &instance)
@@ -79,15 +104,6 @@ void AgentManager::removeInstance(const AgentInstance &instance)
     Store::instance()->removeAgent(instance.identifier());
 }
 
-namespace
-{
-QString &instanceId()
-{
-    static QString id = qEnvironmentVariable("OMBREL_INSTANCE");
-    return id;
-}
-} // namespace
-
 ServerManager::ServerManager(QObject *parent)
     : QObject(parent)
 {
@@ -106,8 +122,11 @@ ServerManager::ServerManager(QObject *parent)
 
 ServerManager *ServerManager::self()
 {
-    static ServerManager *manager = new ServerManager;
-    return manager;
+    std::unique_ptr<ServerManager> &manager = s_serverManager->manager;
+    if (!manager) {
+        manager.reset(new ServerManager);
+    }
+    return manager.get();
 }
 
 ServerManager::State ServerManager::state()
@@ -149,17 +168,17 @@ QString ServerManager::addNamespace(const QString &string)
 
 QString ServerManager::instanceIdentifier()
 {
-    return instanceId();
+    return *s_instanceId;
 }
 
 bool ServerManager::hasInstanceIdentifier()
 {
-    return !instanceId().isEmpty();
+    return !s_instanceId->isEmpty();
 }
 
 void ServerManager::setInstanceIdentifier(const QString &id)
 {
-    instanceId() = id;
+    *s_instanceId = id;
 }
 
 } // namespace Ombrel

@@ -9,7 +9,8 @@ namespace Ombrel
 {
 
 // State of the storage server. Store::setServerState changes it (tests);
-// stateChanged arrives on a later turn than the change.
+// stateChanged arrives on a later turn than the change. Use from the GUI
+// thread only.
 class OMBREL_EXPORT ServerManager : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
         Preprocessor = 2,
     };
 
+    // Created on first use once the application object exists, and deleted
+    // with it.
     static ServerManager *self();
     static State state();
     static bool isRunning();

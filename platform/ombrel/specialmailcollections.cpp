@@ -5,6 +5,10 @@
 
 #include "zvi18n/zvlocalizedstring.h"
 
+#include <QtCore/qapplicationstatic.h>
+
+#include <memory>
+
 namespace Ombrel
 {
 
@@ -50,10 +54,22 @@ SpecialMailCollections::SpecialMailCollections(QObject *parent)
         Qt::QueuedConnection);
 }
 
+namespace
+{
+// The process-wide collections; they end with the application.
+struct CollectionsHolder {
+    std::unique_ptr<SpecialMailCollections> collections;
+};
+Q_APPLICATION_STATIC(CollectionsHolder, s_collections)
+} // namespace
+
 SpecialMailCollections *SpecialMailCollections::self()
 {
-    static SpecialMailCollections *instance = new SpecialMailCollections;
-    return instance;
+    std::unique_ptr<SpecialMailCollections> &collections = s_collections->collections;
+    if (!collections) {
+        collections.reset(new SpecialMailCollections);
+    }
+    return collections.get();
 }
 
 bool SpecialMailCollections::hasCollection(Type type, const AgentInstance &instance) const

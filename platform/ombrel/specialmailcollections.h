@@ -27,7 +27,8 @@ Q_SIGNALS:
 };
 
 // The special mail collections (inbox, outbox, sent mail, trash, drafts,
-// templates, spam). Signals arrive on a later turn than the change.
+// templates, spam). Signals arrive on a later turn than the change. Use from
+// the GUI thread only.
 class OMBREL_EXPORT SpecialMailCollections : public SpecialCollections
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     };
     Q_ENUM(Type)
 
+    // Created on first use once the application object exists, and deleted
+    // with it.
     static SpecialMailCollections *self();
 
     bool hasCollection(Type type, const AgentInstance &instance) const;

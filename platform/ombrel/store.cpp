@@ -7,9 +7,11 @@
 
 #include <QRegularExpression>
 #include <QUuid>
+#include <QtCore/qapplicationstatic.h>
 
 #include <deque>
 #include <map>
+#include <memory>
 
 namespace Ombrel
 {
@@ -127,10 +129,22 @@ struct Store::Data {
     }
 };
 
+namespace
+{
+// The process-wide store; it ends with the application.
+struct StoreHolder {
+    std::unique_ptr<Store> store;
+};
+Q_APPLICATION_STATIC(StoreHolder, s_store)
+} // namespace
+
 Store *Store::instance()
 {
-    static Store *store = new Store;
-    return store;
+    std::unique_ptr<Store> &store = s_store->store;
+    if (!store) {
+        store.reset(new Store);
+    }
+    return store.get();
 }
 
 Store::Store()

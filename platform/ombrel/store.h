@@ -27,12 +27,16 @@ class ItemFetchScope;
 // announced through the signals below, which the Monitor passes on filtered
 // and queued (on a later turn of the event loop).
 //
-// Hosts and tests seed and inspect it directly; reset() empties it.
+// Hosts and tests seed and inspect it directly; reset() empties it. Use from
+// the GUI thread only.
 class OMBREL_EXPORT Store : public QObject
 {
     Q_OBJECT
 public:
+    // Created on first use once the application object exists, and deleted
+    // with it.
     static Store *instance();
+    ~Store() override;
 
     // Empties the store, forgets pending failures and special collections,
     // and sets the server state back to running.
@@ -162,7 +166,6 @@ Q_SIGNALS:
 
 private:
     Store();
-    ~Store() override;
     struct CollectionRecord;
     struct ItemRecord;
     struct TagRecord;

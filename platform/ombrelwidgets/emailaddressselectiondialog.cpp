@@ -4,6 +4,7 @@
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvmime/types.h"
 
+#include <QGlobalStatic>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -14,11 +15,7 @@
 
 namespace
 {
-Ombrel::EmailAddressSelectionDialog::ExecHandler &execHandler()
-{
-    static Ombrel::EmailAddressSelectionDialog::ExecHandler handler;
-    return handler;
-}
+Q_GLOBAL_STATIC(Ombrel::EmailAddressSelectionDialog::ExecHandler, s_execHandler)
 }
 
 namespace Ombrel
@@ -114,7 +111,7 @@ QList<EmailAddressSelection> EmailAddressSelectionDialog::selectedAddresses() co
 
 int EmailAddressSelectionDialog::exec()
 {
-    if (const ExecHandler &handler = execHandler()) {
+    if (const ExecHandler &handler = *s_execHandler) {
         const int result = handler(this);
         setResult(result);
         return result;
@@ -124,6 +121,6 @@ int EmailAddressSelectionDialog::exec()
 
 EmailAddressSelectionDialog::ExecHandler EmailAddressSelectionDialog::setExecHandler(ExecHandler handler)
 {
-    return std::exchange(execHandler(), std::move(handler));
+    return std::exchange(*s_execHandler, std::move(handler));
 }
 }

@@ -73,6 +73,7 @@ public:
 
     int exec() override;
     // Returns the previous handler; an empty one restores the modal loop.
+    // Use from the GUI thread only.
     static ExecHandler setExecHandler(ExecHandler handler);
 
 private:

@@ -2,7 +2,7 @@
 #include "sendro/transportcombobox.h"
 #include "sendro/transportmanager.h"
 
-#include <QGlobalStatic>
+#include <QtCore/qapplicationstatic.h>
 
 #include <memory>
 
@@ -52,10 +52,11 @@ bool Transport::isValid() const
 
 namespace
 {
+// The process-wide manager; it ends with the application.
 struct ManagerHolder {
     std::unique_ptr<TransportManager> manager;
 };
-Q_GLOBAL_STATIC(ManagerHolder, s_holder)
+Q_APPLICATION_STATIC(ManagerHolder, s_holder)
 }
 
 TransportManager *TransportManager::self()

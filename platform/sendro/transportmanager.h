@@ -9,12 +9,14 @@
 namespace Sendro
 {
 // The process-wide list of transports, in the order they were added, with a
-// default one (the first added until another is chosen). Main thread only;
-// resetSelf() empties it (tests).
+// default one (the first added until another is chosen); resetSelf() empties
+// it (tests). Use from the GUI thread only.
 class SENDRO_EXPORT TransportManager : public QObject
 {
     Q_OBJECT
 public:
+    // Created on first use once the application object exists, and deleted
+    // with it.
     static TransportManager *self();
     static void resetSelf();
 

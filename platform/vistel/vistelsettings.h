@@ -5,8 +5,8 @@
 namespace Vistel
 {
 // The viewer's settings. Only the option the library reads is offered here;
-// it lives in memory (the viewer's configuration file is not emulated).
-// Main thread only.
+// it lives in memory (the viewer's configuration file is not emulated). Use
+// from the GUI thread only.
 class VISTEL_EXPORT VistelSettingsBase
 {
 public:

@@ -1,6 +1,7 @@
 #include "zvidentity/identitymanager.h"
 
 #include <QHash>
+#include <QtCore/qapplicationstatic.h>
 
 namespace ZvIdentityManagementCore
 {
@@ -38,25 +39,19 @@ IdentityManager::~IdentityManager() = default;
 
 namespace
 {
-IdentityManager *&selfInstance()
-{
-    static IdentityManager *instance = nullptr;
-    return instance;
-}
+// The process-wide manager; it ends with the application.
+Q_APPLICATION_STATIC(IdentityManager, s_manager)
 } // namespace
 
 IdentityManager *IdentityManager::self()
 {
-    if (!selfInstance()) {
-        selfInstance() = new IdentityManager;
-    }
-    return selfInstance();
+    return s_manager();
 }
 
 void IdentityManager::resetSelf()
 {
-    if (selfInstance()) {
-        selfInstance()->setIdentities({});
+    if (s_manager.exists()) {
+        s_manager->setIdentities({});
     }
 }
 

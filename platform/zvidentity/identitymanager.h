@@ -15,7 +15,8 @@ namespace ZvIdentityManagementCore
 // Reading (identityForUoid, defaultIdentity, iteration) sees the committed
 // identities. Changes go to a working copy (modifyIdentityForUoid,
 // newFromScratch, removeIdentity, setAsDefault) and take effect with
-// commit(), which emits changed(); rollback() drops them.
+// commit(), which emits changed(); rollback() drops them. Use from the GUI
+// thread only.
 class ZVIDENTITY_EXPORT IdentityManager : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,9 @@ public:
     explicit IdentityManager(QObject *parent = nullptr);
     ~IdentityManager() override;
 
-    // A process-wide manager for hosts that keep one; resetSelf() gives it
-    // back its single default identity (tests).
+    // A process-wide manager for hosts that keep one, created on first use
+    // once the application object exists and deleted with it; resetSelf()
+    // gives it back its single default identity (tests).
     static IdentityManager *self();
     static void resetSelf();
 

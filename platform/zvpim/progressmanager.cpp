@@ -1,5 +1,9 @@
 #include "zvpim/progressmanager.h"
 
+#include <QtCore/qapplicationstatic.h>
+
+#include <memory>
+
 using namespace ZvPIM;
 
 ProgressItem::ProgressItem(const QString &id, const QString &label, const QString &status, bool canBeCanceled)
@@ -71,10 +75,23 @@ void ProgressItem::cancel()
     Q_EMIT progressItemCanceled(this);
 }
 
+namespace
+{
+// The process-wide manager; it ends with the application, and the items
+// still alive, its children, with it.
+struct ManagerHolder {
+    std::unique_ptr<ProgressManager> manager;
+};
+Q_APPLICATION_STATIC(ManagerHolder, s_manager)
+}
+
 ProgressManager *ProgressManager::instance()
 {
-    static ProgressManager *manager = new ProgressManager;
-    return manager;
+    std::unique_ptr<ProgressManager> &manager = s_manager->manager;
+    if (!manager) {
+        manager.reset(new ProgressManager);
+    }
+    return manager.get();
 }
 
 ProgressItem *ProgressManager::createProgressItem(const QString &id, const QString &label, const QString &status, bool canBeCanceled,

@@ -53,11 +53,13 @@ private:
     bool m_canceled = false;
 };
 
-// The process-wide list of progress items (main thread only).
+// The process-wide list of progress items. Use from the GUI thread only.
 class ZVPIM_EXPORT ProgressManager : public QObject
 {
     Q_OBJECT
 public:
+    // Created on first use once the application object exists, and deleted
+    // with it.
     static ProgressManager *instance();
 
     // A new item; an id in use by a live item gets a unique suffix.

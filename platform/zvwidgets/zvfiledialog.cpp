@@ -1,14 +1,11 @@
 #include "zvwidgets/zvfiledialog.h"
 
+#include <QGlobalStatic>
 #include <QApplication>
 
 namespace
 {
-ZvFileDialog::Handler &fileHandler()
-{
-    static ZvFileDialog::Handler handler;
-    return handler;
-}
+Q_GLOBAL_STATIC(ZvFileDialog::Handler, s_fileHandler)
 
 QUrl askInteractively(const ZvFileDialog::Request &request)
 {
@@ -25,15 +22,15 @@ QUrl askInteractively(const ZvFileDialog::Request &request)
 
 QUrl ask(const ZvFileDialog::Request &request)
 {
-    const ZvFileDialog::Handler handler = fileHandler();
+    const ZvFileDialog::Handler handler = *s_fileHandler;
     return handler ? handler(request) : askInteractively(request);
 }
 }
 
 ZvFileDialog::Handler ZvFileDialog::setHandler(Handler handler)
 {
-    Handler previous = fileHandler();
-    fileHandler() = std::move(handler);
+    Handler previous = *s_fileHandler;
+    *s_fileHandler = std::move(handler);
     return previous;
 }
 

@@ -33,7 +33,8 @@ struct ZVWIDGETS_EXPORT Request {
 };
 using Handler = std::function<QUrl(const Request &)>;
 // Installs a handler for every later question and returns the previous one.
-// An empty handler restores the interactive default.
+// An empty handler restores the interactive default. Use from the GUI thread
+// only.
 ZVWIDGETS_EXPORT Handler setHandler(Handler handler);
 
 // As QFileDialog::getOpenFileName: the local path chosen, empty when cancelled.

@@ -1,22 +1,15 @@
 #include "zvwidgets/zvinputdialog.h"
 
+#include <QGlobalStatic>
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
 
 namespace
 {
-ZvInputDialog::Handler &inputHandler()
-{
-    static ZvInputDialog::Handler handler;
-    return handler;
-}
+Q_GLOBAL_STATIC(ZvInputDialog::Handler, s_inputHandler)
 
-ZvDialogRunner::Function &runner()
-{
-    static ZvDialogRunner::Function function;
-    return function;
-}
+Q_GLOBAL_STATIC(ZvDialogRunner::Function, s_runner)
 
 std::optional<QString> askInteractively(const ZvInputDialog::Request &request)
 {
@@ -34,8 +27,8 @@ std::optional<QString> askInteractively(const ZvInputDialog::Request &request)
 
 ZvInputDialog::Handler ZvInputDialog::setHandler(Handler handler)
 {
-    Handler previous = inputHandler();
-    inputHandler() = std::move(handler);
+    Handler previous = *s_inputHandler;
+    *s_inputHandler = std::move(handler);
     return previous;
 }
 
@@ -48,7 +41,7 @@ QString ZvInputDialog::getText(QWidget *parent, const QString &title, const QStr
     request.label = label;
     request.echoMode = echoMode;
     request.text = text;
-    const Handler handler = inputHandler();
+    const Handler handler = *s_inputHandler;
     const std::optional<QString> answer = handler ? handler(request) : askInteractively(request);
     if (ok) {
         *ok = answer.has_value();
@@ -58,14 +51,14 @@ QString ZvInputDialog::getText(QWidget *parent, const QString &title, const QStr
 
 ZvDialogRunner::Function ZvDialogRunner::setHandler(Function function)
 {
-    Function previous = runner();
-    runner() = std::move(function);
+    Function previous = *s_runner;
+    *s_runner = std::move(function);
     return previous;
 }
 
 int ZvDialogRunner::exec(QDialog *dialog)
 {
-    const Function function = runner();
+    const Function function = *s_runner;
     if (function) {
         return function(dialog);
     }

@@ -28,7 +28,8 @@ struct ZVWIDGETS_EXPORT Request {
 // An empty optional means the user cancelled.
 using Handler = std::function<std::optional<QString>(const Request &)>;
 // Installs a handler for every later question and returns the previous one.
-// An empty handler restores the interactive default.
+// An empty handler restores the interactive default. Use from the GUI thread
+// only.
 ZVWIDGETS_EXPORT Handler setHandler(Handler handler);
 
 // The text the user confirmed; ok (when given) tells whether they confirmed.
@@ -44,7 +45,7 @@ namespace ZvDialogRunner
 {
 using Function = std::function<int(QDialog *)>;
 // Installs a function for every later dialog and returns the previous one.
-// An empty function restores QDialog::exec().
+// An empty function restores QDialog::exec(). Use from the GUI thread only.
 ZVWIDGETS_EXPORT Function setHandler(Function function);
 ZVWIDGETS_EXPORT int exec(QDialog *dialog);
 }

@@ -3,6 +3,7 @@
 #include "zvconfig/zvconfig.h"
 #include "zvi18n/zvlocalizedstring.h"
 
+#include <QGlobalStatic>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -22,11 +23,7 @@ namespace ZvMessageBox
 {
 namespace
 {
-Handler &currentHandler()
-{
-    static Handler handler;
-    return handler;
-}
+Q_GLOBAL_STATIC(Handler, s_handler)
 
 ZvConfigGroup notificationGroup()
 {
@@ -176,7 +173,7 @@ ButtonCode run(const Request &request)
     if (const auto kept = keptAnswer(request)) {
         return *kept;
     }
-    const Handler &handler = currentHandler();
+    const Handler &handler = *s_handler;
     const Reply reply = handler ? handler(request) : showDialog(request);
     if (reply.dontAskAgain) {
         keepAnswer(request, reply.button);
@@ -200,7 +197,7 @@ Request makeRequest(DialogType type, QWidget *parent, const QString &text, const
 
 Handler setHandler(Handler handler)
 {
-    return std::exchange(currentHandler(), std::move(handler));
+    return std::exchange(*s_handler, std::move(handler));
 }
 
 void error(QWidget *parent, const QString &text, const QString &title, Options options)

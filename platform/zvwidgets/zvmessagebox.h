@@ -80,7 +80,8 @@ struct ZVWIDGETS_EXPORT Reply {
 using Handler = std::function<Reply(const Request &)>;
 
 // Installs a handler for every later box and returns the previous one. An
-// empty handler restores the interactive default.
+// empty handler restores the interactive default. Use from the GUI thread
+// only.
 ZVWIDGETS_EXPORT Handler setHandler(Handler handler);
 
 ZVWIDGETS_EXPORT void error(QWidget *parent, const QString &text, const QString &title = QString(), Options options = Notify);

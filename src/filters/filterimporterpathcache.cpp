@@ -1,8 +1,11 @@
 #include "filters/filterimporterpathcache.h"
 
+#include <QtCore/qapplicationstatic.h>
+
 using namespace Travik;
 
-Q_GLOBAL_STATIC(FilterImporterPathCache, s_pathCache)
+// The process-wide cache; it ends with the application.
+Q_APPLICATION_STATIC(FilterImporterPathCache, s_pathCache)
 
 FilterImporterPathCache::FilterImporterPathCache(QObject *parent)
     : QObject(parent)

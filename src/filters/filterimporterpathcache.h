@@ -13,7 +13,8 @@ namespace Travik
 /**
  * The folders the user chose, during one import, for folder paths of the
  * imported filters that named no folder, so that each path is asked for once.
- * The filter dialog clears it before every import.
+ * The filter dialog clears it before every import. Use from the GUI thread
+ * only.
  */
 class TRAVIK_EXPORT FilterImporterPathCache : public QObject
 {
@@ -22,7 +23,8 @@ public:
     explicit FilterImporterPathCache(QObject *parent = nullptr);
     ~FilterImporterPathCache() override;
 
-    // The process-wide cache, created on first use.
+    // The process-wide cache, created on first use once the application
+    // object exists and deleted with it.
     static FilterImporterPathCache *self();
 
     // Ignored for an empty path or an invalid folder; replaces an earlier

@@ -13,7 +13,9 @@
 #include "ombrel/tagjobs.h"
 #include "zvconfig/zvconfiggroup.h"
 
+#include <QGlobalStatic>
 #include <QTimer>
+#include <QtCore/qapplicationstatic.h>
 
 using namespace Travik;
 
@@ -75,8 +77,6 @@ public:
         warnOnDBusCallFailure(call, name, q);
     }
 
-    static FilterManager *mInstance;
-
     QMap<QUrl, QString> mTagList;
     FilterManager *const q;
     const std::unique_ptr<Ombrel::Monitor> mTagMonitor;
@@ -88,13 +88,18 @@ public:
 
 namespace
 {
+// The process-wide manager; it ends with the application. resetForTests()
+// deletes it and the next instance() makes a new one.
+struct ManagerHolder {
+    std::unique_ptr<FilterManager> manager;
+};
+Q_APPLICATION_STATIC(ManagerHolder, s_manager)
+
 struct ActionDictHolder {
     std::unique_ptr<FilterActionDict> dict;
 };
 Q_GLOBAL_STATIC(ActionDictHolder, actionDictHolder)
 }
-
-FilterManager *FilterManager::FilterManagerPrivate::mInstance = nullptr;
 
 void FilterManager::FilterManagerPrivate::readConfig()
 {
@@ -122,16 +127,16 @@ void FilterManager::FilterManagerPrivate::clear()
 
 FilterManager *FilterManager::instance()
 {
-    if (!FilterManagerPrivate::mInstance) {
-        FilterManagerPrivate::mInstance = new FilterManager;
+    std::unique_ptr<FilterManager> &manager = s_manager->manager;
+    if (!manager) {
+        manager.reset(new FilterManager);
     }
-    return FilterManagerPrivate::mInstance;
+    return manager.get();
 }
 
 void FilterManager::resetForTests()
 {
-    delete FilterManagerPrivate::mInstance;
-    FilterManagerPrivate::mInstance = nullptr;
+    s_manager->manager.reset();
 }
 
 FilterActionDict *FilterManager::filterActionDict()
@@ -169,12 +174,7 @@ FilterManager::FilterManager()
     }
 }
 
-FilterManager::~FilterManager()
-{
-    if (FilterManagerPrivate::mInstance == this) {
-        FilterManagerPrivate::mInstance = nullptr;
-    }
-}
+FilterManager::~FilterManager() = default;
 
 void FilterManager::slotServerStateChanged(Ombrel::ServerManager::State state)
 {

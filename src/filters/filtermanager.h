@@ -40,7 +40,7 @@ class MailFilter;
  * over D-Bus and return at once; failed calls are logged as warnings.
  *
  * filterActionDict() gives the process-wide action registry; it needs nothing
- * of the manager and does not create it.
+ * of the manager and does not create it. Use both from the GUI thread only.
  */
 class TRAVIK_EXPORT FilterManager : public QObject
 {
@@ -58,7 +58,8 @@ public:
         All = Inbound | BeforeOutbound | Outbound | Explicit | AllFolders,
     };
 
-    // The manager, created on first use; it lives until the process ends.
+    // The manager, created on first use once the application object exists;
+    // it is deleted with the application.
     static FilterManager *instance();
     // Tests: destroys the manager (with its filters); the next instance()
     // builds a new one.

@@ -4,17 +4,14 @@
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
 
+#include <QGlobalStatic>
 #include <QApplication>
 
 namespace Travik::MissingResourceRepair
 {
 namespace
 {
-Handler &currentHandler()
-{
-    static Handler handler;
-    return handler;
-}
+Q_GLOBAL_STATIC(Handler, s_handler)
 
 Answer askDialogs(const Request &request)
 {
@@ -38,14 +35,14 @@ Request request(Kind kind, const QString &filterName, const QString &oldArgument
 
 Handler setHandler(Handler handler)
 {
-    Handler previous = std::move(currentHandler());
-    currentHandler() = std::move(handler);
+    Handler previous = std::move(*s_handler);
+    *s_handler = std::move(handler);
     return previous;
 }
 
 Answer ask(const Request &request)
 {
-    const Handler &handler = currentHandler();
+    const Handler &handler = *s_handler;
     return handler ? handler(request) : askDialogs(request);
 }
 

@@ -78,7 +78,7 @@ struct Answer {
 using Handler = std::function<Answer(const Request &)>;
 
 // Installs the handler for every later question and returns the previous
-// one; an empty handler restores the dialogs.
+// one; an empty handler restores the dialogs. Use from the GUI thread only.
 TRAVIK_EXPORT Handler setHandler(Handler handler);
 // Hands the request to the current handler.
 TRAVIK_EXPORT Answer ask(const Request &request);

@@ -3,6 +3,7 @@
 #include "kernel/travik_debug.h"
 
 #include <QSaveFile>
+#include <QtCore/qapplicationstatic.h>
 #include <QTime>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,10 +34,22 @@ FilterLog::FilterLog()
 
 FilterLog::~FilterLog() = default;
 
+namespace
+{
+// The process-wide log; it ends with the application.
+struct FilterLogHolder {
+    std::unique_ptr<FilterLog> log;
+};
+Q_APPLICATION_STATIC(FilterLogHolder, s_filterLog)
+}
+
 FilterLog *FilterLog::instance()
 {
-    static FilterLog *self = new FilterLog;
-    return self;
+    std::unique_ptr<FilterLog> &log = s_filterLog->log;
+    if (!log) {
+        log.reset(new FilterLog);
+    }
+    return log.get();
 }
 
 void FilterLog::resetForTests()

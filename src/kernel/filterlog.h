@@ -17,7 +17,7 @@ namespace Travik
  * the local time as "[hh:mm:ss] " in front. The log is off until switched on;
  * while it is off nothing is recorded. When the entries together grow past
  * the size limit, the oldest ones are dropped until the log is back to 90 %
- * of the limit.
+ * of the limit. Use from the GUI thread only.
  */
 class TRAVIK_EXPORT FilterLog : public QObject
 {
@@ -33,6 +33,8 @@ public:
 
     ~FilterLog() override;
 
+    // The log, created on first use once the application object exists and
+    // deleted with it.
     static FilterLog *instance();
 
     bool isLogging() const;

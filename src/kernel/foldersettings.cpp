@@ -10,9 +10,8 @@
 #include "zvconfig/zvconfiggroup.h"
 #include "zvidentity/identitymanager.h"
 
+#include <QGlobalStatic>
 #include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 
 using namespace Travik;
 
@@ -32,7 +31,6 @@ const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
 // objects released then are not written, since the host's interfaces that
 // writing goes through may already be gone.
 struct SettingsCache {
-    QMutex mutex;
     QMap<Ombrel::Collection::Id, FolderSettings::Ptr> map;
     bool tornDown = false;
     ~SettingsCache()
@@ -41,17 +39,13 @@ struct SettingsCache {
         map.clear();
     }
 };
-SettingsCache &cache()
-{
-    static SettingsCache settingsCache;
-    return settingsCache;
-}
+Q_GLOBAL_STATIC(SettingsCache, s_cache)
 
 // The registered host interface, or null when writing or reading through it
 // is not possible (no kernel, nothing registered, process teardown).
 IKernel *hostKernel()
 {
-    if (cache().tornDown) {
+    if (s_cache.isDestroyed() || s_cache->tornDown) {
         return nullptr;
     }
     Kernel *kernel = Kernel::existingSelf();
@@ -96,10 +90,8 @@ void writeFlag(ZvConfigGroup &group, const QString &key, bool value)
 
 FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll, bool writeConfig)
 {
-    SettingsCache &settingsCache = cache();
-    QMutexLocker locker(&settingsCache.mutex);
-
-    Ptr settings = settingsCache.map.value(coll.id());
+    QMap<Ombrel::Collection::Id, Ptr> &map = s_cache->map;
+    Ptr settings = map.value(coll.id());
     if (settings) {
         settings->setCollection(coll);
         if (writeConfig) {
@@ -108,25 +100,21 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
         return settings;
     }
     settings = Ptr(new FolderSettings(coll, writeConfig));
-    settingsCache.map.insert(coll.id(), settings);
+    map.insert(coll.id(), settings);
     return settings;
 }
 
 void FolderSettings::clearCache()
 {
     // Objects released here may write themselves; take them out of the map
-    // first so that their writing runs without the lock held.
+    // first so that the cache is already empty while they do.
     QMap<Ombrel::Collection::Id, Ptr> released;
-    {
-        QMutexLocker locker(&cache().mutex);
-        released.swap(cache().map);
-    }
+    released.swap(s_cache->map);
 }
 
 void FolderSettings::resetHtmlFormat()
 {
-    QMutexLocker locker(&cache().mutex);
-    for (const Ptr &settings : std::as_const(cache().map)) {
+    for (const Ptr &settings : std::as_const(s_cache->map)) {
         settings->setFormatMessage(Vistel::Viewer::UseGlobalSetting);
     }
 }

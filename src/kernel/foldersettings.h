@@ -22,7 +22,7 @@ namespace Travik
 // process-wide cache. An object asked for with writeConfig true writes its
 // settings when it is finally released. The host flushes the cache with
 // clearCache() while its interfaces are still registered; objects released
-// after the kernel is gone are not written.
+// after the kernel is gone are not written. Use from the GUI thread only.
 class TRAVIK_EXPORT FolderSettings : public QObject
 {
     Q_OBJECT

@@ -15,10 +15,11 @@
 #include "zvwidgets/zvmessagebox.h"
 
 #include <QApplication>
+#include <QGlobalStatic>
+#include <QtCore/qapplicationstatic.h>
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 using namespace Travik;
 
@@ -52,29 +53,21 @@ Ombrel::Collection defaultCollection(Ombrel::SpecialMailCollections::Type type)
     return Ombrel::SpecialMailCollections::self()->defaultCollection(type);
 }
 
-// The process-wide kernel. Guarded so that concurrent first calls of self()
-// create exactly one; the holder deletes it when the process ends.
+// The process-wide kernel; it ends with the application. resetSelf() deletes
+// it and the next self() makes a new one.
 struct KernelHolder {
-    std::mutex mutex;
-    Kernel *kernel = nullptr;
-    bool tornDown = false;
+    std::unique_ptr<Kernel> kernel;
     ~KernelHolder()
     {
-        std::lock_guard lock(mutex);
-        tornDown = true;
-        qCDebug(TRAVIK_LOG);
-        delete kernel;
-        kernel = nullptr;
+        // Taken out first, as in resetSelf(): code run by the kernel's
+        // destructor sees no kernel.
+        const std::unique_ptr<Kernel> ending = std::move(kernel);
     }
 };
-KernelHolder &kernelHolder()
-{
-    static KernelHolder holder;
-    return holder;
-}
+Q_APPLICATION_STATIC(KernelHolder, s_kernel)
 
 bool exitUnderWay = false;
-Kernel::ExitFunction exitFunction;
+Q_GLOBAL_STATIC(Kernel::ExitFunction, s_exitFunction)
 }
 
 Kernel::Kernel(QObject *parent)
@@ -90,31 +83,29 @@ Kernel::~Kernel()
 
 Kernel *Kernel::self()
 {
-    KernelHolder &holder = kernelHolder();
-    std::lock_guard lock(holder.mutex);
-    if (!holder.kernel && !holder.tornDown) {
-        holder.kernel = new Kernel;
+    // Objects released after the application ended still ask; they get no
+    // kernel rather than a new one nobody would delete.
+    if (!s_kernel.exists() && QCoreApplication::closingDown()) {
+        return nullptr;
     }
-    return holder.kernel;
+    std::unique_ptr<Kernel> &kernel = s_kernel->kernel;
+    if (!kernel) {
+        kernel = std::make_unique<Kernel>();
+    }
+    return kernel.get();
 }
 
 Kernel *Kernel::existingSelf()
 {
-    KernelHolder &holder = kernelHolder();
-    std::lock_guard lock(holder.mutex);
-    return holder.kernel;
+    return s_kernel.exists() ? s_kernel->kernel.get() : nullptr;
 }
 
 void Kernel::resetSelf()
 {
-    Kernel *kernel = nullptr;
-    {
-        KernelHolder &holder = kernelHolder();
-        std::lock_guard lock(holder.mutex);
-        kernel = holder.kernel;
-        holder.kernel = nullptr;
+    if (s_kernel.exists()) {
+        // Taken out first: code run by the destructor sees no kernel.
+        const std::unique_ptr<Kernel> ending = std::move(s_kernel->kernel);
     }
-    delete kernel;
 }
 
 void Kernel::registerKernelIf(IKernel *kernelIf)
@@ -415,8 +406,8 @@ void Kernel::emergencyExit(const QString &reason)
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         ZvMessageBox::error(nullptr, message, QString(), ZvMessageBox::Notify);
     }
-    if (exitFunction) {
-        exitFunction(1, message);
+    if (*s_exitFunction) {
+        (*s_exitFunction)(1, message);
         return;
     }
     ::exit(1);
@@ -424,7 +415,7 @@ void Kernel::emergencyExit(const QString &reason)
 
 void Kernel::setExitFunction(const ExitFunction &function)
 {
-    exitFunction = function;
+    *s_exitFunction = function;
     exitUnderWay = false;
 }
 

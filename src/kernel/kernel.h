@@ -27,7 +27,8 @@ class IFilter;
 // services. The host registers its IKernel, ISettings and IFilter before it
 // calls anything else; the kernel keeps the pointers without owning them.
 // The kernel also answers which folders are special and makes sure the
-// default folders exist and are writable at start-up.
+// default folders exist and are writable at start-up. Use from the GUI
+// thread only.
 class TRAVIK_EXPORT Kernel : public QObject
 {
     Q_OBJECT
@@ -35,10 +36,11 @@ public:
     explicit Kernel(QObject *parent = nullptr);
     ~Kernel() override;
 
-    // The process-wide kernel, created on first use and deleted at exit.
+    // The process-wide kernel, created on first use once the application
+    // object exists and deleted with it; null after the application ended.
     static Kernel *self();
     // The process-wide kernel if it exists, without creating one. Null after
-    // resetSelf() and during process teardown.
+    // resetSelf() and once the application ended.
     static Kernel *existingSelf();
     // Deletes the process-wide kernel (tests); the next self() makes a new one.
     static void resetSelf();

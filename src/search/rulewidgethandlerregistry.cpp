@@ -1,17 +1,19 @@
 #include "search/rulewidgethandlerregistry.h"
 #include "search/rulewidgethandlers_p.h"
 
+#include <QGlobalStatic>
 #include <QStackedWidget>
 
 using namespace Travik;
 
 namespace
 {
-RuleWidgetHandlerRegistry *&registryPointer()
-{
-    static RuleWidgetHandlerRegistry *registry = nullptr;
-    return registry;
-}
+// The process-wide registry; resetForTests() deletes it and the next
+// instance() makes a new one.
+struct RegistryHolder {
+    std::unique_ptr<RuleWidgetHandlerRegistry> registry;
+};
+Q_GLOBAL_STATIC(RegistryHolder, s_registry)
 
 // Adds the widgets a handler makes to a stack unless one of that name is
 // there already, which then serves both handlers.
@@ -35,18 +37,16 @@ void addPages(QStackedWidget *stack, Make make)
 
 RuleWidgetHandlerRegistry *RuleWidgetHandlerRegistry::instance()
 {
-    RuleWidgetHandlerRegistry *&registry = registryPointer();
+    std::unique_ptr<RuleWidgetHandlerRegistry> &registry = s_registry->registry;
     if (!registry) {
-        registry = new RuleWidgetHandlerRegistry;
+        registry.reset(new RuleWidgetHandlerRegistry);
     }
-    return registry;
+    return registry.get();
 }
 
 void RuleWidgetHandlerRegistry::resetForTests()
 {
-    RuleWidgetHandlerRegistry *&registry = registryPointer();
-    delete registry;
-    registry = nullptr;
+    s_registry->registry.reset();
 }
 
 RuleWidgetHandlerRegistry::RuleWidgetHandlerRegistry()

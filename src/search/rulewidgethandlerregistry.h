@@ -19,7 +19,7 @@ class RuleWidgetHandler;
 /**
  * The rule-widget handlers in their fixed order, asked in turn by the rows of
  * the pattern editor. The text handler comes last and takes every field the
- * others leave. Process-wide; GUI thread only.
+ * others leave. Process-wide. Use from the GUI thread only.
  *
  * The search mode is passed with each call that depends on it, so that rows of
  * a filter editor and of a storage-service search can live side by side.

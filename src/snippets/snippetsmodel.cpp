@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QMimeData>
 #include <QPointer>
+#include <QtCore/qapplicationstatic.h>
 
 #include <vector>
 
@@ -116,11 +117,12 @@ public:
 
 namespace
 {
-std::unique_ptr<SnippetsModel> &globalModel()
-{
-    static std::unique_ptr<SnippetsModel> model;
-    return model;
-}
+// The process-wide model; it ends with the application.
+// resetInstanceForTests() deletes it and the next instance() reads afresh.
+struct ModelHolder {
+    std::unique_ptr<SnippetsModel> model;
+};
+Q_APPLICATION_STATIC(ModelHolder, s_model)
 }
 
 SnippetsModel::SnippetsModel(QObject *parent)
@@ -134,7 +136,7 @@ SnippetsModel::~SnippetsModel() = default;
 
 SnippetsModel *SnippetsModel::instance()
 {
-    std::unique_ptr<SnippetsModel> &model = globalModel();
+    std::unique_ptr<SnippetsModel> &model = s_model->model;
     if (!model) {
         model = std::make_unique<SnippetsModel>();
     }
@@ -143,7 +145,7 @@ SnippetsModel *SnippetsModel::instance()
 
 void SnippetsModel::resetInstanceForTests()
 {
-    globalModel().reset();
+    s_model->model.reset();
 }
 
 void SnippetsModel::load(const QString &fileName)

@@ -30,7 +30,7 @@ struct TRAVIK_EXPORT SnippetsInfo {
  * groups, their children are snippets. It also keeps the variable values the
  * user made default. One process-wide instance (instance()), read from the
  * snippet file when created, serves every snippet manager and view; it is
- * written only when asked to save. GUI thread only.
+ * written only when asked to save. Use from the GUI thread only.
  *
  * Snippets can be dragged out (with their own MIME type and as plain text)
  * and dropped into groups or onto other snippets.
@@ -56,7 +56,8 @@ public:
     explicit SnippetsModel(QObject *parent = nullptr);
     ~SnippetsModel() override;
 
-    // The process-wide model, created and loaded on the first call.
+    // The process-wide model, created and loaded on the first call once the
+    // application object exists, and deleted with it.
     static SnippetsModel *instance();
     // Tests: destroys the process-wide model; the next instance() reads the
     // file afresh.
