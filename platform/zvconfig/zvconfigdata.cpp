@@ -382,12 +382,15 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
                     break;
                 }
                 const QStringView part = line.sliced(pos + 1, close - pos - 1);
+                const QString name = ZvConfigFormat::unescape(part);
                 if (part == u"$i") {
                     locked = true;
-                } else if (part.isEmpty()) {
+                } else if (name.isEmpty()) {
+                    // No group has an empty name: "[]", and "[\e]" alike,
+                    // which would otherwise be written back as "[]".
                     ok = false;
                 } else {
-                    components.append(ZvConfigFormat::groupComponent(ZvConfigFormat::unescape(part)));
+                    components.append(ZvConfigFormat::groupComponent(name));
                 }
                 pos = close + 1;
             }

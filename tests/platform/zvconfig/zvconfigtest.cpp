@@ -386,6 +386,28 @@ private Q_SLOTS:
         QVERIFY(config.group(u"Later"_s).readEntry(u"k"_s).endsWith(u" ok"_s));
     }
 
+    // A header naming a group with an empty name, escaped or not, is a
+    // broken line: written back it would be "[]", which reads as nothing.
+    void emptyGroupNamesAreBrokenHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray("[]\nk=v\n");
+        QTest::newRow("escaped empty") << QByteArray("[\\e]\nk=v\n");
+        QTest::newRow("escaped empty between names") << QByteArray("[A][\\e][B]\nk=v\n");
+    }
+
+    void emptyGroupNamesAreBrokenHeaders()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = path("emptyname");
+        setFileContent(file, "[Kept]\na=1\n" + content);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"ignored 2 line\\(s\\)"_s));
+        ZvConfig config(file);
+        QCOMPARE(config.groupList(), QStringList{u"Kept"_s});
+        QCOMPARE(config.group(u"A"_s).groupList(), QStringList());
+        QCOMPARE(config.group(QString()).keyList(), QStringList());
+    }
+
     void readOnlyConfigNeverWrites()
     {
         const QString file = path("readonly");
