@@ -8,6 +8,8 @@
 
 #include <QUrl>
 
+#include <idn2.h>
+
 #include <algorithm>
 
 namespace ZvMime::Types
@@ -32,6 +34,22 @@ inline bool isWritable(const ZvMime::Types::Mailbox &mailbox)
     return address.lastIndexOf('@') > address.lastIndexOf('"') && !address.contains("=?");
 }
 
+// A domain in its ASCII (IDNA) form as GMime's writer makes it with libidn2,
+// which also takes labels that are no host names; empty when it cannot.
+inline QByteArray idnaForm(const QString &domain)
+{
+    const QByteArray utf8 = domain.toUtf8();
+    for (int flags : {int(IDN2_NONTRANSITIONAL), int(IDN2_TRANSITIONAL)}) {
+        char *ascii = nullptr;
+        if (idn2_to_ascii_8z(utf8.constData(), &ascii, flags) == IDN2_OK) {
+            const QByteArray out = QByteArray(ascii).toLower();
+            idn2_free(ascii);
+            return out;
+        }
+    }
+    return {};
+}
+
 // The header form writes a non-ASCII domain in its ASCII (IDNA) form, which
 // reads back case-folded and normalised: the same domain.
 inline bool sameDomain(const QString &a, const QString &b)
@@ -40,7 +58,11 @@ inline bool sameDomain(const QString &a, const QString &b)
         return true;
     }
     const QByteArray aceA = QUrl::toAce(a);
-    return !aceA.isEmpty() && aceA == QUrl::toAce(b);
+    if (!aceA.isEmpty() && aceA == QUrl::toAce(b)) {
+        return true;
+    }
+    const QByteArray idnaA = idnaForm(a);
+    return !idnaA.isEmpty() && idnaA == idnaForm(b);
 }
 
 inline bool same(const ZvMime::Types::Mailbox &a, const ZvMime::Types::Mailbox &b)

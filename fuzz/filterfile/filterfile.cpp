@@ -9,6 +9,7 @@
 
 #include "filters/filterimporterexporter.h"
 #include "filters/mailfilter.h"
+#include "search/searchrule.h"
 #include "filtersievecheck.h"
 #include "fuzzcheck.h"
 #include "support/messageboxrecorder.h"
@@ -79,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // which reads as the default icon: the same filter from then on.
         if (filter->icon().isEmpty()) {
             filter->setIcon(QStringLiteral("system-run"));
+        }
+        // The old form of a pattern ("fieldA" and so on, no "rules" key)
+        // keeps the field "<To or Cc>", which the current form, once written,
+        // reads as the recipients.
+        for (const SearchRule::Ptr &rule : std::as_const(*filter->pattern())) {
+            if (rule->field() == "<To or Cc>") {
+                rule->setField(QByteArrayLiteral("<recipients>"));
+            }
         }
     }
     const QByteArray written = write(first, workFolder() + QStringLiteral("/first"));

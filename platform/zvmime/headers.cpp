@@ -4,6 +4,8 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
+
 namespace ZvMime::Headers
 {
 // --- Base --------------------------------------------------------------------
@@ -172,7 +174,11 @@ void Unstructured::fromUnicodeString(const QString &text)
 bool Unstructured::isEmpty() const
 {
     ensureParsed();
-    return m_text.trimmed().isEmpty();
+    // Only header white space makes a value empty: a text of no-break spaces
+    // (which QString::trimmed() would remove) is a value.
+    return std::all_of(m_text.begin(), m_text.end(), [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+    });
 }
 
 void Unstructured::clear()

@@ -296,6 +296,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("subject");
         QTest::newRow("plain") << QStringLiteral("Hello world");
+        QTest::newRow("no-break space only") << QStringLiteral("\u00a0");
         QTest::newRow("non-ASCII") << QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln");
         QTest::newRow("literal encoded word") << QStringLiteral("Re: =?utf-8?q?_aus_K=C3=B6c 2\u00a1");
         QTest::newRow("end of an encoded word") << QStringLiteral("what?= \u00e9");
