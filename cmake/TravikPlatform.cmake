@@ -2,7 +2,7 @@ include(GenerateExportHeader)
 
 # travik_add_platform_layer(<name> SOURCES <files...>
 #                           [PUBLIC <targets...>] [PRIVATE <targets...>]
-#                           [TRANSLATION_DOMAIN <domain>])
+#                           [TRANSLATION_DOMAIN <domain>] [PRECOMPILED])
 #
 # One stand-in platform library: a shared library named after its folder under
 # platform/, as the real platform library would be. Symbols are hidden unless
@@ -12,7 +12,7 @@ include(GenerateExportHeader)
 # its headers below include/TravikPlatform, in the package's export set
 # (Travik::<name>).
 function(travik_add_platform_layer name)
-  cmake_parse_arguments(L "" "TRANSLATION_DOMAIN" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(L "PRECOMPILED" "TRANSLATION_DOMAIN" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} SHARED ${L_SOURCES})
   add_library(Travik::${name} ALIAS ${name})
   generate_export_header(${name}
@@ -30,6 +30,17 @@ function(travik_add_platform_layer name)
     target_compile_definitions(${name} PRIVATE TRANSLATION_DOMAIN="${L_TRANSLATION_DOMAIN}")
   endif()
   target_link_libraries(${name} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+  if(L_PRECOMPILED)
+    # A layer of many sources gets a precompiled header of its own: the Qt
+    # and standard headers most of them include (the widget ones where the
+    # layer links Qt's widgets). Its own macros keep it valid for clang too.
+    set(_headers <memory> <functional> <optional>
+      <QObject> <QString> <QStringList> <QByteArray> <QList> <QMap> <QHash> <QVariant> <QPointer>)
+    if("Qt6::Widgets" IN_LIST L_PUBLIC OR "Qt6::Widgets" IN_LIST L_PRIVATE)
+      list(APPEND _headers <QWidget> <QDialog>)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${_headers})
+  endif()
   set_property(GLOBAL APPEND PROPERTY TRAVIK_PLATFORM_LAYERS ${name})
   travik_install_library(${name})
   travik_install_headers("${CMAKE_CURRENT_SOURCE_DIR}" "${TRAVIK_PLATFORM_INSTALL_INCLUDEDIR}/${name}")

@@ -10,6 +10,11 @@ function(travik_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE travik_test_support Qt6::Test ${T_LIBS})
   target_precompile_headers(${name} REUSE_FROM travik_test_pch)
+  # A test includes its own moc output, which leaves the generated
+  # mocs_compilation.cpp empty: loading the precompiled header would cost
+  # it twenty times its compile time.
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set(_home "${CMAKE_BINARY_DIR}/testhome/${name}")
   if(T_DBUS)
     find_program(DBUS_RUN_SESSION dbus-run-session REQUIRED)
