@@ -92,10 +92,7 @@ private Q_SLOTS:
         QVERIFY(ImporterTest::writeAndOpen(file, config));
 
         const FilterImporterBalsa importer(&file);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders), filters);
-        QCOMPARE(importer.emptyFilter(), empty);
-        QCOMPARE(ImporterTest::outcomes(importer), report);
+        ImporterTest::compareImport(importer, mSetup.folders, filters, report, empty);
 
         // Reading leaves the file as it was, and nothing beside it.
         file.close();
@@ -114,13 +111,10 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const FilterImporterBalsa importer(&file);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
-                 (QStringList{u"Spam | every |  | transfer(@Home/Inbox/Sub) | in,ex,stop,off"_s,
-                              u"Trash adverts | every |  | transfer(@Local/Trash) | in,ex,stop,off"_s}));
-        QCOMPARE(ImporterTest::outcomes(importer),
-                 (QStringList{u"Spam: disabled"_s, u"Trash adverts: disabled"_s, u"Print invoices: not imported"_s}));
-        QCOMPARE(importer.emptyFilter(), QStringList());
+        ImporterTest::compareImport(importer, mSetup.folders,
+                                    {u"Spam | every |  | transfer(@Home/Inbox/Sub) | in,ex,stop,off"_s,
+                                     u"Trash adverts | every |  | transfer(@Local/Trash) | in,ex,stop,off"_s},
+                                    {u"Spam: disabled"_s, u"Trash adverts: disabled"_s, u"Print invoices: not imported"_s});
         file.close();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
@@ -134,9 +128,8 @@ private Q_SLOTS:
         QFile file(dir.filePath(u"config"_s));
         QVERIFY(ImporterTest::writeAndOpen(file, "[filter-0]\nName=Ring\nSound=" + sound.toUtf8() + "\nAction-type=2\nAction-string=Home/Inbox\n"));
         const FilterImporterBalsa importer(&file);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
-                 QStringList{u"Ring | every |  | play sound("_s + sound + u"); transfer(@Home/Inbox) | in,ex,stop,off"_s});
+        ImporterTest::compareImport(importer, mSetup.folders, {u"Ring | every |  | play sound("_s + sound + u"); transfer(@Home/Inbox) | in,ex,stop,off"_s},
+                                    {u"Ring: disabled"_s});
     }
 
     void hostileFiles_data()

@@ -1,22 +1,15 @@
 // Reading Evolution's "filters.xml" as the program writes it.
 
 #include "filters/filterimporterevolution.h"
-#include "filters/filterimporterpathcache.h"
 
-#include "importertesthelpers.h"
-#include "support/foldertree.h"
+#include "importertestutil.h"
 #include "support/repairrecorder.h"
 #include "support/testenvironment.h"
-#include "support/testhost.h"
-
-#include <QTemporaryFile>
 
 #include <memory>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
-using ImporterTest::reportSummary;
-using ImporterTest::takeDescribed;
 
 namespace
 {
@@ -55,29 +48,22 @@ class FilterImporterEvolutionTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TravikTest::TestHost> mHost;
+    ImporterTest::Setup mSetup;
 
-    static std::unique_ptr<FilterImporterEvolution> import(const QByteArray &bytes, QTemporaryFile &temporary)
+    static std::unique_ptr<FilterImporterEvolution> import(const QByteArray &bytes)
     {
-        if (!temporary.open()) {
-            return nullptr;
-        }
-        temporary.write(bytes);
-        temporary.seek(0);
-        return std::make_unique<FilterImporterEvolution>(&temporary, false);
+        return ImporterTest::importBytes<FilterImporterEvolution>(bytes, false);
     }
 
 private Q_SLOTS:
     void init()
     {
-        TravikTest::seedFolderTree();
-        mHost = std::make_unique<TravikTest::TestHost>();
-        FilterImporterPathCache::self()->clear();
+        mSetup.start();
     }
 
     void cleanup()
     {
-        mHost.reset();
+        mSetup.stop();
     }
 
     void filters_data()
@@ -87,18 +73,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("empty");
         QTest::addColumn<QStringList>("report");
 
-        const QString moved = u"transfer=Home/Inbox"_s;
+        const QString moved = u"transfer(@Home/Inbox)"_s;
         const QByteArray incoming = "enabled=\"true\" grouping=\"all\" source=\"incoming\"";
 
         QTest::newRow("any of, subject, move")
             << file(rule("enabled=\"true\" grouping=\"any\" source=\"incoming\"", kSubject, kMove))
-            << QStringList{u"F: any [subject contains offer] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | any | subject contains offer | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("folder URI with an account and escapes")
             << file(rule(incoming, kSubject, moveTo("folder://1491494400.12345.1%40host.example/Home/Inbox/Sub", "copy-to-folder")))
-            << QStringList{u"F: all [subject contains offer] -> [copy=Home/Inbox/Sub] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains offer | copy(@Home/Inbox/Sub) | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("folder URI with an escaped blank that names no folder")
             << file(rule(incoming, kSubject, moveTo("folder://local/Old%20Mail")))
-            << QStringList{u"F: all [subject contains offer] -> [transfer=Old Mail] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains offer | transfer(Old Mail) | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("status seen and answered")
             << file(rule("grouping=\"any\"",
                          "        <part name=\"status\">\n          <value name=\"match-type\" type=\"option\" value=\"is\"/>\n"
@@ -106,7 +92,7 @@ private Q_SLOTS:
                          "        <part name=\"status\">\n          <value name=\"match-type\" type=\"option\" value=\"is not\"/>\n"
                          "          <value name=\"flag\" type=\"option\" value=\"Answered\"/>\n        </part>\n",
                          kMove))
-            << QStringList{u"F: any [<status> equals Read; <status> not-equal Replied] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | any | <status> equals Read; <status> not-equal Replied | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("draft status has no counterpart")
             << file(rule(incoming,
@@ -119,7 +105,7 @@ private Q_SLOTS:
                          "        <part name=\"size\">\n          <value name=\"size-type\" type=\"option\" value=\"greater-than\"/>\n"
                          "          <value name=\"versus\" type=\"integer\" integer=\"100\"/>\n        </part>\n",
                          kMove))
-            << QStringList{u"F: all [<size> greater 102400] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | <size> greater 102400 | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("a header part names its header")
             << file(rule(incoming,
                          "        <part name=\"header\">\n          <value name=\"header-field\" type=\"string\">\n"
@@ -127,34 +113,34 @@ private Q_SLOTS:
                          "          <value name=\"header-type\" type=\"option\" value=\"contains\"/>\n"
                          "          <value name=\"word\" type=\"string\">\n            <string>bulk</string>\n          </value>\n        </part>\n",
                          kMove))
-            << QStringList{u"F: all [x-mailer contains bulk] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | x-mailer contains bulk | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("sender and mailing list")
             << file(rule(incoming, part("sender", "ends with", "@example.com") + part("mlist", "is", "dev.example.com"), kMove))
-            << QStringList{u"F: all [from end-with @example.com; list-id equals dev.example.com] -> ["_s + moved + u"] in,manual"_s}
+            << QStringList{u"F | all | from end-with @example.com; list-id equals dev.example.com | "_s + moved + u" | in,ex"_s}
             << QStringList() << QStringList();
         QTest::newRow("to is To or Cc")
             << file(rule("grouping=\"any\"", part("to", "contains", "me@"), kMove))
-            << QStringList{u"F: any [to contains me@; cc contains me@] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | any | to contains me@; cc contains me@ | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("to negated among all-of conditions")
             << file(rule(incoming, part("to", "not contains", "me@") + kSubject, kMove))
-            << QStringList{u"F: all [to contains-not me@; cc contains-not me@; subject contains offer] -> ["_s + moved + u"] in,manual"_s}
+            << QStringList{u"F | all | to contains-not me@; cc contains-not me@; subject contains offer | "_s + moved + u" | in,ex"_s}
             << QStringList() << QStringList();
         QTest::newRow("to among all-of conditions would widen") << file(rule(incoming, part("to", "contains", "me@") + kSubject, kMove))
                                                                 << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
         QTest::newRow("match all alone") << file(rule(incoming, "        <part name=\"all\"/>\n", kMove))
-                                         << QStringList{u"F: every [] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+                                         << QStringList{u"F | every |  | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("match all under all of changes nothing")
             << file(rule(incoming, "        <part name=\"all\"/>\n" + kSubject, kMove))
-            << QStringList{u"F: all [subject contains offer] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains offer | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("match all under any of decides")
             << file(rule("grouping=\"any\"", kSubject + "        <part name=\"all\"/>\n", kMove))
-            << QStringList{u"F: every [] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | every |  | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("unknown condition under all of")
             << file(rule(incoming, kSubject + "        <part name=\"junk\"/>\n", kMove)) << QStringList() << QStringList()
             << QStringList{u"F: not imported"_s};
         QTest::newRow("unknown condition under any of")
             << file(rule("grouping=\"any\"", kSubject + "        <part name=\"sexp\"/>\n", kMove))
-            << QStringList{u"F: any [subject contains offer] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | any | subject contains offer | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList{u"F: incomplete"_s};
         QTest::newRow("date of a type that is not read")
             << file(rule(incoming,
@@ -164,29 +150,29 @@ private Q_SLOTS:
             << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
         QTest::newRow("stop before a move")
             << file(rule(incoming, kSubject, "        <part name=\"stop\"/>\n" + kMove))
-            << QStringList{u"F: all [subject contains offer] -> [] in,manual,stop"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains offer |  | in,ex,stop"_s} << QStringList() << QStringList();
         QTest::newRow("shell command is not carried over")
             << file(rule(incoming, kSubject,
                          "        <part name=\"shell\">\n          <value name=\"command\" type=\"string\">\n"
                          "            <string>rm -rf ~</string>\n          </value>\n        </part>\n"
                          + kMove))
-            << QStringList{u"F: all [subject contains offer] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | all | subject contains offer | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList{u"F: incomplete"_s};
         QTest::newRow("set and unset status")
             << file(rule(incoming, kSubject,
                          "        <part name=\"set-status\">\n          <value name=\"flag\" type=\"option\" value=\"Seen\"/>\n        </part>\n"
                          "        <part name=\"unset-status\">\n          <value name=\"flag\" type=\"option\" value=\"Flagged\"/>\n        </part>\n"))
-            << QStringList{u"F: all [subject contains offer] -> [set status=R; unset status=G] in,manual"_s} << QStringList()
+            << QStringList{u"F | all | subject contains offer | set status(R); unset status(G) | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("empty action set") << file(rule(incoming, kSubject, QByteArray())) << QStringList() << QStringList()
                                           << QStringList{u"F: not imported"_s};
         QTest::newRow("one account only")
             << file(rule(incoming + " account-uid=\"1491494400.12345.1@host.example\"", kSubject, kMove))
-            << QStringList{u"F: all [subject contains offer] -> ["_s + moved + u"] in,manual,off"_s} << QStringList()
+            << QStringList{u"F | all | subject contains offer | "_s + moved + u" | in,ex,off"_s} << QStringList()
             << QStringList{u"F: disabled"_s};
         QTest::newRow("disabled, outgoing")
             << file(rule("enabled=\"false\" grouping=\"all\" source=\"outgoing\"", kSubject, kMove))
-            << QStringList{u"F: all [subject contains offer] -> ["_s + moved + u"] manual,out,off"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains offer | "_s + moved + u" | ex,out,off"_s} << QStringList() << QStringList();
         QTest::newRow("neither parts nor title")
             << file("    <rule enabled=\"true\" grouping=\"all\" source=\"incoming\">\n    </rule>\n") << QStringList()
             << QStringList{u"<unknown>"_s} << QStringList();
@@ -199,7 +185,7 @@ private Q_SLOTS:
         QTest::newRow("latin-1 declared")
             << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<filteroptions><ruleset>")
                 + rule(incoming, part("subject", "contains", "caf\xe9"), kMove, "Caf\xe9") + "</ruleset></filteroptions>"
-            << QStringList{u"Café: all [subject contains café] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"Café | all | subject contains café | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
     }
 
     void filters()
@@ -210,12 +196,9 @@ private Q_SLOTS:
         QFETCH(QStringList, report);
 
         RepairRecorder repair;
-        QTemporaryFile temporary;
-        const std::unique_ptr<FilterImporterEvolution> importer = import(bytes, temporary);
+        const std::unique_ptr<FilterImporterEvolution> importer = import(bytes);
         QVERIFY(importer);
-        QCOMPARE(takeDescribed(importer->importFilter()), filters);
-        QCOMPARE(importer->emptyFilter(), empty);
-        QCOMPARE(reportSummary(*importer), report);
+        ImporterTest::compareImport(*importer, mSetup.folders, filters, report, empty);
         QCOMPARE(repair.count(), 0);
     }
 
@@ -226,17 +209,16 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             many += rule("grouping=\"any\"", part("subject", "contains", QByteArray::number(i)), kMove, "F" + QByteArray::number(i));
         }
-        QTemporaryFile manyFile;
-        const std::unique_ptr<FilterImporterEvolution> manyImporter = import(file(many), manyFile);
-        const QList<MailFilter *> manyFilters = manyImporter->importFilter();
-        QCOMPARE(manyFilters.size(), count);
-        qDeleteAll(manyFilters);
+        const std::unique_ptr<FilterImporterEvolution> manyImporter = import(file(many));
+        QVERIFY(manyImporter);
+        const ImporterTest::Imported manyFilters(manyImporter->importFilter());
+        QCOMPARE(manyFilters.filters.size(), count);
 
-        QTemporaryFile deepFile;
         const std::unique_ptr<FilterImporterEvolution> deepImporter =
-            import(file("<rule>" + QByteArray("<partset>").repeated(200000) + QByteArray("</partset>").repeated(200000) + "</rule>"), deepFile);
+            import(file("<rule>" + QByteArray("<partset>").repeated(200000) + QByteArray("</partset>").repeated(200000) + "</rule>"));
+        QVERIFY(deepImporter);
         QVERIFY(deepImporter->importFilter().isEmpty());
-        QCOMPARE(reportSummary(*deepImporter), QStringList{u"file: not imported"_s});
+        QCOMPARE(ImporterTest::outcomes(*deepImporter), QStringList{u"file: not imported"_s});
     }
 
     void defaultPath()

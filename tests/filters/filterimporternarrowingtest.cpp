@@ -15,7 +15,6 @@
 #include "search/testitems.h"
 #include "support/repairrecorder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -36,25 +35,21 @@ QByteArray message(const QByteArray &headers)
     return headers + "Message-ID: <1@example.org>\n\nHello there.\n";
 }
 
-std::unique_ptr<FilterImporterAbstract> runImporter(const QString &source, const QByteArray &bytes, QTemporaryDir &dir)
+std::unique_ptr<FilterImporterAbstract> runImporter(const QString &source, const QByteArray &bytes)
 {
-    QFile file(dir.filePath(u"input"_s));
-    if (!ImporterTest::writeAndOpen(file, bytes)) {
-        return {};
-    }
     if (source == QLatin1String("sylpheed")) {
-        return std::make_unique<FilterImporterSylpheed>(&file);
+        return ImporterTest::importBytes<FilterImporterSylpheed>(bytes);
     }
     if (source == QLatin1String("procmail")) {
-        return std::make_unique<FilterImporterProcmail>(&file);
+        return ImporterTest::importBytes<FilterImporterProcmail>(bytes);
     }
     if (source == QLatin1String("balsa")) {
-        return std::make_unique<FilterImporterBalsa>(&file);
+        return ImporterTest::importBytes<FilterImporterBalsa>(bytes);
     }
     if (source == QLatin1String("claws")) {
-        return std::make_unique<FilterImporterClawsMails>(&file);
+        return ImporterTest::importBytes<FilterImporterClawsMails>(bytes);
     }
-    return std::make_unique<FilterImporterGmail>(&file);
+    return ImporterTest::importBytes<FilterImporterGmail>(bytes);
 }
 }
 
@@ -156,8 +151,7 @@ private Q_SLOTS:
         QFETCH(bool, foreignActs);
 
         RepairRecorder repair;
-        QTemporaryDir dir;
-        const auto importer = runImporter(source, file, dir);
+        const auto importer = runImporter(source, file);
         QVERIFY(importer);
         const ImporterTest::Imported imported(importer->importFilter());
         const Ombrel::Item item = SearchTest::itemFromRaw(message);

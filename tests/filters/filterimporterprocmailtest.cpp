@@ -162,9 +162,7 @@ private Q_SLOTS:
 
         RepairRecorder repair;
         const FilterImporterProcmail importer(rc);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders), filters);
-        QCOMPARE(ImporterTest::outcomes(importer), report);
+        ImporterTest::compareImport(importer, mSetup.folders, filters, report);
         // Every folder above names one folder: nobody is asked.
         QCOMPARE(repair.count(), 0);
     }
@@ -175,19 +173,18 @@ private Q_SLOTS:
         QFile file(QFINDTESTDATA("data/importers/procmailrc"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const FilterImporterProcmail importer(&file);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
-                 (QStringList{
-                     u"Procmail filter 1 | all | <size> less 256000 | filter app(spamassassin) | in,ex"_s,
-                     u"Procmail filter 3 | any | to regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; "
-                     u"cc regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; bcc regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org | "
-                     u"transfer(@Home/Inbox/Sub) | in,ex,stop"_s,
-                     u"Procmail filter 6 | all | from regexp ^.*(boss|chef)@example\\.com; subject not-regexp ^.*\\[auto\\] | transfer(@Home/Inbox) | in,ex,stop"_s,
-                     u"Procmail filter 7 | all | <body> regexp (?m)^begin [0-7]+ .*\\.exe | delete() | in,ex,stop"_s,
-                     u"Procmail filter 8 | every |  | execute(formail -D 8192 msgid.cache) | in,ex,stop"_s,
-                 }));
-        QCOMPARE(ImporterTest::outcomes(importer),
-                 (QStringList{u"Procmail filter 2: not imported"_s, u"Procmail filter 4: not imported"_s, u"Procmail filter 5: not imported"_s}));
+        ImporterTest::compareImport(
+            importer, mSetup.folders,
+            {
+                u"Procmail filter 1 | all | <size> less 256000 | filter app(spamassassin) | in,ex"_s,
+                u"Procmail filter 3 | any | to regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; "
+                u"cc regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org; bcc regexp (^|[^-a-zA-Z0-9_.])procmail@lists\\.example\\.org | "
+                u"transfer(@Home/Inbox/Sub) | in,ex,stop"_s,
+                u"Procmail filter 6 | all | from regexp ^.*(boss|chef)@example\\.com; subject not-regexp ^.*\\[auto\\] | transfer(@Home/Inbox) | in,ex,stop"_s,
+                u"Procmail filter 7 | all | <body> regexp (?m)^begin [0-7]+ .*\\.exe | delete() | in,ex,stop"_s,
+                u"Procmail filter 8 | every |  | execute(formail -D 8192 msgid.cache) | in,ex,stop"_s,
+            },
+            {u"Procmail filter 2: not imported"_s, u"Procmail filter 4: not imported"_s, u"Procmail filter 5: not imported"_s});
         QCOMPARE(repair.count(), 0);
     }
 
@@ -196,9 +193,7 @@ private Q_SLOTS:
         RepairRecorder repair;
         repair.chooseFolder(mSetup.folders.value(u"Work/Sub"_s));
         const FilterImporterProcmail importer(u":0\n* ^Subject: a\n2023\n"_s);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
-                 QStringList{u"Procmail filter 1 | all | subject regexp ^a | transfer(@Work/Sub) | in,ex,stop"_s});
+        ImporterTest::compareImport(importer, mSetup.folders, {u"Procmail filter 1 | all | subject regexp ^a | transfer(@Work/Sub) | in,ex,stop"_s}, {});
         QCOMPARE(repair.count(), 1);
         QCOMPARE(repair.last().oldArgument, u"2023"_s);
     }
@@ -221,9 +216,8 @@ private Q_SLOTS:
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         const FilterImporterProcmail importer(&buffer);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
-                 QStringList{u"Procmail filter 1 | all | subject regexp ^"_s + subject + u" | transfer(@Home/Inbox) | in,ex,stop"_s});
+        ImporterTest::compareImport(importer, mSetup.folders, {u"Procmail filter 1 | all | subject regexp ^"_s + subject + u" | transfer(@Home/Inbox) | in,ex,stop"_s},
+                                    {});
     }
 
     void hostileFiles_data()

@@ -5,7 +5,6 @@
 #include "importertestutil.h"
 #include "support/repairrecorder.h"
 
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -33,17 +32,6 @@ class FilterImporterSylpheedTest : public QObject
     Q_OBJECT
 private:
     ImporterTest::Setup mSetup;
-
-    std::unique_ptr<FilterImporterSylpheed> import(const QByteArray &bytes)
-    {
-        QTemporaryFile file;
-        if (!file.open()) {
-            return {};
-        }
-        file.write(bytes);
-        file.seek(0);
-        return std::make_unique<FilterImporterSylpheed>(&file);
-    }
 
 private Q_SLOTS:
     void init()
@@ -202,11 +190,9 @@ private Q_SLOTS:
         if (!folderAnswer.isEmpty()) {
             repair.chooseFolder(mSetup.folders.value(folderAnswer));
         }
-        const auto importer = import(rules);
+        const auto importer = ImporterTest::importBytes<FilterImporterSylpheed>(rules);
         QVERIFY(importer);
-        const ImporterTest::Imported imported(importer->importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders), filters);
-        QCOMPARE(ImporterTest::outcomes(*importer), report);
+        ImporterTest::compareImport(*importer, mSetup.folders, filters, report);
         if (!folderAnswer.isEmpty()) {
             QCOMPARE(repair.count(), 1);
             QCOMPARE(repair.last().oldArgument, u"2023"_s);
@@ -221,15 +207,15 @@ private Q_SLOTS:
         QFile file(QFINDTESTDATA("data/importers/sylpheed-filter.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const FilterImporterSylpheed importer(&file);
-        const ImporterTest::Imported imported(importer.importFilter());
-        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
-                 (QStringList{
-                     u"sylpheed-ml | all | list-id contains sylpheed.sraoss.jp | transfer(#mh/Mailbox/inbox/sylpheed) | in,ex,stop"_s,
-                     u"junk | any | subject regexp ^\\[SPAM\\]; from is-not-in-addressbook is not in address book | set status(R); transfer(@Home/Inbox/Sub) | in,stop"_s,
-                     u"old and big | all | <size> greater 1048576; <age in days> greater 30 | delete() | ex,stop,off"_s,
-                     u"boss | any | to contains boss@example.com; cc contains boss@example.com | copy(@Work/Sub); execute(notify-send \"mail from the boss\" %-1) | in"_s,
-                 }));
-        QCOMPARE(ImporterTest::outcomes(importer), QStringList{u"paid invoices: not imported"_s});
+        ImporterTest::compareImport(
+            importer, mSetup.folders,
+            {
+                u"sylpheed-ml | all | list-id contains sylpheed.sraoss.jp | transfer(#mh/Mailbox/inbox/sylpheed) | in,ex,stop"_s,
+                u"junk | any | subject regexp ^\\[SPAM\\]; from is-not-in-addressbook is not in address book | set status(R); transfer(@Home/Inbox/Sub) | in,stop"_s,
+                u"old and big | all | <size> greater 1048576; <age in days> greater 30 | delete() | ex,stop,off"_s,
+                u"boss | any | to contains boss@example.com; cc contains boss@example.com | copy(@Work/Sub); execute(notify-send \"mail from the boss\" %-1) | in"_s,
+            },
+            {u"paid invoices: not imported"_s});
         QCOMPARE(repair.count(), 1);
         QCOMPARE(repair.last().oldArgument, u"#mh/Mailbox/inbox/sylpheed"_s);
     }
@@ -255,7 +241,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(int, filters);
         RepairRecorder repair;
-        const auto importer = import(bytes);
+        const auto importer = ImporterTest::importBytes<FilterImporterSylpheed>(bytes);
         QVERIFY(importer);
         const ImporterTest::Imported imported(importer->importFilter());
         QCOMPARE(imported.filters.size(), filters);

@@ -1,13 +1,10 @@
 // Reading "msgFilterRules.dat" files as the mail program writes them.
 
-#include "filters/filterimporterpathcache.h"
 #include "filters/filterimporterthunderbird.h"
 
-#include "importertesthelpers.h"
-#include "support/foldertree.h"
+#include "importertestutil.h"
 #include "support/repairrecorder.h"
 #include "support/testenvironment.h"
-#include "support/testhost.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -16,8 +13,6 @@
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
-using ImporterTest::reportSummary;
-using ImporterTest::takeDescribed;
 
 namespace
 {
@@ -43,22 +38,21 @@ class FilterImporterThunderbirdTest : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TravikTest::TestHost> mHost;
+    ImporterTest::Setup mSetup;
 
 private Q_SLOTS:
     void init()
     {
-        TravikTest::seedFolderTree();
-        auto *store = Ombrel::Store::instance();
-        const Ombrel::Collection local = store->addResource(u"ombrel_maildir_resource_0"_s, u"Local Folders"_s);
-        store->addCollection(local, u"Old Mail"_s);
-        mHost = std::make_unique<TravikTest::TestHost>();
-        FilterImporterPathCache::self()->clear();
+        mSetup.start([](QHash<QString, Ombrel::Collection> &folders) {
+            auto *store = Ombrel::Store::instance();
+            const Ombrel::Collection local = store->addResource(u"ombrel_maildir_resource_0"_s, u"Local Folders"_s);
+            folders.insert(u"Local Folders/Old Mail"_s, store->addCollection(local, u"Old Mail"_s));
+        });
     }
 
     void cleanup()
     {
-        mHost.reset();
+        mSetup.stop();
     }
 
     void filters_data()
@@ -68,44 +62,44 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("empty");
         QTest::addColumn<QStringList>("report");
 
-        const QString moved = u"transfer=Home/Inbox"_s;
+        const QString moved = u"transfer(@Home/Inbox)"_s;
 
         QTest::newRow("only version and logging") << file({}) << QStringList() << QStringList() << QStringList();
         QTest::newRow("two names in a row: the first is empty")
             << file({u"name=\"First\""_s, u"name=\"Second\""_s, u"condition=\"AND (subject,contains,x)\""_s})
-            << QStringList{u"Second: all [subject contains x] -> [] in,manual"_s} << QStringList{u"First"_s} << QStringList();
+            << QStringList{u"Second | all | subject contains x |  | in,ex"_s} << QStringList{u"First"_s} << QStringList();
         QTest::newRow("lines before the first name are ignored")
             << file({u"action=\"Mark read\""_s, u"actionValue=\"x\""_s, u"condition=\"AND (subject,contains,x)\""_s}) << QStringList()
             << QStringList() << QStringList();
         QTest::newRow("typical filter")
             << filterWith(u"AND (subject,contains,foo) AND (from,contains,bar)"_s)
-            << QStringList{u"F: all [subject contains foo; from contains bar] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | all | subject contains foo; from contains bar | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("folder URL with an escaped blank")
             << file({u"name=\"F\""_s,
                      u"action=\"Copy to folder\""_s,
                      u"actionValue=\"mailbox://nobody@Local%20Folders/Old%20Mail\""_s,
                      u"condition=\"OR (size,is greater than,100)\""_s})
-            << QStringList{u"F: any [<size> greater 102400] -> [copy=Local Folders/Old Mail] in,manual"_s} << QStringList()
+            << QStringList{u"F | any | <size> greater 102400 | copy(@Local Folders/Old Mail) | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("a value with commas ends at the closing parenthesis")
             << filterWith(u"AND (from,contains,Grant, Alia)"_s)
-            << QStringList{u"F: all [from contains Grant, Alia] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | from contains Grant, Alia | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("a value that is an opening parenthesis")
             << filterWith(u"OR (subject,is,() OR (subject,begins with,(draft)"_s)
-            << QStringList{u"F: any [subject equals (; subject start-with (draft] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | any | subject equals (; subject start-with (draft | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("a value ending in blanks keeps them")
             << filterWith(u"AND (subject,begins with,Re:  )"_s)
-            << QStringList{u"F: all [subject start-with Re:  ] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject start-with Re:   | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("a quoted value with a parenthesis and escapes")
             << filterWith(u"AND (subject,contains,\\\" a) \\\\\\\"b\\\\\\\" \\\\\\\\\\\")"_s)
-            << QStringList{u"F: all [subject contains  a) \"b\" \\] -> [transfer=Home/Inbox] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains  a) \"b\" \\ | transfer(@Home/Inbox) | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("a quoted field is a header, lower-cased")
             << filterWith(u"AND (\\\"X-Spam-Flag\\\",is,YES)"_s)
-            << QStringList{u"F: all [x-spam-flag equals YES] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | x-spam-flag equals YES | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("match all messages")
-            << filterWith(u"ALL"_s) << QStringList{u"F: every [] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << filterWith(u"ALL"_s) << QStringList{u"F | every |  | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("eleven alternatives are reported, not cut")
             << filterWith(u"OR (from,is,a) OR (from,is,b) OR (from,is,c) OR (from,is,d) OR (from,is,e) OR (from,is,f) OR (from,is,g) "
                           u"OR (from,is,h) OR (from,is,i) OR (from,is,j) OR (from,is,k)"_s)
@@ -120,7 +114,7 @@ private Q_SLOTS:
                                                     << QStringList() << QStringList{u"F: not imported"_s};
         QTest::newRow("unknown field under any of")
             << filterWith(u"OR (priority,is,Highest) OR (subject,contains,x)"_s)
-            << QStringList{u"F: any [subject contains x] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | any | subject contains x | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList{u"F: incomplete"_s};
         QTest::newRow("is empty has no counterpart") << filterWith(u"AND (subject,isn't empty,)"_s) << QStringList() << QStringList()
                                                      << QStringList{u"F: not imported"_s};
@@ -129,73 +123,73 @@ private Q_SLOTS:
             << QStringList{u"F: not imported"_s};
         QTest::newRow("is not in one address book narrows")
             << filterWith(u"AND (from,isn't in ab,moz-abmdbdirectory://abook.mab)"_s)
-            << QStringList{u"F: all [from is-not-in-addressbook is not in address book] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | all | from is-not-in-addressbook is not in address book | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("all addresses contain: tested on the recipients")
             << filterWith(u"AND (all addresses,contains,list@)"_s)
-            << QStringList{u"F: all [<recipients> contains list@] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | <recipients> contains list@ | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("all addresses do not contain would widen")
             << filterWith(u"AND (all addresses,doesn't contain,list@)"_s) << QStringList() << QStringList()
             << QStringList{u"F: not imported"_s};
         QTest::newRow("to or cc alone")
             << filterWith(u"AND (to or cc,contains,me@)"_s)
-            << QStringList{u"F: any [to contains me@; cc contains me@] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | any | to contains me@; cc contains me@ | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("to or cc negated with others")
             << filterWith(u"AND (to or cc,doesn't contain,me@) AND (subject,contains,x)"_s)
-            << QStringList{u"F: all [to contains-not me@; cc contains-not me@; subject contains x] -> ["_s + moved + u"] in,manual"_s}
+            << QStringList{u"F | all | to contains-not me@; cc contains-not me@; subject contains x | "_s + moved + u" | in,ex"_s}
             << QStringList() << QStringList();
         QTest::newRow("to or cc among all-of conditions") << filterWith(u"AND (to or cc,contains,me@) AND (subject,contains,x)"_s)
                                                           << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
         QTest::newRow("status values")
             << filterWith(u"OR (status,is,read) OR (status,is,replied) OR (status,is,forwarded) OR (status,isn't,flagged)"_s)
-            << QStringList{u"F: any [<status> equals Read; <status> equals Replied; <status> equals Forwarded; <status> not-equal Important] -> ["_s
-                           + moved + u"] in,manual"_s}
+            << QStringList{u"F | any | <status> equals Read; <status> equals Replied; <status> equals Forwarded; <status> not-equal Important | "_s
+                           + moved + u" | in,ex"_s}
             << QStringList() << QStringList();
         QTest::newRow("replied and forwarded")
             << filterWith(u"AND (status,is,replied and forwarded)"_s)
-            << QStringList{u"F: all [<status> equals Replied; <status> equals Forwarded] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | all | <status> equals Replied; <status> equals Forwarded | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("new has no counterpart") << filterWith(u"AND (status,is,new)"_s) << QStringList() << QStringList()
                                                 << QStringList{u"F: not imported"_s};
         QTest::newRow("not new: read messages")
             << filterWith(u"AND (status,isn't,new)"_s)
-            << QStringList{u"F: all [<status> not-equal Unread] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | <status> not-equal Unread | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("date and age")
             << filterWith(u"AND (date,is before,05-Mar-2024) AND (age in days,is greater than,30)"_s)
-            << QStringList{u"F: all [<date> less 2024-03-05; <age in days> greater 30] -> ["_s + moved + u"] in,manual"_s} << QStringList()
+            << QStringList{u"F | all | <date> less 2024-03-05; <age in days> greater 30 | "_s + moved + u" | in,ex"_s} << QStringList()
             << QStringList();
         QTest::newRow("a date in another form") << filterWith(u"AND (date,is before,2024-03-05)"_s) << QStringList() << QStringList()
                                                 << QStringList{u"F: not imported"_s};
         QTest::newRow("a huge size is not cut to 32 bits")
             << filterWith(u"AND (size,is greater than,4194304)"_s)
-            << QStringList{u"F: all [<size> greater 4294967296] -> ["_s + moved + u"] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | <size> greater 4294967296 | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
 
         // When the filter runs.
         const QString match = u"condition=\"AND (subject,contains,x)\""_s;
         const auto typed = [&match](const QString &type) {
             return file({u"name=\"T\""_s, u"type=\""_s + type + u'"', u"action=\"Delete\""_s, match});
         };
-        QTest::newRow("type 1: incoming only") << typed(u"1"_s) << QStringList{u"T: all [subject contains x] -> [delete] in"_s}
+        QTest::newRow("type 1: incoming only") << typed(u"1"_s) << QStringList{u"T | all | subject contains x | delete() | in"_s}
                                                << QStringList() << QStringList();
-        QTest::newRow("type 16: on request only") << typed(u"16"_s) << QStringList{u"T: all [subject contains x] -> [delete] manual"_s}
+        QTest::newRow("type 16: on request only") << typed(u"16"_s) << QStringList{u"T | all | subject contains x | delete() | ex"_s}
                                                   << QStringList() << QStringList();
-        QTest::newRow("type 17") << typed(u"17"_s) << QStringList{u"T: all [subject contains x] -> [delete] in,manual"_s} << QStringList()
+        QTest::newRow("type 17") << typed(u"17"_s) << QStringList{u"T | all | subject contains x | delete() | in,ex"_s} << QStringList()
                                  << QStringList();
         QTest::newRow("type 32: after junk classification")
-            << typed(u"32"_s) << QStringList{u"T: all [subject contains x] -> [delete] in"_s} << QStringList() << QStringList();
-        QTest::newRow("type 4: news") << typed(u"4"_s) << QStringList{u"T: all [subject contains x] -> [delete] in"_s} << QStringList()
+            << typed(u"32"_s) << QStringList{u"T | all | subject contains x | delete() | in"_s} << QStringList() << QStringList();
+        QTest::newRow("type 4: news") << typed(u"4"_s) << QStringList{u"T | all | subject contains x | delete() | in"_s} << QStringList()
                                       << QStringList();
-        QTest::newRow("type 64: after sending") << typed(u"64"_s) << QStringList{u"T: all [subject contains x] -> [delete] out"_s}
+        QTest::newRow("type 64: after sending") << typed(u"64"_s) << QStringList{u"T | all | subject contains x | delete() | out"_s}
                                                 << QStringList() << QStringList();
         QTest::newRow("type 80: after sending and on request")
-            << typed(u"80"_s) << QStringList{u"T: all [subject contains x] -> [delete] manual,out"_s} << QStringList() << QStringList();
+            << typed(u"80"_s) << QStringList{u"T | all | subject contains x | delete() | ex,out"_s} << QStringList() << QStringList();
         QTest::newRow("type 2: none of the known times")
-            << typed(u"2"_s) << QStringList{u"T: all [subject contains x] -> [delete] off"_s} << QStringList() << QStringList{u"T: disabled"_s};
+            << typed(u"2"_s) << QStringList{u"T | all | subject contains x | delete() | off"_s} << QStringList() << QStringList{u"T: disabled"_s};
         QTest::newRow("type 384: periodic and archiving only")
-            << typed(u"384"_s) << QStringList{u"T: all [subject contains x] -> [delete] off"_s} << QStringList()
+            << typed(u"384"_s) << QStringList{u"T | all | subject contains x | delete() | off"_s} << QStringList()
             << QStringList{u"T: disabled"_s};
         QTest::newRow("type 17 with an unknown bit")
-            << typed(u"273"_s) << QStringList{u"T: all [subject contains x] -> [delete] in,manual"_s} << QStringList() << QStringList();
+            << typed(u"273"_s) << QStringList{u"T | all | subject contains x | delete() | in,ex"_s} << QStringList() << QStringList();
 
         // Actions.
         const auto acting = [&match](const QStringList &actions) {
@@ -203,23 +197,23 @@ private Q_SLOTS:
         };
         QTest::newRow("mark read, unread and flagged, stop")
             << acting({u"action=\"Mark read\""_s, u"action=\"Mark unread\""_s, u"action=\"Mark flagged\""_s, u"action=\"Stop execution\""_s})
-            << QStringList{u"A: all [subject contains x] -> [set status=R; set status=U; set status=G] in,manual,stop,off"_s} << QStringList()
+            << QStringList{u"A | all | subject contains x | set status(R); set status(U); set status(G) | in,ex,stop,off"_s} << QStringList()
             << QStringList();
         QTest::newRow("change priority")
             << acting({u"action=\"Change priority\""_s, u"actionValue=\"High\""_s})
-            << QStringList{u"A: all [subject contains x] -> [add header=X-Priority\t2 (High)] in,manual,off"_s} << QStringList()
+            << QStringList{u"A | all | subject contains x | add header(X-Priority\t2 (High)) | in,ex,off"_s} << QStringList()
             << QStringList();
         QTest::newRow("reply and forward are not carried over")
             << acting({u"action=\"Reply\""_s, u"actionValue=\"mailbox://nobody@Local%20Folders/Templates?messageId=1\""_s,
                        u"action=\"Forward\""_s, u"actionValue=\"boss@example.com\""_s, u"action=\"Mark read\""_s})
-            << QStringList{u"A: all [subject contains x] -> [set status=R] in,manual,off"_s} << QStringList()
+            << QStringList{u"A | all | subject contains x | set status(R) | in,ex,off"_s} << QStringList()
             << QStringList{u"A: incomplete"_s};
         QTest::newRow("only actions without counterpart")
             << acting({u"action=\"JunkScore\""_s, u"actionValue=\"100\""_s, u"action=\"Delete from Pop3 server\""_s}) << QStringList()
             << QStringList() << QStringList{u"A: not imported"_s};
         QTest::newRow("move to a folder that is gone")
             << acting({u"action=\"Move to folder\""_s, u"actionValue=\"imap://me@mail.example.com/Gone\""_s})
-            << QStringList{u"A: all [subject contains x] -> [transfer=mail.example.com/Gone] in,manual,off"_s} << QStringList()
+            << QStringList{u"A | all | subject contains x | transfer(mail.example.com/Gone) | in,ex,off"_s} << QStringList()
             << QStringList();
         QTest::newRow("a folder named by digits is no folder id")
             << acting({u"action=\"Move to folder\""_s, u"actionValue=\"2\""_s}) << QStringList() << QStringList()
@@ -230,10 +224,10 @@ private Q_SLOTS:
         // The file itself.
         QTest::newRow("escaped quote in a name")
             << file({u"name=\"say \\\"hi\\\" \\\\ bye\""_s, match, u"action=\"Delete\""_s})
-            << QStringList{u"say \"hi\" \\ bye: all [subject contains x] -> [delete] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"say \"hi\" \\ bye | all | subject contains x | delete() | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("crlf and a byte order mark")
             << u"\ufeffversion=\"9\"\r\nname=\"W\"\r\naction=\"Delete\"\r\ncondition=\"AND (subject,contains,x)\"\r\n"_s
-            << QStringList{u"W: all [subject contains x] -> [delete] in,manual"_s} << QStringList() << QStringList();
+            << QStringList{u"W | all | subject contains x | delete() | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("a file cut in the middle of a line")
             << u"version=\"9\"\nname=\"C\"\naction=\"Delete\"\ncondition=\"AND (subject,cont"_s << QStringList() << QStringList()
             << QStringList{u"C: not imported"_s};
@@ -247,10 +241,8 @@ private Q_SLOTS:
         QFETCH(QStringList, report);
 
         RepairRecorder repair;
-        FilterImporterThunderbird importer(text, false);
-        QCOMPARE(takeDescribed(importer.importFilter()), filters);
-        QCOMPARE(importer.emptyFilter(), empty);
-        QCOMPARE(reportSummary(importer), report);
+        const FilterImporterThunderbird importer(text, false);
+        ImporterTest::compareImport(importer, mSetup.folders, filters, report, empty);
         QCOMPARE(repair.count(), 0);
     }
 
@@ -259,16 +251,16 @@ private Q_SLOTS:
     void interactiveFolder()
     {
         RepairRecorder repair;
-        const QHash<QString, Ombrel::Collection> folders = TravikTest::seedFolderTree();
-        mHost = std::make_unique<TravikTest::TestHost>();
-        repair.chooseFolder(folders.value(u"Work/Sub"_s));
+        mSetup.start();
+        repair.chooseFolder(mSetup.folders.value(u"Work/Sub"_s));
         const QString text = file({u"name=\"One\""_s, u"action=\"Move to folder\""_s, u"actionValue=\"mailbox://nobody@Local%20Folders/12\""_s,
                                    u"condition=\"AND (subject,contains,x)\""_s, u"name=\"Two\""_s, u"action=\"Copy to folder\""_s,
                                    u"actionValue=\"mailbox://nobody@Local%20Folders/12\""_s, u"condition=\"AND (subject,contains,y)\""_s});
-        FilterImporterThunderbird importer(text, true);
-        QCOMPARE(takeDescribed(importer.importFilter()),
-                 (QStringList{u"One: all [subject contains x] -> [transfer=Work/Sub] in,manual"_s,
-                              u"Two: all [subject contains y] -> [copy=Work/Sub] in,manual"_s}));
+        const FilterImporterThunderbird importer(text, true);
+        const ImporterTest::Imported imported(importer.importFilter());
+        QCOMPARE(ImporterTest::describe(imported.filters, mSetup.folders),
+                 (QStringList{u"One | all | subject contains x | transfer(@Work/Sub) | in,ex"_s,
+                              u"Two | all | subject contains y | copy(@Work/Sub) | in,ex"_s}));
         QCOMPARE(repair.count(), 1);
         QCOMPARE(repair.last().oldArgument, u"Local Folders/12"_s);
         QCOMPARE(repair.last().filterName, u"One"_s);
@@ -280,9 +272,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("filters");
 
         QTest::newRow("utf-8") << "name=\"Caf\xc3\xa9\"\naction=\"Delete\"\ncondition=\"AND (subject,contains,x)\"\n"_ba
-                               << QStringList{u"Café: all [subject contains x] -> [delete] in,manual"_s};
+                               << QStringList{u"Café | all | subject contains x | delete() | in,ex"_s};
         QTest::newRow("latin-1") << "name=\"Caf\xe9\"\naction=\"Delete\"\ncondition=\"AND (subject,contains,x)\"\n"_ba
-                                 << QStringList{u"Café: all [subject contains x] -> [delete] in,manual"_s};
+                                 << QStringList{u"Café | all | subject contains x | delete() | in,ex"_s};
         QTest::newRow("binary noise") << QByteArray("\x00\xff\xfe\x01name=\n\x00\x00", 12) << QStringList();
     }
 
@@ -291,12 +283,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, filters);
 
-        QTemporaryFile temporary;
-        QVERIFY(temporary.open());
-        temporary.write(bytes);
-        temporary.seek(0);
-        FilterImporterThunderbird importer(&temporary, false);
-        QCOMPARE(takeDescribed(importer.importFilter()), filters);
+        const std::unique_ptr<FilterImporterThunderbird> importer = ImporterTest::importBytes<FilterImporterThunderbird>(bytes, false);
+        QVERIFY(importer);
+        ImporterTest::compareImport(*importer, mSetup.folders, filters, QStringList());
     }
 
     void hostileFiles()
@@ -309,10 +298,9 @@ private Q_SLOTS:
         }
         QElapsedTimer timer;
         timer.start();
-        FilterImporterThunderbird manyImporter(many, false);
-        const QList<MailFilter *> manyFilters = manyImporter.importFilter();
-        QCOMPARE(manyFilters.size(), count);
-        qDeleteAll(manyFilters);
+        const FilterImporterThunderbird manyImporter(many, false);
+        const ImporterTest::Imported manyFilters(manyImporter.importFilter());
+        QCOMPARE(manyFilters.filters.size(), count);
 
         // A condition line of a hundred thousand terms: one report, no hang.
         QString terms;
@@ -321,7 +309,7 @@ private Q_SLOTS:
         }
         FilterImporterThunderbird longImporter(filterWith(terms), false);
         QVERIFY(longImporter.importFilter().isEmpty());
-        QCOMPARE(reportSummary(longImporter), QStringList{u"F: not imported"_s});
+        QCOMPARE(ImporterTest::outcomes(longImporter), QStringList{u"F: not imported"_s});
 
         // A file beyond the size limit is not read.
         QTemporaryFile huge;
@@ -330,7 +318,7 @@ private Q_SLOTS:
         huge.seek(0);
         FilterImporterThunderbird hugeImporter(&huge, false);
         QVERIFY(hugeImporter.importFilter().isEmpty());
-        QCOMPARE(reportSummary(hugeImporter), QStringList{u"file: not imported"_s});
+        QCOMPARE(ImporterTest::outcomes(hugeImporter), QStringList{u"file: not imported"_s});
         QVERIFY2(timer.elapsed() < 60000, "hostile files took too long");
     }
 

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -24,8 +26,9 @@ namespace ImporterTest
 {
 // "name | operator | rule; rule | action; action | flags": a rule is
 // "field function contents", an action "name(argument)" with a folder shown
-// as "@" and its path in folders, the flags those of "in ex stop off" that
-// hold (incoming, explicit runs, stops later filters, disabled).
+// as "@" and its path in folders (a folder path that named no folder stays as
+// it was read), the flags those of "in ex out stop off" that hold (incoming,
+// explicit runs, outgoing, stops later filters, disabled).
 inline QString describe(const Travik::MailFilter &filter, const QHash<QString, Ombrel::Collection> &folders)
 {
     using Travik::SearchPattern;
@@ -64,6 +67,9 @@ inline QString describe(const Travik::MailFilter &filter, const QHash<QString, O
     }
     if (filter.applyOnExplicit()) {
         flags.append(QStringLiteral("ex"));
+    }
+    if (filter.applyOnOutbound()) {
+        flags.append(QStringLiteral("out"));
     }
     if (filter.stopProcessingHere()) {
         flags.append(QStringLiteral("stop"));
@@ -149,5 +155,31 @@ inline bool writeAndOpen(QFile &file, const QByteArray &bytes)
     file.write(bytes);
     file.close();
     return file.open(QIODevice::ReadOnly);
+}
+
+// An Importer made over a file holding bytes (the further arguments follow
+// the file); the importers read the whole file while they are made, so the
+// file is gone afterwards. Null when the file cannot be written.
+template<typename Importer, typename... Arguments>
+std::unique_ptr<Importer> importBytes(const QByteArray &bytes, Arguments... arguments)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("input")));
+    if (!dir.isValid() || !writeAndOpen(file, bytes)) {
+        return {};
+    }
+    return std::make_unique<Importer>(&file, arguments...);
+}
+
+// A table row's check of what the importer read: the filters it hands over
+// (described, then deleted), its report, and the names of the filters it
+// left out as empty.
+inline void compareImport(const Travik::FilterImporterAbstract &importer, const QHash<QString, Ombrel::Collection> &folders,
+                          const QStringList &filters, const QStringList &report, const QStringList &empty = {})
+{
+    const Imported imported(importer.importFilter());
+    QCOMPARE(describe(imported.filters, folders), filters);
+    QCOMPARE(outcomes(importer), report);
+    QCOMPARE(importer.emptyFilter(), empty);
 }
 }
