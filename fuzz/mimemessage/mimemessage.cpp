@@ -10,6 +10,8 @@
 #include "zvmime/message.h"
 #include "zvmime/util.h"
 
+#include <algorithm>
+
 namespace
 {
 using namespace ZvMime;
@@ -88,7 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString subject = subjectText(read);
     const QList<Types::Mailbox> from = mailboxesOf(read.from());
     const QList<Types::Mailbox> to = mailboxesOf(read.to());
-    if (!subject.isEmpty()) {
+    // A subject of header white space only (NULs read as blanks) is written
+    // as no Subject header at all, so a second Subject header of the input
+    // would be read in its place: only a subject with text is written anew.
+    const bool subjectWritable = std::any_of(subject.begin(), subject.end(), [](QChar c) {
+        return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n';
+    });
+    if (subjectWritable) {
         message.subject(true)->fromUnicodeString(subject);
     }
     // Lists holding something that is no address are not written anew (see

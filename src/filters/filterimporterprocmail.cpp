@@ -461,15 +461,17 @@ void FilterImporterProcmail::Private::finishRecipe(const QString &action)
     // Procmail stops at a delivering recipe and goes on after any other.
     filter->setStopProcessingHere(false);
 
+    // The innermost block already holds the conditions of every block
+    // around it; adding the outer ones again would repeat them, doubling
+    // with each level.
     ImporterRules::RuleList rules;
     QStringList lost;
     QString rejected;
-    for (const Block &block : std::as_const(mBlocks)) {
-        rules += block.rules;
-        lost += block.lost;
-        if (rejected.isEmpty()) {
-            rejected = block.rejected;
-        }
+    if (!mBlocks.isEmpty()) {
+        const Block &innermost = mBlocks.constLast();
+        rules = innermost.rules;
+        lost = innermost.lost;
+        rejected = innermost.rejected;
     }
     if (recipe.flags.dependsOnEarlierRecipe && rejected.isEmpty()) {
         rejected = zvTr("the recipe depends on the outcome of an earlier recipe (flags A, a, E or e)");

@@ -112,6 +112,10 @@ private Q_SLOTS:
                            u"Procmail filter 3 | all | subject regexp ^a | transfer(@Work/Sub) | in,ex,stop"_s,
                            u"Procmail filter 4 | all | subject regexp ^c | transfer(@Home/Inbox) | in,ex,stop"_s}
             << QStringList{u"Procmail filter 1: not imported"_s};
+        QTest::newRow("blocks in blocks: each outer condition once")
+            << u":0\n* ^Subject: a\n{\n  :0\n  * ^From: b\n  {\n    :0\n    * ^To: c\n    {\n      :0\n      * ^Cc: d\n      Home/Inbox\n    }\n  }\n}\n"_s
+            << QStringList{u"Procmail filter 4 | all | subject regexp ^a; from regexp ^b; to regexp ^c; cc regexp ^d | transfer(@Home/Inbox) | in,ex,stop"_s}
+            << QStringList{u"Procmail filter 1: not imported"_s, u"Procmail filter 2: not imported"_s, u"Procmail filter 3: not imported"_s};
         QTest::newRow("block on the destination headers")
             << u":0\n* ^TO_list@example\\.org\n{\n  :0\n  Home/Inbox\n}\n"_s
             << QStringList{u"Procmail filter 2 | all | <recipients> regexp (^|[^-a-zA-Z0-9_.])list@example\\.org | transfer(@Home/Inbox) | in,ex,stop"_s}
@@ -230,6 +234,10 @@ private Q_SLOTS:
         QTest::newRow("more recipes than are read") << QByteArray(":0\n/dev/null\n").repeated(FilterImporterAbstract::maximumFilterCount() + 5)
                                                    << FilterImporterAbstract::maximumFilterCount() << 1;
         QTest::newRow("deep nesting") << (QByteArray(":0\n{\n").repeated(2000) + ":0\n/dev/null\n" + QByteArray("}\n").repeated(2000)) << 0 << 2001;
+        // Each level's conditions are taken once: repeated, they would
+        // double with every level.
+        QTest::newRow("deep nesting with conditions")
+            << (QByteArray(":0\n* ^Subject: a\n{\n").repeated(40) + ":0\n/dev/null\n" + QByteArray("}\n").repeated(40)) << 0 << 41;
         QTest::newRow("unbalanced braces") << QByteArray("}\n}\n{\n:0\n/dev/null\n}}}\n") << 1 << 0;
         QTest::newRow("continuation at the end") << QByteArray(":0\n* ^Subject: a\\") << 0 << 0;
         QTest::newRow("one long line") << (QByteArray(":0\n* ^Subject: ") + QByteArray(1000000, 'a') + "\n/dev/null\n") << 0 << 1;
