@@ -390,6 +390,27 @@ bool FilterImporterAbstract::readText(QIODevice *device, QString &text)
     return true;
 }
 
+QDomElement FilterImporterAbstract::loadRootElement(QDomDocument &doc, QFile *file)
+{
+    if (!loadDomElement(doc, file)) {
+        return {};
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.isNull()) {
+        qCDebug(TRAVIK_LOG) << "No filters defined";
+    }
+    return root;
+}
+
+QList<QDomElement> FilterImporterAbstract::childElements(const QDomElement &parent, const QString &tag)
+{
+    QList<QDomElement> elements;
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
+        elements.append(e);
+    }
+    return elements;
+}
+
 bool FilterImporterAbstract::loadDomElement(QDomDocument &doc, QFile *file)
 {
     QByteArray bytes;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QDomDocument;
+class QDomElement;
 class QFile;
 class QIODevice;
 
@@ -135,6 +136,12 @@ protected:
     // the report) when it is not well-formed, larger than maximumFileSize() or
     // nested deeper than maximumXmlDepth().
     bool loadDomElement(QDomDocument &doc, QFile *file);
+    // The root element of the file parsed into doc; a null element when the
+    // file cannot be read (see loadDomElement()) or holds no element.
+    QDomElement loadRootElement(QDomDocument &doc, QFile *file);
+    // parent's child elements in document order, only those named tag when
+    // tag is given; none for a null parent.
+    static QList<QDomElement> childElements(const QDomElement &parent, const QString &tag = QString());
 
 private:
     class Private;

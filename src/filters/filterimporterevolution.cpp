@@ -89,15 +89,6 @@ QString folderPath(const QString &uri)
     return slash < 0 ? QString() : QUrl::fromPercentEncoding(rest.mid(slash + 1).toUtf8());
 }
 
-QList<QDomElement> childElements(const QDomElement &parent, const QString &tag = QString())
-{
-    QList<QDomElement> elements;
-    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag)) {
-        elements.append(e);
-    }
-    return elements;
-}
-
 // The text a value element carries: its first child element's text.
 QString valueText(const QDomElement &value)
 {
@@ -320,15 +311,7 @@ FilterImporterEvolution::FilterImporterEvolution(QFile *file, bool interactive)
     , d(std::make_unique<Private>(this))
 {
     QDomDocument doc;
-    if (!loadDomElement(doc, file)) {
-        return;
-    }
-    const QDomElement filters = doc.documentElement();
-    if (filters.isNull()) {
-        qCDebug(TRAVIK_LOG) << "No filters defined";
-        return;
-    }
-    const QDomElement ruleset = filters.firstChildElement(QStringLiteral("ruleset"));
+    const QDomElement ruleset = loadRootElement(doc, file).firstChildElement(QStringLiteral("ruleset"));
     for (const QDomElement &child : childElements(ruleset)) {
         if (child.tagName() == u"rule"_s) {
             d->parseRule(child);

@@ -22,15 +22,7 @@ FilterImporterGmail::FilterImporterGmail(QFile *file)
     , d(std::make_unique<Private>())
 {
     QDomDocument doc;
-    if (!loadDomElement(doc, file)) {
-        return;
-    }
-    const QDomElement root = doc.documentElement();
-    if (root.isNull()) {
-        qCDebug(TRAVIK_LOG) << "No filters defined";
-        return;
-    }
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (const QDomElement &e : childElements(loadRootElement(doc, file))) {
         if (e.tagName() == QLatin1String("entry")) {
             if (d->mFilterCount >= maximumFilterCount()) {
                 reportFileProblem(zvTr("The file holds more than %1 filters; the rest was not read.", maximumFilterCount()));

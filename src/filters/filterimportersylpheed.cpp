@@ -72,15 +72,7 @@ QString FilterImporterSylpheed::defaultFiltersSettingsPath()
 void FilterImporterSylpheed::Private::readDocument(QFile *file)
 {
     QDomDocument doc;
-    if (!q->loadDomElement(doc, file)) {
-        return;
-    }
-    const QDomElement root = doc.documentElement();
-    if (root.isNull()) {
-        qCDebug(TRAVIK_LOG) << "No filters defined";
-        return;
-    }
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (const QDomElement &e : FilterImporterAbstract::childElements(q->loadRootElement(doc, file))) {
         if (e.tagName() == QLatin1String("rule")) {
             parseRule(e);
         } else {
