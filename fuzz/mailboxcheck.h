@@ -23,17 +23,6 @@ inline QByteArray show(const Mailbox &mailbox)
 
 namespace MailboxCheck
 {
-// A mailbox whose address can stand in a written list. Left out are
-// "addresses" without '@' outside quotes (a quoted local part with no domain
-// after it), or holding "=?": no address at all, but what the lenient parser
-// kept of garbage. GMime writes such a one bare, and reads it back together
-// with the entry after it (as one name, or one encoded word).
-inline bool isWritable(const ZvMime::Types::Mailbox &mailbox)
-{
-    const QByteArray address = mailbox.address();
-    return address.lastIndexOf('@') > address.lastIndexOf('"') && !address.contains("=?");
-}
-
 // A domain in its ASCII (IDNA) form as GMime's writer makes it with libidn2,
 // which also takes labels that are no host names; empty when it cannot.
 inline QByteArray idnaForm(const QString &domain)
@@ -50,6 +39,26 @@ inline QByteArray idnaForm(const QString &domain)
     return {};
 }
 
+// A mailbox whose address can stand in a written list. Left out are
+// "addresses" without '@' outside quotes (a quoted local part with no domain
+// after it), or holding "=?": no address at all, but what the lenient parser
+// kept of garbage. GMime writes such a one bare, and reads it back together
+// with the entry after it (as one name, or one encoded word). Left out too
+// are domains whose IDNA mapping brings in a header special ("x.⒦" maps
+// to "x.(k)", which reads back as a comment): no host name either.
+inline bool isWritable(const ZvMime::Types::Mailbox &mailbox)
+{
+    const QByteArray address = mailbox.address();
+    const qsizetype at = address.lastIndexOf('@');
+    if (at <= address.lastIndexOf('"') || address.contains("=?")) {
+        return false;
+    }
+    const QByteArray ace = idnaForm(QString::fromUtf8(address.mid(at + 1)));
+    static const QByteArray specials("()<>[]:;@\\,\"");
+    return std::none_of(ace.begin(), ace.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || specials.contains(c);
+    });
+}
 // The header form writes a non-ASCII domain in its ASCII (IDNA) form, which
 // reads back case-folded and normalised: the same domain.
 inline bool sameDomain(const QString &a, const QString &b)
