@@ -18,12 +18,6 @@ namespace
 {
 constexpr int LockTimeoutMs = 5000;
 
-bool isBelow(const QString &group, const QString &ancestor)
-{
-    return group == ancestor
-        || (!ancestor.isEmpty() && group.startsWith(ancestor) && group.at(ancestor.size()) == ZvConfigFormat::GroupSeparator);
-}
-
 QString defaultConfigName()
 {
     const QString app = QCoreApplication::applicationName();
@@ -114,7 +108,7 @@ void ZvConfigPrivate::record(const Change &change)
     // earlier change inside the group.
     pending.removeIf([&change](const Change &old) {
         if (change.kind == Change::RemoveGroup) {
-            return isBelow(old.group, change.group);
+            return ZvConfigFormat::isGroupBelow(old.group, change.group);
         }
         return old.kind != Change::RemoveGroup && old.group == change.group && old.key == change.key;
     });

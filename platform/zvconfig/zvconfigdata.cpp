@@ -64,18 +64,18 @@ QStringView trimBlanks(QStringView s)
     }
     return s.sliced(b, e - b);
 }
-
-bool isBelow(const QString &group, const QString &ancestor)
-{
-    if (ancestor.isEmpty()) {
-        return group.isEmpty();
-    }
-    return group == ancestor || (group.startsWith(ancestor) && group.at(ancestor.size()) == ZvConfigFormat::GroupSeparator);
-}
 }
 
 namespace ZvConfigFormat
 {
+bool isGroupBelow(const QString &group, const QString &ancestor)
+{
+    if (ancestor.isEmpty()) {
+        return group.isEmpty();
+    }
+    return group == ancestor || (group.startsWith(ancestor) && group.at(ancestor.size()) == GroupSeparator);
+}
+
 QString groupComponent(const QString &name)
 {
     if (!name.contains(GroupSeparator) && !name.contains(GroupEscape)) {
@@ -295,7 +295,7 @@ void ZvConfigContent::removeGroupTree(const QString &group)
 {
     for (qsizetype i = m_groupOrder.size() - 1; i >= 0; --i) {
         const QString name = m_groupOrder.at(i);
-        if (!isBelow(name, group) || isGroupImmutable(name)) {
+        if (!ZvConfigFormat::isGroupBelow(name, group) || isGroupImmutable(name)) {
             continue;
         }
         ZvConfigGroupData &g = m_groups[name];
@@ -320,7 +320,7 @@ void ZvConfigContent::markGroupImmutable(const QString &group)
 bool ZvConfigContent::hasEntriesBelow(const QString &group) const
 {
     for (const QString &name : m_groupOrder) {
-        if (isBelow(name, group) && !m_groups.value(name).entries.isEmpty()) {
+        if (ZvConfigFormat::isGroupBelow(name, group) && !m_groups.value(name).entries.isEmpty()) {
             return true;
         }
     }

@@ -27,6 +27,9 @@ QString groupName(QStringView component);
 // The path of the subgroup `name` of `parentPath` (the root group for an
 // empty parent).
 QString childGroupPath(const QString &parentPath, const QString &name);
+// Whether group is ancestor itself or nested below it; for an empty
+// ancestor (the root group), only the root group.
+bool isGroupBelow(const QString &group, const QString &ancestor);
 
 QString escapeValue(const QString &value);
 QString escapeListItem(const QString &item);

@@ -19,7 +19,7 @@ using namespace Travik;
 
 namespace
 {
-const QString &sizeGroup()
+const QString &sieveResultDialogSizeGroup()
 {
     static const QString group = QStringLiteral("FilterConvertToSieveResultDialog");
     return group;
@@ -78,12 +78,12 @@ FilterConvertToSieveResultDialog::FilterConvertToSieveResultDialog(QWidget *pare
     shareMenu->setEditorWidget(d->editor->editor());
     shareButton->setMenu(shareMenu->menu());
 
-    restoreDialogSize(this, sizeGroup(), QSize(500, 300));
+    restoreDialogSize(this, sieveResultDialogSizeGroup(), QSize(500, 300));
 }
 
 FilterConvertToSieveResultDialog::~FilterConvertToSieveResultDialog()
 {
-    saveDialogSize(this, sizeGroup());
+    saveDialogSize(this, sieveResultDialogSizeGroup());
 }
 
 void FilterConvertToSieveResultDialog::setScriptText(const QString &script)

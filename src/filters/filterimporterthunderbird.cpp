@@ -181,7 +181,7 @@ SearchRule::Function ruleFunction(const QString &function)
     return functions.value(function, SearchRule::FuncNone);
 }
 
-QByteArray ruleField(const QString &field)
+QByteArray searchField(const QString &field)
 {
     static const QHash<QString, QByteArray> fields{
         {QStringLiteral("subject"), QByteArrayLiteral("subject")},
@@ -199,7 +199,7 @@ QByteArray ruleField(const QString &field)
 }
 
 // The status names the program writes, as this library's status names.
-QString statusName(const QString &value)
+QString statusNameOfValue(const QString &value)
 {
     static const QHash<QString, QString> names{
         {QStringLiteral("read"), QStringLiteral("Read")},
@@ -226,7 +226,7 @@ QString priorityWord(const QString &word)
 // A folder value is a URL ("mailbox://nobody@Local%20Folders/Inbox"): the
 // account (the URL's host, as written: it is a name, not a host to look up)
 // and the folder path, decoded.
-QString folderPath(const QString &value)
+QString folderPathOfUrl(const QString &value)
 {
     const qsizetype schemeEnd = value.indexOf(QLatin1String("://"));
     if (schemeEnd <= 0) {
@@ -336,7 +336,7 @@ void FilterImporterThunderbird::Private::applyAction(const QString &action, cons
 {
     if (action == u"Move to folder"_s || action == u"Copy to folder"_s) {
         const QString name = action.startsWith(u"Move"_s) ? QStringLiteral("transfer") : QStringLiteral("copy");
-        if (!q->createFilterAction(current, name, folderPath(value))) {
+        if (!q->createFilterAction(current, name, folderPathOfUrl(value))) {
             q->actionNotConverted(current, zvTr("\"%1\" names no folder that could be found (%2)", action, value));
         }
     } else if (action == u"Mark read"_s) {
@@ -442,7 +442,7 @@ bool FilterImporterThunderbird::Private::convertTerm(const Term &term, bool allO
         return true;
     }
 
-    const QByteArray field = ruleField(term.field);
+    const QByteArray field = searchField(term.field);
     if (field.isEmpty()) {
         qCDebug(TRAVIK_LOG) << " Field not implemented: " << term.field;
         reason = zvTr("the field of \"%1\" has no counterpart", shown);
@@ -478,7 +478,7 @@ bool FilterImporterThunderbird::Private::convertStatus(const Term &term, SearchR
         return false;
     }
     const bool negated = function == SearchRule::FuncNotEqual;
-    const QString name = statusName(term.value);
+    const QString name = statusNameOfValue(term.value);
     if (!name.isEmpty()) {
         q->appendRule(current, "<status>", function, name);
         return true;

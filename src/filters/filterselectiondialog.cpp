@@ -18,7 +18,7 @@ using namespace Travik;
 
 namespace
 {
-const QString &sizeGroup()
+const QString &selectionDialogSizeGroup()
 {
     static const QString group = QStringLiteral("FilterSelectionDialog");
     return group;
@@ -109,12 +109,12 @@ FilterSelectionDialog::FilterSelectionDialog(QWidget *parent)
     connect(d->selectAllButton, &QPushButton::clicked, this, &FilterSelectionDialog::slotSelectAllButton);
     connect(d->unselectAllButton, &QPushButton::clicked, this, &FilterSelectionDialog::slotUnselectAllButton);
 
-    restoreDialogSize(this, sizeGroup(), QSize(300, 350));
+    restoreDialogSize(this, selectionDialogSizeGroup(), QSize(300, 350));
 }
 
 FilterSelectionDialog::~FilterSelectionDialog()
 {
-    saveDialogSize(this, sizeGroup());
+    saveDialogSize(this, selectionDialogSizeGroup());
     // Filters neither taken nor rejected (the dialog went away while it ran)
     // are still the dialog's.
     d->deleteFilters();

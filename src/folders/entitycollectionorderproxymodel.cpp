@@ -2,6 +2,7 @@
 
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
+#include "kernel/modelutil_p.h"
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
 
@@ -26,11 +27,6 @@ public:
 
 namespace
 {
-Ombrel::Collection collectionOf(const QModelIndex &index)
-{
-    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
-}
-
 bool isTopLevel(const Ombrel::Collection &collection)
 {
     return collection.parentCollection() == Ombrel::Collection::root();
@@ -157,8 +153,8 @@ int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection
 
 bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const Ombrel::Collection leftCollection = collectionOf(left);
-    const Ombrel::Collection rightCollection = collectionOf(right);
+    const Ombrel::Collection leftCollection = ModelUtil::collectionAt(left);
+    const Ombrel::Collection rightCollection = ModelUtil::collectionAt(right);
     if (!d->manualSortingActive) {
         const int leftRank = rankOf(leftCollection);
         const int rightRank = rankOf(rightCollection);

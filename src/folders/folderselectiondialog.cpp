@@ -37,7 +37,7 @@ public:
 
 namespace
 {
-const QString groupName = QStringLiteral("FolderSelectionDialog");
+const QString DialogConfigGroup = QStringLiteral("FolderSelectionDialog");
 }
 
 FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOptions options)
@@ -264,7 +264,7 @@ void FolderSelectionDialog::hideEvent(QHideEvent *event)
 
 void FolderSelectionDialog::readConfig()
 {
-    if (const auto group = hostConfigGroup(groupName)) {
+    if (const auto group = hostConfigGroup(DialogConfigGroup)) {
         const QSize size = group->readEntry(QStringLiteral("Size"), QSize(500, 300));
         if (size.isValid()) {
             resize(size);
@@ -292,7 +292,7 @@ void FolderSelectionDialog::readConfig()
 
 void FolderSelectionDialog::writeConfig()
 {
-    if (auto group = hostConfigGroup(groupName)) {
+    if (auto group = hostConfigGroup(DialogConfigGroup)) {
         group->writeEntry(QStringLiteral("Size"), size());
         Ombrel::ETMViewStateSaver saver;
         saver.setView(d->folderTreeWidget->folderTreeView());

@@ -2,6 +2,7 @@
 #include "folders/hostconfig_p.h"
 
 #include "kernel/kernel.h"
+#include "kernel/modelutil_p.h"
 #include "kernel/util.h"
 
 #include "ombrel/entitytreemodel.h"
@@ -30,12 +31,7 @@ public:
 
 namespace
 {
-const QString groupName = QStringLiteral("MainFolderView");
-
-Ombrel::Collection collectionOf(const QModelIndex &index)
-{
-    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
-}
+const QString ViewConfigGroup = QStringLiteral("MainFolderView");
 
 int validIconSize(int size)
 {
@@ -76,7 +72,7 @@ void FolderTreeView::init(bool showUnreadCount)
 
 void FolderTreeView::readConfig()
 {
-    const auto group = hostConfigGroup(groupName);
+    const auto group = hostConfigGroup(ViewConfigGroup);
     if (!group) {
         return;
     }
@@ -93,7 +89,7 @@ void FolderTreeView::writeConfig()
     if (d->saveDisabled) {
         return;
     }
-    auto group = hostConfigGroup(groupName);
+    auto group = hostConfigGroup(ViewConfigGroup);
     if (!group) {
         return;
     }
@@ -324,7 +320,7 @@ Ombrel::Collection FolderTreeView::currentFolder() const
     if (!current.isValid()) {
         return Ombrel::Collection();
     }
-    return collectionOf(current);
+    return ModelUtil::collectionAt(current);
 }
 
 void FolderTreeView::setCurrentModelIndex(const QModelIndex &index)
@@ -466,7 +462,7 @@ QModelIndex FolderTreeView::stepToUnreadCandidate(const QModelIndex &start, Move
         if (!index.isValid()) {
             return QModelIndex();
         }
-        const Ombrel::Collection collection = collectionOf(index);
+        const Ombrel::Collection collection = ModelUtil::collectionAt(index);
         if (collection.isValid() && collection.statistics().unreadCount() > 0 && !Util::isNewMailIgnored(collection)) {
             return index;
         }
@@ -502,7 +498,7 @@ bool FolderTreeView::findUnreadFolder(const QModelIndex &start, Move move, bool 
         if (!candidate.isValid()) {
             return false;
         }
-        const Ombrel::Collection collection = collectionOf(candidate);
+        const Ombrel::Collection collection = ModelUtil::collectionAt(candidate);
         if (collection == kernel->trashCollectionFolder() || collection == kernel->outboxCollectionFolder()
             || (confirm && isSkippedWhenConfirming(collection))) {
             from = candidate;
@@ -548,7 +544,7 @@ bool FolderTreeView::isUnreadFolder(const QModelIndex &current, QModelIndex &ind
     if (!index.isValid()) {
         return false;
     }
-    const Ombrel::Collection collection = collectionOf(index);
+    const Ombrel::Collection collection = ModelUtil::collectionAt(index);
     if (!collection.isValid() || collection.statistics().unreadCount() < 1) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "kernel/foldersettings.h"
 #include "kernel/kernel.h"
+#include "kernel/modelutil_p.h"
 #include "kernel/util.h"
 
 #include "ombrel/agentmanager.h"
@@ -34,11 +35,6 @@ public:
 
 namespace
 {
-Ombrel::Collection collectionOf(const QModelIndex &index)
-{
-    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
-}
-
 QColor negativeTextColor()
 {
     return ZvColorScheme(QPalette::Active, ZvColorScheme::View).foreground(ZvColorScheme::NegativeText).color();
@@ -157,7 +153,7 @@ void FolderTreeWidgetProxyModel::setAccountActivities(Ombrel::AccountActivitiesA
 bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex sourceIndex = sourceModel()->index(sourceRow, 0, sourceParent);
-    const Ombrel::Collection collection = collectionOf(sourceIndex);
+    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex);
     if (d->activities) {
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.activitiesEnabled() && !d->activities->filterAcceptsData(instance.activities())) {
@@ -188,7 +184,7 @@ Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const
         return QSortFilterProxyModel::flags(index);
     }
     const QModelIndex sourceIndex = mapToSource(index);
-    const Ombrel::Collection collection = collectionOf(sourceIndex.sibling(sourceIndex.row(), 0));
+    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0));
     if (!Util::isVirtualCollection(collection)) {
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.status() == Ombrel::AgentInstance::Broken) {
@@ -209,7 +205,7 @@ bool FolderTreeWidgetProxyModel::quotaExceeded(const QModelIndex &index, double 
     const int count = rowCount(index);
     for (int row = 0; row < count; ++row) {
         const QModelIndex child = this->index(row, 0, index);
-        const Ombrel::Collection collection = collectionOf(mapToSource(child));
+        const Ombrel::Collection collection = ModelUtil::collectionAt(mapToSource(child));
         if (!collection.isValid()) {
             continue;
         }
@@ -230,7 +226,7 @@ QVariant FolderTreeWidgetProxyModel::data(const QModelIndex &index, int role) co
         return QSortFilterProxyModel::data(index, role);
     }
     const QModelIndex sourceIndex = mapToSource(index);
-    const Ombrel::Collection collection = collectionOf(sourceIndex.sibling(sourceIndex.row(), 0));
+    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0));
     if (!collection.isValid() || Util::isVirtualCollection(collection)) {
         return QSortFilterProxyModel::data(index, role);
     }

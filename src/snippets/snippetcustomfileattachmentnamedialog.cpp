@@ -20,7 +20,7 @@ namespace Travik
 {
 namespace
 {
-const QString SizeGroup = u"SnippetCustomFileAttachmentNameDialog"_s;
+const QString SnippetCustomFileAttachmentNameDialogSizeGroup = u"SnippetCustomFileAttachmentNameDialog"_s;
 }
 
 SnippetCustomFileAttachmentNameWidget::SnippetCustomFileAttachmentNameWidget(QWidget *parent)
@@ -81,12 +81,12 @@ SnippetCustomFileAttachmentNameDialog::SnippetCustomFileAttachmentNameDialog(QWi
     mCustomWidget->setObjectName(u"mCustomWidget"_s);
     mainLayout->addWidget(mCustomWidget);
     mainLayout->addWidget(makeOkCancelButtons(this));
-    restoreDialogSize(this, SizeGroup, QSize(500, 150));
+    restoreDialogSize(this, SnippetCustomFileAttachmentNameDialogSizeGroup, QSize(500, 150));
 }
 
 SnippetCustomFileAttachmentNameDialog::~SnippetCustomFileAttachmentNameDialog()
 {
-    saveDialogSize(this, SizeGroup);
+    saveDialogSize(this, SnippetCustomFileAttachmentNameDialogSizeGroup);
 }
 
 void SnippetCustomFileAttachmentNameDialog::setText(const QString &str)

@@ -15,7 +15,7 @@ namespace Travik
 {
 namespace
 {
-const QString SizeGroup = u"SnippetDialog"_s;
+const QString SnippetDialogSizeGroup = u"SnippetDialog"_s;
 }
 
 class TRAVIK_NO_EXPORT SnippetDialog::Private
@@ -58,14 +58,14 @@ SnippetDialog::SnippetDialog(ZvActionCollection *actionCollection, bool inGroupM
 
     d->snippetWidget->setGroupSelected(d->inGroupMode);
     if (!d->inGroupMode) {
-        restoreDialogSize(this, SizeGroup, QSize(300, 350));
+        restoreDialogSize(this, SnippetDialogSizeGroup, QSize(300, 350));
     }
 }
 
 SnippetDialog::~SnippetDialog()
 {
     if (!d->inGroupMode) {
-        saveDialogSize(this, SizeGroup);
+        saveDialogSize(this, SnippetDialogSizeGroup);
     }
 }
 

@@ -20,7 +20,7 @@ namespace Travik
 {
 namespace
 {
-const QString SizeGroup = u"SnippetSelectAttachmentDialog"_s;
+const QString SnippetSelectAttachmentDialogSizeGroup = u"SnippetSelectAttachmentDialog"_s;
 }
 
 SnippetSelectorWidget::SnippetSelectorWidget(QWidget *parent)
@@ -85,12 +85,12 @@ SnippetSelectAttachmentDialog::SnippetSelectAttachmentDialog(QWidget *parent)
     mAttachmentWidget->setObjectName(u"attachmentwidget"_s);
     mainLayout->addWidget(mAttachmentWidget);
     mainLayout->addWidget(makeOkCancelButtons(this));
-    restoreDialogSize(this, SizeGroup, QSize(300, 350));
+    restoreDialogSize(this, SnippetSelectAttachmentDialogSizeGroup, QSize(300, 350));
 }
 
 SnippetSelectAttachmentDialog::~SnippetSelectAttachmentDialog()
 {
-    saveDialogSize(this, SizeGroup);
+    saveDialogSize(this, SnippetSelectAttachmentDialogSizeGroup);
 }
 
 void SnippetSelectAttachmentDialog::setAttachments(const QStringList &lst)

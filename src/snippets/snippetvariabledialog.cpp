@@ -17,7 +17,7 @@ namespace Travik
 {
 namespace
 {
-const QString SizeGroup = u"SnippetVariableDialog"_s;
+const QString SnippetVariableDialogSizeGroup = u"SnippetVariableDialog"_s;
 }
 
 class TRAVIK_NO_EXPORT SnippetVariableDialog::Private
@@ -70,12 +70,12 @@ SnippetVariableDialog::SnippetVariableDialog(const QString &variableName, QMap<Q
 
     d->variableValueText->setFocus();
 
-    restoreDialogSize(this, SizeGroup, QSize(300, 350));
+    restoreDialogSize(this, SnippetVariableDialogSizeGroup, QSize(300, 350));
 }
 
 SnippetVariableDialog::~SnippetVariableDialog()
 {
-    saveDialogSize(this, SizeGroup);
+    saveDialogSize(this, SnippetVariableDialogSizeGroup);
 }
 
 QString SnippetVariableDialog::variableValue() const
