@@ -14,7 +14,7 @@ include(GenerateExportHeader)
 function(travik_add_platform_layer name)
   cmake_parse_arguments(L "PRECOMPILED" "TRANSLATION_DOMAIN" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} SHARED ${L_SOURCES})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${TRAVIK_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  travik_unity_build(${name})
   add_library(Travik::${name} ALIAS ${name})
   generate_export_header(${name}
     EXPORT_FILE_NAME "${PROJECT_BINARY_DIR}/platform/${name}/${name}_export.h")
