@@ -99,20 +99,41 @@ void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
     case Change::RemoveGroup:
         content.removeGroupTree(change.group);
         break;
+    case Change::Dropped:
+        break;
     }
 }
 
 void ZvConfigPrivate::record(const Change &change)
 {
     // Only the last change of a key counts; a group deletion covers every
-    // earlier change inside the group.
-    pending.removeIf([&change](const Change &old) {
-        if (change.kind == Change::RemoveGroup) {
-            return ZvConfigFormat::isGroupBelow(old.group, change.group);
+    // earlier change inside the group. The earlier change of a key is found
+    // through the index: searching the list for it would make writing a file
+    // key by key take time quadratic in the number of keys.
+    if (change.kind == Change::RemoveGroup) {
+        for (Change &old : pending) {
+            if (old.kind != Change::Dropped && ZvConfigFormat::isGroupBelow(old.group, change.group)) {
+                if (old.kind != Change::RemoveGroup) {
+                    pendingIndex.remove({old.group, old.key});
+                }
+                old.kind = Change::Dropped;
+            }
         }
-        return old.kind != Change::RemoveGroup && old.group == change.group && old.key == change.key;
-    });
+    } else {
+        const std::pair<QString, QString> id(change.group, change.key);
+        const auto earlier = pendingIndex.constFind(id);
+        if (earlier != pendingIndex.cend()) {
+            pending[*earlier].kind = Change::Dropped;
+        }
+        pendingIndex.insert(id, pending.size());
+    }
     pending.append(change);
+}
+
+void ZvConfigPrivate::clearPending()
+{
+    pending.clear();
+    pendingIndex.clear();
 }
 
 void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
@@ -138,6 +159,8 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
             return;
         }
         break;
+    case Change::Dropped:
+        return;
     }
     apply(user, c);
     if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
@@ -210,10 +233,12 @@ QStringList ZvConfigPrivate::childGroups(const QString &group) const
 QStringList ZvConfigPrivate::keys(const QString &group) const
 {
     QStringList result;
+    QSet<QString> listed;
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         if (const ZvConfigGroupData *g = layer->groupData(group)) {
             for (const QString &key : g->keyOrder) {
-                if (!result.contains(key)) {
+                if (!listed.contains(key)) {
+                    listed.insert(key);
                     result.append(key);
                 }
             }
@@ -303,7 +328,7 @@ void ZvConfig::setReadOnly(bool readOnly)
 {
     d->readOnly = readOnly;
     if (readOnly) {
-        d->pending.clear();
+        d->clearPending();
     }
 }
 
@@ -333,7 +358,7 @@ bool ZvConfig::sync()
     }
     if (fresh.fileImmutable) {
         qCWarning(ZVCONFIG_LOG) << "Configuration file" << d->path << "is locked; changes dropped";
-        d->pending.clear();
+        d->clearPending();
         d->user = fresh;
         return false;
     }
@@ -350,7 +375,7 @@ bool ZvConfig::sync()
         return false;
     }
     d->user = fresh;
-    d->pending.clear();
+    d->clearPending();
     return true;
 }
 

@@ -3,13 +3,18 @@
 #include "zvconfig/zvconfig.h"
 #include "zvconfigdata_p.h"
 
+#include <QHash>
 #include <QList>
+
+#include <utility>
 
 class ZvConfigPrivate
 {
 public:
     struct Change {
-        enum Kind { SetEntry, RemoveEntry, RemoveGroup };
+        // Dropped: superseded by a later change, left in place so that the
+        // indexes in pendingIndex stay valid.
+        enum Kind { SetEntry, RemoveEntry, RemoveGroup, Dropped };
         Kind kind;
         QString group;
         QString key;
@@ -25,12 +30,15 @@ public:
     ZvConfigContent defaults; // global and system files, below the user's file
     ZvConfigContent user;     // the user's file with this object's changes
     QList<Change> pending;    // this object's changes not yet synced, in order
+    // Where in pending the live change of each (group, key) is.
+    QHash<std::pair<QString, QString>, qsizetype> pendingIndex;
 
     void load();
     // Reads one file into `into`. False when it exists but cannot be read.
     static bool readFile(const QString &path, ZvConfigContent &into);
     static void apply(ZvConfigContent &content, const Change &change);
     void record(const Change &change);
+    void clearPending();
 
     const ZvConfigEntry *lookup(const QString &group, const QString &key) const;
     bool isEntryImmutable(const QString &group, const QString &key) const;

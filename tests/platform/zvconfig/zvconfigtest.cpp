@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <ctime>
+
 using namespace Qt::Literals::StringLiterals;
 
 class ZvConfigTest : public QObject
@@ -298,6 +300,51 @@ private Q_SLOTS:
         QCOMPARE(config.group(u"G"_s).readEntry(u"k"_s, 0), 1);
         QVERIFY(config.sync());
         QCOMPARE(fileContent(file), QByteArray("[$i]\n[G]\nk=1\n"));
+    }
+
+    // Only the last change of a key reaches the file, and deleting a group
+    // drops every earlier change inside it.
+    void laterChangesReplaceEarlierOnes()
+    {
+        const QString file = path("changes");
+        setFileContent(file, "[G]\nold=1\n[G][Sub]\ns=1\n");
+        ZvConfig config(file);
+        ZvConfigGroup g = config.group(u"G"_s);
+        g.writeEntry(u"a"_s, 1);
+        g.writeEntry(u"a"_s, 2);
+        g.writeEntry(u"b"_s, 1);
+        g.deleteEntry(u"b"_s);
+        g.group(u"Sub"_s).writeEntry(u"t"_s, 1);
+        config.deleteGroup(u"G"_s);
+        config.group(u"G"_s).writeEntry(u"c"_s, 3);
+        config.group(u"H"_s).writeEntry(u"h"_s, 1);
+        config.group(u"H"_s).writeEntry(u"h"_s, 2);
+        config.group(u"H"_s).deleteEntry(u"h"_s);
+        config.group(u"H"_s).writeEntry(u"h"_s, 4);
+        QVERIFY(config.sync());
+        QCOMPARE(fileContent(file), QByteArray("[G]\nc=3\n\n[H]\nh=4\n"));
+    }
+
+    // Writing a file key by key, and listing a group's keys, take time in
+    // proportion to the keys (searching a list for each key made 100,000 keys
+    // take minutes).
+    void manyKeysInLinearTime()
+    {
+        const QString file = path("many");
+        QFile::remove(file);
+        // Processor time, which other processes on the machine do not add to.
+        const std::clock_t start = std::clock();
+        {
+            ZvConfig config(file);
+            ZvConfigGroup g = config.group(u"G"_s);
+            for (int i = 0; i < 100000; ++i) {
+                g.writeEntry(u"k"_s + QString::number(i), i);
+            }
+            QVERIFY(config.sync());
+        }
+        QCOMPARE(ZvConfig(file).group(u"G"_s).keyList().size(), 100000);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        QVERIFY2(seconds < 20, QByteArray::number(seconds).constData());
     }
 
     void syncKeepsOtherWritersKeys()
