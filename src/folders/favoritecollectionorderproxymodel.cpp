@@ -1,7 +1,8 @@
 #include "folders/favoritecollectionorderproxymodel.h"
 
+#include "kernel/modelutil_p.h"
+
 #include "ombrel/agentmanager.h"
-#include "ombrel/entitytreemodel.h"
 
 #include <QPointer>
 
@@ -50,7 +51,7 @@ bool FavoriteCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QM
 {
     if (d->accountActivities) {
         const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);
-        const auto collection = source.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+        const auto collection = ModelUtil::collectionAt(source);
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.activitiesEnabled()) {
             return d->accountActivities->filterAcceptsData(instance.activities());

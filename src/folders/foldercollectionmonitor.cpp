@@ -1,11 +1,11 @@
 #include "folders/foldercollectionmonitor.h"
 #include "folders/expirecollectionattribute.h"
 
+#include "kernel/modelutil_p.h"
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
 
 #include "ombrel/annotationsattribute.h"
-#include "ombrel/entitytreemodel.h"
 #include "ombrel/itemjobs.h"
 #include "ombrel/messageflags.h"
 #include "ombrel/monitor.h"
@@ -61,7 +61,7 @@ void FolderCollectionMonitor::expireAllCollection(const QAbstractItemModel *mode
     const int rowCount = model->rowCount(parentIndex);
     for (int row = 0; row < rowCount; ++row) {
         const QModelIndex index = model->index(row, 0, parentIndex);
-        const auto collection = model->data(index, Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+        const auto collection = ModelUtil::collectionAt(index);
         if (!collection.isValid() || Util::isVirtualCollection(collection)) {
             continue;
         }

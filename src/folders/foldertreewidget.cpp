@@ -7,6 +7,7 @@
 #include "kernel/ikernel.h"
 #include "kernel/isettings.h"
 #include "kernel/kernel.h"
+#include "kernel/modelutil_p.h"
 
 #include "halvex/imapaclattribute.h"
 #include "nucra/nucrasettings.h"
@@ -245,7 +246,7 @@ Ombrel::Collection::List FolderTreeWidget::selectedCollections() const
         if (!index.isValid()) {
             continue;
         }
-        const auto collection = index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+        const auto collection = ModelUtil::collectionAt(index);
         if (collection.isValid()) {
             collections.append(collection);
         }

@@ -4,6 +4,7 @@
 #include "kernel/foldersettings.h"
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
+#include "kernel/modelutil_p.h"
 #include "kernel/travik_debug.h"
 
 #include "brekko/mailerlocations.h"
@@ -212,7 +213,7 @@ void collectByName(const QAbstractItemModel *model, const QModelIndex &parent, c
             collectByName(model, index, name, found);
         }
         if (index.data(Qt::DisplayRole).toString() == name) {
-            const auto collection = index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+            const auto collection = ModelUtil::collectionAt(index);
             // A row that carries no folder cannot be chosen.
             if (collection.isValid()) {
                 found.append(collection);
