@@ -35,10 +35,9 @@ function(travik_add_platform_layer name)
     # A layer of many sources gets a precompiled header of its own: the Qt
     # and standard headers most of them include (the widget ones where the
     # layer links Qt's widgets). Its own macros keep it valid for clang too.
-    set(_headers <memory> <functional> <optional>
-      <QObject> <QString> <QStringList> <QByteArray> <QList> <QMap> <QHash> <QVariant> <QPointer>)
+    set(_headers ${TRAVIK_PCH_HEADERS})
     if("Qt6::Widgets" IN_LIST L_PUBLIC OR "Qt6::Widgets" IN_LIST L_PRIVATE)
-      list(APPEND _headers <QWidget> <QDialog>)
+      list(APPEND _headers ${TRAVIK_PCH_WIDGET_HEADERS})
     endif()
     target_precompile_headers(${name} PRIVATE ${_headers})
   endif()
