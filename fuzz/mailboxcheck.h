@@ -59,6 +59,7 @@ inline bool isWritable(const ZvMime::Types::Mailbox &mailbox)
         return static_cast<unsigned char>(c) <= ' ' || specials.contains(c);
     });
 }
+
 // The header form writes a non-ASCII domain in its ASCII (IDNA) form, which
 // reads back case-folded and normalised: the same domain.
 inline bool sameDomain(const QString &a, const QString &b)

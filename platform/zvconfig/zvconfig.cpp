@@ -117,6 +117,7 @@ void ZvConfigPrivate::record(const Change &change)
                     pendingIndex.remove({old.group, old.key});
                 }
                 old.kind = Change::Dropped;
+                ++droppedCount;
             }
         }
     } else {
@@ -124,16 +125,33 @@ void ZvConfigPrivate::record(const Change &change)
         const auto earlier = pendingIndex.constFind(id);
         if (earlier != pendingIndex.cend()) {
             pending[*earlier].kind = Change::Dropped;
+            ++droppedCount;
         }
         pendingIndex.insert(id, pending.size());
     }
     pending.append(change);
+    // Once dropped changes are most of the list, it is rebuilt without them:
+    // writing one key over and over would otherwise grow it with every write
+    // until the next sync.
+    if (droppedCount > pending.size() / 2) {
+        pending.removeIf([](const Change &c) {
+            return c.kind == Change::Dropped;
+        });
+        pendingIndex.clear();
+        for (qsizetype i = 0; i < pending.size(); ++i) {
+            if (pending.at(i).kind != Change::RemoveGroup) {
+                pendingIndex.insert({pending.at(i).group, pending.at(i).key}, i);
+            }
+        }
+        droppedCount = 0;
+    }
 }
 
 void ZvConfigPrivate::clearPending()
 {
     pending.clear();
     pendingIndex.clear();
+    droppedCount = 0;
 }
 
 void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFlags)

@@ -12,8 +12,9 @@ class ZvConfigPrivate
 {
 public:
     struct Change {
-        // Dropped: superseded by a later change, left in place so that the
-        // indexes in pendingIndex stay valid.
+        // Dropped: superseded by a later change, left in place (until
+        // record() rebuilds the list) so that the indexes in pendingIndex
+        // stay valid.
         enum Kind { SetEntry, RemoveEntry, RemoveGroup, Dropped };
         Kind kind;
         QString group;
@@ -32,6 +33,7 @@ public:
     QList<Change> pending;    // this object's changes not yet synced, in order
     // Where in pending the live change of each (group, key) is.
     QHash<std::pair<QString, QString>, qsizetype> pendingIndex;
+    qsizetype droppedCount = 0; // changes in pending marked Dropped
 
     void load();
     // Reads one file into `into`. False when it exists but cannot be read.

@@ -325,6 +325,26 @@ private Q_SLOTS:
         QCOMPARE(fileContent(file), QByteArray("[G]\nc=3\n\n[H]\nh=4\n"));
     }
 
+    // A key written over and over, beside keys written once, or once before
+    // and once after: each keeps its last value.
+    void keyWrittenOverAndOver()
+    {
+        const QString file = path("overandover");
+        QFile::remove(file);
+        ZvConfig config(file);
+        ZvConfigGroup g = config.group(u"G"_s);
+        g.writeEntry(u"b"_s, 0);
+        g.writeEntry(u"d"_s, 0);
+        for (int i = 1; i <= 1000; ++i) {
+            g.writeEntry(u"a"_s, i);
+        }
+        g.writeEntry(u"c"_s, 1);
+        g.writeEntry(u"d"_s, 2);
+        g.deleteEntry(u"c"_s);
+        QVERIFY(config.sync());
+        QCOMPARE(fileContent(file), QByteArray("[G]\nb=0\na=1000\nd=2\n"));
+    }
+
     // Writing a file key by key, and listing a group's keys, take time in
     // proportion to the keys (searching a list for each key made 100,000 keys
     // take minutes).
