@@ -142,7 +142,7 @@ FolderSettings::~FolderSettings()
     }
     if (!hostKernel()) {
         qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id()
-                              << "not written: the host's interfaces are gone (flush them with FolderSettings::clearCache() first)";
+                              << "not written: the host's interfaces are gone (release it before the host unregisters)";
         return;
     }
     writeConfig();

@@ -20,9 +20,9 @@ namespace Travik
 //
 // One shared object exists per folder id; forCollection() hands it out from a
 // process-wide cache. An object asked for with writeConfig true writes its
-// settings when it is finally released. The host flushes the cache with
-// clearCache() while its interfaces are still registered; objects released
-// after the kernel is gone are not written. Use from the GUI thread only.
+// settings when it is finally released. The cache is flushed (clearCache())
+// when the host unregisters its IKernel; objects still held elsewhere and
+// released after the kernel is gone are not written. Use from the GUI thread only.
 class TRAVIK_EXPORT FolderSettings : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "kernel/kernel.h"
 
+#include "kernel/foldersettings.h"
 #include "kernel/ikernel.h"
 #include "kernel/resourcereadconfigfile.h"
 #include "kernel/travik_debug.h"
@@ -110,6 +111,13 @@ void Kernel::resetSelf()
 
 void Kernel::registerKernelIf(IKernel *kernelIf)
 {
+    // Cached folder settings are written through the host's configuration:
+    // flush them while the leaving host can still take them, so that a host
+    // that unregisters (or is replaced) without clearing the cache loses
+    // nothing.
+    if (mKernelIf && mKernelIf != kernelIf) {
+        FolderSettings::clearCache();
+    }
     mKernelIf = kernelIf;
 }
 

@@ -45,6 +45,8 @@ public:
     // Deletes the process-wide kernel (tests); the next self() makes a new one.
     static void resetSelf();
 
+    // Unregistering (null) or replacing the IKernel first writes the folder
+    // settings still cached (FolderSettings::clearCache()) through it.
     void registerKernelIf(IKernel *kernelIf);
     void registerSettingsIf(ISettings *settingsIf);
     void registerFilterIf(IFilter *filterIf);

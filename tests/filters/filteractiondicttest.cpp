@@ -3,8 +3,11 @@
 #include "kernel/kernel.h"
 #include "support/testenvironment.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Travik;
@@ -29,6 +32,30 @@ QStringList registeredNames()
         names.append(desc->name);
     }
     return names;
+}
+
+// The rows of the README's table of actions: internal name, label, argument.
+QList<QStringList> readmeActionRows()
+{
+    QFile file(QStringLiteral(TRAVIK_README));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("\n## Filter actions in code\n"));
+    if (start < 0) {
+        return {};
+    }
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    static const QRegularExpression row(QStringLiteral("^\\| \"([^\"]+)\" \\| ([^|]+) \\| (.+) \\|$"),
+                                        QRegularExpression::MultilineOption);
+    QList<QStringList> rows;
+    auto it = row.globalMatch(text.mid(start, end < 0 ? -1 : end - start));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        rows.append({match.captured(1), match.captured(2), match.captured(3)});
+    }
+    return rows;
 }
 }
 
@@ -121,6 +148,34 @@ private Q_SLOTS:
     {
         QVERIFY(!FilterManager::filterActionDict()->list().isEmpty());
         QCOMPARE(Kernel::existingSelf(), nullptr);
+    }
+
+    // Hosts build filters in code from the README's table: it names every
+    // registered action, in order, with its label, and the status letters
+    // it lists are the ones the status actions store.
+    void readmeTableMatchesRegistry()
+    {
+        const QList<QStringList> rows = readmeActionRows();
+        const QList<FilterActionDesc *> &list = FilterManager::filterActionDict()->list();
+        QCOMPARE(rows.size(), list.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).at(0), list.at(i)->name);
+            QCOMPARE(rows.at(i).at(1), list.at(i)->label);
+        }
+        const auto statusRow = std::find_if(rows.cbegin(), rows.cend(), [](const QStringList &r) {
+            return r.at(0) == QLatin1String("set status");
+        });
+        QVERIFY(statusRow != rows.cend());
+        static const QRegularExpression letter(QStringLiteral("\"([A-Z])\" "));
+        const std::unique_ptr<FilterAction> action(FilterManager::filterActionDict()->value(QStringLiteral("set status"))->create());
+        int letters = 0;
+        for (auto it = letter.globalMatch(statusRow->at(2)); it.hasNext(); ++letters) {
+            const QString code = it.next().captured(1);
+            action->argsFromString(code);
+            QVERIFY2(!action->isEmpty(), qPrintable(code));
+            QCOMPARE(action->argsAsString(), code);
+        }
+        QCOMPARE(letters, 10);
     }
 
     void registryIsProcessWide()

@@ -257,6 +257,18 @@ private Q_SLOTS:
         QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QStringLiteral("true"));
     }
 
+    // A host that unregisters its IKernel without flushing the cache itself
+    // still gets every cached change.
+    void unregisteringHostGetsCachedSettings()
+    {
+        FolderSettings::forCollection(mFolder, true)->setHideInSelectionDialog(true);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+        LogCapture log;
+        Travik::Kernel::self()->registerKernelIf(nullptr);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QStringLiteral("true"));
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), 0);
+    }
+
     void heldObjectsWriteWhenReleased()
     {
         FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);

@@ -1,7 +1,10 @@
-// A host of the installed library: it lends the library its services,
-// builds a search pattern and matches messages with it. Exits 0 when every
+// A host of the installed library: it lends the library its services the
+// way the README's "Hosting the library" describes, builds a search pattern,
+// matches messages with it and keeps a folder setting. Exits 0 when every
 // answer is the expected one.
 
+#include <folders/jobscheduler.h>
+#include <kernel/foldersettings.h>
 #include <kernel/hostmessagesender.h>
 #include <kernel/ifilter.h>
 #include <kernel/ikernel.h>
@@ -13,6 +16,7 @@
 #include <ombrel/entitytreemodel.h>
 #include <ombrel/item.h>
 #include <ombrel/monitor.h>
+#include <ombrel/store.h>
 #include <zvconfig/zvconfig.h>
 #include <zvidentity/identitymanager.h>
 #include <zvmime/message.h>
@@ -46,6 +50,8 @@ public:
         kernel->registerSettingsIf(this);
         kernel->registerFilterIf(this);
     }
+    // Unregisters while everything it lends still lives; unregistering the
+    // IKernel writes the folder settings the library still caches.
     ~Host() override
     {
         Travik::Kernel *kernel = Travik::Kernel::self();
@@ -72,7 +78,7 @@ public:
     }
     Travik::JobScheduler *jobScheduler() const override
     {
-        return nullptr;
+        return const_cast<Travik::JobScheduler *>(&m_scheduler);
     }
     void updateSystemTray() override
     {
@@ -114,6 +120,7 @@ private:
     Ombrel::EntityTreeModel m_model;
     ZvIdentityManagementCore::IdentityManager m_identities;
     ZvSharedConfig::Ptr m_config;
+    Travik::JobScheduler m_scheduler;
     Sender m_sender;
 };
 
@@ -141,9 +148,9 @@ int main(int argc, char **argv)
         }
     };
 
-    Host host;
+    auto host = std::make_unique<Host>();
     Travik::Kernel *kernel = Travik::Kernel::self();
-    check(kernel->kernelIf() == &host && kernel->settingsIf() == &host && kernel->filterIf() == &host,
+    check(kernel->kernelIf() == host.get() && kernel->settingsIf() == host.get() && kernel->filterIf() == host.get(),
           "the kernel does not hand back the registered host");
     check(kernel->kernelIsRegistered(), "the kernel reports no host");
 
@@ -155,6 +162,16 @@ int main(int argc, char **argv)
           "a message with the subject sought is not matched");
     check(!pattern.matches(messageItem("From: alice@example.com\nSubject: Lunch\n\nSoup.\n")),
           "a message without the subject sought is matched");
+
+    // A folder setting is kept in the host's configuration once the host
+    // unregisters, without the host flushing anything itself.
+    const Ombrel::Collection folder =
+        Ombrel::Store::instance()->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("Mail"));
+    Travik::FolderSettings::forCollection(folder)->setHideInSelectionDialog(true);
+    const ZvSharedConfig::Ptr config = host->config();
+    host.reset();
+    check(ZvConfigGroup(config, Travik::FolderSettings::configGroupName(folder)).readEntry(QStringLiteral("HideInSelectionDialog"), false),
+          "a folder setting is lost when the host unregisters");
 
     return failures == 0 ? 0 : 1;
 }
