@@ -59,6 +59,7 @@ public:
     QStringList emptyFilters;
     QList<ReportEntry> report;
     QHash<MailFilter *, FilterNotes> pending;
+    int handedOver = 0;
     int surplusFilters = 0;
     const bool interactive;
 };
@@ -144,6 +145,12 @@ void FilterImporterAbstract::appendFilter(MailFilter *filter)
     }
     std::unique_ptr<MailFilter> owned(filter);
     const FilterNotes notes = d->pending.take(filter);
+    ++d->handedOver;
+    if (filter->name().trimmed().isEmpty()) {
+        // Without a name its report line would read as one about the whole
+        // file, and the user could not find the filter in the list.
+        filter->pattern()->setName(zvTr("Unnamed filter %1", d->handedOver));
+    }
     const QString name = filter->name();
 
     if (!notes.rejectedReason.isEmpty()) {

@@ -72,9 +72,11 @@ public:
 protected:
     bool isInteractive() const;
 
-    // Hands one finished filter over; null is ignored. Empty rules, rules
-    // with no comparison and empty actions are removed first. The filter is
-    // then kept, or left out and deleted, by these rules, in this order:
+    // Hands one finished filter over; null is ignored. A filter whose name is
+    // empty or blank is named after its place among the filters handed over.
+    // Empty rules, rules with no comparison and empty actions are removed
+    // first. The filter is then kept, or left out and deleted, by these
+    // rules, in this order:
     //  - rejectFilter() was called: left out, reported;
     //  - neither rules nor actions: left out, its name in emptyFilter();
     //  - a condition was lost (conditionNotConverted(), or a rule removed

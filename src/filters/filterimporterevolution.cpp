@@ -1,5 +1,6 @@
 #include "filters/filterimporterevolution.h"
 
+#include "filters/importerrules_p.h"
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
 #include "search/searchpattern.h"
@@ -222,8 +223,15 @@ void FilterImporterEvolution::Private::parseCondition(MailFilter *filter, const 
             continue;
         }
         if (header && valueName == u"header-field"_s) {
-            // The header's name, not a text to look for.
-            field = valueText(value).trimmed().toLower().toUtf8();
+            // The header's name, not a text to look for; a name like
+            // "<body>" would test the body or the status instead.
+            const QString headerName = valueText(value).trimmed();
+            field = ImporterRules::headerField(headerName);
+            if (field.isEmpty() && !headerName.isEmpty()) {
+                qCDebug(TRAVIK_LOG) << " header-field not implemented " << headerName.left(200);
+                q->conditionNotConverted(filter, zvTr("the header name \"%1\" cannot be tested", headerName));
+                return;
+            }
             continue;
         }
         const QString type = value.attribute(QStringLiteral("type"));
@@ -251,6 +259,11 @@ void FilterImporterEvolution::Private::parseCondition(MailFilter *filter, const 
     if (function == SearchRule::FuncNone || contents.isEmpty()) {
         q->conditionNotConverted(filter, zvTr("the condition \"%1\" could not be read", name));
         return;
+    }
+    static const QStringList wholeHeaderParts{QStringLiteral("sender"), QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
+                                              QStringLiteral("mlist")};
+    if (wholeHeaderParts.contains(name)) {
+        function = ImporterRules::narrowedForWholeHeader(function);
     }
     if (toOrCc) {
         // Evolution's "To" is the To and the Cc header.

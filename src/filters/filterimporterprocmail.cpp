@@ -92,6 +92,35 @@ QString procmailRegExp(QString expression)
     return expression;
 }
 
+// Procmail's "^^" anchors at the very start or end of the text searched, a
+// place no rule here can name; a regular expression would read it as the
+// start of any line. "[^^]" (not a caret) is no such anchor.
+bool anchorsAtTextEdge(const QString &expression)
+{
+    const qsizetype size = expression.size();
+    bool inClass = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = expression.at(i);
+        if (inClass) {
+            inClass = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            inClass = true;
+            // A "]" right after "[" or "[^" belongs to the class.
+            if (i + 1 < size && expression.at(i + 1) == QLatin1Char('^')) {
+                ++i;
+            }
+            if (i + 1 < size && expression.at(i + 1) == QLatin1Char(']')) {
+                ++i;
+            }
+        } else if (c == QLatin1Char('^') && i + 1 < size && expression.at(i + 1) == QLatin1Char('^')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isValidRegExp(const QString &expression)
 {
     return QRegularExpression(expression, QRegularExpression::CaseInsensitiveOption).isValid();
@@ -284,6 +313,9 @@ Converted convertCondition(QString text, const Flags &flags, int conditionCount)
     }
 
     const QString expression = procmailRegExp(text);
+    if (anchorsAtTextEdge(expression)) {
+        return lostCondition(zvTr("the condition \"%1\" is anchored at the start or end of the whole text (\"^^\"), which is not supported", original));
+    }
     Converted converted;
     if (scope.body) {
         if (scope.caseSensitive && !negated) {

@@ -1,5 +1,6 @@
 #include "filters/filterimporterthunderbird.h"
 
+#include "filters/importerrules_p.h"
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
 #include "search/searchpattern.h"
@@ -262,6 +263,9 @@ public:
 
     FilterImporterThunderbird *const q;
     MailFilter *current = nullptr;
+    // How the current filter's first condition line joined its terms ("AND",
+    // "OR" or "ALL"); empty before that line.
+    QString conditionJoiner;
 };
 
 void FilterImporterThunderbird::Private::readLines(const QString &text)
@@ -328,6 +332,7 @@ void FilterImporterThunderbird::Private::beginFilter(const QString &name)
     current = new MailFilter;
     current->pattern()->setName(name);
     current->setToolbarName(name);
+    conditionJoiner.clear();
     // The program goes on with the next filter unless told to stop.
     current->setStopProcessingHere(false);
 }
@@ -366,29 +371,42 @@ void FilterImporterThunderbird::Private::applyAction(const QString &action, cons
 void FilterImporterThunderbird::Private::applyCondition(const QString &condition)
 {
     SearchPattern *pattern = current->pattern();
-    if (condition.trimmed() == u"ALL"_s) {
-        pattern->setMatchOperator(SearchPattern::MatchAllMessages);
-        return;
-    }
+    const bool firstLine = conditionJoiner.isEmpty();
     QList<Term> terms;
-    const QString problem = splitTerms(condition, terms);
-    if (!problem.isEmpty()) {
-        qCDebug(TRAVIK_LOG) << " missing extract condition" << condition.left(200);
-        q->rejectFilter(current, problem);
-        return;
+    QString joiner = QStringLiteral("ALL");
+    if (condition.trimmed() != joiner) {
+        const QString problem = splitTerms(condition, terms);
+        if (!problem.isEmpty()) {
+            qCDebug(TRAVIK_LOG) << " missing extract condition" << condition.left(200);
+            q->rejectFilter(current, problem);
+            return;
+        }
+        joiner = terms.constFirst().joiner;
     }
-    const QString joiner = terms.constFirst().joiner;
     for (const Term &term : std::as_const(terms)) {
         if (term.joiner != joiner) {
             q->rejectFilter(current, zvTr("conditions joined by both AND and OR cannot be carried over"));
             return;
         }
     }
+    if (!firstLine && joiner != conditionJoiner) {
+        // A later line would switch the operator of the terms read before:
+        // (a AND b) OR c is not a OR b OR c.
+        q->rejectFilter(current, zvTr("its condition lines are joined by both %1 and %2, which cannot be carried over", conditionJoiner, joiner));
+        return;
+    }
+    conditionJoiner = joiner;
+    if (terms.isEmpty()) {
+        pattern->setMatchOperator(SearchPattern::MatchAllMessages);
+        return;
+    }
     const bool allOf = joiner == u"AND"_s;
     pattern->setMatchOperator(allOf ? SearchPattern::MatchAllOf : SearchPattern::MatchAnyOf);
     for (const Term &term : std::as_const(terms)) {
         QString reason;
-        if (!convertTerm(term, allOf, terms.size() == 1, reason)) {
+        // A term of a later line may not choose the operator of the terms
+        // read before it.
+        if (!convertTerm(term, allOf, firstLine && terms.size() == 1, reason)) {
             q->conditionNotConverted(current, reason);
         }
     }
@@ -421,11 +439,18 @@ bool FilterImporterThunderbird::Private::convertTerm(const Term &term, bool allO
             reason = zvTr("the condition \"%1\" names no header", shown);
             return false;
         }
-        q->appendRule(current, term.field.toLower().toUtf8(), function, contents);
+        // A name like "<body>" would test the body or the status instead.
+        const QByteArray header = ImporterRules::headerField(term.field.trimmed());
+        if (header.isEmpty()) {
+            reason = zvTr("the header name \"%1\" cannot be tested", term.field);
+            return false;
+        }
+        q->appendRule(current, header, function, contents);
         return true;
     }
     if (term.field == u"to or cc"_s) {
-        if (q->appendHeadersRule(current, {QByteArrayLiteral("to"), QByteArrayLiteral("cc")}, function, contents, onlyTerm)) {
+        const SearchRule::Function narrowed = ImporterRules::narrowedForWholeHeader(function);
+        if (q->appendHeadersRule(current, {QByteArrayLiteral("to"), QByteArrayLiteral("cc")}, narrowed, contents, onlyTerm)) {
             return true;
         }
         reason = zvTr("\"%1\" cannot be carried over with these other conditions", shown);
@@ -466,7 +491,8 @@ bool FilterImporterThunderbird::Private::convertTerm(const Term &term, bool allO
     } else if (field == "<status>") {
         return convertStatus(term, function, allOf, onlyTerm, reason);
     }
-    q->appendRule(current, field, function, contents);
+    const bool addresses = field == "from" || field == "to" || field == "cc";
+    q->appendRule(current, field, addresses ? ImporterRules::narrowedForWholeHeader(function) : function, contents);
     return true;
 }
 

@@ -33,6 +33,23 @@ inline QString addressBookContents(SearchRule::Function function)
     return function == SearchRule::FuncIsNotInAddressbook ? QStringLiteral("is not in address book") : QStringLiteral("is in address book");
 }
 
+// Other programs compare an address condition address by address and a
+// mailing-list condition with the list's id alone. A negated comparison with
+// the whole header ("Joe <joe@example.org>" is not "joe@example.org") holds
+// for the very mail the condition was to leave alone; the header not
+// containing the text at all is narrower than every one of them.
+inline SearchRule::Function narrowedForWholeHeader(SearchRule::Function function)
+{
+    switch (function) {
+    case SearchRule::FuncNotEqual:
+    case SearchRule::FuncNotStartWith:
+    case SearchRule::FuncNotEndWith:
+        return SearchRule::FuncContainsNot;
+    default:
+        return function;
+    }
+}
+
 // The rule field for a header named in a foreign file, lower-cased, or empty
 // when the name is no header name: a name in angle brackets would turn the
 // rule into a test of the body, the whole message or the status.

@@ -65,6 +65,24 @@ QString outcomes(const FilterImporterAbstract &importer)
     return names.join(u',');
 }
 
+// Notes an importer takes about a filter, as letters: c a condition lost,
+// a an action lost, d imported disabled, r rejected.
+void takeNotes(Importer &importer, MailFilter *filter, const QString &notes)
+{
+    if (notes.contains(u'c')) {
+        importer.conditionNotConverted(filter, u"lost condition"_s);
+    }
+    if (notes.contains(u'a')) {
+        importer.actionNotConverted(filter, u"lost action"_s);
+    }
+    if (notes.contains(u'd')) {
+        importer.disableFilter(filter, u"check it"_s);
+    }
+    if (notes.contains(u'r')) {
+        importer.rejectFilter(filter, u"rejected"_s);
+    }
+}
+
 QFile *openTemporary(QTemporaryFile &file, const QByteArray &bytes)
 {
     if (!file.open()) {
@@ -169,18 +187,7 @@ private Q_SLOTS:
         for (int i = 0; i < actions; ++i) {
             QVERIFY(importer.createFilterAction(filter, u"delete"_s, QString()));
         }
-        if (notes.contains(u'c')) {
-            importer.conditionNotConverted(filter, u"lost condition"_s);
-        }
-        if (notes.contains(u'a')) {
-            importer.actionNotConverted(filter, u"lost action"_s);
-        }
-        if (notes.contains(u'd')) {
-            importer.disableFilter(filter, u"check it"_s);
-        }
-        if (notes.contains(u'r')) {
-            importer.rejectFilter(filter, u"rejected"_s);
-        }
+        takeNotes(importer, filter, notes);
         importer.appendFilter(filter);
 
         const bool kept = result == u"kept"_s || result == u"disabled"_s;
@@ -200,6 +207,66 @@ private Q_SLOTS:
             QVERIFY(!entry.reason.isEmpty());
         }
         QCOMPARE(importer.reportLines().size(), importer.report().size());
+    }
+
+    // A filter without a name is reported, kept and listed as empty under a
+    // name that tells its place: an entry without a name speaks of the file.
+    void unnamedFilter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withRule");
+        QTest::addColumn<QString>("notes"); // as for appendFilter
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("empty");
+        QTest::addColumn<QStringList>("report");
+
+        const QString second = u"Unnamed filter 2"_s;
+        QTest::newRow("empty name, left out") << QString() << true << u"r"_s << QStringList{u"A"_s} << QStringList()
+                                              << QStringList{second + u": not imported"_s};
+        QTest::newRow("blank name, disabled") << u"  "_s << true << u"d"_s << QStringList{u"A"_s, second} << QStringList()
+                                              << QStringList{second + u": disabled"_s};
+        QTest::newRow("empty name, nothing in it") << QString() << false << QString() << QStringList{u"A"_s} << QStringList{second}
+                                                   << QStringList();
+        QTest::newRow("a name is kept") << u"Mine"_s << true << u"r"_s << QStringList{u"A"_s} << QStringList()
+                                        << QStringList{u"Mine: not imported"_s};
+    }
+
+    void unnamedFilter()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withRule);
+        QFETCH(QString, notes);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, empty);
+        QFETCH(QStringList, report);
+
+        Importer importer;
+        auto *first = new MailFilter;
+        first->pattern()->setName(u"A"_s);
+        importer.appendRule(first, "from", SearchRule::FuncContains, u"x"_s);
+        importer.appendFilter(first);
+
+        auto *filter = new MailFilter;
+        filter->pattern()->setName(name);
+        if (withRule) {
+            importer.appendRule(filter, "from", SearchRule::FuncContains, u"x"_s);
+        }
+        takeNotes(importer, filter, notes);
+        importer.appendFilter(filter);
+
+        const QList<MailFilter *> filters = importer.importFilter();
+        QStringList names;
+        for (const MailFilter *taken : filters) {
+            names.append(taken->name());
+        }
+        qDeleteAll(filters);
+        QCOMPARE(names, kept);
+        QCOMPARE(importer.emptyFilter(), empty);
+        QStringList entries;
+        for (const FilterImporterAbstract::ReportEntry &entry : importer.report()) {
+            entries.append(entry.filterName + u": "_s + outcomeName(entry.outcome));
+        }
+        QCOMPARE(entries, report);
     }
 
     void appendFilterKeepsOrderAndNames()

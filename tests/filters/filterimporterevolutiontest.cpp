@@ -114,6 +114,23 @@ private Q_SLOTS:
                          "          <value name=\"word\" type=\"string\">\n            <string>bulk</string>\n          </value>\n        </part>\n",
                          kMove))
             << QStringList{u"F | all | x-mailer contains bulk | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
+        QTest::newRow("a header part spelled like the body is no header")
+            << file(rule(incoming,
+                         "        <part name=\"header\">\n          <value name=\"header-field\" type=\"string\">\n"
+                         "            <string>&lt;body&gt;</string>\n          </value>\n"
+                         "          <value name=\"header-type\" type=\"option\" value=\"contains\"/>\n"
+                         "          <value name=\"word\" type=\"string\">\n            <string>bulk</string>\n          </value>\n        </part>\n",
+                         kMove))
+            << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
+        QTest::newRow("negated addresses and list: the text is not in the header")
+            << file(rule(incoming,
+                         part("sender", "is not", "joe@example.org") + part("to", "not starts with", "me@") + part("mlist", "is not", "list.example.org")
+                             + part("subject", "is not", "x"),
+                         kMove))
+            << QStringList{u"F | all | from contains-not joe@example.org; to contains-not me@; cc contains-not me@; list-id contains-not list.example.org; "
+                           u"subject not-equal x | "_s
+                           + moved + u" | in,ex"_s}
+            << QStringList() << QStringList();
         QTest::newRow("sender and mailing list")
             << file(rule(incoming, part("sender", "ends with", "@example.com") + part("mlist", "is", "dev.example.com"), kMove))
             << QStringList{u"F | all | from end-with @example.com; list-id equals dev.example.com | "_s + moved + u" | in,ex"_s}
@@ -176,6 +193,8 @@ private Q_SLOTS:
         QTest::newRow("neither parts nor title")
             << file("    <rule enabled=\"true\" grouping=\"all\" source=\"incoming\">\n    </rule>\n") << QStringList()
             << QStringList{u"<unknown>"_s} << QStringList();
+        QTest::newRow("an empty title is reported under a made-up one")
+            << file(rule(incoming, kSubject, QByteArray(), QByteArray())) << QStringList() << QStringList() << QStringList{u"Unnamed filter 1: not imported"_s};
         QTest::newRow("no ruleset") << QByteArray("<?xml version=\"1.0\"?>\n<filteroptions/>\n") << QStringList() << QStringList()
                                     << QStringList();
         QTest::newRow("not well formed") << file(rule(incoming, kSubject, kMove)).replace("</ruleset>", "") << QStringList() << QStringList()

@@ -126,6 +126,9 @@ private Q_SLOTS:
         QTest::newRow("procmail negated expression that does not compile")
             << u"procmail"_s << QByteArray(":0\n* !^Subject: (\nHome/Inbox\n") << message("From: a@example.org\nTo: b@example.org\nSubject: (\n")
             << false;
+        QTest::newRow("procmail start of the header, the header further down")
+            << u"procmail"_s << QByteArray(":0\n* ^^From: a\nHome/Inbox\n") << message("Subject: s\nFrom: a@example.org\nTo: b@example.org\n")
+            << false;
         QTest::newRow("procmail variable condition")
             << u"procmail"_s << QByteArray(":0\n* $HOME ?? x\nHome/Inbox\n") << message("From: a@example.org\nTo: b@example.org\nSubject: s\n") << false;
         QTest::newRow("procmail header test under the body flag")

@@ -75,6 +75,12 @@ private Q_SLOTS:
             << QStringList{u"Procmail filter 1 | any | to regexp ^.*bob; cc regexp ^.*bob | transfer(@Home/Inbox) | in,ex,stop"_s} << QStringList();
         QTest::newRow("To or Cc beside another condition")
             << u":0\n* ^(To|Cc):.*bob\n* ^Subject: x\nHome/Inbox\n"_s << QStringList() << QStringList{u"Procmail filter 1: not imported"_s};
+        QTest::newRow("start of the header") << u":0\n* ^^From: alice\nHome/Inbox\n"_s << QStringList()
+                                             << QStringList{u"Procmail filter 1: not imported"_s};
+        QTest::newRow("end of the body") << u":0 B\n* alice^^\nHome/Inbox\n"_s << QStringList() << QStringList{u"Procmail filter 1: not imported"_s};
+        QTest::newRow("a class of carets is no anchor")
+            << u":0\n* ^Subject:.*[^^]x\nHome/Inbox\n"_s
+            << QStringList{u"Procmail filter 1 | all | subject regexp ^.*[^^]x | transfer(@Home/Inbox) | in,ex,stop"_s} << QStringList();
         QTest::newRow("negated header")
             << u":0\n* !^Subject: foo\nHome/Inbox\n"_s
             << QStringList{u"Procmail filter 1 | all | subject not-regexp ^foo | transfer(@Home/Inbox) | in,ex,stop"_s} << QStringList();

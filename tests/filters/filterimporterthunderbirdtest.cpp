@@ -98,6 +98,11 @@ private Q_SLOTS:
         QTest::newRow("a quoted field is a header, lower-cased")
             << filterWith(u"AND (\\\"X-Spam-Flag\\\",is,YES)"_s)
             << QStringList{u"F | all | x-spam-flag equals YES | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
+        QTest::newRow("a quoted field spelled like the body is no header")
+            << filterWith(u"AND (\\\"<body>\\\",contains,x)"_s) << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
+        QTest::newRow("a quoted field spelled like the status among alternatives")
+            << filterWith(u"OR (\\\"<status>\\\",is,Read) OR (subject,contains,x)"_s)
+            << QStringList{u"F | any | subject contains x | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList{u"F: incomplete"_s};
         QTest::newRow("match all messages")
             << filterWith(u"ALL"_s) << QStringList{u"F | every |  | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("eleven alternatives are reported, not cut")
@@ -138,6 +143,15 @@ private Q_SLOTS:
             << filterWith(u"AND (to or cc,doesn't contain,me@) AND (subject,contains,x)"_s)
             << QStringList{u"F | all | to contains-not me@; cc contains-not me@; subject contains x | "_s + moved + u" | in,ex"_s}
             << QStringList() << QStringList();
+        QTest::newRow("isn't an address: the address is not in the header")
+            << filterWith(u"OR (from,isn't,joe@example.org) OR (cc,doesn't match,joe@example.org) OR (subject,isn't,x)"_s)
+            << QStringList{u"F | any | from contains-not joe@example.org; cc contains-not joe@example.org; subject not-equal x | "_s + moved
+                           + u" | in,ex"_s}
+            << QStringList() << QStringList();
+        QTest::newRow("to or cc isn't an address")
+            << filterWith(u"AND (to or cc,isn't,me@example.com)"_s)
+            << QStringList{u"F | all | to contains-not me@example.com; cc contains-not me@example.com | "_s + moved + u" | in,ex"_s}
+            << QStringList() << QStringList();
         QTest::newRow("to or cc among all-of conditions") << filterWith(u"AND (to or cc,contains,me@) AND (subject,contains,x)"_s)
                                                           << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
         QTest::newRow("status values")
@@ -163,6 +177,25 @@ private Q_SLOTS:
         QTest::newRow("a huge size is not cut to 32 bits")
             << filterWith(u"AND (size,is greater than,4194304)"_s)
             << QStringList{u"F | all | <size> greater 4294967296 | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();
+
+        // A filter of several condition lines.
+        const auto lines = [](const QString &first, const QString &second) {
+            return file({u"name=\"L\""_s, u"action=\"Delete\""_s, u"condition=\""_s + first + u'"', u"condition=\""_s + second + u'"'});
+        };
+        QTest::newRow("two lines of all of")
+            << lines(u"AND (subject,contains,x)"_s, u"AND (from,contains,y)"_s)
+            << QStringList{u"L | all | subject contains x; from contains y | delete() | in,ex"_s} << QStringList() << QStringList();
+        QTest::newRow("all of, then a line of alternatives")
+            << lines(u"AND (subject,contains,x) AND (from,contains,y)"_s, u"OR (subject,contains,z)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
+        QTest::newRow("alternatives, then a line of all of")
+            << lines(u"OR (subject,contains,x) OR (from,contains,y)"_s, u"AND (subject,contains,z)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
+        QTest::newRow("all of, then every message")
+            << lines(u"AND (subject,contains,x)"_s, u"ALL"_s) << QStringList() << QStringList() << QStringList{u"L: not imported"_s};
+        QTest::newRow("a later line's lone status term does not choose the operator")
+            << lines(u"AND (subject,contains,x)"_s, u"AND (status,isn't,replied and forwarded)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
 
         // When the filter runs.
         const QString match = u"condition=\"AND (subject,contains,x)\""_s;
@@ -220,6 +253,9 @@ private Q_SLOTS:
             << QStringList{u"A: not imported"_s};
         QTest::newRow("no condition: reported, not every message")
             << file({u"name=\"N\""_s, u"action=\"Delete\""_s}) << QStringList() << QStringList() << QStringList{u"N: not imported"_s};
+        QTest::newRow("a filter without a name is reported under a made-up one")
+            << file({u"name=\"N\""_s, match, u"action=\"Delete\""_s, u"name=\"\""_s, u"action=\"Delete\""_s})
+            << QStringList{u"N | all | subject contains x | delete() | in,ex"_s} << QStringList() << QStringList{u"Unnamed filter 2: not imported"_s};
 
         // The file itself.
         QTest::newRow("escaped quote in a name")

@@ -29,6 +29,7 @@ const QList<QByteArray> kMessages{
     "From: bob@example.org\nTo: other@example.org\nCc: me@example.com\nSubject: hello\n\nbody\n",
     "From: carol@example.net\nTo: x@example.net\nBcc: me@example.com\nSubject: offer now\n\nbody\n",
     "From: me@example.com\nTo: y@example.com\nSubject: report\n\nbody\n",
+    "From: Joe Bloggs <joe@example.org>\nTo: Me <me@example.com>\nCc: Ann <ann@example.net>\nList-Id: Name <list.example.org>\nSubject: list mail\n\nbody\n",
 };
 
 Ombrel::Item item(const QByteArray &raw)
@@ -89,39 +90,60 @@ private Q_SLOTS:
         const QString tb = u"thunderbird"_s;
         const QString evo = u"evolution"_s;
 
-        QTest::newRow("tb: to or cc alone") << tb << thunderbird(u"OR (to or cc,contains,me@)"_s) << u"1100"_s << true;
+        QTest::newRow("tb: to or cc alone") << tb << thunderbird(u"OR (to or cc,contains,me@)"_s) << u"11001"_s << true;
         QTest::newRow("tb: to or cc with another all-of condition")
-            << tb << thunderbird(u"AND (to or cc,contains,me@) AND (subject,contains,offer)"_s) << u"1000"_s << false;
-        QTest::newRow("tb: to or cc negated") << tb << thunderbird(u"AND (to or cc,doesn't contain,me@)"_s) << u"0011"_s << true;
+            << tb << thunderbird(u"AND (to or cc,contains,me@) AND (subject,contains,offer)"_s) << u"10000"_s << false;
+        QTest::newRow("tb: to or cc negated") << tb << thunderbird(u"AND (to or cc,doesn't contain,me@)"_s) << u"00110"_s << true;
         QTest::newRow("tb: to or cc negated among alternatives")
-            << tb << thunderbird(u"OR (to or cc,doesn't contain,me@) OR (subject,contains,report)"_s) << u"0011"_s << true;
-        QTest::newRow("tb: all addresses") << tb << thunderbird(u"AND (all addresses,contains,me@)"_s) << u"1111"_s << true;
-        QTest::newRow("tb: all addresses negated") << tb << thunderbird(u"AND (all addresses,doesn't contain,me@)"_s) << u"0000"_s << false;
+            << tb << thunderbird(u"OR (to or cc,doesn't contain,me@) OR (subject,contains,report)"_s) << u"00110"_s << true;
+        QTest::newRow("tb: all addresses") << tb << thunderbird(u"AND (all addresses,contains,me@)"_s) << u"11111"_s << true;
+        QTest::newRow("tb: all addresses negated") << tb << thunderbird(u"AND (all addresses,doesn't contain,me@)"_s) << u"00000"_s << false;
         QTest::newRow("tb: unknown field under all of")
-            << tb << thunderbird(u"AND (subject,contains,offer) AND (priority,is,Highest)"_s) << u"0000"_s << false;
+            << tb << thunderbird(u"AND (subject,contains,offer) AND (priority,is,Highest)"_s) << u"00000"_s << false;
         QTest::newRow("tb: unknown field under any of")
-            << tb << thunderbird(u"OR (subject,contains,offer) OR (priority,is,Highest)"_s) << u"1010"_s << true;
+            << tb << thunderbird(u"OR (subject,contains,offer) OR (priority,is,Highest)"_s) << u"10100"_s << true;
         QTest::newRow("tb: is in one address book") << tb << thunderbird(u"AND (from,is in ab,moz-abmdbdirectory://abook.mab)"_s)
-                                                    << u"0000"_s << false;
-        QTest::newRow("tb: every message") << tb << thunderbird(u"ALL"_s) << u"1111"_s << true;
-        QTest::newRow("tb: no condition") << tb << u"name=\"F\"\naction=\"Mark read\"\n"_s << u"0000"_s << false;
-        QTest::newRow("tb: unreadable condition") << tb << thunderbird(u"AND (subject,contains,offer) AND (from,cont"_s) << u"0000"_s << false;
+                                                    << u"00000"_s << false;
+        QTest::newRow("tb: every message") << tb << thunderbird(u"ALL"_s) << u"11111"_s << true;
+        QTest::newRow("tb: no condition") << tb << u"name=\"F\"\naction=\"Mark read\"\n"_s << u"00000"_s << false;
+        QTest::newRow("tb: unreadable condition") << tb << thunderbird(u"AND (subject,contains,offer) AND (from,cont"_s) << u"00000"_s << false;
         QTest::newRow("tb: eleven alternatives")
             << tb
             << thunderbird(u"OR (from,is,a) OR (from,is,b) OR (from,is,c) OR (from,is,d) OR (from,is,e) OR (from,is,f) OR (from,is,g) "
                            u"OR (from,is,h) OR (from,is,i) OR (from,is,j) OR (subject,contains,offer)"_s)
-            << u"1010"_s << false;
-        QTest::newRow("evolution: to is To or Cc") << evo << evolution(u"any"_s, evolutionPart(u"to"_s, u"contains"_s, u"me@"_s)) << u"1100"_s
+            << u"10100"_s << false;
+        QTest::newRow("tb: from isn't an address") << tb << thunderbird(u"AND (from,isn't,joe@example.org)"_s) << u"11110"_s << true;
+        QTest::newRow("tb: to isn't an address") << tb << thunderbird(u"AND (to,isn't,me@example.com)"_s) << u"01110"_s << true;
+        QTest::newRow("tb: to or cc isn't an address") << tb << thunderbird(u"AND (to or cc,isn't,me@example.com)"_s) << u"00110"_s << true;
+        QTest::newRow("tb: a quoted field spelled like the body")
+            << tb << thunderbird(u"AND (\\\"<body>\\\",contains,body)"_s) << u"00000"_s << false;
+        QTest::newRow("tb: all of, then a line of alternatives")
+            << tb << thunderbird(u"AND (subject,contains,offer) AND (from,contains,alice)\"\ncondition=\"OR (subject,contains,report)"_s) << u"10010"_s
+            << false;
+        QTest::newRow("evolution: sender is not an address")
+            << evo << evolution(u"all"_s, evolutionPart(u"sender"_s, u"is not"_s, u"joe@example.org"_s)) << u"11110"_s << true;
+        QTest::newRow("evolution: to is not an address")
+            << evo << evolution(u"all"_s, evolutionPart(u"to"_s, u"is not"_s, u"me@example.com"_s)) << u"00110"_s << true;
+        QTest::newRow("evolution: mailing list is not its id")
+            << evo << evolution(u"all"_s, evolutionPart(u"mlist"_s, u"is not"_s, u"list.example.org"_s)) << u"11110"_s << true;
+        QTest::newRow("evolution: header field spelled like the body")
+            << evo
+            << evolution(u"all"_s,
+                         u"<part name=\"header\"><value name=\"header-field\" type=\"string\"><string>&lt;body&gt;</string></value>"
+                         u"<value name=\"header-type\" type=\"option\" value=\"contains\"/>"
+                         u"<value name=\"word\" type=\"string\"><string>body</string></value></part>"_s)
+            << u"00000"_s << false;
+        QTest::newRow("evolution: to is To or Cc") << evo << evolution(u"any"_s, evolutionPart(u"to"_s, u"contains"_s, u"me@"_s)) << u"11001"_s
                                                    << true;
         QTest::newRow("evolution: to among all-of conditions")
             << evo << evolution(u"all"_s, evolutionPart(u"to"_s, u"contains"_s, u"me@"_s) + evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s))
-            << u"1000"_s << false;
+            << u"10000"_s << false;
         QTest::newRow("evolution: match all under all of")
-            << evo << evolution(u"all"_s, u"<part name=\"all\"/>"_s + evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s)) << u"1010"_s << true;
+            << evo << evolution(u"all"_s, u"<part name=\"all\"/>"_s + evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s)) << u"10100"_s << true;
         QTest::newRow("evolution: unknown condition under all of")
-            << evo << evolution(u"all"_s, evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s) + u"<part name=\"junk\"/>"_s) << u"0000"_s
+            << evo << evolution(u"all"_s, evolutionPart(u"subject"_s, u"contains"_s, u"offer"_s) + u"<part name=\"junk\"/>"_s) << u"00000"_s
             << false;
-        QTest::newRow("evolution: no condition") << evo << evolution(u"all"_s, QString()) << u"0000"_s << false;
+        QTest::newRow("evolution: no condition") << evo << evolution(u"all"_s, QString()) << u"00000"_s << false;
     }
 
     void neverBroaden()
