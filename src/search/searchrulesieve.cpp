@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace Travik;
@@ -30,6 +32,16 @@ public:
 private:
     void writeSizeTest();
     void writeTextTest(bool body);
+    void writeRecipientsTest();
+    void writeAddressHeaderTest(SearchRule::Function function, const QString &contents);
+    void writeAddressContainsTest(SearchRule::Function function, const QStringList &texts);
+    void unsupportedOnHeaderText(SearchRule::Function function);
+    void unsupportedCaseRule(SearchRule::Function function);
+    // The test that an address header holds one mailbox of mailboxShape().
+    QString mailboxShapeTest(bool withoutName);
+    // The test that the addresses of the headers (a quoted Sieve string or
+    // list) are shown as Sieve's address test reads them.
+    QString addressesAsWrittenTest(const QString &fields);
     void unsupported(const QString &remark);
     void unsupportedFunction();
     void require(const QString &extension);
@@ -132,6 +144,51 @@ bool hasSieveTest(SearchRule::Function function)
     }
 }
 
+bool isAddressHeader(const QByteArray &field)
+{
+    for (const char *name : {"from", "sender", "to", "cc", "bcc", "reply-to", "disposition-notification-to"}) {
+        if (qstricmp(field.constData(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holdsAnyOf(const QString &text, QStringView characters)
+{
+    return std::any_of(text.cbegin(), text.cend(), [characters](QChar c) {
+        return characters.contains(c);
+    });
+}
+
+// True when the contents' blanks are single spaces between other characters
+// (none at all when blanks are not allowed): the shown value of an address
+// header joins the blanks of a name into one space and drops them at its
+// ends, so only such contents are found the same way in both.
+bool hasPlainBlanks(const QString &contents, bool blanksAllowed)
+{
+    QChar previous;
+    for (QChar c : contents) {
+        if (c.isSpace() && (!blanksAllowed || c != QLatin1Char(' ') || previous == QLatin1Char(' '))) {
+            return false;
+        }
+        previous = c;
+    }
+    return !contents.startsWith(QLatin1Char(' ')) && !contents.endsWith(QLatin1Char(' '));
+}
+
+// The characters that the shown value of a structured header may add, drop or
+// move against the text written in the message.
+constexpr QStringView kStructurePunctuation = u"()\"<>,;:\\[]";
+// Of these, the ones that stay where they are in a mailbox of one of the
+// shapes of mailboxShape(): the angle brackets and the comma of a quoted name.
+constexpr QStringView kUnstableInMailbox = u"()\";:\\[]";
+
+bool isNegatedTextFunction(SearchRule::Function function)
+{
+    return function == SearchRule::FuncContainsNot || function == SearchRule::FuncNotEqual;
+}
+
 // On a structured header the shown value and the written text share their
 // words but not their punctuation, quoting, comments or runs of blanks: a
 // "contains" or "equals" test of contents without any of these gives the
@@ -148,21 +205,152 @@ bool fitsStructuredHeaderTest(SearchRule::Function function, const QString &cont
     default:
         return false;
     }
-    const bool negated = function == SearchRule::FuncContainsNot || function == SearchRule::FuncNotEqual;
-    static const QString punctuation = QStringLiteral("()\"<>,;:\\[]");
-    QChar previous;
-    for (QChar c : contents) {
-        if (punctuation.contains(c)) {
-            return false;
+    return !holdsAnyOf(contents, kStructurePunctuation) && hasPlainBlanks(contents, !isNegatedTextFunction(function));
+}
+
+// An address as the message layer and Sieve's address test both read it
+// as written: local part, "@", domain, of characters that need no quoting.
+bool isPlainAddress(const QString &contents)
+{
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Za-z0-9.-]+$"));
+    return address.match(contents).hasMatch();
+}
+
+// A POSIX expression for the text of an address header that holds one
+// mailbox which the message layer shows as written but for its quotes and
+// blanks: a name (quoted, or words without special characters) followed by
+// the address in angle brackets; with withoutName also the address alone,
+// bare or in angle brackets. The shown value of such a header is the name
+// with its blanks joined, quoted where needed, then " <address>" (or the bare
+// address), so a test of its text answers the same on it.
+QString mailboxShape(bool withoutName)
+{
+    const QString address = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\"[:space:][:cntrl:]]+");
+    // "=" is left out of names: a shown name with "=?" is written as encoded words.
+    const QString quotedName = QStringLiteral("\"[^\"\\=[:cntrl:]]*[^\"\\=[:space:][:cntrl:]][^\"\\=[:cntrl:]]*\"");
+    const QString word = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]+");
+    QStringList shapes = {quotedName + QStringLiteral("[[:space:]]*<") + address + QLatin1Char('>'),
+                          word + QStringLiteral("([[:space:]]+") + word + QStringLiteral(")*[[:space:]]+<") + address + QLatin1Char('>')};
+    if (withoutName) {
+        shapes += {QLatin1Char('<') + address + QLatin1Char('>'), address};
+    }
+    return QStringLiteral("^[[:space:]]*(") + shapes.join(QLatin1Char('|')) + QStringLiteral(")[[:space:]]*$");
+}
+
+// The texts that a regular expression such as "^.*(boss|chef)@example\.com"
+// finds anywhere in a value (here "boss@example.com" and "chef@example.com"),
+// or none when it is not such an expression: literal text, escaped
+// punctuation and groups of literal alternatives. A "." that is not escaped
+// stands for itself: finding the texts is then narrower than the expression.
+QStringList literalsOfRegExp(QString pattern)
+{
+    constexpr qsizetype maximumTexts = 32;
+    if (pattern.startsWith(QLatin1String("^.*"))) {
+        pattern.remove(0, 3);
+    } else if (pattern.startsWith(QLatin1String(".*"))) {
+        pattern.remove(0, 2);
+    }
+    if (pattern.endsWith(QLatin1String(".*")) && !pattern.endsWith(QLatin1String("\\.*"))) {
+        pattern.chop(2);
+    }
+    static const QString special = QStringLiteral("*+?{}()[]|^$");
+    // The literal text of a part without groups; null when it is not one.
+    const auto literal = [](QStringView part) {
+        QString text(0, QChar());
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            QChar c = part.at(i);
+            if (c == QLatin1Char('\\')) {
+                if (i + 1 == part.size() || part.at(i + 1).isLetterOrNumber()) {
+                    return QString();
+                }
+                c = part.at(++i);
+            } else if (special.contains(c)) {
+                return QString();
+            }
+            text += c;
         }
-        if (c.isSpace()) {
-            if (negated || c != QLatin1Char(' ') || previous == QLatin1Char(' ')) {
-                return false;
+        return text;
+    };
+    QStringList texts = {QString(0, QChar())};
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        QStringList alternatives;
+        qsizetype next = pattern.indexOf(QLatin1Char('('), i);
+        if (next == i) {
+            const qsizetype close = pattern.indexOf(QLatin1Char(')'), i);
+            if (close < 0) {
+                return {};
+            }
+            const QStringList parts = pattern.mid(i + 1, close - i - 1).split(QLatin1Char('|'));
+            for (const QString &part : parts) {
+                const QString text = literal(part);
+                if (text.isEmpty()) {
+                    return {};
+                }
+                alternatives.append(text);
+            }
+            next = close + 1;
+        } else {
+            if (next < 0) {
+                next = pattern.size();
+            }
+            const QString text = literal(QStringView(pattern).mid(i, next - i));
+            if (text.isNull()) {
+                return {};
+            }
+            alternatives.append(text);
+        }
+        if (texts.size() * alternatives.size() > maximumTexts) {
+            return {};
+        }
+        QStringList longer;
+        for (const QString &text : std::as_const(texts)) {
+            for (const QString &alternative : std::as_const(alternatives)) {
+                longer.append(text + alternative);
             }
         }
-        previous = c;
+        texts = longer;
+        i = next;
     }
-    return !contents.startsWith(QLatin1Char(' ')) && !contents.endsWith(QLatin1Char(' '));
+    if (std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+            return text.isEmpty();
+        })) {
+        return {};
+    }
+    return texts;
+}
+
+// The domains of texts such as "@shop.example.com", each the whole rest of
+// its text; none when a text is not of that kind.
+QStringList domainsOf(const QStringList &texts)
+{
+    static const QRegularExpression domain(QStringLiteral("^@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    QStringList domains;
+    for (const QString &text : texts) {
+        if (!domain.match(text).hasMatch()) {
+            return {};
+        }
+        domains.append(text.mid(1));
+    }
+    return domains;
+}
+
+// The rest of a regular expression after a leading "(^|[^...])" that asks the
+// text after it to start at the value's start or after a character that no
+// address ends with ("<", a blank, a comma, a colon); null without one.
+QString afterAddressEdge(const QString &pattern)
+{
+    for (const QLatin1String edge : {QLatin1String("(^|[^-a-zA-Z0-9_.])"), QLatin1String("(^|[^a-zA-Z])")}) {
+        if (pattern.startsWith(edge)) {
+            return pattern.mid(edge.size());
+        }
+    }
+    return QString();
+}
+
+QString keyList(const QStringList &keys)
+{
+    return keys.size() == 1 ? SieveText::quoted(keys.first()) : SieveText::quotedList(keys);
 }
 
 void SieveRuleWriter::write()
@@ -170,6 +358,10 @@ void SieveRuleWriter::write()
     const QByteArray field = mRule.field();
     if (field == "<size>") {
         writeSizeTest();
+        return;
+    }
+    if (qstricmp(field.constData(), "<recipients>") == 0 && mRule.function() == SearchRule::FuncContains) {
+        writeRecipientsTest();
         return;
     }
     for (const Remark &remark : kRemarks) {
@@ -238,6 +430,173 @@ QString SieveRuleWriter::textTest(bool body, const QString &matchArguments, cons
         + QLatin1Char(' ') + keys;
 }
 
+void SieveRuleWriter::unsupportedOnHeaderText(SearchRule::Function function)
+{
+    // The rule tests the header's value as the message layer shows it
+    // ("Name" <address>), Sieve tests the text as written; only tests
+    // whose answer cannot be broader on the text are written.
+    unsupported(zvTr("\"%1\" with condition \"%2\" cannot be tested the same way on the header's text",
+                     QString::fromLatin1(mRule.field()),
+                     SearchRule::localizedFunctionName(function)));
+}
+
+void SieveRuleWriter::unsupportedCaseRule(SearchRule::Function function)
+{
+    // Sieve folds the case of ASCII letters only: a negation would accept
+    // texts that the rule's test folds to the contents.
+    unsupported(zvTr("\"%1\" with condition \"%2\" cannot be tested with the same case rule",
+                     QString::fromLatin1(mRule.field()),
+                     SearchRule::localizedFunctionName(function)));
+}
+
+// The recipients' rule tests To, Cc and Bcc as shown, joined: contents that
+// lie within one address are there whenever Sieve finds them in an address
+// of one of these headers.
+void SieveRuleWriter::writeRecipientsTest()
+{
+    const QString contents = mRule.contents();
+    if (mRule.isEmpty() || !SieveText::fitsQuotedString(contents) || holdsAnyOf(contents, kStructurePunctuation)
+        || !hasPlainBlanks(contents, false)) {
+        unsupportedOnHeaderText(mRule.function());
+        return;
+    }
+    const QString fields = QStringLiteral("[\"to\", \"cc\", \"bcc\"]");
+    mCode += QLatin1String("allof (") + addressesAsWrittenTest(fields) + QLatin1String(", address :all :contains ") + fields + QLatin1Char(' ')
+        + SieveText::quoted(contents) + QLatin1Char(')');
+}
+
+// Rules on address headers. The message layer shows such a header rebuilt
+// from its mailboxes ("Name" <address>, the bare address without a name,
+// comments and quoted pairs gone, blanks joined), Sieve sees the text as
+// written; each test below holds only where its answer on the text cannot be
+// broader than the rule's on the shown value, or narrows the text down to
+// shapes where it cannot.
+void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, const QString &contents)
+{
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    const QString present = QLatin1String("header :matches ") + field + QLatin1String(" \"?*\"");
+    if (isNegatedTextFunction(function) && SieveText::hasNonAsciiCasedLetter(contents)) {
+        unsupportedCaseRule(function);
+        return;
+    }
+    switch (function) {
+    case SearchRule::FuncContains:
+    case SearchRule::FuncEquals:
+        writeAddressContainsTest(function, {contents});
+        return;
+    case SearchRule::FuncRegExp: {
+        if (const QString rest = afterAddressEdge(contents); !rest.isNull()) {
+            // An address that Sieve finds whole stands in the shown value
+            // after "<", a blank or the value's start.
+            const QStringList addresses = literalsOfRegExp(rest);
+            if (!addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPlainAddress)) {
+                mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", address :all :is ") + field + QLatin1Char(' ')
+                    + keyList(addresses) + QLatin1Char(')');
+                return;
+            }
+            break;
+        }
+        const QStringList texts = literalsOfRegExp(contents);
+        if (const QStringList domains = domainsOf(texts); !domains.isEmpty()) {
+            // Every address of the header is in the shown value, so a domain
+            // that Sieve finds in one is found there after an "@".
+            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", address :domain :is ") + field + QLatin1Char(' ')
+                + keyList(domains) + QLatin1Char(')');
+            return;
+        }
+        if (!texts.isEmpty()) {
+            writeAddressContainsTest(SearchRule::FuncContains, texts);
+            return;
+        }
+        break;
+    }
+    case SearchRule::FuncContainsNot:
+        if (fitsStructuredHeaderTest(function, contents)) {
+            // A quoted pair ("boss\man") is shown without its backslash.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not header :contains ") + field + QLatin1String(" \"\\\\\", not header :contains ")
+                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')');
+            return;
+        }
+        break;
+    case SearchRule::FuncNotEqual:
+        if (isPlainAddress(contents)) {
+            // The shown value is the address alone only when the header holds
+            // that one mailbox without a name; Sieve's address test finds it
+            // however it is written (in angle brackets, before a comma, in a group).
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+                + QLatin1Char(')');
+            return;
+        }
+        if (fitsStructuredHeaderTest(function, contents)) {
+            // A value shown as the contents holds them as written.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not header :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+                + QLatin1Char(')');
+            return;
+        }
+        break;
+    case SearchRule::FuncStartWith:
+        if (!holdsAnyOf(contents, kStructurePunctuation) && hasPlainBlanks(contents, true)) {
+            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", header :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ')
+                + SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')) + QLatin1Char(')');
+            return;
+        }
+        break;
+    case SearchRule::FuncEndWith:
+        // The rule also finds the end of the address before the closing
+        // angle bracket.
+        if (!holdsAnyOf(contents, kStructurePunctuation) && hasPlainBlanks(contents, false)) {
+            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", address :all :comparator \"i;octet\" :matches ") + field
+                + QLatin1Char(' ') + SieveText::quoted(QLatin1Char('*') + SieveText::literalWildcardKey(contents)) + QLatin1Char(')');
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    unsupportedOnHeaderText(function);
+}
+
+QString SieveRuleWriter::mailboxShapeTest(bool withoutName)
+{
+    require(QStringLiteral("regex"));
+    return QLatin1String("header :regex ") + SieveText::quoted(QString::fromLatin1(mRule.field())) + QLatin1Char(' ')
+        + SieveText::quoted(mailboxShape(withoutName));
+}
+
+QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
+{
+    // Sieve drops the quotes of a quoted local part ("b"@example.org), the
+    // shown value keeps them.
+    require(QStringLiteral("regex"));
+    return QLatin1String("not header :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]"));
+}
+
+void SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
+{
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    const QString match = QLatin1String(function == SearchRule::FuncEquals ? "header :is " : "header :contains ") + field + QLatin1Char(' ') + keyList(texts);
+    const auto all = [&texts](const std::function<bool(const QString &)> &fits) {
+        return std::all_of(texts.cbegin(), texts.cend(), fits);
+    };
+    if (all([function](const QString &text) {
+            return fitsStructuredHeaderTest(function, text);
+        })) {
+        // A comment in the header text, "(...)", is not part of the value
+        // the rule tests, so a header that holds one is left alone.
+        mCode += QLatin1String("allof (not header :contains ") + field + QLatin1String(" \"(\", ") + match + QLatin1Char(')');
+        return;
+    }
+    if (all([](const QString &text) {
+            return !holdsAnyOf(text, kUnstableInMailbox) && hasPlainBlanks(text, true);
+        })) {
+        // Angle brackets and commas: only on one named mailbox, whose shown
+        // value keeps them where the text has them.
+        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + match + QLatin1Char(')');
+        return;
+    }
+    unsupportedOnHeaderText(function);
+}
+
 void SieveRuleWriter::writeTextTest(bool body)
 {
     if (body) {
@@ -258,14 +617,13 @@ void SieveRuleWriter::writeTextTest(bool body)
     }
 
     const SearchRule::Function function = mRule.function();
+    if (!body && isAddressHeader(mRule.field()) && hasSieveTest(function)) {
+        writeAddressHeaderTest(function, contents);
+        return;
+    }
     const bool structured = !body && isStructuredHeader(mRule.field());
     if (structured && hasSieveTest(function) && !fitsStructuredHeaderTest(function, contents)) {
-        // The rule tests the header's value as the message layer shows it
-        // ("Name" <address>), Sieve tests the text as written; only tests
-        // whose answer cannot differ between the two are written.
-        unsupported(zvTr("\"%1\" with condition \"%2\" cannot be tested the same way on the header's text",
-                         QString::fromLatin1(mRule.field()),
-                         SearchRule::localizedFunctionName(function)));
+        unsupportedOnHeaderText(function);
         return;
     }
     QString arguments;
@@ -316,15 +674,11 @@ void SieveRuleWriter::writeTextTest(bool body)
 
     const bool negated = mRule.isNegated();
     if (negated && caseInsensitive && SieveText::hasNonAsciiCasedLetter(contents)) {
-        // Sieve folds the case of ASCII letters only: the negation would
-        // accept texts that the rule's test folds to the contents.
-        unsupported(zvTr("\"%1\" with condition \"%2\" cannot be tested with the same case rule",
-                         QString::fromLatin1(mRule.field()),
-                         SearchRule::localizedFunctionName(function)));
+        unsupportedCaseRule(function);
         return;
     }
 
-    const QString keyText = keys.size() == 1 ? SieveText::quoted(keys.first()) : SieveText::quotedList(keys);
+    const QString keyText = keyList(keys);
     const QString test = textTest(body, arguments, keyText);
     if (structured && !negated) {
         // A comment in the header text, "(...)", is not part of the value

@@ -7,7 +7,7 @@
 #include "search/searchpattern.h"
 #include "search/searchrule.h"
 
-#include "support/sievecompiler.h"
+#include "searchsieverun.h"
 #include "testitems.h"
 
 #include "zvmime/message.h"
@@ -114,6 +114,65 @@ QList<Sample> corpus()
          "To: alice@example.com\n"
          "\n"
          "No subject here.\n"},
+        // Address headers whose shown value differs from their text.
+        {"bare-angle-address",
+         "From: <boss@example.com>\n"
+         "To: <b@example.org>\n"
+         "Cc: John<j@example.com>\n"
+         "Subject: angle\n"
+         "\n"
+         "Only addresses.\n"},
+        {"trailing-comma",
+         "From: boss@example.com,\n"
+         "To: b@example.org,\n"
+         "Cc: <c@example.org>,\n"
+         "Subject: comma\n"
+         "\n"
+         "Lists ending in a comma.\n"},
+        {"group-syntax",
+         "From: Boss: boss@example.com;\n"
+         "To: Team: b@example.org, \"Smith, John\" <john@example.com>;\n"
+         "Cc: undisclosed-recipients:;\n"
+         "Subject: group\n"
+         "\n"
+         "Groups.\n"},
+        {"quoted-pairs",
+         "From: a@b.example (boss\\man)\n"
+         "To: \"boss\\man\" <a@b.example>\n"
+         "Cc: x@example.com (boss(man))\n"
+         "Subject: pairs\n"
+         "\n"
+         "Quoted pairs.\n"},
+        {"names-with-commas",
+         "From: \"Smith, John\" <john@example.com>\n"
+         "To: Alice <alice@example.com>, bob@example.com, \"Smith, John\" <john@example.com>\n"
+         "Cc: Smith, John <john@example.com>\n"
+         "Reply-To: John Q. Smith <jqs@example.com>\n"
+         "Subject: commas\n"
+         "\n"
+         "Names with commas.\n"},
+        {"empty-names",
+         "From: \"\" <empty@example.com>\n"
+         "To: \" \" <blank@example.com>\n"
+         "Cc: \"x\"@example.com\n"
+         "Subject: empty names\n"
+         "\n"
+         "Empty names.\n"},
+        {"encoded-address-names",
+         "From: \"=?utf-8?q?J=C3=BCrgen?=\" <j@example.de>\n"
+         "To: =?utf-8?q?Smith=2C_John?= <john@example.com>\n"
+         "Cc: =?utf-8?q?John_Q=2E_Smith?= <jqs@example.com>\n"
+         "Subject: encoded names\n"
+         "\n"
+         "Encoded names.\n"},
+        {"newsletter",
+         "From: newsletter@shop.example.com\n"
+         "To: me@example.com, B <b@EXAMPLE.org>\n"
+         "Reply-To: News Letter <newsletter@mail.example.com>\n"
+         "Subject: offers\n"
+         "List-Id: <offers.shop.example.com>\n"
+         "\n"
+         "Offers.\n"},
     };
 }
 
@@ -186,6 +245,29 @@ const QStringList &contentsPool()
         QStringLiteral("2026"),
         QStringLiteral("Tue, 15 Dec 2026"),
         QStringLiteral("schedule@python.org"),
+        QStringLiteral("boss@example.com"),
+        QStringLiteral("<boss@example.com>"),
+        QStringLiteral("bossman"),
+        QStringLiteral("b@example.org"),
+        QStringLiteral("Smith, John"),
+        QStringLiteral("\"Smith, John\" <john@example.com>"),
+        QStringLiteral("Smith, John <john@example.com>"),
+        QStringLiteral("<john@example.com>"),
+        QStringLiteral("John <j@example.com>"),
+        QStringLiteral("John<j@example.com>"),
+        QStringLiteral("Smith <jqs@example.com>"),
+        QStringLiteral("<empty@example.com>"),
+        QStringLiteral("<blank@example.com>"),
+        QStringLiteral("j@example.de"),
+        QStringLiteral("Jürgen\" <j@example.de>"),
+        QStringLiteral("@example.com"),
+        QStringLiteral("@example.org"),
+        QStringLiteral("example.org"),
+        QStringLiteral("newsletter@"),
+        QStringLiteral("News Letter"),
+        QStringLiteral("Boss"),
+        QStringLiteral("x@example.com"),
+        QStringLiteral("me@example.com"),
     };
     return pool;
 }
@@ -210,6 +292,17 @@ const QStringList &regExpPool()
         QStringLiteral("\\bfirst\\b"),
         QStringLiteral("inv.ice"),
         QStringLiteral("^\"?barry"),
+        QStringLiteral("@(shop|mail)\\.example\\.com"),
+        QStringLiteral("@example\\.(com|org)"),
+        QStringLiteral("^.*@example\\.org"),
+        QStringLiteral("^.*boss@example\\.com"),
+        QStringLiteral("^.*<john@example\\.com>"),
+        QStringLiteral("^.*Smith, John"),
+        QStringLiteral(".*bossman"),
+        QStringLiteral("^.*newsletter@shop.example.com"),
+        QStringLiteral("^.*(boss|john)@example\\.com"),
+        QStringLiteral("(^|[^-a-zA-Z0-9_.])b@example\\.org"),
+        QStringLiteral("(^|[^a-zA-Z])(me|boss)@example\\.com"),
     };
     return pool;
 }
@@ -218,7 +311,7 @@ const QList<QByteArray> &fieldPool()
 {
     static const QList<QByteArray> pool = {
         "Subject", "From", "To", "Cc", "Reply-To", "List-Id", "X-Spam-Flag", "Organization", "Date", "Message-ID",
-        "subject", "from",  "<body>", "<message>", "<any header>", "<recipients>", "<size>",
+        "subject", "from",  "<body>", "<message>", "<any header>", "<recipients>", "<size>", "From", "To", "Cc",
     };
     return pool;
 }
@@ -344,6 +437,13 @@ QString documentedDifference(const SearchPattern &pattern, const QByteArray &raw
         if (header && headerCount(raw, field) > 1) {
             return QStringLiteral("repeated header ") + QString::fromLatin1(field);
         }
+        if (qstricmp(field.constData(), "<recipients>") == 0) {
+            for (const QByteArray &name : {QByteArray("To"), QByteArray("Cc"), QByteArray("Bcc")}) {
+                if (headerCount(raw, name) > 1) {
+                    return QStringLiteral("repeated header ") + QString::fromLatin1(name);
+                }
+            }
+        }
         const SearchRule::Function f = rule->function();
         const bool caseInsensitive = f == SearchRule::FuncContainsNot || f == SearchRule::FuncNotEqual || f == SearchRule::FuncNotRegExp;
         if (rule->isNegated() && caseInsensitive && hasFoldingOutsideAscii(QString::fromUtf8(raw))) {
@@ -372,7 +472,71 @@ class SearchSieveDiffTest : public QObject
 
 private Q_SLOTS:
     void sieveNeverSelectsMoreThanThePattern();
+    void addressHeaderShapes_data();
+    void addressHeaderShapes();
 };
+
+// Rules on address headers whose shown value is not the header's text (the
+// address without its angle brackets, a list without its last comma, a name
+// without its quoted pairs), each on a message the rule leaves alone.
+void SearchSieveDiffTest::addressHeaderShapes_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QString>("contents");
+    QTest::addColumn<QByteArray>("header");
+
+    const struct {
+        const char *name;
+        const char *field;
+        SearchRule::Function function;
+        const char *contents;
+        const char *header;
+    } rows[] = {
+        {"not-equal, address in angle brackets", "From", SearchRule::FuncNotEqual, "boss@example.com", "From: <boss@example.com>"},
+        {"not-equal, address before a trailing comma", "To", SearchRule::FuncNotEqual, "b@example.org", "To: b@example.org,"},
+        {"not-equal, bracketed address before a trailing comma", "To", SearchRule::FuncNotEqual, "b@example.org", "To: <b@example.org>,"},
+        {"not-equal, address in other case", "Cc", SearchRule::FuncNotEqual, "B@Example.ORG", "Cc: <b@example.org>"},
+        {"not-equal, a word in angle brackets", "From", SearchRule::FuncNotEqual, "boss", "From: <boss>"},
+        {"contains-not, quoted pair in a comment", "From", SearchRule::FuncContainsNot, "bossman", "From: a@b.example (boss\\man)"},
+        {"contains-not, quoted pair in a quoted name", "From", SearchRule::FuncContainsNot, "bossman", "From: \"boss\\man\" <a@b.example>"},
+        {"contains angle address, no name", "From", SearchRule::FuncContains, "<boss@example.com>", "From: <boss@example.com>"},
+        {"contains angle address, empty quoted name", "From", SearchRule::FuncContains, "<boss@example.com>", "From: \"\" <boss@example.com>"},
+        {"contains angle address, blank quoted name", "From", SearchRule::FuncContains, "<boss@example.com>", "From: \"  \" <boss@example.com>"},
+        {"contains name and address without a blank", "From", SearchRule::FuncContains, "John<j@example.com>", "From: John<j@example.com>"},
+        {"contains name and address, name with a dot", "From", SearchRule::FuncContains, "Smith <j@example.com>", "From: John Q. Smith <j@example.com>"},
+        {"contains comma of two addresses", "To", SearchRule::FuncContains, "a@example.com,b@example.com", "To: a@example.com,b@example.com"},
+        {"ends with domain, in a group", "To", SearchRule::FuncEndWith, "@example.org", "To: Team: b@example.org;"},
+        {"ends with domain, other case", "From", SearchRule::FuncEndWith, "@example.com", "From: boss@EXAMPLE.com"},
+        {"domain regexp, with the domain at the end", "From", SearchRule::FuncRegExp, "@(shop|mail)\\.example\\.com$", "From: A <a@shop.example.com>"},
+        {"recipients, quoted local part", "<recipients>", SearchRule::FuncContains, "b@example.org", "To: \"b\"@example.org"},
+        {"recipients, quoted local part and blanks", "<recipients>", SearchRule::FuncContains, "b@example.org", "Cc: \"b\"  @example.org"},
+        {"address after an edge, quoted local part", "To", SearchRule::FuncRegExp, "(^|[^a-zA-Z])b@example\\.org", "To: \"b\"@example.org"},
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(row.name) << QByteArray(row.field) << int(row.function) << QString::fromUtf8(row.contents) << QByteArray(row.header);
+    }
+}
+
+void SearchSieveDiffTest::addressHeaderShapes()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(int, function);
+    QFETCH(QString, contents);
+    QFETCH(QByteArray, header);
+
+    const QByteArray raw = header + "\nSubject: shapes\n\nBody.\n";
+    SearchPattern pattern;
+    pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), contents));
+    QVERIFY2(!pattern.matches(SearchTest::itemFromRaw(raw)), "the row's message is meant to be one the rule leaves alone");
+    QString error;
+    const QList<QSet<qsizetype>> selected = SearchSieveRun::selections({pattern}, {raw}, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QString code;
+    QStringList required;
+    pattern.generateSieveScript(required, code);
+    QVERIFY2(!selected.first().contains(0), qPrintable(QStringLiteral("Sieve selects it: ") + code));
+}
 
 void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
 {
@@ -380,38 +544,16 @@ void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
     PatternGenerator generator(20261216);
     const int patternCount = 1500;
     QList<SearchPattern> patterns;
-    QStringList required = {QStringLiteral("imap4flags")};
-    QString body;
     for (int i = 0; i < patternCount; ++i) {
         patterns.append(generator.pattern(i));
-        QString code;
-        patterns.last().generateSieveScript(required, code);
-        body += code + QStringLiteral(")\n{\n    addflag \"p%1\";\n}\n").arg(i);
     }
-    QStringList quotedRequired;
-    for (const QString &extension : std::as_const(required)) {
-        quotedRequired.append(QLatin1Char('"') + extension + QLatin1Char('"'));
-    }
-    const QString script = QStringLiteral("require [") + quotedRequired.join(QStringLiteral(", ")) + QStringLiteral("];\n") + body;
-    const QString complaints = TravikTest::sieveCompilerComplaints(script);
-    QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
-
-    // The flags the script gave each message: one per selecting pattern (a
-    // flag is no action, so the interpreter's limit on actions is not hit).
-    QList<QStringList> filed;
+    QList<QByteArray> messages;
     for (const Sample &sample : samples) {
-        const QString report = TravikTest::sieveTestActions(script, sample.raw);
-        QVERIFY2(!report.startsWith(QLatin1String("error: ")), qPrintable(report));
-        QStringList flags;
-        const QStringList lines = report.split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            const qsizetype at = line.indexOf(QLatin1String("add IMAP flags:"));
-            if (at >= 0) {
-                flags += line.mid(at + 15).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            }
-        }
-        filed.append(flags);
+        messages.append(sample.raw);
     }
+    QString error;
+    const QList<QSet<qsizetype>> filed = SearchSieveRun::selections(patterns, messages, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QStringList unexplained;
     int bothSelect = 0;
@@ -419,7 +561,7 @@ void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
     int explained = 0;
     for (qsizetype m = 0; m < samples.size(); ++m) {
         for (int i = 0; i < patternCount; ++i) {
-            const bool bySieve = filed.at(m).contains(QStringLiteral("p%1").arg(i));
+            const bool bySieve = filed.at(m).contains(i);
             const bool byPattern = patterns.at(i).matches(SearchTest::itemFromRaw(samples.at(m).raw));
             if (bySieve && byPattern) {
                 ++bothSelect;

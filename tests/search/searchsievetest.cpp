@@ -23,6 +23,18 @@ QString requireLine(const QStringList &requiredExtensions)
     return QLatin1String("require [") + quoted.join(QLatin1String(", ")) + QLatin1String("];\n");
 }
 
+// The regular expressions of an address header that holds one mailbox
+// which the message layer shows as written, with a name and (the second) also
+// without one.
+const QString kNamedMailbox = QStringLiteral(
+    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[^\\\"\\\\=[:space:][:cntrl:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
+const QString kAnyMailbox = QStringLiteral(
+    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[^\\\"\\\\=[:space:][:cntrl:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\"");
+
 // The block that a filter puts behind its pattern's text.
 const QLatin1String kFilterClosing(")\n{\n    keep;\n}\n");
 
@@ -98,7 +110,11 @@ private Q_SLOTS:
              QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
             // Address and other structured headers: the rule tests the value
             // as shown ("Name" <address>), Sieve the text as written.
-            {"end-with on an address", "From", R::FuncEndWith, QStringLiteral("example.com"),
+            {"end-with on an address: the address of one mailbox", "From", R::FuncEndWith, QStringLiteral("@example.com"),
+             QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
+                 + QStringLiteral(", address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\")"),
+             {QStringLiteral("regex")}},
+            {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
             {"not-end-with on an address", "reply-to", R::FuncNotEndWith, QStringLiteral("example.com"),
              QStringLiteral("/* \"reply-to\" with condition \"not end with\" cannot be tested the same way on the header's text */ false"), {}},
@@ -108,8 +124,58 @@ private Q_SLOTS:
              QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" \"Barry A. Warsaw\")"), {}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
              QStringLiteral("allof (not header :contains \"cc\" \"(\", header :is \"cc\" \"bob@example.com\")"), {}},
-            {"contains-not on an address", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"example.com\")"), {}},
+            {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
+             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"\\\\\", not header :contains \"To\" \"example.com\")"),
+             {}},
+            {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
+             QStringLiteral("allof (header :matches \"From\" \"?*\", not address :all :is \"From\" \"boss@example.com\")"), {}},
+            {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\")"), {}},
+            {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
+             QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
+            {"contains angle address: one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
+             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", header :contains \"From\" \"<alice@example.com>\")"),
+             {QStringLiteral("regex")}},
+            {"contains name with a comma: one named mailbox", "From", R::FuncContains, QStringLiteral("Smith, John"),
+             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", header :contains \"From\" \"Smith, John\")"),
+             {QStringLiteral("regex")}},
+            {"equals name and address: one named mailbox", "Reply-To", R::FuncEquals, QStringLiteral("Bob <bob@example.com>"),
+             QStringLiteral("allof (header :regex \"Reply-To\" ") + kNamedMailbox + QStringLiteral(", header :is \"Reply-To\" \"Bob <bob@example.com>\")"),
+             {QStringLiteral("regex")}},
+            {"contains a quoted name", "From", R::FuncContains, QStringLiteral("\"Smith, John\""),
+             QStringLiteral("/* \"From\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
+            {"start-with on an address: one mailbox", "From", R::FuncStartWith, QStringLiteral("newsletter@"),
+             QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
+                 + QStringLiteral(", header :comparator \"i;octet\" :matches \"From\" \"newsletter@*\")"),
+             {QStringLiteral("regex")}},
+            {"start-with on an address, angle bracket", "From", R::FuncStartWith, QStringLiteral("<news"),
+             QStringLiteral("/* \"From\" with condition \"start with\" cannot be tested the same way on the header's text */ false"), {}},
+            {"regexp of domains: the domain test", "From", R::FuncRegExp, QStringLiteral("@(shop|mail)\\.example\\.com"),
+             QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
+                 + QStringLiteral(", address :domain :is \"From\" [\"shop.example.com\", \"mail.example.com\"])"),
+             {QStringLiteral("regex")}},
+            {"regexp of one domain", "To", R::FuncRegExp, QStringLiteral("^.*@example.org"),
+             QStringLiteral("allof (header :regex \"To\" ") + kAnyMailbox + QStringLiteral(", address :domain :is \"To\" \"example.org\")"),
+             {QStringLiteral("regex")}},
+            {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
+             QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
+            {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
+             QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" \"bob@example.net\")"), {}},
+            {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
+             QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" [\"boss@example.com\", \"chef@example.com\"])"), {}},
+            {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
+             QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
+             QStringLiteral("allof (not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\", address :all :is \"cc\" \"list@lists.example.org\")"),
+             {QStringLiteral("regex")}},
+            {"regexp of a word after an edge", "to", R::FuncRegExp, QStringLiteral("(^|[^a-zA-Z])list"),
+             QStringLiteral("/* \"to\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
+            {"regexp with a quantifier", "From", R::FuncRegExp, QStringLiteral("^.*bo+ss"),
+             QStringLiteral("/* \"From\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
+            {"regexp of an angle address anywhere", "From", R::FuncRegExp, QStringLiteral(".*<bob@example\\.net>"),
+             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", header :contains \"From\" \"<bob@example.net>\")"),
+             {QStringLiteral("regex")}},
+            {"not-regexp on an address", "From", R::FuncNotRegExp, QStringLiteral("bob"),
+             QStringLiteral("/* \"From\" with condition \"not regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"address punctuation", "From", R::FuncContains, QStringLiteral("("),
              QStringLiteral("/* \"From\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
             {"address with angle brackets", "From", R::FuncNotEqual, QStringLiteral("\"Barry A. Warsaw\" <barry@python.org>"),
@@ -190,7 +256,13 @@ private Q_SLOTS:
             {"contents", "contents", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* \"<contents> not implemented/supported\" */ false"), {}},
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
-            {"recipients", "<recipients>", R::FuncContains, QStringLiteral("a"),
+            {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
+             QStringLiteral("allof (not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\", "
+                            "address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\")"),
+             {QStringLiteral("regex")}},
+            {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
+             QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
+            {"recipients equal", "<recipients>", R::FuncEquals, QStringLiteral("a"),
              QStringLiteral("/* \"<recipients> not implemented/supported\" */ false"), {}},
             {"tag", "<tag>", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* \"<Tag> is not supported\" */ false"), {}},
             {"message", "<message>", R::FuncContains, QStringLiteral("a"), QStringLiteral("/* <message> not implemented/supported */ false"), {}},

@@ -1,0 +1,72 @@
+#pragma once
+
+// Runs the Sieve form of search patterns through a real Sieve interpreter
+// (sieve-test): shared by the tests that hold a pattern's Sieve against its
+// own matching.
+
+#include "search/searchpattern.h"
+
+#include "support/sievecompiler.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+namespace SearchSieveRun
+{
+// One script with a block per pattern that gives the message the flag
+// "p<index>" (a flag is no action, so the interpreter's limit on actions is
+// not reached however many patterns select a message).
+inline QString scriptOf(const QList<Travik::SearchPattern> &patterns)
+{
+    QStringList required = {QStringLiteral("imap4flags")};
+    QString body;
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        QString code;
+        patterns.at(i).generateSieveScript(required, code);
+        body += code + QStringLiteral(")\n{\n    addflag \"p%1\";\n}\n").arg(i);
+    }
+    QStringList quotedRequired;
+    for (const QString &extension : std::as_const(required)) {
+        quotedRequired.append(QLatin1Char('"') + extension + QLatin1Char('"'));
+    }
+    return QStringLiteral("require [") + quotedRequired.join(QStringLiteral(", ")) + QStringLiteral("];\n") + body;
+}
+
+// For each message, the indexes of the patterns whose Sieve selects it. On a
+// failure (the script does not compile, sieve-test fails) error says why.
+inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &patterns, const QList<QByteArray> &messages, QString &error)
+{
+    const QString script = scriptOf(patterns);
+    error = TravikTest::sieveCompilerComplaints(script);
+    if (!error.isEmpty()) {
+        return {};
+    }
+    QList<QSet<qsizetype>> result;
+    for (const QByteArray &message : messages) {
+        const QString report = TravikTest::sieveTestActions(script, message);
+        if (report.startsWith(QLatin1String("error: "))) {
+            error = report;
+            return {};
+        }
+        QSet<qsizetype> selected;
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const qsizetype at = line.indexOf(QLatin1String("add IMAP flags:"));
+            if (at < 0) {
+                continue;
+            }
+            const QStringList flags = line.mid(at + 15).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &flag : flags) {
+                bool ok = false;
+                const qsizetype index = flag.mid(1).toLongLong(&ok);
+                if (flag.startsWith(QLatin1Char('p')) && ok) {
+                    selected.insert(index);
+                }
+            }
+        }
+        result.append(selected);
+    }
+    return result;
+}
+}
