@@ -323,6 +323,11 @@ private Q_SLOTS:
             addAction(a, u"transfer"_s, u"a \"b\" \\c\t\u00e9"_s);
         }) << u"require \"fileinto\";\n"
               "\n#A\nif allof (header :contains \"Subject\" \"a\")\n{\n    fileinto \"a \\\"b\\\" \\\\c\t\u00e9\";\n    stop;\n}\n\n"_s;
+        QTest::newRow("redirect to several addresses") << SetBuilder([](FilterSet &set) {
+            MailFilter &a = set.add(u"A"_s);
+            addRule(a, "Subject", SearchRule::FuncContains, u"a"_s);
+            addAction(a, u"redirect"_s, u"a@x.org, Bea <b@y.org>"_s);
+        }) << u"\n#A\nif allof (header :contains \"Subject\" \"a\")\n{\n    redirect \"a@x.org\"; redirect \"b@y.org\";\n    stop;\n}\n\n"_s;
     }
 
     void assembly()
