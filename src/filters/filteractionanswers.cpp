@@ -256,14 +256,25 @@ FilterAction *FilterActionRedirect::newAction()
 
 QString FilterActionRedirect::sieveCode() const
 {
-    // Sieve takes a bare address; anything else would not compile (or, not
-    // escaped, could add commands).
+    // Sieve takes a bare address per redirect; anything else would not
+    // compile (or, not escaped, could add commands). The message goes to every
+    // address of the list, one redirect each; one address that cannot be
+    // written makes the whole action a remark, as a part of it would send
+    // the message to fewer people than the filter does.
     static const QRegularExpression plainAddress(QStringLiteral("^[^\\s\"\\\\()<>,;:@\\[\\]]+@[^\\s\"\\\\()<>,;:@\\[\\]]+$"));
-    const QString address = ZvEmailAddress::extractEmailAddress(mParameter.trimmed());
-    if (!plainAddress.match(address).hasMatch()) {
+    const QStringList addresses = ZvEmailAddress::splitAddressList(mParameter.trimmed());
+    QStringList commands;
+    for (const QString &entry : addresses) {
+        const QString address = ZvEmailAddress::extractEmailAddress(entry);
+        if (!plainAddress.match(address).hasMatch()) {
+            return QStringLiteral("# invalid filter. Need to fix it by hand");
+        }
+        commands.append(QLatin1String("redirect ") + SieveText::quoted(address) + QLatin1Char(';'));
+    }
+    if (commands.isEmpty()) {
         return QStringLiteral("# invalid filter. Need to fix it by hand");
     }
-    return QLatin1String("redirect ") + SieveText::quoted(address) + QLatin1Char(';');
+    return commands.join(QLatin1Char(' '));
 }
 
 FilterAction::ReturnCode FilterActionRedirect::process(ItemContext &context, bool) const

@@ -19,16 +19,21 @@ using namespace Travik;
 
 namespace
 {
-// The folder as a Sieve mailbox name: its path when the host has a folder
+// The folder as a Sieve fileinto command: its path when the host has a folder
 // model, else its id, else the stored text; always a quoted, escaped string.
-QString sieveFolder(const Ombrel::Collection &folder, bool withAccount, const QString &stored)
+// A name no script can carry (a NUL, a line break, a broken surrogate) gives
+// the remark instead, so that the rest of an exported script still compiles.
+QString sieveFileInto(const QString &command, const Ombrel::Collection &folder, bool withAccount, const QString &stored)
 {
     const IKernel *host = Kernel::self()->kernelIf();
     QString text = host && host->collectionModel() ? Util::fullCollectionRemoveIdPath(folder, withAccount) : QString();
     if (text.isEmpty()) {
         text = folder.isValid() ? QString::number(folder.id()) : stored;
     }
-    return SieveText::quoted(text);
+    if (!SieveText::fitsQuotedString(text) || !text.isValidUtf16()) {
+        return QStringLiteral("# invalid filter. Need to fix it by hand");
+    }
+    return command + SieveText::quoted(text) + QLatin1Char(';');
 }
 }
 
@@ -51,7 +56,7 @@ QStringList FilterActionMove::sieveRequires() const
 
 QString FilterActionMove::sieveCode() const
 {
-    return QLatin1String("fileinto ") + sieveFolder(mFolder, false, argsAsString()) + QLatin1Char(';');
+    return sieveFileInto(QStringLiteral("fileinto "), mFolder, false, argsAsString());
 }
 
 FilterAction::ReturnCode FilterActionMove::process(ItemContext &context, bool) const
@@ -97,7 +102,7 @@ QStringList FilterActionCopy::sieveRequires() const
 
 QString FilterActionCopy::sieveCode() const
 {
-    return QLatin1String("fileinto :copy ") + sieveFolder(mFolder, true, argsAsString()) + QLatin1Char(';');
+    return sieveFileInto(QStringLiteral("fileinto :copy "), mFolder, true, argsAsString());
 }
 
 FilterAction::ReturnCode FilterActionCopy::process(ItemContext &context, bool) const

@@ -1,149 +1,23 @@
 #include "filters/filteractionwithcommand.h"
 
 #include "filters/itemcontext.h"
+#include "filters/shellplaceholders_p.h"
+#include "kernel/filterlog.h"
 #include "kernel/travik_debug.h"
 
 #include "ombrel/item.h"
 #include "zvcoreaddons/zvprocess.h"
+#include "zvi18n/zvlocalizedstring.h"
 #include "zvmime/message.h"
 
 #include <QRegularExpression>
 
-#include <optional>
 #include <set>
 
 using namespace Travik;
 
 namespace
 {
-enum class Quote {
-    None,
-    Single,
-    Double,
-};
-
-// A reference to an environment variable that yields its value as exactly
-// one word where it is put. The three forms leave the quoting state as it
-// was, so the rest of the user's text reads as before.
-QString shellReference(const QString &variable, Quote quote)
-{
-    const QString expansion = QLatin1String("${") + variable + QLatin1Char('}');
-    switch (quote) {
-    case Quote::Single:
-        return QLatin1String("'\"") + expansion + QLatin1String("\"'");
-    case Quote::Double:
-        return expansion;
-    case Quote::None:
-        break;
-    }
-    return QLatin1Char('"') + expansion + QLatin1Char('"');
-}
-
-// Walks a shell command line, following its quoting well enough to know, at
-// each placeholder, whether it stands bare, in double or in single quotes
-// (also inside $(...) and `...`). For every match of pattern at a '%' outside
-// comments and not escaped by a backslash, replace(match, quote) gives the new
-// text, or nothing to leave the match as it is.
-template<typename Replace>
-QString substitutePlaceholders(const QString &command, const QRegularExpression &pattern, Replace replace)
-{
-    struct Frame {
-        enum Kind {
-            Top,
-            Paren,
-            Backtick,
-        } kind;
-        Quote quote = Quote::None;
-        int depth = 0;
-    };
-    std::vector<Frame> frames{Frame{Frame::Top}};
-    QString result;
-    result.reserve(command.size());
-    const qsizetype size = command.size();
-    qsizetype i = 0;
-    auto isWordStart = [&command](qsizetype pos) {
-        if (pos == 0) {
-            return true;
-        }
-        const QChar before = command.at(pos - 1);
-        return before.isSpace() || QStringView(u";&|()<>").contains(before);
-    };
-    while (i < size) {
-        const QChar c = command.at(i);
-        const QChar next = i + 1 < size ? command.at(i + 1) : QChar();
-        Frame &frame = frames.back();
-        if (c == QLatin1Char('%')) {
-            const QRegularExpressionMatch match =
-                pattern.match(command, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (match.hasMatch()) {
-                if (const std::optional<QString> replacement = replace(match, frame.quote)) {
-                    result += *replacement;
-                    i += match.capturedLength();
-                    continue;
-                }
-            }
-        }
-        result += c;
-        ++i;
-        switch (frame.quote) {
-        case Quote::Single:
-            if (c == QLatin1Char('\'')) {
-                frame.quote = Quote::None;
-            }
-            break;
-        case Quote::Double:
-            if (c == QLatin1Char('\\') && i < size) {
-                result += next;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                frame.quote = Quote::None;
-            } else if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
-                result += next;
-                ++i;
-                frames.push_back(Frame{Frame::Paren});
-            } else if (c == QLatin1Char('`')) {
-                frames.push_back(Frame{Frame::Backtick});
-            }
-            break;
-        case Quote::None:
-            if (c == QLatin1Char('\\') && i < size) {
-                result += next;
-                ++i;
-            } else if (c == QLatin1Char('#') && isWordStart(i - 1)) {
-                // A comment runs to the end of the line and is never run.
-                const qsizetype end = command.indexOf(QLatin1Char('\n'), i);
-                const qsizetype stop = end < 0 ? size : end;
-                result += QStringView(command).mid(i, stop - i);
-                i = stop;
-            } else if (c == QLatin1Char('\'')) {
-                frame.quote = Quote::Single;
-            } else if (c == QLatin1Char('"')) {
-                frame.quote = Quote::Double;
-            } else if (c == QLatin1Char('$') && next == QLatin1Char('(')) {
-                result += next;
-                ++i;
-                frames.push_back(Frame{Frame::Paren});
-            } else if (c == QLatin1Char('`')) {
-                if (frame.kind == Frame::Backtick) {
-                    frames.pop_back();
-                } else {
-                    frames.push_back(Frame{Frame::Backtick});
-                }
-            } else if (frame.kind == Frame::Paren && c == QLatin1Char('(')) {
-                ++frame.depth;
-            } else if (frame.kind == Frame::Paren && c == QLatin1Char(')')) {
-                if (frame.depth > 0) {
-                    --frame.depth;
-                } else {
-                    frames.pop_back();
-                }
-            }
-            break;
-        }
-    }
-    return result;
-}
-
 // "%-1" (the whole message) and "%0" to "%99" (one MIME part each); a third
 // digit is text after the marker.
 const QRegularExpression &numberedPlaceholder()
@@ -159,6 +33,17 @@ const QRegularExpression &namedPlaceholder()
 }
 
 const QString kMessageFileVariable = QStringLiteral("TRAVIK_MESSAGE_FILE");
+
+// The action does not run: no quoting would keep a value out of the shell's
+// hands where the placeholder stands.
+void logUnsafePlaceholder(const QString &label)
+{
+    const QString text = zvTr("%1: not run, a placeholder stands where the shell would take its value as code or "
+                              "arithmetic (a quoted here-document, $((...)), [[ ... -eq ... ]], eval, let).",
+                              label);
+    FilterLog::instance()->add(QLatin1String("<font color=#FF0000>") + FilterLog::recode(text) + QLatin1String("</font>"),
+                               FilterLog::ActionSteps);
+}
 
 QString partFileVariable(int number)
 {
@@ -243,13 +128,19 @@ void FilterActionWithCommand::clearParamWidget(QWidget *paramWidget) const
 QString FilterActionWithCommand::expandCommandPlaceholders(const std::shared_ptr<ZvMime::Message> &message, TemporaryFiles &files,
                                                            QProcessEnvironment &environment) const
 {
-    // First the numbers the command really uses, so that each gets one file,
-    // made in ascending order.
+    // The numbers the command really uses, so that each gets one file, made
+    // in ascending order.
     std::set<int> numbers;
-    substitutePlaceholders(mParameter, numberedPlaceholder(), [&numbers](const QRegularExpressionMatch &match, Quote) {
-        numbers.insert(match.captured(1).toInt());
-        return std::optional<QString>();
-    });
+    const std::optional<QString> expanded =
+        substituteShellPlaceholders(mParameter, numberedPlaceholder(), [&numbers](const QRegularExpressionMatch &match) {
+            const int number = match.captured(1).toInt();
+            numbers.insert(number);
+            return partFileVariable(number);
+        });
+    if (!expanded) {
+        logUnsafePlaceholder(label());
+        return {};
+    }
     for (int number : numbers) {
         bool created = false;
         std::unique_ptr<QTemporaryFile> file = writeTemporaryFile(partData(message.get(), number), &created);
@@ -265,9 +156,7 @@ QString FilterActionWithCommand::expandCommandPlaceholders(const std::shared_ptr
             return {};
         }
     }
-    return substitutePlaceholders(mParameter, numberedPlaceholder(), [](const QRegularExpressionMatch &match, Quote quote) {
-        return std::optional<QString>(shellReference(partFileVariable(match.captured(1).toInt()), quote));
-    });
+    return *expanded;
 }
 
 FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &context, bool withOutput) const
@@ -297,7 +186,7 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
     }
 
     int headerCount = 0;
-    commandLine = substitutePlaceholders(commandLine, namedPlaceholder(), [&](const QRegularExpressionMatch &match, Quote quote) {
+    const std::optional<QString> substituted = substituteShellPlaceholders(commandLine, namedPlaceholder(), [&](const QRegularExpressionMatch &match) {
         const QString name = match.captured(1);
         QString variable;
         QString value;
@@ -311,19 +200,24 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
             const ZvMime::Headers::Base *header = msg->headerByType(name.toLatin1());
             if (!header) {
                 // An absent header leaves nothing behind, not even an empty word.
-                return std::optional<QString>(QString());
+                return QString();
             }
             variable = QStringLiteral("TRAVIK_HEADER_%1").arg(++headerCount);
             value = QString::fromLatin1(header->as7BitString(false));
         }
         environment.insert(variable, value);
-        return std::optional<QString>(shellReference(variable, quote));
+        return variable;
     });
+    if (!substituted) {
+        logUnsafePlaceholder(label());
+        return FailedProceed;
+    }
+    commandLine = *substituted;
 
     // The closing parenthesis goes on a line of its own, so that a trailing
     // comment in the user's command cannot swallow it.
     environment.insert(kMessageFileVariable, files.front()->fileName());
-    commandLine = QLatin1Char('(') + commandLine + QLatin1String("\n) <") + shellReference(kMessageFileVariable, Quote::None);
+    commandLine = QLatin1Char('(') + commandLine + QLatin1String("\n) <\"${") + kMessageFileVariable + QLatin1String("}\"");
 
     QTemporaryFile &stdinFile = *files.front();
     const QByteArray content = msg->encodedContent(false);

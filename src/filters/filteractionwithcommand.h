@@ -21,9 +21,12 @@ namespace Travik
  * Nothing taken from the message or the item is ever written into the shell
  * text: each placeholder becomes a reference to an environment variable of
  * the command ("${TRAVIK_...}"), quoted for the spot where the user wrote it
- * (bare, in double or in single quotes), so every value arrives as one word
- * whatever characters it holds. A placeholder directly after a backslash or
- * in a shell comment stays as written.
+ * (bare, in double or in single quotes, a here-document body, a case pattern),
+ * so every value arrives as exactly its bytes in one word. Where no quoting
+ * can keep a value from being read as code or arithmetic (a quoted
+ * here-document body, $((...)), eval, let), the command does not run and the
+ * filter log says why. A placeholder directly after a backslash or in a shell
+ * comment stays as written.
  */
 class TRAVIK_EXPORT FilterActionWithCommand : public FilterActionWithUrl
 {

@@ -1,6 +1,7 @@
 #include "filters/filteractionexec.h"
 #include "filters/filteractionpipethrough.h"
 #include "filters/itemcontext.h"
+#include "kernel/filterlog.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"
 
@@ -362,6 +363,57 @@ private Q_SLOTS:
         QCOMPARE(action->process(context, false), FilterAction::NeedFullMessage);
         QCOMPARE(log.count(QtWarningMsg, QStringLiteral("FilterActionWithCommand: message payload not found")), 1);
         QVERIFY(!QFile::exists(markerFile()));
+    }
+
+    // Placeholders after the shell constructs whose quoting the scan must
+    // follow: the subject reaches the command as exactly one word.
+    void shellConstructs_data()
+    {
+        QTest::addColumn<QString>("commandText");
+        QTest::addColumn<QByteArray>("expectedOut");
+        QTest::newRow("after a here-document holding a quote")
+            << "cat <<EOF > @OUT@\nit's\nEOF\nprintf '[%s]' %{subject} >> @OUT@" << QByteArray("it's\n[a  *]");
+        QTest::newRow("in a here-document body") << "cat > @OUT@ <<EOF\n<%{subject}>\nEOF" << QByteArray("<a  *>\n");
+        QTest::newRow("after a case pattern in command substitution")
+            << "printf '[%s]' \"$(case x in x) printf '%s.' %{subject};; esac)\" > @OUT@" << QByteArray("[a  *.]");
+    }
+    void shellConstructs()
+    {
+        QFETCH(QString, commandText);
+        const QByteArray mail = "From: a@example.org\nSubject: a  *\n\nbody\n";
+        const auto action = makeAction(QStringLiteral("exec"), command(commandText));
+        ItemContext context(makeItem(mail), true);
+        QCOMPARE(action->process(context, false), FilterAction::Proceed);
+        QTEST(readFile(outFile()), "expectedOut");
+    }
+
+    // Where no quoting keeps a value data, the command does not run and the
+    // filter log says why.
+    void unsafePlaceholders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("commandText");
+        QTest::newRow("header in a quoted here-document") << "exec" << "touch @MARK@; cat <<'EOF'\n%{subject}\nEOF";
+        QTest::newRow("part in a quoted here-document") << "pipe" << "touch @MARK@; cat <<'EOF'\n%1\nEOF";
+        QTest::newRow("header in arithmetic") << "exec" << "touch @MARK@; echo $((%{subject}))";
+        QTest::newRow("item id in arithmetic") << "exec" << "touch @MARK@; echo $((%{itemid} + 1))";
+        QTest::newRow("header after eval") << "pipe" << "touch @MARK@; eval echo %{subject}";
+    }
+    void unsafePlaceholders()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, commandText);
+        FilterLog::resetForTests();
+        FilterLog::instance()->setLogging(true);
+        const auto action = makeAction(kind, command(commandText));
+        ItemContext context(makeItem(kPlainMessage), true);
+        QCOMPARE(action->process(context, false), FilterAction::FailedProceed);
+        QVERIFY2(!QFile::exists(markerFile()), "the command ran");
+        const QStringList entries = FilterLog::instance()->logEntries();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries.first().contains(action->label() + QLatin1String(": not run, a placeholder stands where the shell")),
+                 qPrintable(entries.first()));
+        FilterLog::resetForTests();
     }
 
     // Header values reach the command as data only: whatever they hold and

@@ -518,6 +518,12 @@ private Q_SLOTS:
         QTest::newRow("redirect") << u"redirect"_s << u"a@b.c"_s << u"redirect \"a@b.c\";"_s;
         QTest::newRow("redirect with a name") << u"redirect"_s << u"Carol <c@b.c>"_s << u"redirect \"c@b.c\";"_s;
         QTest::newRow("redirect hostile") << u"redirect"_s << u"a\"; discard; \"@b.c"_s << u"# invalid filter. Need to fix it by hand"_s;
+        QTest::newRow("redirect to several addresses") << u"redirect"_s << u"a@b.c, Dee <d@e.f>,g@h.i"_s
+                                                       << u"redirect \"a@b.c\"; redirect \"d@e.f\"; redirect \"g@h.i\";"_s;
+        QTest::newRow("redirect to a group") << u"redirect"_s << u"team: a@b.c, d@e.f;"_s << u"redirect \"a@b.c\"; redirect \"d@e.f\";"_s;
+        QTest::newRow("redirect list with one hostile address") << u"redirect"_s << u"a@b.c, \"x\"; discard; \"@b.c"_s
+                                                                << u"# invalid filter. Need to fix it by hand"_s;
+        QTest::newRow("redirect to an empty group") << u"redirect"_s << u"nobody: ;"_s << u"# invalid filter. Need to fix it by hand"_s;
         QTest::newRow("rewrite has none") << u"rewrite header"_s << u"Subject\ta\tb"_s << QString();
         QTest::newRow("identity has none") << u"set identity"_s << u"1"_s << QString();
     }
@@ -552,6 +558,11 @@ private Q_SLOTS:
         const auto redirect = create(u"redirect"_s, u"carol@example.net"_s);
         const QString redirected = TravikTest::sieveTestActions(redirect->sieveCode() + u'\n', kMessage);
         QVERIFY2(redirected.contains(u"redirect message to: <carol@example.net>"_s), qPrintable(redirected));
+        const auto several = create(u"redirect"_s, u"carol@example.net, Dan <dan@example.com>, erin@example.org"_s);
+        const QString redirectedToAll = TravikTest::sieveTestActions(several->sieveCode() + u'\n', kMessage);
+        for (const QString &address : {u"carol@example.net"_s, u"dan@example.com"_s, u"erin@example.org"_s}) {
+            QVERIFY2(redirectedToAll.contains(u"redirect message to: <"_s + address + u'>'), qPrintable(redirectedToAll));
+        }
         const auto del = create(u"delete"_s);
         QVERIFY(TravikTest::sieveTestActions(del->sieveCode() + u'\n', kMessage).contains(u"discard"_s));
     }

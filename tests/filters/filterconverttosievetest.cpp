@@ -296,6 +296,38 @@ private Q_SLOTS:
             a.setApplyOnExplicit(true);
         }) << u"\n# This filter does not apply to incoming mail; it is kept here as a comment and does not run.\n"
               "# #Sent\n# if allof (header :contains \"Subject\" \"x\")\n# {\n#     addflag \"\\\\Seen\";\n#     stop;\n# }\n\n"_s;
+        // A folder name no script can carry spoils its own action only.
+        const QList<std::tuple<const char *, const char *, QString>> unwritableFolders = {
+            {"folder name with a NUL", "transfer", u"Lists\u0000x"_s},
+            {"folder name with a carriage return", "copy", u"Lists\rx"_s},
+            {"folder name with a line break", "transfer", u"Lists\nx"_s},
+            {"folder name with a broken surrogate", "copy", u"Lists"_s + QChar(0xd800)},
+        };
+        for (const auto &[situation, actionName, folder] : unwritableFolders) {
+            const QString name = QString::fromLatin1(actionName);
+            const QString text = folder;
+            QTest::newRow(situation) << SetBuilder([name, text](FilterSet &set) {
+                MailFilter &a = set.add(u"A"_s);
+                addRule(a, "Subject", SearchRule::FuncContains, u"a"_s);
+                addAction(a, name, text);
+                MailFilter &b = set.add(u"B"_s);
+                addRule(b, "Subject", SearchRule::FuncContains, u"b"_s);
+                addAction(b, u"transfer"_s, u"2"_s);
+            }) << u"require \"fileinto\";\n"_s + (name == u"copy"_s ? u"require \"copy\";\n"_s : QString())
+                      + u"\n#A\nif allof (header :contains \"Subject\" \"a\")\n{\n    # invalid filter. Need to fix it by hand\n    stop;\n}\n\n"
+                        "\n#B\nif allof (header :contains \"Subject\" \"b\")\n{\n    fileinto \"2\";\n    stop;\n}\n\n"_s;
+        }
+        QTest::newRow("folder name with quotes and backslashes is escaped") << SetBuilder([](FilterSet &set) {
+            MailFilter &a = set.add(u"A"_s);
+            addRule(a, "Subject", SearchRule::FuncContains, u"a"_s);
+            addAction(a, u"transfer"_s, u"a \"b\" \\c\t\u00e9"_s);
+        }) << u"require \"fileinto\";\n"
+              "\n#A\nif allof (header :contains \"Subject\" \"a\")\n{\n    fileinto \"a \\\"b\\\" \\\\c\t\u00e9\";\n    stop;\n}\n\n"_s;
+        QTest::newRow("redirect to several addresses") << SetBuilder([](FilterSet &set) {
+            MailFilter &a = set.add(u"A"_s);
+            addRule(a, "Subject", SearchRule::FuncContains, u"a"_s);
+            addAction(a, u"redirect"_s, u"a@x.org, Bea <b@y.org>"_s);
+        }) << u"\n#A\nif allof (header :contains \"Subject\" \"a\")\n{\n    redirect \"a@x.org\"; redirect \"b@y.org\";\n    stop;\n}\n\n"_s;
     }
 
     void assembly()

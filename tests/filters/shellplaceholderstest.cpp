@@ -1,0 +1,174 @@
+// Placeholders in shell command lines: run through the shell the actions use
+// and through bash, every value arrives as exactly its bytes, and where no
+// quoting can keep a value data the substitution refuses.
+#include "filters/shellplaceholders_p.h"
+
+#include "support/testenvironment.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace Travik;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+const QString kVariable = u"TRAVIK_TEST_VALUE"_s;
+
+const QRegularExpression &placeholder()
+{
+    static const QRegularExpression pattern(u"%\\{v\\}"_s);
+    return pattern;
+}
+
+std::optional<QString> substitute(const QString &command)
+{
+    return substituteShellPlaceholders(command, placeholder(), [](const QRegularExpressionMatch &) {
+        return kVariable;
+    });
+}
+
+// What the command line prints when run by shell with the value bound.
+QByteArray run(const QString &shell, const QString &commandLine, const QString &value)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kVariable, value);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QFINDTESTDATA(u"data"_s)); // files for a glob to find
+    process.start(shell, {u"-c"_s, commandLine});
+    if (!process.waitForFinished()) {
+        return "<timeout>";
+    }
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+}
+
+class ShellPlaceholdersTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Each shape with each hostile value; @V@ in the expected output stands
+    // for the value.
+    void valuesArriveAsData_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+
+        const QList<std::tuple<const char *, QString, QString>> shapes = {
+            {"bare", u"printf '[%s]' %{v}"_s, u"[@V@]"_s},
+            {"in double quotes", u"printf '[%s]' \"<%{v}>\""_s, u"[<@V@>]"_s},
+            {"in single quotes", u"printf '[%s]' '<%{v}>'"_s, u"[<@V@>]"_s},
+            {"assignment", u"x=%{v}; printf '[%s]' \"$x\""_s, u"[@V@]"_s},
+            {"subshell", u"(printf '[%s]' %{v})"_s, u"[@V@]"_s},
+            {"command substitution", u"printf '[%s]' \"$(printf '%s.' %{v})\""_s, u"[@V@.]"_s},
+            {"nested command substitution", u"printf '[%s]' \"$(printf '%s' \"$(printf '%s.' %{v})\")\""_s, u"[@V@.]"_s},
+            {"backticks", u"printf '[%s]' \"`printf '%s.' %{v}`\""_s, u"[@V@.]"_s},
+            {"here-document", u"cat <<EOF\n<%{v}>\nEOF"_s, u"<@V@>\n"_s},
+            {"quotes in a here-document are text", u"cat <<EOF\n'%{v}' \"%{v}\"\nEOF"_s, u"'@V@' \"@V@\"\n"_s},
+            {"here-document with tabs stripped", u"cat <<-EOF\n\t<%{v}>\n\tEOF"_s, u"<@V@>\n"_s},
+            {"after a here-document holding a quote", u"cat <<EOF\nit's\nEOF\nprintf '[%s]' %{v}"_s, u"it's\n[@V@]"_s},
+            {"after a quoted here-document", u"cat <<'EOF'\nit's $x\nEOF\nprintf '[%s]' '%{v}'"_s, u"it's $x\n[@V@]"_s},
+            {"two here-documents on a line", u"cat <<A; cat <<\"B\"\n<%{v}>\nA\nit's\nB\nprintf '[%s]' %{v}"_s, u"<@V@>\nit's\n[@V@]"_s},
+            {"here-document in command substitution",
+             u"printf '[%s]' \"$(cat <<EOF\n%{v}.\nEOF\n)\"; printf '[%s]' %{v}"_s,
+             u"[@V@.][@V@]"_s},
+            {"case pattern in command substitution",
+             u"printf '[%s]' \"$(case x in x) printf '%s.' %{v};; esac)\""_s,
+             u"[@V@.]"_s},
+            {"case pattern with parenthesis", u"printf '[%s]' \"$(case x in (x) printf '%s.' %{v};; esac; printf %s %{v})\""_s, u"[@V@.@V@]"_s},
+            {"case pattern in backticks", u"printf '[%s]' \"`case x in x) printf '%s.' %{v};; esac`\""_s, u"[@V@.]"_s},
+            {"command substitution inside arithmetic",
+             u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - $(printf '%s' %{v} | wc -c) ))"_s,
+             u"[0]"_s},
+            {"placeholder as case pattern", u"case x in %{v}) printf '[match]';; *) printf '[%s]' %{v};; esac"_s, u"[@V@]"_s},
+            {"default of an unset variable", u"printf '[%s]' ${unset_variable:-%{v}}"_s, u"[@V@]"_s},
+            {"default in double quotes", u"printf '[%s]' \"${unset_variable:-%{v}}\""_s, u"[@V@]"_s},
+            {"prefix pattern", u"x=X%{v}; printf '[%s]' \"${x#X%{v}}\""_s, u"[]"_s},
+            {"suffix operator before a placeholder", u"x=%{v}Y; printf '[%s]' \"${x%%%{v}Y}\""_s, u"[]"_s},
+        };
+        const QList<std::pair<const char *, QString>> values = {
+            {"single quote", u"it's"_s},
+            {"double quotes", u"say \"hi\""_s},
+            {"command substitution", u"$(echo pwned)"_s},
+            {"backticks", u"`echo pwned`"_s},
+            {"glob with blanks", u"a  *"_s},
+            {"blanks around", u"  lead and trail  "_s},
+            {"line break", u"two\nlines"_s},
+            {"delimiter line", u"x\nEOF\ny"_s},
+            {"backslashes", u"back\\slash\\n\\"_s},
+            {"case syntax", u";; esac ) ("_s},
+            {"braces", u"${HOME}} {"_s},
+            {"placeholder text", u"%{v} %1"_s},
+            {"empty", QString()},
+        };
+        for (const auto &[shapeName, command, expected] : shapes) {
+            for (const auto &[valueName, value] : values) {
+                QString output = expected;
+                QTest::addRow("%s, %s", shapeName, valueName) << command << value << output.replace(u"@V@"_s, value);
+            }
+        }
+    }
+    void valuesArriveAsData()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        const std::optional<QString> line = substitute(command);
+        QVERIFY(line);
+        for (const QString &shell : {u"/bin/sh"_s, u"bash"_s}) {
+            QCOMPARE(QString::fromUtf8(run(shell, *line, value)), expected);
+        }
+    }
+
+    // Places where the shell would take the value as code or arithmetic.
+    void refusedPlaces_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("quoted here-document") << u"cat <<'EOF'\n%{v}\nEOF"_s;
+        QTest::newRow("here-document with a quoted delimiter") << u"cat <<E\\OF\n%{v}\nEOF"_s;
+        QTest::newRow("here-document with a double-quoted delimiter") << u"cat <<-\"EOF\"\n\t%{v}\n\tEOF"_s;
+        QTest::newRow("arithmetic expansion") << u"echo $((%{v} + 1))"_s;
+        QTest::newRow("arithmetic in double quotes") << u"echo \"$((%{v}))\""_s;
+        QTest::newRow("arithmetic command") << u"((%{v}))"_s;
+        QTest::newRow("old arithmetic form") << u"echo $[%{v}]"_s;
+        QTest::newRow("substring offset") << u"echo ${x:%{v}}"_s;
+        QTest::newRow("array subscript") << u"echo ${a[%{v}]}"_s;
+        QTest::newRow("arithmetic comparison") << u"[[ %{v} -eq 1 ]] && echo one"_s;
+        QTest::newRow("variable test") << u"[[ -v %{v} ]]"_s;
+        QTest::newRow("eval") << u"eval echo %{v}"_s;
+        QTest::newRow("let") << u"let x=%{v}"_s;
+        QTest::newRow("ANSI-C quotes") << u"echo $'%{v}'"_s;
+        QTest::newRow("single quotes in a double-quoted default") << u"echo \"${x:-'%{v}'}\""_s;
+        QTest::newRow("default in a here-document") << u"cat <<EOF\n${x:-%{v}}\nEOF"_s;
+        QTest::newRow("after a here-document its substitution cannot hold") << u"echo \"$(cat <<EOF)\"\nx\nEOF\necho %{v}"_s;
+    }
+    void refusedPlaces()
+    {
+        QFETCH(QString, command);
+        QCOMPARE(substitute(command), std::nullopt);
+    }
+
+    // Text the shell reads as syntax or as literal text keeps its form.
+    void textKept_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("escaped placeholder") << u"echo \\%{v}"_s << u"echo \\%{v}"_s;
+        QTest::newRow("comment") << u"echo a # %{v}"_s << u"echo a # %{v}"_s;
+        QTest::newRow("escaped in a quoted here-document") << u"cat <<'E'\n\\%{v}\nE"_s << u"cat <<'E'\n\\%{v}\nE"_s;
+        QTest::newRow("arithmetic elsewhere") << u"echo $((1 + 2)) %{v}"_s << u"echo $((1 + 2)) \"${TRAVIK_TEST_VALUE}\""_s;
+        QTest::newRow("eval ends with its command") << u"eval true; echo %{v}"_s << u"eval true; echo \"${TRAVIK_TEST_VALUE}\""_s;
+        QTest::newRow("string comparison") << u"[[ %{v} == x ]]"_s << u"[[ \"${TRAVIK_TEST_VALUE}\" == x ]]"_s;
+    }
+    void textKept()
+    {
+        QFETCH(QString, command);
+        QTEST(substitute(command).value_or(u"<refused>"_s), "expected");
+    }
+};
+
+TRAVIK_TEST_MAIN(ShellPlaceholdersTest)
+
+#include "shellplaceholderstest.moc"
