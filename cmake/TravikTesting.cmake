@@ -30,3 +30,12 @@ function(travik_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;TRAVIK_TEST_HOME=${_home};LC_ALL=C.UTF-8")
   file(MAKE_DIRECTORY "${_home}")
 endfunction()
+
+# travik_test_checks_enums(<name>)
+#
+# Compiles a test with the enum sanitizer: loading a value that is no value
+# of its enumeration's type ends the test with a report.
+function(travik_test_checks_enums name)
+  target_compile_options(${name} PRIVATE -fsanitize=enum -fno-sanitize-recover=enum)
+  target_link_options(${name} PRIVATE -fsanitize=enum)
+endfunction()
