@@ -36,3 +36,12 @@ function(travik_add_test name)
     ENVIRONMENT "${_environment}")
   file(MAKE_DIRECTORY "${_home}")
 endfunction()
+
+# travik_test_checks_enums(<name>)
+#
+# Compiles a test with the enum sanitizer: loading a value that is no value
+# of its enumeration's type ends the test with a report.
+function(travik_test_checks_enums name)
+  target_compile_options(${name} PRIVATE -fsanitize=enum -fno-sanitize-recover=enum)
+  target_link_options(${name} PRIVATE -fsanitize=enum)
+endfunction()

@@ -30,7 +30,9 @@ public:
     };
     Q_DECLARE_FLAGS(Features, Feature)
 
-    enum Handler {
+    // 32-bit, so that any number a settings group holds is a defined value of
+    // the type (it is written back as it was read).
+    enum Handler : qint32 {
         MailClient = 0,
         Browser = 1,
     };

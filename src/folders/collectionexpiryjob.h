@@ -10,7 +10,8 @@ namespace Travik
 {
 // Stores a folder whose expiry settings changed in the storage service and,
 // when asked to, queues an immediate expiry of the stored folder. Deletes
-// itself when done; a failure is only logged.
+// itself when done. A folder that cannot be stored is reported to the user,
+// and then nothing is expired.
 class TRAVIK_EXPORT CollectionExpiryJob : public QObject
 {
     Q_OBJECT

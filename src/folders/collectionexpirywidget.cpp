@@ -269,7 +269,14 @@ void CollectionExpiryWidget::save(const CollectionExpirySettings &settings, Ombr
         auto *job = new CollectionExpiryJob(expireNow, collection);
         job->start();
     } else if (expireNow) {
-        Util::expireOldMessages(collection, true);
+        // The expiry reads the settings stored when it starts, and the caller
+        // (the folder dialog) stores this folder only after every page has
+        // saved: store the expiry settings first, or the expiry asked for
+        // here would still follow the ones the user has just replaced.
+        Ombrel::Collection expirySettingsOnly(collection.id());
+        expirySettingsOnly.attributeStorage().add(attribute->clone());
+        auto *job = new CollectionExpiryJob(true, expirySettingsOnly);
+        job->start();
     }
     Q_EMIT configChanged(false);
 }

@@ -19,13 +19,16 @@ namespace Travik
 class TRAVIK_EXPORT ExpireCollectionAttribute : public Ombrel::Attribute
 {
 public:
-    enum ExpireUnits {
+    // Both enumerations are 32-bit like the stored record, so that any value
+    // read from a record is a defined value of its type: units outside 1 to 3
+    // mean no expiry, and any action other than delete moves.
+    enum ExpireUnits : qint32 {
         UnitsNever = 0,
         UnitsDays = 1,
         UnitsWeeks = 2,
         UnitsMonths = 3,
     };
-    enum ExpireAction {
+    enum ExpireAction : qint32 {
         ActionDelete = 0,
         ActionMove = 1,
     };

@@ -7,6 +7,7 @@
 #include "kernel/travik_debug.h"
 
 #include "halvex/broadcaststatus.h"
+#include "ombrel/collectionjobs.h"
 #include "ombrel/itemjobs.h"
 #include "ombrel/messageflags.h"
 #include "ombrel/messagestatus.h"
@@ -37,14 +38,19 @@ public:
     {
     }
 
-    // The folder the job was given, with the expiry settings it had then.
-    [[nodiscard]] Ombrel::Collection currentFolder() const;
     [[nodiscard]] QString folderName() const;
+    void folderFetched(Ombrel::CollectionFetchJob *job);
+    void startExpiry();
     void fetchDone(Ombrel::ItemFetchJob *job);
     [[nodiscard]] bool isExpired(const Ombrel::Item &item) const;
     void handOver();
 
     ExpireJob *const q;
+    // The folder as stored when the job started. The copy the job was
+    // created with may be long out of date: the task waits in the scheduler's
+    // queue, and meanwhile the user (or another client) may have changed the
+    // expiry settings, and a queued task even stands in for later requests.
+    Ombrel::Collection folder;
     Ombrel::Item::List messagesToExpire;
     // Unset means messages of that read state never expire, whatever their
     // date (a date before 1970 is negative and must not count as old).
@@ -54,14 +60,22 @@ public:
     Ombrel::Collection destination;
 };
 
-Ombrel::Collection ExpireJob::Private::currentFolder() const
-{
-    return q->sourceFolder();
-}
-
 QString ExpireJob::Private::folderName() const
 {
-    return q->sourceFolder().name();
+    return folder.isValid() ? folder.name() : q->sourceFolder().name();
+}
+
+void ExpireJob::Private::folderFetched(Ombrel::CollectionFetchJob *job)
+{
+    const Ombrel::Collection::List fetched = job->error() ? Ombrel::Collection::List() : job->collections();
+    if (fetched.isEmpty()) {
+        // The folder is gone, and its settings with it: nothing to expire.
+        qCDebug(TRAVIK_LOG) << "ExpireJob: folder" << q->sourceFolder().id() << "not found:" << job->errorString();
+        q->deleteLater();
+        return;
+    }
+    folder = fetched.first();
+    startExpiry();
 }
 
 bool ExpireJob::Private::isExpired(const Ombrel::Item &item) const
@@ -114,7 +128,6 @@ void ExpireJob::Private::handOver()
         return;
     }
     q->setCancellable(false);
-    const Ombrel::Collection folder = currentFolder();
     const auto *attribute = folder.attribute<ExpireCollectionAttribute>();
     if (!attribute) {
         q->deleteLater();
@@ -164,35 +177,44 @@ void ExpireJob::kill()
 
 void ExpireJob::execute()
 {
-    const Ombrel::Collection folder = d->currentFolder();
+    auto *fetch = new Ombrel::CollectionFetchJob(Ombrel::Collection(sourceFolder().id()), Ombrel::CollectionFetchJob::Base, this);
+    connect(fetch, &ZvJob::result, this, [this](ZvJob *job) {
+        d->folderFetched(static_cast<Ombrel::CollectionFetchJob *>(job));
+    });
+}
+
+void ExpireJob::Private::startExpiry()
+{
     const auto *attribute = folder.attribute<ExpireCollectionAttribute>();
-    if (!attribute) {
-        deleteLater();
+    // Switched off since the task was queued (here or by another client):
+    // the ages the record still holds no longer apply.
+    if (!attribute || !attribute->isAutoExpire()) {
+        q->deleteLater();
         return;
     }
-    d->expireUndatedKept = attribute->expireMessagesWithValidDate();
+    expireUndatedKept = attribute->expireMessagesWithValidDate();
     int unreadDays = -1;
     int readDays = -1;
     attribute->daysToExpire(unreadDays, readDays);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (unreadDays > 0) {
         qCDebug(TRAVIK_LOG) << "ExpireJob: deleting unread older than" << unreadDays << "days";
-        d->unreadThreshold = now - qint64(unreadDays) * SecondsPerDay;
+        unreadThreshold = now - qint64(unreadDays) * SecondsPerDay;
     }
     if (readDays > 0) {
         qCDebug(TRAVIK_LOG) << "ExpireJob: deleting read older than" << readDays << "days";
-        d->readThreshold = now - qint64(readDays) * SecondsPerDay;
+        readThreshold = now - qint64(readDays) * SecondsPerDay;
     }
-    if (!d->unreadThreshold && !d->readThreshold) {
+    if (!unreadThreshold && !readThreshold) {
         qCDebug(TRAVIK_LOG) << "ExpireJob: nothing to do";
-        deleteLater();
+        q->deleteLater();
         return;
     }
-    qCDebug(TRAVIK_LOG) << "ExpireJob: starting to expire in folder" << d->folderName();
-    auto *fetch = new Ombrel::ItemFetchJob(sourceFolder(), this);
+    qCDebug(TRAVIK_LOG) << "ExpireJob: starting to expire in folder" << folderName();
+    auto *fetch = new Ombrel::ItemFetchJob(folder, q);
     fetch->fetchScope().fetchPayloadPart(Ombrel::MessagePart::Envelope);
-    connect(fetch, &ZvJob::result, this, [this](ZvJob *job) {
-        d->fetchDone(static_cast<Ombrel::ItemFetchJob *>(job));
+    QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {
+        fetchDone(static_cast<Ombrel::ItemFetchJob *>(job));
     });
 }
 

@@ -8,8 +8,10 @@
 
 namespace Travik
 {
-// Removes a folder's old messages as the folder's expiry settings say:
-// fetches the envelopes, picks the messages older than the age set for their
+// Removes a folder's old messages as the folder's expiry settings say, read
+// from the storage service when the job starts (not from the folder it was
+// created with); a folder that is gone or switched off by then is left alone.
+// Fetches the envelopes, picks the messages older than the age set for their
 // read state, and deletes them or moves them to the configured folder in
 // batches. Progress and outcome go to the status bar.
 //

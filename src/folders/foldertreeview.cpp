@@ -454,10 +454,16 @@ void FolderTreeView::slotSelectFocusFolder()
     }
 }
 
-QModelIndex FolderTreeView::stepToUnreadCandidate(const QModelIndex &start, Move move) const
+// Steps from start (the invalid index: from before the first row or after
+// the last) until a folder with unread mail; stops after last when it is
+// valid, else at the end of the tree.
+QModelIndex FolderTreeView::stepToUnreadCandidate(const QModelIndex &start, const QModelIndex &last, Move move) const
 {
     QModelIndex index = start;
     while (true) {
+        if (last.isValid() && index == last) {
+            return QModelIndex();
+        }
         index = move == TowardsNext ? nextIndexInTreeOrder(index) : previousIndexInTreeOrder(index);
         if (!index.isValid()) {
             return QModelIndex();
@@ -489,12 +495,12 @@ bool FolderTreeView::askGoToFolder(const Ombrel::Collection &collection, bool co
     return answer == ZvMessageBox::PrimaryAction;
 }
 
-bool FolderTreeView::findUnreadFolder(const QModelIndex &start, Move move, bool confirm)
+bool FolderTreeView::findUnreadFolder(const QModelIndex &start, const QModelIndex &last, Move move, bool confirm)
 {
     Kernel *kernel = Kernel::self();
     QModelIndex from = start;
     while (true) {
-        const QModelIndex candidate = stepToUnreadCandidate(from, move);
+        const QModelIndex candidate = stepToUnreadCandidate(from, last, move);
         if (!candidate.isValid()) {
             return false;
         }
@@ -515,20 +521,27 @@ bool FolderTreeView::findUnreadFolder(const QModelIndex &start, Move move, bool 
     }
 }
 
-bool FolderTreeView::selectNextUnreadFolder(bool confirm)
+// Searches from the current folder to the end of the tree, then wraps round
+// from the other end up to the current folder itself, so that every folder
+// is looked at once. The wrapped part starts before the first (or after the
+// last) row: starting at that row would step past it untested.
+bool FolderTreeView::selectUnreadFolder(Move move, bool confirm)
 {
-    if (findUnreadFolder(currentIndex(), TowardsNext, confirm)) {
+    const QModelIndex current = currentIndex();
+    if (findUnreadFolder(current, QModelIndex(), move, confirm)) {
         return true;
     }
-    return findUnreadFolder(model() ? model()->index(0, 0) : QModelIndex(), TowardsNext, confirm);
+    return current.isValid() && findUnreadFolder(QModelIndex(), current.sibling(current.row(), 0), move, confirm);
+}
+
+bool FolderTreeView::selectNextUnreadFolder(bool confirm)
+{
+    return selectUnreadFolder(TowardsNext, confirm);
 }
 
 bool FolderTreeView::selectPrevUnreadFolder(bool confirm)
 {
-    if (findUnreadFolder(currentIndex(), TowardsPrevious, confirm)) {
-        return true;
-    }
-    return findUnreadFolder(lastDescendant(QModelIndex()), TowardsPrevious, confirm);
+    return selectUnreadFolder(TowardsPrevious, confirm);
 }
 
 bool FolderTreeView::isUnreadFolder(const QModelIndex &current, QModelIndex &index, Move move, bool confirm)

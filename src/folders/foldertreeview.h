@@ -87,8 +87,9 @@ protected Q_SLOTS:
     void slotHeaderContextMenuChangeSortingPolicy(bool);
 
 private:
-    bool findUnreadFolder(const QModelIndex &start, Move move, bool confirm);
-    QModelIndex stepToUnreadCandidate(const QModelIndex &start, Move move) const;
+    bool selectUnreadFolder(Move move, bool confirm);
+    bool findUnreadFolder(const QModelIndex &start, const QModelIndex &last, Move move, bool confirm);
+    QModelIndex stepToUnreadCandidate(const QModelIndex &start, const QModelIndex &last, Move move) const;
     bool isSkippedWhenConfirming(const Ombrel::Collection &collection) const;
     bool askGoToFolder(const Ombrel::Collection &collection, bool confirm);
     void hideExtraColumns();

@@ -52,6 +52,16 @@ IKernel *hostKernel()
     return kernel ? kernel->kernelIf() : nullptr;
 }
 
+bool hasUnknownKey(const QKeySequence &sequence)
+{
+    for (int i = 0; i < sequence.count(); ++i) {
+        if (sequence[i].key() == Qt::Key_unknown) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ZvIdentityManagementCore::IdentityManager *identityManager()
 {
     IKernel *host = hostKernel();
@@ -325,7 +335,10 @@ void FolderSettings::readConfig()
 
     const QString shortcut = group.readEntry(shortcutKey, QString());
     if (!shortcut.isEmpty()) {
+        // A key Qt cannot name reads as an unknown key, which no key press
+        // matches: the sequence never fires, as it never could.
         mShortcut = QKeySequence(shortcut, QKeySequence::NativeText);
+        mUnknownKeyShortcutText = hasUnknownKey(mShortcut) ? shortcut : QString();
     }
 
     mFormatMessage = static_cast<Vistel::Viewer::DisplayFormatMessage>(group.readEntry(displayFormatKey, int(Vistel::Viewer::UseGlobalSetting)));
@@ -396,6 +409,10 @@ void FolderSettings::writeConfig() const
 
     if (mShortcut.isEmpty()) {
         group.deleteEntry(shortcutKey);
+    } else if (!mUnknownKeyShortcutText.isEmpty() && mShortcut == QKeySequence(mUnknownKeyShortcutText, QKeySequence::NativeText)) {
+        // Qt would write "C,rla" as "C, ", which reads back as the plain key
+        // C: a shortcut that never fired would start firing on C.
+        group.writeEntry(shortcutKey, mUnknownKeyShortcutText);
     } else {
         group.writeEntry(shortcutKey, mShortcut.toString(QKeySequence::PortableText));
     }

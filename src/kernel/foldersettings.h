@@ -105,5 +105,9 @@ private:
     bool mFolderHtmlLoadExtPreference = false;
     QKeySequence mShortcut;
     bool mWriteConfig = true;
+    // The stored "Shortcut" text when it names a key Qt does not know: Qt
+    // cannot write such a sequence back, so the text is kept for writing
+    // while the shortcut is not changed.
+    QString mUnknownKeyShortcutText;
 };
 }

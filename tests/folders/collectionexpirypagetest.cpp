@@ -7,7 +7,10 @@
 #include "folders/expirecollectionattribute.h"
 #include "folders/folderrequester.h"
 #include "folders/jobscheduler.h"
+#include "kernel/util.h"
 
+#include "ombrel/collectionjobs.h"
+#include "ombrel/job.h"
 #include "ombrel/messageflags.h"
 #include "ombrel/store.h"
 #include "zvmime/message.h"
@@ -195,11 +198,13 @@ private Q_SLOTS:
         QVERIFY(attribute->isAutoExpire());
         QCOMPARE(attribute->expireAction(), ExpireCollectionAttribute::ActionDelete);
         QTRY_VERIFY(!store->hasItem(old.id()));
+        // The page stored its settings before it expired by them.
+        QCOMPARE(storedAttribute()->readExpireUnits(), ExpireCollectionAttribute::UnitsDays);
         // Saved once: a second save has nothing to write.
         Ombrel::Collection again = store->collection(inbox.id());
+        again.removeAttribute<ExpireCollectionAttribute>();
         page.save(again);
-        QVERIFY(!again.hasAttribute<ExpireCollectionAttribute>() || again.attribute<ExpireCollectionAttribute>()->readExpireUnits()
-                    == ExpireCollectionAttribute::UnitsWeeks);
+        QVERIFY(!again.hasAttribute<ExpireCollectionAttribute>());
     }
 
     // The button stores the folder first and then expires it.
@@ -220,6 +225,66 @@ private Q_SLOTS:
         QVERIFY(storedAttribute()->isAutoExpire());
         QTRY_VERIFY(!store->hasItem(old.id()));
         QVERIFY(store->hasItem(fresh.id()));
+    }
+
+    // An expiry task for the folder waits in the scheduler (as the periodic
+    // expiry of all folders queues them) when the user changes the unread
+    // age and presses OK: the expiry that OK asks for runs by the new
+    // settings, not by those the waiting task was queued with.
+    void okWhileAnExpiryWaits_data()
+    {
+        QTest::addColumn<int>("storedUnreadDays");
+        QTest::addColumn<int>("chosenUnreadDays"); // 0: "Never"
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("unread switched to never") << 7 << 0 << false;
+        QTest::newRow("unread age raised") << 7 << 60 << false;
+        QTest::newRow("unread age lowered") << 60 << 7 << true;
+    }
+
+    void okWhileAnExpiryWaits()
+    {
+        QFETCH(int, storedUnreadDays);
+        QFETCH(int, chosenUnreadDays);
+        QFETCH(bool, expired);
+        seed(Stored{true, 0, 0, storedUnreadDays, ExpireCollectionAttribute::UnitsDays});
+        const Ombrel::Item old = store->addItem(inbox, messageDaysOld(30));
+        Util::expireOldMessages(store->collection(inbox.id()), false);
+        QCOMPARE(scheduler->queuedTaskCount(), 1);
+
+        CollectionExpiryPage page;
+        page.load(store->collection(inbox.id()));
+        child<QSpinBox>(page, u"expireUnreadAge"_s)->setValue(chosenUnreadDays);
+        // The folder dialog lets every page save into its folder, then stores it.
+        Ombrel::Collection dialogFolder = store->collection(inbox.id());
+        page.save(dialogFolder);
+        new Ombrel::CollectionModifyJob(dialogFolder);
+
+        QTRY_VERIFY(scheduler->queuedTaskCount() == 0 && !scheduler->currentJob());
+        QCOMPARE(store->hasItem(old.id()), !expired);
+        QCOMPARE(storedAttribute()->unreadExpireAge(), chosenUnreadDays);
+    }
+
+    // Storing the folder fails: the user is told, and nothing is expired by
+    // the settings that are still stored.
+    void saveAndExpireNowFailure()
+    {
+        seed(Stored{true, 0, 0, 60, ExpireCollectionAttribute::UnitsDays});
+        const Ombrel::Item old = store->addItem(inbox, messageDaysOld(10));
+        CollectionExpiryPage page;
+        page.load(store->collection(inbox.id()));
+        child<QSpinBox>(page, u"expireUnreadAge"_s)->setValue(5);
+        store->failNextJob("CollectionModifyJob", Ombrel::Job::Unknown, u"disk full"_s);
+        MessageBoxRecorder boxes;
+        QTest::mouseClick(child<QPushButton>(page, u"expireNow"_s), Qt::LeftButton);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().type, ZvMessageBox::Error);
+        QCOMPARE(boxes.last().title, u"Saving Expiry Settings Failed"_s);
+        QCOMPARE(boxes.last().text, u"The expiry settings of folder Eingang ✉ could not be saved: disk full\nNo messages were expired."_s);
+        QCoreApplication::processEvents();
+        QVERIFY(!scheduler->currentJob());
+        QCOMPARE(scheduler->queuedTaskCount(), 0);
+        QVERIFY(store->hasItem(old.id()));
+        QCOMPARE(storedAttribute()->unreadExpireAge(), 60);
     }
 
     // Moving without a usable destination: the user is told, nothing expires

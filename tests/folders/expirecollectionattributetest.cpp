@@ -8,7 +8,9 @@
 
 #include "support/testenvironment.h"
 
+#include <QDataStream>
 #include <QDebug>
+#include <QIODevice>
 
 #include <limits>
 #include <memory>
@@ -38,6 +40,15 @@ const QByteArray fullRecord = QByteArray::fromHex("0102030405060708"
                                                   "01"
                                                   "01");
 
+// A record like fullRecord with the given action and units.
+QByteArray record(qint32 action, qint32 readUnits, qint32 unreadUnits)
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream << qint64(0x0102030405060708) << action << readUnits << qint32(2) << unreadUnits << qint32(3) << true << true;
+    return data;
+}
+
 QString debugText(const auto &value)
 {
     QString text;
@@ -59,6 +70,8 @@ private Q_SLOTS:
     void setters_data();
     void setters();
     void cloneGoesThroughSetters();
+    void storedValuesOutsideTheEnumerations_data();
+    void storedValuesOutsideTheEnumerations();
     void daysToExpire_data();
     void daysToExpire();
     void settingsFromAttribute();
@@ -198,6 +211,62 @@ void ExpireCollectionAttributeTest::cloneGoesThroughSetters()
     copy.reset(attribute.clone());
     QCOMPARE(int(copy->unreadExpireUnits()), 0);
     QVERIFY(!(*copy == attribute));
+}
+
+// Stored records may hold any number in the units and the action; each must
+// be a defined value of its enumeration (this test runs under the enum
+// sanitizer, and the values are read here from memory) with the results the
+// storage format gives it: units outside 1 to 3 expire nothing, a clone keeps
+// only what the setters take, and an action other than 0 stays a move.
+void ExpireCollectionAttributeTest::storedValuesOutsideTheEnumerations_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("readUnits");
+    QTest::addColumn<int>("unreadUnits");
+    QTest::addColumn<int>("clonedReadUnits");
+    QTest::addColumn<int>("clonedUnreadUnits");
+    QTest::addColumn<int>("readDays");
+    QTest::addColumn<int>("unreadDays");
+    QTest::newRow("unread units 7") << 1 << 3 << 7 << 3 << 0 << 62 << -1;
+    QTest::newRow("read units 7") << 1 << 7 << 2 << 0 << 2 << -1 << 21;
+    QTest::newRow("read units 4") << 1 << 4 << 2 << 4 << 2 << -1 << 21;
+    QTest::newRow("negative units") << 1 << -1 << -2147483647 - 1 << 0 << 0 << -1 << -1;
+    QTest::newRow("action 2") << 2 << 3 << 2 << 3 << 2 << 62 << 21;
+    QTest::newRow("action -1") << -1 << 3 << 2 << 3 << 2 << 62 << 21;
+}
+
+void ExpireCollectionAttributeTest::storedValuesOutsideTheEnumerations()
+{
+    QFETCH(int, action);
+    QFETCH(int, readUnits);
+    QFETCH(int, unreadUnits);
+    QFETCH(int, clonedReadUnits);
+    QFETCH(int, clonedUnreadUnits);
+    QFETCH(int, readDays);
+    QFETCH(int, unreadDays);
+
+    const QByteArray stored = record(action, readUnits, unreadUnits);
+    ExpireCollectionAttribute attribute;
+    attribute.deserialize(stored);
+    const std::unique_ptr<ExpireCollectionAttribute> copy(attribute.clone());
+
+    const QList<ExpireCollectionAttribute::ExpireUnits> units{attribute.readExpireUnits(), attribute.unreadExpireUnits(),
+                                                              copy->readExpireUnits(), copy->unreadExpireUnits()};
+    const QList<ExpireCollectionAttribute::ExpireAction> actions{attribute.expireAction(), copy->expireAction()};
+    QCOMPARE(int(units.at(0)), readUnits);
+    QCOMPARE(int(units.at(1)), unreadUnits);
+    QCOMPARE(int(units.at(2)), clonedReadUnits);
+    QCOMPARE(int(units.at(3)), clonedUnreadUnits);
+    QCOMPARE(int(actions.at(0)), action);
+    QCOMPARE(int(actions.at(1)), action);
+    QCOMPARE(actions.at(1) != ExpireCollectionAttribute::ActionDelete, action != 0);
+
+    int unread = 0;
+    int read = 0;
+    attribute.daysToExpire(unread, read);
+    QCOMPARE(read, readDays);
+    QCOMPARE(unread, unreadDays);
+    QCOMPARE(attribute.serialized(), stored);
 }
 
 void ExpireCollectionAttributeTest::daysToExpire_data()

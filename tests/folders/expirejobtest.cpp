@@ -4,6 +4,7 @@
 #include "folders/scheduledexpiretask.h"
 
 #include "halvex/broadcaststatus.h"
+#include "ombrel/collectionjobs.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/job.h"
 #include "ombrel/messageflags.h"
@@ -68,7 +69,21 @@ struct Expiry {
     bool keepUndated = false; // the stored "valid date" flag
     bool move = false;
     qint64 destination = -1;
+    bool on = true; // the switch
 };
+
+void setExpiry(Ombrel::Collection &folder, const Expiry &expiry)
+{
+    auto *attribute = folder.attribute<ExpireCollectionAttribute>(Ombrel::Collection::AddIfMissing);
+    attribute->setAutoExpire(expiry.on);
+    attribute->setReadExpireUnits(expiry.readDays > 0 ? ExpireCollectionAttribute::UnitsDays : ExpireCollectionAttribute::UnitsNever);
+    attribute->setReadExpireAge(expiry.readDays);
+    attribute->setUnreadExpireUnits(expiry.unreadDays > 0 ? ExpireCollectionAttribute::UnitsDays : ExpireCollectionAttribute::UnitsNever);
+    attribute->setUnreadExpireAge(expiry.unreadDays);
+    attribute->setExpireMessagesWithValidDate(expiry.keepUndated);
+    attribute->setExpireAction(expiry.move ? ExpireCollectionAttribute::ActionMove : ExpireCollectionAttribute::ActionDelete);
+    attribute->setExpireToFolderId(expiry.destination);
+}
 
 Ombrel::Collection addFolder(const Ombrel::Collection &parent, const QString &name, const std::optional<Expiry> &expiry)
 {
@@ -78,19 +93,7 @@ Ombrel::Collection addFolder(const Ombrel::Collection &parent, const QString &na
     folder.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
     folder.setRights(Ombrel::Collection::AllRights);
     if (expiry) {
-        auto *attribute = folder.attribute<ExpireCollectionAttribute>(Ombrel::Collection::AddIfMissing);
-        attribute->setAutoExpire(true);
-        if (expiry->readDays > 0) {
-            attribute->setReadExpireUnits(ExpireCollectionAttribute::UnitsDays);
-            attribute->setReadExpireAge(expiry->readDays);
-        }
-        if (expiry->unreadDays > 0) {
-            attribute->setUnreadExpireUnits(ExpireCollectionAttribute::UnitsDays);
-            attribute->setUnreadExpireAge(expiry->unreadDays);
-        }
-        attribute->setExpireMessagesWithValidDate(expiry->keepUndated);
-        attribute->setExpireAction(expiry->move ? ExpireCollectionAttribute::ActionMove : ExpireCollectionAttribute::ActionDelete);
-        attribute->setExpireToFolderId(expiry->destination);
+        setExpiry(folder, *expiry);
     }
     return Ombrel::Store::instance()->addCollection(folder);
 }
@@ -334,6 +337,46 @@ private Q_SLOTS:
         QTest::qWait(0);
         QCoreApplication::processEvents();
         QVERIFY(store->hasItem(item.id()));
+    }
+
+    // A job created for a folder while it had one set of expiry settings
+    // (as a queued task holds it) runs by the settings stored when it
+    // starts, whoever changed them in between.
+    void followsTheSettingsStoredWhenItStarts_data()
+    {
+        QTest::addColumn<Expiry>("queued");
+        QTest::addColumn<std::optional<Expiry>>("stored"); // none: the folder was removed
+        QTest::addColumn<bool>("expired");
+
+        const Expiry unreadWeek{0, 7};
+        QTest::newRow("switched off") << unreadWeek << std::optional<Expiry>(Expiry{0, 0, false, false, -1, false}) << false;
+        QTest::newRow("only the switch turned off") << unreadWeek << std::optional<Expiry>(Expiry{0, 7, false, false, -1, false}) << false;
+        QTest::newRow("unread age raised") << unreadWeek << std::optional<Expiry>(Expiry{0, 60}) << false;
+        QTest::newRow("unread age lowered") << Expiry{0, 60} << std::optional<Expiry>(unreadWeek) << true;
+        QTest::newRow("expiry switched on") << Expiry{0, 0, false, false, -1, false} << std::optional<Expiry>(unreadWeek) << true;
+        QTest::newRow("folder removed") << unreadWeek << std::optional<Expiry>() << false;
+    }
+    void followsTheSettingsStoredWhenItStarts()
+    {
+        QFETCH(Expiry, queued);
+        QFETCH(std::optional<Expiry>, stored);
+        QFETCH(bool, expired);
+
+        Ombrel::Collection inbox = seedInbox(queued);
+        const Ombrel::Item old = store->addItem(inbox, message(u"old unread"_s, DateKind::DaysAgo, 30), {});
+        auto *job = new ExpireJob(inbox, false);
+        if (stored) {
+            setExpiry(inbox, *stored);
+            QVERIFY((new Ombrel::CollectionModifyJob(inbox))->exec());
+        } else {
+            QVERIFY((new Ombrel::CollectionDeleteJob(inbox))->exec());
+        }
+        runToEnd(job);
+        if (stored) {
+            QCOMPARE(store->hasItem(old.id()), !expired);
+        }
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
+                 expired ? u"Removed 1 old message from folder Inbox ✉."_s : QString());
     }
 
     // The scheduler's expiry task runs this job.

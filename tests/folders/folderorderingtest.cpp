@@ -52,6 +52,7 @@ QStandardItemModel *matcherTree(QObject *parent)
     add(work, u"Inbox"_s);
     add(work, u"a.b"_s);
     add(work, u"Ärger (old)"_s);
+    add(work, u"📁 Projects"_s);
     add(root, u"xylo"_s);
     return model;
 }
@@ -205,6 +206,10 @@ void FolderOrderingTest::matchesPath_data()
     QTest::newRow("non-ASCII, other case") << u"äRGER"_s << false << u"Work/Ärger (old)"_s << true;
     QTest::newRow("non-ASCII, case kept") << u"ärger"_s << true << u"Work/Ärger (old)"_s << false;
     QTest::newRow("backslash") << u"\\"_s << false << u"Work/Inbox"_s << false;
+    QTest::newRow("emoji, then a star") << u"📁*ts"_s << false << u"Work/📁 Projects"_s << true;
+    QTest::newRow("emoji, then a question mark") << u"📁?pro"_s << false << u"Work/📁 Projects"_s << true;
+    QTest::newRow("question mark for an emoji") << u"?"_s + u" Projects"_s << true << u"Work/📁 Projects"_s << true;
+    QTest::newRow("emoji is no wildcard") << u"📁*"_s << false << u"Work/Inbox"_s << false;
 }
 
 void FolderOrderingTest::matchesPath()

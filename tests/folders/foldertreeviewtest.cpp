@@ -109,6 +109,10 @@ void FolderTreeViewTest::seed(const QStringList &unread)
     m_folders.insert(u"B/quiet"_s, store->addCollection(quiet));
 
     for (const QString &path : unread) {
+        if (!m_folders.contains(path)) {
+            // Any other name becomes an account of its own, after B.
+            m_folders.insert(path, store->addResource(u"ombrel_imap_resource_"_s + path, path));
+        }
         store->addItem(m_folders.value(path), message);
         store->addItem(m_folders.value(path), message, {Ombrel::MessageFlags::Seen});
     }
@@ -377,6 +381,10 @@ void FolderTreeViewTest::nextUnread_data()
     QTest::newRow("no current: first row examined first") << QStringList{u"A"_s, u"A/P/Q"_s} << QString() << u"A"_s << u"A/P/Q"_s;
     QTest::newRow("from the current folder on") << QStringList{u"A/P"_s, u"B"_s} << u"A/P/Q"_s << u"B"_s << u"A/P"_s;
     QTest::newRow("wraps around") << QStringList{u"A/P"_s} << u"B"_s << u"A/P"_s << u"A/P"_s;
+    // The wrapped search must look at the very first (or last) folder too.
+    QTest::newRow("wraps to the first folder") << QStringList{u"A"_s} << u"A/P"_s << u"A"_s << u"A"_s;
+    QTest::newRow("wraps to the last folder") << QStringList{u"C"_s} << u"A/P"_s << u"C"_s << u"C"_s;
+    QTest::newRow("only the current folder") << QStringList{u"A/P"_s} << u"A/P"_s << u"A/P"_s << u"A/P"_s;
     QTest::newRow("drafts without confirmation") << QStringList{u"A/drafts"_s} << u"A/P"_s << u"A/drafts"_s << u"A/drafts"_s;
 }
 
@@ -408,11 +416,12 @@ void FolderTreeViewTest::unreadWithConfirmation()
 {
     // Drafts are passed over when confirming; P is asked about.
     seed({u"A/drafts"_s, u"A/P"_s});
-    MessageBoxRecorder boxes({ZvMessageBox::Reply(ZvMessageBox::SecondaryAction), ZvMessageBox::Reply(ZvMessageBox::SecondaryAction)});
+    MessageBoxRecorder boxes({ZvMessageBox::Reply(ZvMessageBox::SecondaryAction)});
     m_view->setCurrentIndex(index(u"A"_s));
     QVERIFY(!m_view->selectNextUnreadFolder(true));
-    // A decline ends the first run; the second run starts at the top and asks again.
-    QCOMPARE(boxes.count(), 2);
+    // A decline ends the search: the wrapped part covers only the folders
+    // above the current one, so P is not asked about a second time.
+    QCOMPARE(boxes.count(), 1);
     const ZvMessageBox::Request request = boxes.last();
     QCOMPARE(request.type, ZvMessageBox::QuestionTwoActions);
     QCOMPARE(request.text, u"<qt>Go to the next unread message in folder <b>P</b>?</qt>"_s);

@@ -10,6 +10,9 @@
 #include "zvconfig/zvconfig.h"
 #include "zvidentity/identitymanager.h"
 
+#include <QFile>
+#include <QKeySequence>
+
 using Travik::FolderSettings;
 
 namespace
@@ -378,6 +381,60 @@ private Q_SLOTS:
         list.setPostUrls({QUrl(QStringLiteral("https://example.org/post")), QUrl(QStringLiteral("mailto:list@example.org"))});
         settings->setMailingList(list);
         QCOMPARE(settings->mailingListPostAddress(), QStringLiteral("list@example.org"));
+    }
+
+    // Values Qt or the enumerations cannot name are kept as stored: read
+    // without undefined behaviour (this test runs under the enum sanitizer,
+    // and the values are read here from memory), doing what they did, and
+    // written back unchanged (the fixture is both the input and the result).
+    void storedValuesKeptAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("handler");
+        QTest::addColumn<int>("shortcutKeys"); // keys in the sequence read
+        QTest::newRow("display format 7") << "folder-format-7.rc" << 7 << 0 << 0;
+        QTest::newRow("display format -1") << "folder-format-minus-1.rc" << -1 << 0 << 0;
+        QTest::newRow("mailing list handler 2") << "folder-list-handler-2.rc" << 0 << 2 << 0;
+        QTest::newRow("shortcut with an unknown second key") << "folder-shortcut-unknown-second.rc" << 0 << 0 << 2;
+        QTest::newRow("shortcut of an unknown key") << "folder-shortcut-unknown.rc" << 0 << 0 << 1;
+    }
+    void storedValuesKeptAsTheyAre()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, format);
+        QFETCH(int, handler);
+        QFETCH(int, shortcutKeys);
+
+        QFile file(QFINDTESTDATA(QStringLiteral("data/") + fixture));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray golden = file.readAll().replace("FOLDER", FolderSettings::configGroupName(mFolder).toUtf8());
+        {
+            QFile config(mHost->configFilePath());
+            QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(config.write(golden), golden.size());
+        }
+        // The second pass reads what the first one wrote.
+        for (int pass = 0; pass < 2; ++pass) {
+            FolderSettings::clearCache();
+            mHost->reloadConfig();
+            const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+            const QList<Vistel::Viewer::DisplayFormatMessage> formats{settings->formatMessage()};
+            const QList<Nucra::MailingList::Handler> handlers{settings->mailingList().handler()};
+            QCOMPARE(int(formats.first()), format);
+            QCOMPARE(int(handlers.first()), handler);
+            const QKeySequence shortcut = settings->shortcut();
+            QCOMPARE(shortcut.count(), shortcutKeys);
+            if (shortcutKeys > 0) {
+                // No key press is the unknown key: the sequence never fires.
+                QCOMPARE(shortcut[shortcutKeys - 1].key(), Qt::Key_unknown);
+            }
+            settings->writeConfig();
+            QVERIFY(mHost->config()->sync());
+            QFile config(mHost->configFilePath());
+            QVERIFY(config.open(QIODevice::ReadOnly));
+            QCOMPARE(config.readAll(), golden);
+        }
     }
 
     void resetHtmlFormatTouchesCachedObjectsOnly()
