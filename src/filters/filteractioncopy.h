@@ -7,7 +7,8 @@ class ZvJob;
 namespace Travik
 {
 // Copies the message into a folder at once, through a storage-service copy
-// job that runs on its own; a failed copy is only reported in the log.
+// job that runs on its own; a failed copy is only reported in the log. An
+// unresolved folder fails the action at once.
 class TRAVIK_EXPORT FilterActionCopy : public FilterActionWithFolder
 {
     Q_OBJECT

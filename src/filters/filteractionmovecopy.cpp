@@ -107,6 +107,11 @@ QString FilterActionCopy::sieveCode() const
 
 FilterAction::ReturnCode FilterActionCopy::process(ItemContext &context, bool) const
 {
+    // A copy to a folder that did not resolve would fail later, unseen by
+    // the filter log; it fails here, as a move to it does.
+    if (!mFolder.isValid()) {
+        return FailedProceed;
+    }
     auto *job = new Ombrel::ItemCopyJob(context.item(), mFolder);
     connect(job, &ZvJob::result, this, &FilterActionCopy::jobFinished);
     return Proceed;

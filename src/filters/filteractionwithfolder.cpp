@@ -9,11 +9,34 @@
 #include "kernel/kernel.h"
 #include "kernel/util.h"
 
+#include "zvi18n/zvlocalizedstring.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
 using namespace Travik;
 
 namespace
 {
 const QString kRequesterName = QStringLiteral("folderrequester");
+const QString kNotFoundName = QStringLiteral("foldernotfound");
+// The requester's copy of the action's stored folder, kept for a save that
+// chooses no folder.
+const char kStoredFolderProperty[] = "storedFolder";
+
+// Shows on label that folder, as stored, is not found; hides it for none.
+void showNotFound(QLabel *label, const QString &folder)
+{
+    if (!label) {
+        return;
+    }
+    if (folder.isEmpty()) {
+        label->hide();
+        return;
+    }
+    label->setText(zvTr("The folder \"%1\" was not found. The action keeps it until another folder is chosen.", folder));
+    label->show();
+}
 
 bool hasFolderModel()
 {
@@ -32,22 +55,58 @@ bool FilterActionWithFolder::isEmpty() const
     return !mFolder.isValid() && mUnresolvedFolder.isEmpty();
 }
 
+bool FilterActionWithFolder::isFolderResolved() const
+{
+    return mFolder.isValid();
+}
+
 QWidget *FilterActionWithFolder::createParamWidget(QWidget *parent) const
 {
-    auto *requester = new FolderRequester(parent);
+    // The requester, and below it a note that names a stored folder which
+    // is not found: an empty picker would not say what the action still
+    // holds.
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins({});
+    auto *requester = new FolderRequester(box);
     requester->setShowOutbox(false);
+    // An unresolved folder shows nothing rather than a folder it is not.
+    requester->setMustBeReadWrite(true);
     requester->setObjectName(kRequesterName);
-    setParamWidgetValue(requester);
+    auto *notFound = new QLabel(box);
+    notFound->setObjectName(kNotFoundName);
+    notFound->setWordWrap(true);
+    notFound->hide();
+    layout->addWidget(requester);
+    layout->addWidget(notFound);
+    box->setFocusProxy(requester);
+
+    connect(requester, &FolderRequester::folderChanged, notFound, [notFound](const Ombrel::Collection &folder) {
+        if (folder.isValid()) {
+            notFound->hide();
+        }
+    });
+    // A stored id whose folder is gone is only known once the requester
+    // has asked for it.
+    connect(requester, &FolderRequester::invalidFolder, notFound, [requester, notFound] {
+        showNotFound(notFound, requester->property(kStoredFolderProperty).toString());
+    });
+    setParamWidgetValue(box);
     connect(requester, &FolderRequester::folderChanged, this, &FilterAction::filterActionModified);
-    return requester;
+    return box;
 }
 
 void FilterActionWithFolder::applyParamWidgetValue(QWidget *paramWidget)
 {
     if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
-        mFolder = requester->collection();
-        if (mFolder.isValid()) {
+        const Ombrel::Collection chosen = requester->collection();
+        if (chosen.isValid()) {
+            mFolder = chosen;
             mUnresolvedFolder.clear();
+        } else {
+            // No folder chosen: the folder stays as stored, since a folder
+            // may be missing only for a while.
+            argsFromString(requester->property(kStoredFolderProperty).toString());
         }
     }
 }
@@ -55,6 +114,8 @@ void FilterActionWithFolder::applyParamWidgetValue(QWidget *paramWidget)
 void FilterActionWithFolder::setParamWidgetValue(QWidget *paramWidget) const
 {
     if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
+        requester->setProperty(kStoredFolderProperty, argsAsString());
+        showNotFound(paramWidget->findChild<QLabel *>(kNotFoundName), mUnresolvedFolder);
         requester->setCollection(mFolder, true);
     }
 }
@@ -62,6 +123,7 @@ void FilterActionWithFolder::setParamWidgetValue(QWidget *paramWidget) const
 void FilterActionWithFolder::clearParamWidget(QWidget *paramWidget) const
 {
     if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
+        requester->setProperty(kStoredFolderProperty, QString());
         requester->setCollection(Kernel::self()->draftsCollectionFolder(), true);
     }
 }
@@ -159,6 +221,11 @@ QString FilterActionWithFolder::displayString() const
     QString path;
     if (mFolder.isValid()) {
         path = Util::fullCollectionPath(Kernel::self()->collectionFromId(mFolder.id()), true);
+    }
+    // A folder that is not found is named as stored, so that the filter log
+    // and the filter list say which one is missing.
+    if (path.isEmpty()) {
+        path = argsAsString();
     }
     return label() + QLatin1String(" \"") + path.toHtmlEscaped() + QLatin1Char('"');
 }

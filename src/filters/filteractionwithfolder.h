@@ -31,9 +31,15 @@ public:
 
     // True when no folder is set and no folder text is kept.
     bool isEmpty() const override;
+    // True when the parameter names a folder by id; false when it is unset
+    // or a kept folder text that named no folder.
+    bool isFolderResolved() const;
 
-    // A FolderRequester named "folderrequester" that hides the outbox.
+    // A FolderRequester named "folderrequester" that hides the outbox, with
+    // a note below it ("foldernotfound") naming a stored folder that is not
+    // found.
     QWidget *createParamWidget(QWidget *parent) const override;
+    // The chosen folder; with none chosen, the folder as it was stored.
     void applyParamWidgetValue(QWidget *paramWidget) override;
     void setParamWidgetValue(QWidget *paramWidget) const override;
     // Shows the Drafts folder.

@@ -99,23 +99,30 @@ QStringList FilterImporterAbstract::reportLines() const
 {
     QStringList lines;
     for (const ReportEntry &entry : report()) {
-        if (entry.filterName.isEmpty()) {
-            lines.append(entry.reason);
-            continue;
-        }
-        switch (entry.outcome) {
-        case NotImported:
-            lines.append(zvTr("Filter \"%1\" was not imported: %2", entry.filterName, entry.reason));
-            break;
-        case ImportedDisabled:
-            lines.append(zvTr("Filter \"%1\" was imported disabled: %2", entry.filterName, entry.reason));
-            break;
-        case ImportedIncomplete:
-            lines.append(zvTr("Filter \"%1\" was imported without a part: %2", entry.filterName, entry.reason));
-            break;
-        }
+        lines.append(reportLine(entry));
     }
     return lines;
+}
+
+QString FilterImporterAbstract::reportLine(const ReportEntry &entry)
+{
+    if (entry.filterName.isEmpty()) {
+        return entry.reason;
+    }
+    switch (entry.outcome) {
+    case NotImported:
+        break;
+    case ImportedDisabled:
+        return zvTr("Filter \"%1\" was imported disabled: %2", entry.filterName, entry.reason);
+    case ImportedIncomplete:
+        return zvTr("Filter \"%1\" was imported without a part: %2", entry.filterName, entry.reason);
+    }
+    return zvTr("Filter \"%1\" was not imported: %2", entry.filterName, entry.reason);
+}
+
+QString FilterImporterAbstract::folderNotFoundReason(const QString &path)
+{
+    return zvTr("the folder \"%1\" was not found", path);
 }
 
 qint64 FilterImporterAbstract::maximumFileSize()
@@ -259,6 +266,12 @@ bool FilterImporterAbstract::createFilterAction(MailFilter *filter, const QStrin
         // A foreign folder is a path even when it is all digits: read as an
         // id it would name an unrelated folder of this setup.
         folderAction->argsFromFolderPath(value, filter->name(), d->interactive);
+        // Without its move the rest of the filter would act on the mail
+        // where it lies ("mark read" on the Inbox): the filter waits,
+        // switched off, until the user names the folder.
+        if (!value.trimmed().isEmpty() && !folderAction->isFolderResolved()) {
+            disableFilter(filter, folderNotFoundReason(value));
+        }
     } else if (d->interactive) {
         action->argsFromStringInteractive(value, filter->name());
     } else {

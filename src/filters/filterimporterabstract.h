@@ -63,6 +63,11 @@ public:
     QList<ReportEntry> report() const;
     // The report as one translated line per entry, to show to the user.
     QStringList reportLines() const;
+    // One report line, as reportLines() gives it.
+    static QString reportLine(const ReportEntry &entry);
+    // Why a filter whose move or copy names a folder that was not found is
+    // imported disabled.
+    static QString folderNotFoundReason(const QString &path);
 
     // Bounds on what one foreign file may make the importer do.
     static qint64 maximumFileSize();
@@ -96,9 +101,10 @@ protected:
     // Adds an action of the registered internal name actionName (labels are
     // not looked up) with value as its parameter. A folder action takes value
     // as a folder path, never as a folder id, and resolves it as an imported
-    // path is resolved (asking the user when interactive). Returns false and
-    // adds nothing for an empty or unknown name or when the value leaves the
-    // action without a parameter.
+    // path is resolved (asking the user when interactive); a path left
+    // unresolved disables the filter (disableFilter()) and the action keeps
+    // it. Returns false and adds nothing for an empty or unknown name or when
+    // the value leaves the action without a parameter.
     bool createFilterAction(MailFilter *filter, const QString &actionName, const QString &value);
 
     // Appends a rule to the filter's pattern and returns it.

@@ -1,6 +1,7 @@
 #include "filters/filterimporterexporter.h"
 
 #include "filters/filteractionwithcommand.h"
+#include "filters/filteractionwithfolder.h"
 #include "filters/filterselectiondialog.h"
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
@@ -82,6 +83,23 @@ struct ImportResult {
     QStringList report; // what the importers could not carry over
 };
 
+// A filter whose move or copy kept a folder path that names no folder here
+// comes in disabled, as the other programs' importers bring it: the rest of
+// it would act on the mail where it lies.
+void disableOnUnresolvedFolder(ImportResult &result, MailFilter &filter)
+{
+    for (const FilterAction *action : *filter.actions()) {
+        const auto *folderAction = qobject_cast<const FilterActionWithFolder *>(action);
+        if (folderAction && !folderAction->isEmpty() && !folderAction->isFolderResolved()) {
+            filter.setEnabled(false);
+            const FilterImporterAbstract::ReportEntry entry{filter.name(),
+                                                            FilterImporterAbstract::ImportedDisabled,
+                                                            FilterImporterAbstract::folderNotFoundReason(folderAction->argsAsString())};
+            result.report.append(FilterImporterAbstract::reportLine(entry));
+        }
+    }
+}
+
 QString unreadableText()
 {
     return zvTr("The selected file is not readable. Your file access permissions might be insufficient.");
@@ -141,7 +159,11 @@ void readFile(ImportResult &result, FilterImporterExporter::FilterType type, QFi
     case FilterImporterExporter::NativeFilters: {
         // Interactive, and the chosen file is never written.
         const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(QFileInfo(file.fileName()).absoluteFilePath());
-        result.filters.append(FilterImporterExporter::readFiltersFromConfig(config, true, result.dropped));
+        const QList<MailFilter *> filters = FilterImporterExporter::readFiltersFromConfig(config, true, result.dropped);
+        for (MailFilter *filter : filters) {
+            disableOnUnresolvedFolder(result, *filter);
+        }
+        result.filters.append(filters);
         return;
     }
     case FilterImporterExporter::EvolutionFilters:

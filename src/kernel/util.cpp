@@ -221,29 +221,80 @@ void collectByName(const QAbstractItemModel *model, const QModelIndex &parent, c
         }
     }
 }
+
+// A folder whose names from the account down, joined by "/", give a path.
+struct PathMatch {
+    Ombrel::Collection collection;
+    bool throughSlash = false; // one of those names holds a "/" itself
+};
+
+// Collects, depth first in row order, the folders below parent whose path is
+// path; prefix is parent's path. Only rows whose path begins the wanted one
+// are descended into, so the walk stays on the branches that can match.
+void collectByPath(const QAbstractItemModel *model,
+                   const QModelIndex &parent,
+                   const QString &path,
+                   const QString &prefix,
+                   bool throughSlash,
+                   QList<PathMatch> &found)
+{
+    const int rows = model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        if (name.isEmpty()) {
+            continue;
+        }
+        const QString rowPath = parent.isValid() ? prefix + QLatin1Char('/') + name : name;
+        if (!path.startsWith(rowPath)) {
+            continue;
+        }
+        const bool slash = throughSlash || name.contains(QLatin1Char('/'));
+        if (path.size() == rowPath.size()) {
+            const auto collection = ModelUtil::collectionAt(index);
+            if (collection.isValid()) {
+                found.append(PathMatch{collection, slash});
+            }
+        } else if (path.at(rowPath.size()) == QLatin1Char('/')) {
+            collectByPath(model, index, path, rowPath, slash, found);
+        }
+    }
+}
 }
 
 Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exactMatch)
 {
-    const QString realPath = realFolderPath(path);
-    if (realPath.isEmpty()) {
-        return {};
-    }
     const QAbstractItemModel *model = hostCollectionModel();
-    if (!model) {
+    if (path.isEmpty() || !model) {
         return {};
     }
 
-    const qsizetype lastSlash = realPath.lastIndexOf(QLatin1Char('/'));
-    const QString lastComponent = lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1);
-
+    // A folder's own name may hold "/" or begin with ".", and an exported
+    // path joins the names unescaped: the path is first read as the folders'
+    // names stand, and only when that names no folder as another program's
+    // on-disk form.
+    QList<PathMatch> matches;
+    collectByPath(model, QModelIndex(), path, QString(), false, matches);
     Ombrel::Collection::List candidates;
-    collectByName(model, QModelIndex(), lastComponent, candidates);
+    if (matches.isEmpty()) {
+        const QString realPath = realFolderPath(path);
+        if (realPath.isEmpty()) {
+            return {};
+        }
+        collectByPath(model, QModelIndex(), realPath, QString(), false, matches);
+        const qsizetype lastSlash = realPath.lastIndexOf(QLatin1Char('/'));
+        collectByName(model, QModelIndex(), lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1), candidates);
+    }
 
-    for (const Ombrel::Collection &candidate : std::as_const(candidates)) {
-        if (fullCollectionPath(candidate, true) == realPath) {
-            exactMatch = true;
-            return {candidate};
+    // Only one folder, reached through plain names, is certainly the one
+    // meant: "a/b" may be the folder "a/b" or the folder "b" inside "a".
+    if (matches.size() == 1 && !matches.first().throughSlash) {
+        exactMatch = true;
+        return {matches.first().collection};
+    }
+    for (const PathMatch &match : std::as_const(matches)) {
+        if (!candidates.contains(match.collection)) {
+            candidates.append(match.collection);
         }
     }
     return candidates;

@@ -67,11 +67,15 @@ TRAVIK_TESTS_EXPORT void setExpiryQueue(ExpiryQueue queue);
 // A stored folder path with the markers of on-disk folder trees removed:
 // ".directory" goes, "/." becomes "/" and one leading "." is dropped.
 [[nodiscard]] TRAVIK_EXPORT QString realFolderPath(const QString &path);
-// The folders of the host's folder model that a stored folder path may mean:
-// those whose shown name is the path's last component, each folder's matching
-// descendants before the folder itself, siblings in row order. When one of them has exactly that full path (with
-// the account name), only that one is returned and exactMatch is set;
-// otherwise exactMatch is left alone. Nothing is shown.
+// The folders of the host's folder model that a stored folder path may mean.
+// The path is first read as the folders' shown names joined by "/" (with the
+// account name), names taken as they are; when that names no folder, as
+// realFolderPath() of it, adding the folders whose shown name is its last
+// component, each folder's matching descendants before the folder itself,
+// siblings in row order. When exactly one folder has that full path and
+// none of the names on the way holds a "/" itself, only that one is returned
+// and exactMatch is set; otherwise exactMatch is left alone. Nothing is
+// shown.
 [[nodiscard]] TRAVIK_EXPORT Ombrel::Collection::List candidateFolders(const QString &path, bool &exactMatch);
 // The id of the folder a stored folder path names. When the path does not
 // name exactly one folder the user is asked (through the registered folder

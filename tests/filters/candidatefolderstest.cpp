@@ -35,6 +35,8 @@ private Q_SLOTS:
     void noModelNoCandidates();
     void rowsWithoutFolderAreSkipped();
     void descendantsComeBeforeTheirFolder();
+    void namesTakenAsTheyAre_data();
+    void namesTakenAsTheyAre();
 
 private:
     std::unique_ptr<TravikTest::TestHost> m_host;
@@ -145,6 +147,51 @@ void CandidateFoldersTest::descendantsComeBeforeTheirFolder()
     QCOMPARE(ids(FilterActionMissingFolderDialog::candidateFolders(QStringLiteral("Gone/Sub"), exactMatch)), (QList<qint64>{2, 1, 4}));
     QVERIFY(!exactMatch);
     m_host->setCollectionModel(nullptr);
+}
+
+// A path is read first as the folders' names stand, and is exact only for
+// one folder reached through names without "/". "Mail" holds "a/b", "a"
+// with "b" inside, ".hidden" and "x/y".
+void CandidateFoldersTest::namesTakenAsTheyAre_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("exact");
+
+    QTest::newRow("path of a slashed name and of a nested folder") << QStringLiteral("Mail/a/b") << QStringList{QStringLiteral("a/b"), QStringLiteral("a>b")}
+                                                                   << false;
+    QTest::newRow("path only a slashed name gives") << QStringLiteral("Mail/x/y") << QStringList{QStringLiteral("x/y")} << false;
+    QTest::newRow("name beginning with a dot") << QStringLiteral("Mail/.hidden") << QStringList{QStringLiteral(".hidden")} << true;
+    QTest::newRow("plain folder beside a slashed name") << QStringLiteral("Mail/a") << QStringList{QStringLiteral("a")} << true;
+    QTest::newRow("on-disk form of a shared path")
+        << QStringLiteral(".Mail.directory/.a.directory/b") << QStringList{QStringLiteral("a>b"), QStringLiteral("a/b")} << false;
+}
+
+void CandidateFoldersTest::namesTakenAsTheyAre()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, exact);
+
+    m_host.reset();
+    Ombrel::Store *store = Ombrel::Store::instance();
+    const Ombrel::Collection mail = store->addResource(QStringLiteral("ombrel_maildir_resource_3"), QStringLiteral("Mail"));
+    QHash<QString, qint64> folders;
+    folders.insert(QStringLiteral("a/b"), store->addCollection(mail, QStringLiteral("a/b")).id());
+    const Ombrel::Collection a = store->addCollection(mail, QStringLiteral("a"));
+    folders.insert(QStringLiteral("a"), a.id());
+    folders.insert(QStringLiteral("a>b"), store->addCollection(a, QStringLiteral("b")).id());
+    folders.insert(QStringLiteral(".hidden"), store->addCollection(mail, QStringLiteral(".hidden")).id());
+    folders.insert(QStringLiteral("x/y"), store->addCollection(mail, QStringLiteral("x/y")).id());
+    m_host = std::make_unique<TravikTest::TestHost>();
+
+    QList<qint64> expectedIds;
+    for (const QString &name : std::as_const(expected)) {
+        expectedIds.append(folders.value(name));
+    }
+    bool exactMatch = false;
+    QCOMPARE(ids(FilterActionMissingFolderDialog::candidateFolders(path, exactMatch)), expectedIds);
+    QCOMPARE(exactMatch, exact);
 }
 
 TRAVIK_TEST_GUILESS_MAIN(CandidateFoldersTest)

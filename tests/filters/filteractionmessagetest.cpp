@@ -6,7 +6,9 @@
 #include "filters/filteractionforward.h"
 #include "filters/filtermanager.h"
 #include "filters/itemcontext.h"
+#include "filters/mailfilter.h"
 #include "filters/missingresourcerepair.h"
+#include "kernel/filterlog.h"
 
 #include "support/logcapture.h"
 #include "support/sievecompiler.h"
@@ -273,6 +275,40 @@ private Q_SLOTS:
         }
         // The body stays.
         QVERIFY(out.endsWith("\n\nBody text.\n"));
+    }
+
+    // A move or copy whose folder does not resolve fails, so the filter log
+    // shows a problem, and the log names the folder as it was stored.
+    void folderNotFound_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("move to a path that names no folder") << u"transfer"_s << u"Gone/Lists"_s << u"Move Into Folder \"Gone/Lists\""_s;
+        QTest::newRow("copy to a path that names no folder") << u"copy"_s << u"Gone/Lists"_s << u"Copy Into Folder \"Gone/Lists\""_s;
+        QTest::newRow("copy without folder") << u"copy"_s << QString() << u"Copy Into Folder \"\""_s;
+    }
+
+    void folderNotFound()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, args);
+        QFETCH(QString, shown);
+        MailFilter filter;
+        filter.actions()->append(create(name, args).release());
+        FilterLog::instance()->clear();
+        FilterLog::instance()->setLogging(true);
+        ItemContext context(Ombrel::Store::instance()->addItem(mFolder, kMessage), true);
+        bool stopIt = false;
+        filter.execActions(context, stopIt, false);
+        const QStringList entries = FilterLog::instance()->logEntries();
+        FilterLog::instance()->setLogging(false);
+        FilterLog::instance()->clear();
+        QCOMPARE(entries.size(), 2);
+        QVERIFY2(entries.at(0).endsWith(u"<b>Applying filter action:</b> "_s + shown), qPrintable(entries.at(0)));
+        QVERIFY2(entries.at(1).endsWith(u"<font color=#FF0000>A problem was found while applying this action.</font>"_s),
+                 qPrintable(entries.at(1)));
+        QVERIFY(!context.moveTargetCollection().isValid());
     }
 
     void incompleteAndPayloadless_data()

@@ -13,6 +13,7 @@
 
 #include "ombrel/specialmailcollections.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -200,13 +201,25 @@ private Q_SLOTS:
         QCOMPARE(cache->count(), 0);
     }
 
+    // A folder that is not found is named as stored: the filter log says
+    // which one is missing.
+    void displayString_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("folder in the model") << u"@Work/Inbox"_s << u"Test Folder \"Work/Posteingang\""_s;
+        QTest::newRow("path that names no folder") << u"<b>gone</b>"_s << u"Test Folder \"&lt;b&gt;gone&lt;/b&gt;\""_s;
+        QTest::newRow("id of a folder that is gone") << u"987654"_s << u"Test Folder \"987654\""_s;
+        QTest::newRow("unset") << QString() << u"Test Folder \"\""_s;
+    }
+
     void displayString()
     {
+        QFETCH(QString, args);
+        QFETCH(QString, shown);
         FolderAction action;
-        action.argsFromString(stored(u"@Work/Inbox"_s));
-        QCOMPARE(action.displayString(), u"Test Folder \"Work/Posteingang\""_s);
-        action.argsFromString(u"<b>gone</b>"_s);
-        QCOMPARE(action.displayString(), u"Test Folder \"\""_s);
+        action.argsFromString(stored(args));
+        QCOMPARE(action.displayString(), shown);
     }
 
     void folderRemoved()
@@ -235,8 +248,9 @@ private Q_SLOTS:
         action.argsFromString(stored(u"@Work/Sub"_s));
         QWidget parent;
         QWidget *widget = action.createParamWidget(&parent);
-        auto *requester = qobject_cast<FolderRequester *>(widget);
+        auto *requester = widget->findChild<FolderRequester *>();
         QVERIFY(requester);
+        QCOMPARE(widget->focusProxy(), requester);
         QCOMPARE(requester->objectName(), u"folderrequester"_s);
         QCOMPARE(requester->collection().id(), mFolders.value(u"Work/Sub"_s).id());
         auto *line = requester->findChild<QLineEdit *>();
@@ -259,9 +273,128 @@ private Q_SLOTS:
         QVERIFY(!requester->hasCollection());
         QCOMPARE(line->text(), u"Please select a folder"_s);
 
+        // Applied with no folder chosen, the editor gives the action unset
+        // again: it stood for no stored folder.
+        FolderAction cleared;
+        cleared.applyParamWidgetValue(widget);
+        QVERIFY(cleared.isEmpty());
+
         parent.resize(400, 60);
         widget->resize(400, 30);
         QVERIFY(widget->grab().save(QStringLiteral("folderrequester.png")));
+    }
+
+    // An editor for a stored folder that is not found names it and says so,
+    // and saving without choosing another keeps it as stored. The editor is
+    // built by one action and filled by another, as the action rows do.
+    void editorKeepsFolderNotFound_data()
+    {
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<QString>("note"); // empty: no note shown
+        QTest::newRow("path that names no folder") << u"Lists/Gone"_s << u"Lists/Gone"_s;
+        QTest::newRow("id of a folder that is gone") << u"987654"_s << u"987654"_s;
+        QTest::newRow("folder that exists") << u"@Work/Sub"_s << QString();
+    }
+
+    void editorKeepsFolderNotFound()
+    {
+        QFETCH(QString, args);
+        QFETCH(QString, note);
+
+        FolderAction prototype;
+        QWidget parent;
+        QWidget *widget = prototype.createParamWidget(&parent);
+        parent.show();
+        auto *requester = widget->findChild<FolderRequester *>(u"folderrequester"_s);
+        QVERIFY(requester);
+        FolderAction shown;
+        shown.argsFromString(stored(args));
+        QSignalSpy invalid(requester, &FolderRequester::invalidFolder);
+        shown.setParamWidgetValue(widget);
+
+        auto *label = widget->findChild<QLabel *>(u"foldernotfound"_s);
+        QVERIFY(label);
+        if (note.isEmpty()) {
+            QTRY_COMPARE(requester->findChild<QLineEdit *>()->text(), u"Work/Sub"_s);
+            QVERIFY(!label->isVisible());
+        } else {
+            QTRY_VERIFY(label->isVisible());
+            QCOMPARE(label->text(), u"The folder \"%1\" was not found. The action keeps it until another folder is chosen."_s.arg(note));
+        }
+        // A gone folder is only known once the requester asked for it.
+        if (args.at(0).isDigit()) {
+            QTRY_COMPARE(invalid.count(), 1);
+            QVERIFY(label->isVisible());
+        }
+
+        FolderAction saved;
+        saved.applyParamWidgetValue(widget);
+        QCOMPARE(saved.argsAsString(), stored(args));
+
+        // Choosing a folder replaces the stored one and the note goes.
+        requester->setCollection(mFolders.value(u"Home/Inbox"_s), false);
+        QVERIFY(!label->isVisible());
+        saved.applyParamWidgetValue(widget);
+        QCOMPARE(saved.argsAsString(), QString::number(mFolders.value(u"Home/Inbox"_s).id()));
+    }
+
+    // Exported paths join the folders' names by "/" as they are: read back,
+    // a path that two folders share, or that only a folder whose own name
+    // holds "/" gives, is never taken silently; a name that begins with a
+    // dot is found as it is. "Mail" holds "a/b", "a" with "b" inside,
+    // ".hidden" and "x/y".
+    void exportedPathReadBack_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("candidates"); // offered to the user; -1: taken silently
+
+        QTest::newRow("folder whose name holds a slash") << u"a/b"_s << u"Mail/a/b"_s << 2;
+        QTest::newRow("nested folder with the same path") << u"a>b"_s << u"Mail/a/b"_s << 2;
+        QTest::newRow("only a folder whose name holds a slash") << u"x/y"_s << u"Mail/x/y"_s << 1;
+        QTest::newRow("name beginning with a dot") << u".hidden"_s << u"Mail/.hidden"_s << -1;
+        QTest::newRow("plain folder") << u"a"_s << u"Mail/a"_s << -1;
+    }
+
+    void exportedPathReadBack()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QFETCH(int, candidates);
+
+        mHost.reset();
+        Ombrel::Store *store = Ombrel::Store::instance();
+        const Ombrel::Collection mail = store->addResource(u"ombrel_maildir_resource_3"_s, u"Mail"_s);
+        QHash<QString, Ombrel::Collection> folders;
+        folders.insert(u"a/b"_s, store->addCollection(mail, u"a/b"_s));
+        folders.insert(u"a"_s, store->addCollection(mail, u"a"_s));
+        folders.insert(u"a>b"_s, store->addCollection(folders.value(u"a"_s), u"b"_s));
+        folders.insert(u".hidden"_s, store->addCollection(mail, u".hidden"_s));
+        folders.insert(u"x/y"_s, store->addCollection(mail, u"x/y"_s));
+        mHost = std::make_unique<TravikTest::TestHost>();
+        const QString id = QString::number(folders.value(folder).id());
+
+        FolderAction exported;
+        exported.argsFromString(id);
+        QCOMPARE(exported.argsAsStringReal(), path);
+
+        // Read by an importer without asking: kept as written when unsure.
+        FolderAction quiet;
+        QVERIFY(!quiet.argsFromFolderPath(path, u"Lists"_s, false));
+        QCOMPARE(quiet.folder().isValid(), candidates < 0);
+        QCOMPARE(quiet.argsAsString(), candidates < 0 ? id : path);
+
+        // Read back interactively, the user cancelling any question.
+        RepairRecorder repair;
+        repair.cancel();
+        FolderAction asked;
+        QVERIFY(!asked.argsFromStringInteractive(path, u"Lists"_s));
+        QCOMPARE(repair.count(), candidates < 0 ? 0 : 1);
+        if (candidates >= 0) {
+            QCOMPARE(repair.last().candidateFolders.size(), candidates);
+            QVERIFY(repair.last().candidateFolders.contains(folders.value(folder)));
+        }
+        QCOMPARE(asked.argsAsString(), candidates < 0 ? id : path);
     }
 };
 

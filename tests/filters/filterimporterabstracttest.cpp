@@ -324,7 +324,8 @@ private Q_SLOTS:
 
     // Actions are found by internal name only; a folder value is a path.
     // Values: "@path" stands for that folder's id; answer "@path" chooses it,
-    // "cancel" cancels, "" expects no question.
+    // "cancel" cancels, "" expects no question. A folder left unresolved
+    // switches the filter off, with a report line, whatever else it does.
     void createFilterAction_data()
     {
         QTest::addColumn<QString>("name");
@@ -333,23 +334,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("added");
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("disabled");
 
-        QTest::newRow("empty name") << QString() << u"x"_s << true << QString() << false << QString();
-        QTest::newRow("unknown name") << u"forward"_s << u"x"_s << true << QString() << false << QString();
-        QTest::newRow("label is not a name") << u"label:delete"_s << QString() << true << QString() << false << QString();
-        QTest::newRow("delete needs no value") << u"delete"_s << QString() << false << QString() << true << QString();
-        QTest::newRow("move without folder") << u"transfer"_s << QString() << false << QString() << false << QString();
-        QTest::newRow("move to an existing path") << u"transfer"_s << u"Home/Inbox/Sub"_s << false << QString() << true << u"@Home/Inbox/Sub"_s;
+        QTest::newRow("empty name") << QString() << u"x"_s << true << QString() << false << QString() << false;
+        QTest::newRow("unknown name") << u"forward"_s << u"x"_s << true << QString() << false << QString() << false;
+        QTest::newRow("label is not a name") << u"label:delete"_s << QString() << true << QString() << false << QString() << false;
+        QTest::newRow("delete needs no value") << u"delete"_s << QString() << false << QString() << true << QString() << false;
+        QTest::newRow("move without folder") << u"transfer"_s << QString() << false << QString() << false << QString() << false;
+        QTest::newRow("move to an existing path")
+            << u"transfer"_s << u"Home/Inbox/Sub"_s << false << QString() << true << u"@Home/Inbox/Sub"_s << false;
         QTest::newRow("folder named by digits is that folder, not an id")
-            << u"copy"_s << u"digits"_s << false << QString() << true << u"@digits"_s;
+            << u"copy"_s << u"digits"_s << false << QString() << true << u"@digits"_s << false;
         QTest::newRow("digits naming no folder are never an id")
-            << u"transfer"_s << u"123456"_s << false << QString() << false << QString();
-        QTest::newRow("digits naming no folder, user cancels") << u"transfer"_s << u"123456"_s << true << u"cancel"_s << false << QString();
+            << u"transfer"_s << u"123456"_s << false << QString() << false << QString() << true;
+        QTest::newRow("digits naming no folder, user cancels")
+            << u"transfer"_s << u"123456"_s << true << u"cancel"_s << false << QString() << true;
         QTest::newRow("digits naming no folder, user chooses")
-            << u"transfer"_s << u"123456"_s << true << u"@Home/Inbox"_s << true << u"@Home/Inbox"_s;
-        QTest::newRow("gone path kept, not interactive") << u"transfer"_s << u"Old/Gone"_s << false << QString() << true << u"Old/Gone"_s;
-        QTest::newRow("gone path, user chooses") << u"transfer"_s << u"Old/Gone"_s << true << u"@Work/Sub"_s << true << u"@Work/Sub"_s;
-        QTest::newRow("status value") << u"set status"_s << u"R"_s << true << QString() << true << u"R"_s;
+            << u"transfer"_s << u"123456"_s << true << u"@Home/Inbox"_s << true << u"@Home/Inbox"_s << false;
+        QTest::newRow("gone path kept, not interactive")
+            << u"transfer"_s << u"Old/Gone"_s << false << QString() << true << u"Old/Gone"_s << true;
+        QTest::newRow("gone path kept, user cancels") << u"copy"_s << u"Old/Gone"_s << true << u"cancel"_s << true << u"Old/Gone"_s << true;
+        QTest::newRow("gone path, user chooses")
+            << u"transfer"_s << u"Old/Gone"_s << true << u"@Work/Sub"_s << true << u"@Work/Sub"_s << false;
+        QTest::newRow("status value") << u"set status"_s << u"R"_s << true << QString() << true << u"R"_s << false;
     }
 
     void createFilterAction()
@@ -360,6 +367,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(bool, added);
         QFETCH(QString, stored);
+        QFETCH(bool, disabled);
 
         const auto resolve = [this](const QString &text) {
             if (text == u"digits"_s) {
@@ -384,13 +392,27 @@ private Q_SLOTS:
         }
 
         Importer importer(interactive);
-        MailFilter filter;
-        QCOMPARE(importer.createFilterAction(&filter, name, resolve(value)), added);
-        QCOMPARE(filter.actions()->size(), added ? 1 : 0);
+        auto *filter = new MailFilter;
+        filter->pattern()->setName(u"Lists"_s);
+        QCOMPARE(importer.createFilterAction(filter, name, resolve(value)), added);
+        QCOMPARE(filter->actions()->size(), added ? 1 : 0);
         QCOMPARE(repair.count(), answer.isEmpty() ? 0 : 1);
         if (added) {
-            QCOMPARE(filter.actions()->constFirst()->argsAsString(), resolve(stored));
+            QCOMPARE(filter->actions()->constFirst()->argsAsString(), resolve(stored));
         }
+
+        // The rest of the filter: "move to Lists and mark read".
+        importer.appendRule(filter, "subject", SearchRule::FuncContains, u"[list]"_s);
+        QVERIFY(importer.createFilterAction(filter, u"set status"_s, u"R"_s));
+        importer.appendFilter(filter);
+        const QList<MailFilter *> imported = importer.importFilter();
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(imported.constFirst()->isEnabled(), !disabled);
+        QCOMPARE(outcomes(importer), disabled ? u"disabled"_s : QString());
+        if (disabled) {
+            QCOMPARE(importer.reportLines(), QStringList{u"Filter \"Lists\" was imported disabled: the folder \"%1\" was not found"_s.arg(value)});
+        }
+        qDeleteAll(imported);
     }
 
     void readText_data()

@@ -84,7 +84,7 @@ private Q_SLOTS:
             << QStringList{u"F | all | subject contains offer | copy(@Home/Inbox/Sub) | in,ex"_s} << QStringList() << QStringList();
         QTest::newRow("folder URI with an escaped blank that names no folder")
             << file(rule(incoming, kSubject, moveTo("folder://local/Old%20Mail")))
-            << QStringList{u"F | all | subject contains offer | transfer(Old Mail) | in,ex"_s} << QStringList() << QStringList();
+            << QStringList{u"F | all | subject contains offer | transfer(Old Mail) | in,ex,off"_s} << QStringList() << QStringList{u"F: disabled"_s};
         QTest::newRow("status seen and answered")
             << file(rule("grouping=\"any\"",
                          "        <part name=\"status\">\n          <value name=\"match-type\" type=\"option\" value=\"is\"/>\n"

@@ -356,6 +356,47 @@ private Q_SLOTS:
         QVERIFY(!imported.filters.at(2)->isEnabled());
     }
 
+    // An own-format file whose move names a folder that is not found: when
+    // the folder question is cancelled the filter comes in disabled, its move
+    // kept as written, and the report says so.
+    void folderNotFoundComesInDisabled_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("folder question cancelled") << true;
+        QTest::newRow("folder chosen") << false;
+    }
+
+    void folderNotFoundComesInDisabled()
+    {
+        QFETCH(bool, cancel);
+        const QString path = m_dir.filePath(u"gone.filters"_s);
+        setFileContent(path,
+                       "[General]\nfilters=1\n\n[Filter #0]\nname=Lists\noperator=and\nfieldA=Subject\nfuncA=contains\ncontentsA=[list]\n"
+                       "rules=1\naction-name-0=transfer\naction-args-0=Gone/Lists\naction-name-1=set status\naction-args-1=R\nactions=2\n");
+        RepairRecorder repair;
+        if (cancel) {
+            repair.cancel();
+        } else {
+            repair.chooseFolder(Ombrel::Collection(77));
+        }
+        MessageBoxRecorder boxes;
+        SelectionAnswer selection(true);
+        bool canceled = false;
+        FilterImporterExporter flow;
+        Owned imported{flow.importFilters(canceled, FilterImporterExporter::NativeFilters, path)};
+        QCOMPARE(repair.count(), 1);
+        QCOMPARE(namesOf(imported.filters), QStringList{u"Lists"_s});
+        const MailFilter *filter = imported.filters.constFirst();
+        QCOMPARE(filter->actions()->size(), 2);
+        QCOMPARE(filter->actions()->constFirst()->argsAsString(), cancel ? u"Gone/Lists"_s : u"77"_s);
+        QCOMPARE(filter->isEnabled(), !cancel);
+        QCOMPARE(boxes.count(), cancel ? 1 : 0);
+        if (cancel) {
+            QCOMPARE(boxes.last().type, ZvMessageBox::InformationList);
+            QCOMPARE(boxes.last().list, QStringList{u"Filter \"Lists\" was imported disabled: the folder \"Gone/Lists\" was not found"_s});
+        }
+    }
+
     void importFailures_data()
     {
         QTest::addColumn<QString>("given");    // file name given to the call

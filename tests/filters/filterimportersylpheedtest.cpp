@@ -210,12 +210,12 @@ private Q_SLOTS:
         ImporterTest::compareImport(
             importer, mSetup.folders,
             {
-                u"sylpheed-ml | all | list-id contains sylpheed.sraoss.jp | transfer(#mh/Mailbox/inbox/sylpheed) | in,ex,stop"_s,
+                u"sylpheed-ml | all | list-id contains sylpheed.sraoss.jp | transfer(#mh/Mailbox/inbox/sylpheed) | in,ex,stop,off"_s,
                 u"junk | any | subject regexp ^\\[SPAM\\]; from is-not-in-addressbook is not in address book | set status(R); transfer(@Home/Inbox/Sub) | in,stop"_s,
                 u"old and big | all | <size> greater 1048576; <age in days> greater 30 | delete() | ex,stop,off"_s,
                 u"boss | any | to contains boss@example.com; cc contains boss@example.com | copy(@Work/Sub); execute(notify-send \"mail from the boss\" %-1) | in"_s,
             },
-            {u"paid invoices: not imported"_s});
+            {u"sylpheed-ml: disabled"_s, u"paid invoices: not imported"_s});
         QCOMPARE(repair.count(), 1);
         QCOMPARE(repair.last().oldArgument, u"#mh/Mailbox/inbox/sylpheed"_s);
     }

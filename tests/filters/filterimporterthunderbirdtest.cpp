@@ -247,7 +247,7 @@ private Q_SLOTS:
         QTest::newRow("move to a folder that is gone")
             << acting({u"action=\"Move to folder\""_s, u"actionValue=\"imap://me@mail.example.com/Gone\""_s})
             << QStringList{u"A | all | subject contains x | transfer(mail.example.com/Gone) | in,ex,off"_s} << QStringList()
-            << QStringList();
+            << QStringList{u"A: disabled"_s};
         QTest::newRow("a folder named by digits is no folder id")
             << acting({u"action=\"Move to folder\""_s, u"actionValue=\"2\""_s}) << QStringList() << QStringList()
             << QStringList{u"A: not imported"_s};
