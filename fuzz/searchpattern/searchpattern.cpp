@@ -3,7 +3,7 @@
 // configuration text, odd: stream), the rest is the input.
 //
 // Properties: a pattern written to configuration reads back with the same
-// name, operator and rules (the first eight); its stream form read again
+// name, operator and rules (all of them); its stream form read again
 // gives the same stream form; and the Sieve text made of it is well formed
 // (outside text stays inside strings and comments). In the replay run of the
 // test suite the Sieve text is also compiled with the Sieve compiler.
@@ -27,16 +27,6 @@ QString workFolder()
 {
     static const QString folder = FuzzCheck::workFolder("searchpattern");
     return folder;
-}
-
-// The first eight rules, the part that configuration and Sieve carry.
-SearchPattern firstRules(const SearchPattern &pattern)
-{
-    SearchPattern copy(pattern);
-    while (copy.size() > SearchPattern::filterRulesMaximumSize()) {
-        copy.removeLast();
-    }
-    return copy;
 }
 
 QString script(const SearchPattern &pattern)
@@ -99,8 +89,9 @@ void configForm(const QByteArray &text)
         FUZZ_CHECK(outputConfig.sync(), "the pattern is written");
     }
     ZvConfig outputConfig(output, ZvConfig::SimpleConfig);
+    // Configuration keeps every rule that reading took.
     const SearchPattern back(outputConfig.group(QStringLiteral("Pattern")));
-    const SearchPattern expected = firstRules(pattern);
+    const SearchPattern &expected = pattern;
     FUZZ_CHECK_EQUAL(back.name(), expected.name(), "the name reads back");
     FUZZ_CHECK(back.matchOperator() == expected.matchOperator(), "the operator reads back");
     // A rule's missing contents key reads as a null text, written back as an

@@ -184,13 +184,11 @@ QString MailFilter::purify(bool removeAction)
         }
     }
 
-    // Without any instance the storage service is most likely not running:
-    // then the accounts cannot be checked and stay as they are.
-    if (!Ombrel::AgentManager::self()->instances().isEmpty()) {
-        mAccounts.removeIf([](const QString &accountId) {
-            return !Ombrel::AgentManager::self()->instance(accountId).isValid();
-        });
-    }
+    // Account ids stay as stored, like folders that do not resolve: an
+    // account the storage service does not list now may be one removed for a
+    // while or not started yet, and dropping its id would, once the filter
+    // lists no account left, drop the whole filter on the next write. A
+    // filter for accounts that are not there applies to none of them.
     return result;
 }
 

@@ -97,8 +97,8 @@ public:
 
     // Collects why the filter is invalid (empty rules, empty actions, no
     // actions); with removeAction the empty rules and actions are removed.
-    // Accounts the storage service no longer knows are dropped. An empty
-    // result means the filter is valid.
+    // Account ids are kept, also those the storage service does not list. An
+    // empty result means the filter is valid.
     QString purify(bool removeAction = true);
     // True when the filter has neither rules nor actions, or applies to
     // incoming mail of listed accounts without listing any.

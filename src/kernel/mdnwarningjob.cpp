@@ -13,7 +13,7 @@
 #include "ombrel/mdnstateattribute.h"
 #include "vistel/vistelsettings.h"
 
-#include <utility>
+#include <optional>
 
 namespace Travik
 {
@@ -25,26 +25,29 @@ public:
     ZvMime::MDN::SendingMode sendingMode = ZvMime::MDN::SentAutomatically;
     IKernel *kernel = nullptr;
 
-    // Records the answer on the stored message; returns whether a
-    // notification is to be sent, and with which sending mode.
-    std::pair<bool, ZvMime::MDN::SendingMode> modifyItem(const ZvMime::Message::Ptr &message) const;
+    // Records the answer on the stored message; returns the disposition
+    // to answer with, none when no notification is to be sent.
+    std::optional<ZvMime::MDN::DispositionType> modifyItem(const ZvMime::Message::Ptr &message) const;
 };
 
-std::pair<bool, ZvMime::MDN::SendingMode> MDNWarningJob::Private::modifyItem(const ZvMime::Message::Ptr &message) const
+std::optional<ZvMime::MDN::DispositionType> MDNWarningJob::Private::modifyItem(const ZvMime::Message::Ptr &message) const
 {
     auto *attribute = new Ombrel::MDNStateAttribute(Ombrel::MDNStateAttribute::MDNStateUnknown);
-    bool send = false;
+    std::optional<ZvMime::MDN::DispositionType> disposition;
     if (Drafna::Util::findTypeInMessage(message.get(), "message", "disposition-notification")) {
         // A notification is never answered.
         attribute->setMDNState(Ombrel::MDNStateAttribute::MDNIgnore);
     } else if (response == ResponseIgnore) {
         attribute->setMDNState(Ombrel::MDNStateAttribute::MDNIgnore);
     } else if (response == ResponseSend) {
-        attribute->setMDNState(Drafna::MDNAdviceHelper::dispositionToSentState(ZvMime::MDN::Displayed));
-        send = true;
+        disposition = ZvMime::MDN::Displayed;
     } else if (response == ResponseDenied) {
-        attribute->setMDNState(Ombrel::MDNStateAttribute::MDNDenied);
-        send = true;
+        // A refusal is answered as such: telling the sender "displayed" would
+        // disclose what the user chose not to disclose.
+        disposition = ZvMime::MDN::Denied;
+    }
+    if (disposition) {
+        attribute->setMDNState(Drafna::MDNAdviceHelper::dispositionToSentState(*disposition));
     }
 
     // A fresh item that carries only the attribute: the modify job then
@@ -56,7 +59,7 @@ std::pair<bool, ZvMime::MDN::SendingMode> MDNWarningJob::Private::modifyItem(con
     auto *job = new Ombrel::ItemModifyJob(fresh);
     job->setIgnorePayload(true);
     job->disableRevisionCheck();
-    return {send, sendingMode};
+    return disposition;
 }
 
 MDNWarningJob::MDNWarningJob(IKernel *kernel, QObject *parent)
@@ -127,16 +130,16 @@ void MDNWarningJob::start()
         return;
     }
 
-    const auto [send, mode] = d->modifyItem(message);
-    qCDebug(TRAVIK_LOG) << " Send " << send << " mdnSend.sendmode " << static_cast<int>(mode);
-    if (send) {
+    const std::optional<ZvMime::MDN::DispositionType> disposition = d->modifyItem(message);
+    qCDebug(TRAVIK_LOG) << " Send " << disposition.has_value() << " mdnSend.sendmode " << static_cast<int>(d->sendingMode);
+    if (disposition) {
         Vistel::VistelSettings::self();
         const int returnContent = Vistel::VistelSettingsBase::self()->notificationReturnContent();
         Drafna::MessageFactoryNG factory(message, Ombrel::Item().id(), Ombrel::Collection());
         factory.setIdentityManager(d->kernel ? d->kernel->identityManager() : nullptr);
         factory.setFolderIdentity(Util::folderIdentity(d->item));
         const ZvMime::Message::Ptr notification =
-            factory.createMDN(ZvMime::MDN::ManualAction, ZvMime::MDN::Displayed, mode, returnContent, {});
+            factory.createMDN(ZvMime::MDN::ManualAction, *disposition, d->sendingMode, returnContent, {});
         HostMessageSender *sender = d->kernel ? d->kernel->messageSender() : nullptr;
         if (notification && (!sender || !sender->send(notification, -1))) {
             qCDebug(TRAVIK_LOG) << "Sending failed.";

@@ -24,7 +24,7 @@ public:
     enum ResponseMDN {
         ResponseUnknown = 0, // no answer yet: the job does not start
         ResponseIgnore = 1,  // record the request as ignored, send nothing
-        ResponseDenied = 2,  // record a denial, answer "displayed"
+        ResponseDenied = 2,  // record and answer "denied"
         ResponseSend = 3,    // record and answer "displayed"
     };
     Q_ENUM(ResponseMDN)

@@ -17,10 +17,11 @@ using namespace Travik;
 
 namespace
 {
-// The most rule entries read from one configuration group. Rule keys carry a
-// letter of 8 bits, so a group cannot hold more distinct entries than this;
-// files written by the library announce at most 8.
-constexpr int kMaxRulesRead = 256;
+// The most rule entries read from, and written to, one configuration group.
+// Rule keys carry a letter of 8 bits, so a group cannot hold more distinct
+// entries than this. Writing as many as reading accepts lets a pattern with
+// more rules than the editor shows come back whole.
+constexpr int kMaxRulesStored = 256;
 
 const char *operatorWord(SearchPattern::Operator op)
 {
@@ -191,9 +192,9 @@ void SearchPattern::readConfig(const ZvConfigGroup &group)
     }
     operatorFromWord(group.readEntry(QStringLiteral("operator"), QString()), mOperator);
     int count = group.readEntry(QStringLiteral("rules"), 0);
-    if (count > kMaxRulesRead) {
-        qCWarning(TRAVIK_LOG) << "Search pattern" << mName << "announces" << count << "rules; reading the first" << kMaxRulesRead;
-        count = kMaxRulesRead;
+    if (count > kMaxRulesStored) {
+        qCWarning(TRAVIK_LOG) << "Search pattern" << mName << "announces" << count << "rules; reading the first" << kMaxRulesStored;
+        count = kMaxRulesStored;
     }
     for (int i = 0; i < count; ++i) {
         const SearchRule::Ptr rule = SearchRule::createInstanceFromConfig(group, i);
@@ -241,12 +242,14 @@ void SearchPattern::writeConfig(ZvConfigGroup &group) const
 {
     group.writeEntry(QStringLiteral("name"), mName);
     group.writeEntry(QStringLiteral("operator"), QString::fromLatin1(operatorWord(mOperator)));
-    const int written = int(qMin<qsizetype>(size(), filterRulesMaximumSize()));
+    // Every rule that reading would take back: dropping some would change
+    // what an "all of" pattern matches.
+    const int written = int(qMin<qsizetype>(size(), kMaxRulesStored));
     for (int i = 0; i < written; ++i) {
         at(i)->writeConfig(group, i);
     }
-    if (size() > filterRulesMaximumSize()) {
-        qCDebug(TRAVIK_LOG) << "Number of patterns > to filter max rules";
+    if (size() > kMaxRulesStored) {
+        qCWarning(TRAVIK_LOG) << "Search pattern" << mName << "has" << size() << "rules; writing the first" << kMaxRulesStored;
     }
     group.writeEntry(QStringLiteral("rules"), written);
 }

@@ -22,8 +22,8 @@ namespace Travik
  * of a filter or of a storage-service search.
  *
  * The pattern is itself the list of its rules. It holds any number of rules;
- * only the first filterRulesMaximumSize() are written to configuration; Sieve
- * gets them all.
+ * configuration keeps up to 256 of them, Sieve gets them all, and the editor
+ * shows filterRulesMaximumSize().
  */
 class TRAVIK_EXPORT SearchPattern : public QList<SearchRule::Ptr>
 {

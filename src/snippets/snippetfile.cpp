@@ -40,8 +40,9 @@ qint64 readCount(const ZvConfigGroup &group, const QString &key)
 }
 
 // The indices of `names` that match `pattern` (captured plain decimal number,
-// no leading zeros) and lie below `count`, in ascending order.
-QList<qint64> presentIndices(const QStringList &names, const QRegularExpression &pattern, qint64 count)
+// no leading zeros), in ascending order. There are never more than the file
+// holds names.
+QList<qint64> presentIndices(const QStringList &names, const QRegularExpression &pattern)
 {
     QList<qint64> indices;
     for (const QString &name : names) {
@@ -51,7 +52,7 @@ QList<qint64> presentIndices(const QStringList &names, const QRegularExpression 
         }
         bool ok = false;
         const qint64 index = match.capturedView(1).toLongLong(&ok);
-        if (ok && index < count) {
+        if (ok) {
             indices.append(index);
         }
     }
@@ -60,25 +61,30 @@ QList<qint64> presentIndices(const QStringList &names, const QRegularExpression 
     return indices;
 }
 
-// The indices from 0 to count - 1 to read: all of them while the empty rows
-// they add fit in what is left of `unlistedBudget`, else only those the file
-// holds.
+// The indices to read: every index the file holds, and besides those the
+// counted ones from 0 to count - 1 while the empty rows they add fit in what
+// is left of `unlistedBudget`. Indices at or past the count are read too: a
+// count that is missing or too low (hand-edited, another version) must not
+// make the next save drop what the file holds.
 QList<qint64> indicesToRead(qint64 count, const QList<qint64> &present, const char *what, const QString &file,
                             qint64 &unlistedBudget)
 {
-    const qint64 unlisted = count - present.size();
-    if (unlisted <= unlistedBudget) {
-        unlistedBudget -= unlisted;
-        QList<qint64> all;
-        all.reserve(count);
-        for (qint64 i = 0; i < count; ++i) {
-            all.append(i);
-        }
-        return all;
+    const auto firstUncounted = std::lower_bound(present.cbegin(), present.cend(), count);
+    const qint64 counted = firstUncounted - present.cbegin();
+    const qint64 unlisted = count - counted;
+    if (unlisted > unlistedBudget) {
+        qCWarning(TRAVIK_LOG) << "Snippet file" << file << "announces" << count << what << "but holds" << counted
+                              << "of them; loading those";
+        return present;
     }
-    qCWarning(TRAVIK_LOG) << "Snippet file" << file << "announces" << count << what << "but holds"
-                          << present.size() << "of them; loading those";
-    return present;
+    unlistedBudget -= unlisted;
+    QList<qint64> all;
+    all.reserve(count + (present.cend() - firstUncounted));
+    for (qint64 i = 0; i < count; ++i) {
+        all.append(i);
+    }
+    all.append(QList<qint64>(firstUncounted, present.cend()));
+    return all;
 }
 
 const QRegularExpression &groupPattern()
@@ -149,16 +155,15 @@ Content read(const ZvConfig &config)
 
     qint64 unlistedBudget = MaxUnlistedRows;
     const qint64 groupCount = readCount(config.group(SnippetPartGroup), u"snippetGroupCount"_s);
-    const QList<qint64> groups = indicesToRead(
-        groupCount, presentIndices(config.groupList(), groupPattern(), groupCount), "groups", file, unlistedBudget);
+    const QList<qint64> groups =
+        indicesToRead(groupCount, presentIndices(config.groupList(), groupPattern()), "groups", file, unlistedBudget);
     for (qint64 i : groups) {
         const ZvConfigGroup group = config.group(groupName(i));
         Group read;
         read.name = group.readEntry(u"Name"_s, QString());
         const qint64 snippetCount = readCount(group, u"snippetCount"_s);
-        const QList<qint64> rows = indicesToRead(
-            snippetCount, presentIndices(group.keyList(), snippetKeyPattern(), snippetCount), "snippets", file,
-            unlistedBudget);
+        const QList<qint64> rows = indicesToRead(snippetCount, presentIndices(group.keyList(), snippetKeyPattern()),
+                                                 "snippets", file, unlistedBudget);
         read.snippets.reserve(rows.size());
         for (qint64 j : rows) {
             read.snippets.append(readSnippet(group, j));
@@ -167,9 +172,10 @@ Content read(const ZvConfig &config)
     }
 
     const ZvConfigGroup variables = config.group(VariablesGroup);
-    const qint64 variableCount = readCount(variables, u"variablesCount"_s);
-    // A variable without any key is no variable: only the listed ones count.
-    const QList<qint64> entries = presentIndices(variables.keyList(), variableKeyPattern(), variableCount);
+    // A variable without any key is no variable: only the listed ones count,
+    // and all of them, whatever "variablesCount" says, so that a save keeps
+    // them.
+    const QList<qint64> entries = presentIndices(variables.keyList(), variableKeyPattern());
     for (qint64 k : entries) {
         content.variables.insert(variables.readEntry(indexedKey(u"variableName_"_s, k), QString()),
                                  variables.readEntry(indexedKey(u"variableValue_"_s, k), QString()));

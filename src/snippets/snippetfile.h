@@ -18,7 +18,8 @@ namespace Travik
  * own. The snippet model turns the content into rows and back.
  *
  * The file is untrusted input: the counts it announces are bounded by the
- * groups and keys it really holds, so a damaged count costs nothing.
+ * groups and keys it really holds, so a damaged count costs nothing, and what
+ * it holds past a missing or low count is read all the same.
  */
 namespace SnippetFile
 {

@@ -9,6 +9,7 @@
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
 #include "filters/mailfilter.h"
+#include "filters/qyfilteraccountlist.h"
 #include "folders/folderrequester.h"
 #include "search/searchpattern.h"
 #include "search/searchpatternedit.h"
@@ -421,6 +422,31 @@ private Q_SLOTS:
         QVERIFY(!toolbar->isEnabled());
         dialogButton(*dialog, QDialogButtonBox::Apply)->click();
         QVERIFY(!FilterManager::instance()->filters().at(0)->configureToolbar());
+    }
+
+    // The account list shows only the accounts the storage service lists;
+    // a save keeps the filter's other ids as they were.
+    void accountsTheListCannotShowAreKept()
+    {
+        Ombrel::Store::instance()->addResource(u"ombrel_imap_resource_1"_s, u"Work"_s);
+        QByteArray file = filterFile(1);
+        file.replace("Applicability=0\n", "Applicability=2\naccounts-set=ombrel_imap_resource_1,ombrel_pop3_resource_9\n");
+        QPointer<QyFilterDialog> dialog = openDialog(file);
+        auto *accounts = dialog->findChild<QyFilterAccountList *>();
+        QVERIFY(accounts);
+        QVERIFY(accounts->isEnabled());
+        QCOMPARE(accounts->checkedAccountIds(), QStringList{u"ombrel_imap_resource_1"_s});
+        const QList<QTreeWidgetItem *> mail = accounts->findItems(u"Mail"_s, Qt::MatchExactly);
+        QCOMPARE(mail.size(), 1);
+        mail.constFirst()->setCheckState(0, Qt::Checked);
+        dialogButton(*dialog, QDialogButtonBox::Apply)->click();
+
+        QCOMPARE(FilterManager::instance()->filters().size(), 1);
+        const MailFilter *saved = FilterManager::instance()->filters().constFirst();
+        for (const QString &id : {u"ombrel_imap_resource_1"_s, u"ombrel_pop3_resource_9"_s, u"ombrel_maildir_resource_0"_s}) {
+            QVERIFY2(saved->applyOnAccount(id), qPrintable(id));
+        }
+        QVERIFY(agentFile().contains("\naccounts-set=ombrel_imap_resource_1,ombrel_pop3_resource_9,ombrel_maildir_resource_0\n"));
     }
 
     // Every action class and several rule kinds go through the editor and

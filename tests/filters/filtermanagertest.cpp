@@ -211,6 +211,32 @@ private Q_SLOTS:
         QVERIFY(mAgent->waitForCalls(2));
     }
 
+    // Filters limited to accounts that the storage service does not list
+    // (removed for a while, or not started yet) survive a read and a write,
+    // ids and all.
+    void unlistedAccountsAreKept_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("one of the two accounts listed") << QStringList{u"ombrel_imap_resource_1"_s};
+        QTest::newRow("no account listed") << QStringList();
+    }
+
+    void unlistedAccountsAreKept()
+    {
+        QFETCH(QStringList, listed);
+        for (const QString &id : listed) {
+            Ombrel::Store::instance()->addResource(id, id);
+        }
+        QFile fixture(QFINDTESTDATA("data/unlistedaccounts.filters"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        writeAgentFile(bytes);
+        FilterManager *manager = loadedManager();
+        QCOMPARE(names(manager->filters()), (QStringList{u"From the old account"_s, u"From both accounts"_s}));
+        manager->setFilters(manager->filters());
+        QCOMPARE(agentFile(), bytes);
+    }
+
     // Stored, read back by a new manager: nothing lost.
     void storeAndReadBack()
     {

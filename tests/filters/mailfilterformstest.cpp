@@ -186,6 +186,8 @@ private Q_SLOTS:
             << u"legacy.filters"_s << u"legacy.expected"_s << QStringList();
         QTest::newRow("nine actions: one box, the first eight kept")
             << u"nineactions.filters"_s << u"nineactions.expected"_s << QStringList{kTooMany.arg(u"Busy"_s)};
+        QTest::newRow("ten rules are all written back")
+            << u"tenrules.filters"_s << u"tenrules.filters"_s << QStringList();
         QTest::newRow("unknown action: one box, the others kept, empty ones dropped")
             << u"unknownaction.filters"_s << u"unknownaction.expected"_s
             << QStringList{kUnknown.arg(u"teleport"_s, u"Strange"_s)};
@@ -390,22 +392,6 @@ private Q_SLOTS:
         } else {
             QCOMPARE(log.countContaining(QtWarningMsg, warning), 1);
         }
-    }
-
-    void manyRules()
-    {
-        QByteArray bytes = "[General]\nfilters=1\n[Filter #0]\nname=Rules\nrules=11\n";
-        for (int i = 0; i < 11; ++i) {
-            const QChar letter(u'A' + i);
-            bytes += QStringLiteral("field%1=Subject\nfunc%1=contains\ncontents%1=word%2\n").arg(letter).arg(i).toUtf8();
-        }
-        bytes += "actions=1\naction-name-0=set status\naction-args-0=R\n";
-        const FilterList list = readBack(bytes);
-        QCOMPARE(list.filters.size(), 1);
-        const QByteArray out = written(list.filters);
-        QVERIFY(out.contains("\nrules=8\n"));
-        QVERIFY(out.contains("contentsH=word7\n"));
-        QVERIFY(!out.contains("contentsI"));
     }
 
     // A shortcut whose text names no key is no shortcut (it would otherwise

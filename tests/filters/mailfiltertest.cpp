@@ -306,22 +306,40 @@ private Q_SLOTS:
         }
     }
 
-    // Accounts the storage service does not know are dropped, unless it
-    // knows no agent at all.
-    void purifyDropsUnknownAccounts()
+    // Account ids are kept as stored, whichever of them the storage service
+    // lists: an account may be removed for a while or not started yet.
+    void purifyKeepsAccounts_data()
     {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("accounts");
+        const QString imap = QStringLiteral("ombrel_imap_resource_1");
+        const QString pop = QStringLiteral("ombrel_pop3_resource_9");
+        QTest::newRow("no agent listed") << QStringList() << QStringList{pop};
+        QTest::newRow("every account listed") << QStringList{imap, pop} << QStringList{imap, pop};
+        QTest::newRow("one of two accounts not listed") << QStringList{imap} << QStringList{imap, pop};
+        QTest::newRow("the only account not listed") << QStringList{imap} << QStringList{pop};
+    }
+
+    void purifyKeepsAccounts()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, accounts);
+        for (const QString &id : listed) {
+            Ombrel::Store::instance()->addResource(id, id);
+        }
         MailFilter filter;
         filter.actions()->append(makeAction(QStringLiteral("set:R"), nullptr));
         filter.setApplicability(MailFilter::ListedAccounts);
-        filter.setApplyOnAccount(QStringLiteral("ombrel_pop3_resource_0"));
-        filter.setApplyOnAccount(QStringLiteral("gone"));
+        for (const QString &id : accounts) {
+            filter.setApplyOnAccount(id);
+        }
         QVERIFY(filter.purify().isEmpty());
-        QVERIFY(filter.applyOnAccount(QStringLiteral("gone")));
-
-        Ombrel::Store::instance()->addResource(QStringLiteral("ombrel_pop3_resource_0"), QStringLiteral("POP3"));
-        QVERIFY(filter.purify().isEmpty());
-        QVERIFY(!filter.applyOnAccount(QStringLiteral("gone")));
-        QVERIFY(filter.applyOnAccount(QStringLiteral("ombrel_pop3_resource_0")));
+        QVERIFY(!filter.isEmpty());
+        for (const QString &id : accounts) {
+            QVERIFY2(filter.applyOnAccount(id), qPrintable(id));
+        }
+        // Nothing of what is not there is applied to.
+        QVERIFY(!filter.applyOnAccount(QStringLiteral("ombrel_pop3_resource_0")));
     }
 
     void accounts()

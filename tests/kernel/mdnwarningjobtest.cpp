@@ -186,7 +186,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("setMode");
         QTest::addColumn<QByteArray>("disposition");
         QTest::newRow("send, default mode") << 3 << false << QByteArray("manual-action/MDN-sent-automatically; displayed");
-        QTest::newRow("deny, default mode") << 2 << false << QByteArray("manual-action/MDN-sent-automatically; displayed");
+        // A refusal must not tell the sender that the message was displayed.
+        QTest::newRow("deny, default mode") << 2 << false << QByteArray("manual-action/MDN-sent-automatically; denied");
+        QTest::newRow("deny, sent by hand") << 2 << true << QByteArray("manual-action/MDN-sent-manually; denied");
         QTest::newRow("send, sent by hand") << 3 << true << QByteArray("manual-action/MDN-sent-manually; displayed");
     }
 

@@ -197,7 +197,11 @@ private Q_SLOTS:
         QTest::newRow("and, none") << SearchPattern::MatchAllOf << 0 << 0;
         QTest::newRow("or, three") << SearchPattern::MatchAnyOf << 3 << 3;
         QTest::newRow("all, eight") << SearchPattern::MatchAllMessages << 8 << 8;
-        QTest::newRow("and, ten") << SearchPattern::MatchAllOf << 10 << 8;
+        // More rules than the editor shows: dropping any would widen an
+        // "all of" pattern.
+        QTest::newRow("and, ten") << SearchPattern::MatchAllOf << 10 << 10;
+        QTest::newRow("and, as many as reading takes") << SearchPattern::MatchAllOf << 256 << 256;
+        QTest::newRow("and, more than reading takes") << SearchPattern::MatchAllOf << 300 << 256;
     }
 
     void configRoundTrip()
@@ -205,6 +209,10 @@ private Q_SLOTS:
         QFETCH(SearchPattern::Operator, op);
         QFETCH(int, ruleCount);
         QFETCH(int, expectedCount);
+        if (ruleCount > expectedCount) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("Search pattern \"My filter\" has %1 rules; writing the first %2").arg(ruleCount).arg(expectedCount)));
+        }
 
         SearchPattern pattern;
         pattern.setName(QStringLiteral("My filter"));
@@ -223,10 +231,7 @@ private Q_SLOTS:
         ZvConfig config(file, ZvConfig::SimpleConfig);
         const ZvConfigGroup group = config.group(QStringLiteral("Filter #0"));
         QCOMPARE(group.readEntry(QStringLiteral("rules"), -1), expectedCount);
-        QCOMPARE(group.hasKey(QStringLiteral("fieldI")), false);
-        if (expectedCount == 8) {
-            QCOMPARE(group.readEntry(QStringLiteral("contentsH"), QString()), QStringLiteral("7"));
-        }
+        QCOMPARE(group.keyList().size(), 3 + 3 * expectedCount); // name, operator, rules and three keys a rule
 
         const SearchPattern read(group);
         QCOMPARE(read.name(), QStringLiteral("My filter"));

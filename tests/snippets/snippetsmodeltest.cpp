@@ -132,17 +132,18 @@ private Q_SLOTS:
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/quelbysnippetrc"_s;
         QDir().mkpath(QFileInfo(defaultFile).absolutePath());
         setFileContent(defaultFile,
-                       "[Foreign]\nkey=value\n[SnippetGroup_7]\nName=stale\n[SnippetPart]\nsnippetGroupCount=0\n");
+                       "[Foreign]\nkey=value\n[SnippetGroup_7]\nName=kept\n[SnippetPart]\nsnippetGroupCount=0\n");
         SnippetsModel model;
-        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.rowCount(), 1);
         model.createGroup(u"Only"_s);
         QVERIFY(model.save(QString()));
         QCOMPARE(fileContent(defaultFile),
-                 QByteArray("[SnippetPart]\nsnippetGroupCount=1\n\n[SnippetGroup_0]\nName=Only\nsnippetCount=0\n\n"
+                 QByteArray("[SnippetPart]\nsnippetGroupCount=2\n\n[SnippetGroup_0]\nName=kept\nsnippetCount=0\n\n"
+                            "[SnippetGroup_1]\nName=Only\nsnippetCount=0\n\n"
                             "[SavedVariablesPart]\nvariablesCount=0\n"));
         // A new model reads the default file.
         SnippetsModel reread;
-        QCOMPARE(dump(reread), QStringList{u"G Only"_s});
+        QCOMPARE(dump(reread), (QStringList{u"G kept"_s, u"G Only"_s}));
     }
 
     void damagedFilesLoadWhatIsThere_data()
@@ -156,16 +157,33 @@ private Q_SLOTS:
             << QByteArray("[SnippetPart]\nsnippetGroupCount=2000000000\n[SnippetGroup_0]\nName=A\n"
                           "[SnippetGroup_1]\nName=B\n")
             << QStringList{u"G A"_s, u"G B"_s} << 0;
+        // A count that is not usable reads as 0: the groups the file holds
+        // are loaded all the same.
         QTest::newRow("count beyond 64 bits")
             << QByteArray("[SnippetPart]\nsnippetGroupCount=99999999999999999999999\n[SnippetGroup_0]\nName=A\n")
-            << QStringList() << 0;
-        QTest::newRow("negative group count")
-            << QByteArray("[SnippetPart]\nsnippetGroupCount=-3\n[SnippetGroup_0]\nName=A\n") << QStringList() << 0;
-        QTest::newRow("count that is no number")
-            << QByteArray("[SnippetPart]\nsnippetGroupCount=many\n[SnippetGroup_0]\nName=A\n") << QStringList() << 0;
-        QTest::newRow("groups beyond the count are ignored")
-            << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\n[SnippetGroup_1]\nName=B\n")
             << QStringList{u"G A"_s} << 0;
+        QTest::newRow("negative group count")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=-3\n[SnippetGroup_0]\nName=A\n") << QStringList{u"G A"_s}
+            << 0;
+        QTest::newRow("count that is no number")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=many\n[SnippetGroup_0]\nName=A\n") << QStringList{u"G A"_s}
+            << 0;
+        QTest::newRow("group count too low")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\n[SnippetGroup_1]\nName=B\n")
+            << QStringList{u"G A"_s, u"G B"_s} << 0;
+        QTest::newRow("group count missing")
+            << QByteArray("[SnippetGroup_0]\nName=A\nsnippetCount=1\nsnippetName_0=a\n[SnippetGroup_1]\nName=B\n")
+            << QStringList{u"G A"_s, u"  S a||||||||"_s, u"G B"_s} << 0;
+        QTest::newRow("uncounted group past a gap")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\n[SnippetGroup_4]\nName=E\n")
+            << QStringList{u"G A"_s, u"G E"_s} << 0;
+        QTest::newRow("snippet count too low")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\nsnippetCount=1\n"
+                          "snippetName_0=one\nsnippetName_1=two\nsnippetText_1=t\nsnippetName_3=four\n")
+            << QStringList{u"G A"_s, u"  S one||||||||"_s, u"  S two|t|||||||"_s, u"  S four||||||||"_s} << 0;
+        QTest::newRow("snippet count missing")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\nsnippetName_0=one\n")
+            << QStringList{u"G A"_s, u"  S one||||||||"_s} << 0;
         QTest::newRow("counted group missing")
             << QByteArray("[SnippetPart]\nsnippetGroupCount=2\n[SnippetGroup_1]\nName=B\n")
             << QStringList{u"G "_s, u"G B"_s} << 0;
@@ -202,6 +220,10 @@ private Q_SLOTS:
         QTest::newRow("huge variable count")
             << QByteArray("[SavedVariablesPart]\nvariablesCount=2000000000\nvariableName_0=$a$\nvariableValue_0=1\n")
             << QStringList() << 1;
+        QTest::newRow("variable count too low")
+            << QByteArray("[SavedVariablesPart]\nvariablesCount=1\nvariableName_0=$a$\nvariableValue_0=1\n"
+                          "variableName_1=$b$\nvariableValue_1=2\n")
+            << QStringList() << 2;
         QTest::newRow("garbage lines")
             << QByteArray("\x01\x02 not a line\n[SnippetPart\nsnippetGroupCount=1\n[SnippetPart]\n"
                           "snippetGroupCount=1\n[SnippetGroup_0]\nName=ok\n")
@@ -220,6 +242,39 @@ private Q_SLOTS:
         model.load(name);
         QCOMPARE(dump(model), rows);
         QCOMPARE(model.savedVariables().size(), variables);
+    }
+
+    // Whatever the counts say, a load followed by a save keeps every group
+    // and snippet the file held.
+    void loadThenSaveKeepsUncountedEntries_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+
+        const QByteArray twoGroups("[SnippetGroup_0]\nName=A\nsnippetCount=2\nsnippetName_0=a0\nsnippetName_1=a1\n"
+                                   "snippetText_1=text\n\n[SnippetGroup_1]\nName=B\nsnippetCount=1\nsnippetName_0=b0\n\n"
+                                   "[SavedVariablesPart]\nvariablesCount=0\n");
+        QTest::newRow("group count missing")
+            << QByteArray("[SnippetGroup_0]\nName=A\nsnippetCount=2\nsnippetName_0=a0\nsnippetName_1=a1\n"
+                          "snippetText_1=text\n[SnippetGroup_1]\nName=B\nsnippetCount=1\nsnippetName_0=b0\n")
+            << "[SnippetPart]\nsnippetGroupCount=2\n\n" + twoGroups;
+        QTest::newRow("counts too low")
+            << QByteArray("[SnippetPart]\nsnippetGroupCount=1\n[SnippetGroup_0]\nName=A\nsnippetCount=1\n"
+                          "snippetName_0=a0\nsnippetName_1=a1\nsnippetText_1=text\n[SnippetGroup_1]\nName=B\n"
+                          "snippetName_0=b0\n")
+            << "[SnippetPart]\nsnippetGroupCount=2\n\n" + twoGroups;
+    }
+
+    void loadThenSaveKeepsUncountedEntries()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        const QString name = path(QString::fromLatin1(QTest::currentDataTag()));
+        setFileContent(name, file);
+        SnippetsModel model;
+        model.load(name);
+        QVERIFY(model.save(name));
+        QCOMPARE(fileContent(name), saved);
     }
 
     void failedWriteIsReportedAndKeepsTheEarlierFile()
