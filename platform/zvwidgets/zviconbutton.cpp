@@ -43,13 +43,18 @@ bool ZvIconButton::userIconsAllowed() const
 void ZvIconButton::setIcon(const QString &name)
 {
     m_name = name;
-    QPushButton::setIcon(QIcon::fromTheme(name));
+    const QIcon themed = QIcon::fromTheme(name);
+    QPushButton::setIcon(themed);
+    // Without an icon theme that has the icon, the button shows its name
+    // rather than nothing.
+    setText(themed.isNull() ? name : QString());
     Q_EMIT iconChanged(name);
 }
 
 void ZvIconButton::setIcon(const QIcon &icon)
 {
     QPushButton::setIcon(icon);
+    setText(QString());
 }
 
 QString ZvIconButton::icon() const
@@ -61,4 +66,5 @@ void ZvIconButton::resetIcon()
 {
     m_name.clear();
     QPushButton::setIcon(QIcon());
+    setText(QString());
 }

@@ -21,6 +21,10 @@ ZvKeySequenceWidget::ZvKeySequenceWidget(QWidget *parent)
     layout->addWidget(m_edit);
     auto *clear = new QToolButton(this);
     clear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    // Without an icon theme that has the icon, the button would be blank.
+    if (clear->icon().isNull()) {
+        clear->setText(zvTrc("@action:button", "Clear"));
+    }
     clear->setToolTip(zvTrc("@info:tooltip", "Clear the shortcut"));
     layout->addWidget(clear);
     setFocusProxy(m_edit);

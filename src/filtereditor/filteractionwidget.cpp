@@ -5,13 +5,13 @@
 #include "filters/filtermanager.h"
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +51,8 @@ void FilterActionWidget::Private::setFilterAction(QWidget *newEditor)
     }
     editor = newEditor;
     gridLayout->addWidget(newEditor, 1, 2);
+    // A new editor comes last in the window's tab chain.
+    chainTabOrder({comboBox, editor, addButton, removeButton});
 }
 
 void FilterActionWidget::Private::slotFilterTypeChanged(int index)
@@ -74,17 +76,10 @@ FilterActionWidget::FilterActionWidget(QWidget *parent)
     d->comboBox->setMinimumWidth(50);
     d->comboBox->setEditable(false);
     d->addButton = new QPushButton(inner);
-    d->addButton->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
-    // Without an icon theme that has the icons, the buttons would be blank.
-    if (d->addButton->icon().isNull()) {
-        d->addButton->setText(QStringLiteral("+"));
-    }
+    setThemeIcon(d->addButton, QStringLiteral("list-add"), QStringLiteral("+"), zvTrc("@info:tooltip", "Add an action after this one"));
     d->addButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     d->removeButton = new QPushButton(inner);
-    d->removeButton->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
-    if (d->removeButton->icon().isNull()) {
-        d->removeButton->setText(QStringLiteral("-"));
-    }
+    setThemeIcon(d->removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this action"));
     d->removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     for (const FilterActionDesc *desc : FilterManager::filterActionDict()->list()) {
@@ -177,6 +172,10 @@ FilterActionWidgetLister::FilterActionWidgetLister(QWidget *parent)
     : ZvPIM::ZvWidgetLister(false, 1, MailFilter::filterActionsMaximumSize(), parent)
     , d(new Private)
 {
+    // A row added below another one comes last in the window's tab chain.
+    connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, [this] {
+        chainTabOrder(widgets());
+    });
 }
 
 FilterActionWidgetLister::~FilterActionWidgetLister() = default;

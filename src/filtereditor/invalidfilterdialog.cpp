@@ -1,6 +1,7 @@
 #include "filtereditor/invalidfilterdialog.h"
 
 #include "kernel/dialogsize_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 
@@ -140,6 +141,8 @@ QList<QWidget *> InvalidFilterListItemDelegate::createItemWidgets(const QModelIn
 {
     Q_UNUSED(index)
     auto *label = new QLabel;
+    // Filter names are the user's or an imported file's text, never markup.
+    label->setTextFormat(Qt::PlainText);
     auto *button = new QToolButton;
     connect(button, &QToolButton::clicked, this, &InvalidFilterListItemDelegate::slotShowDetails);
     return {label, button};
@@ -153,15 +156,22 @@ void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &wi
     if (!label || !button) {
         return;
     }
-    label->setText(index.data(Qt::DisplayRole).toString());
     const QString information = index.data(InvalidFilterListModel::InformationRole).toString();
     button->setEnabled(!information.isEmpty());
-    button->setIcon(QIcon::fromTheme(QStringLiteral("help-hint")));
+    // Common themes lack "help-hint"; one without either icon gets a text.
+    const QString iconName = QIcon::hasThemeIcon(QStringLiteral("help-hint")) ? QStringLiteral("help-hint") : QStringLiteral("dialog-information");
+    setThemeIcon(button, iconName, QStringLiteral("?"), zvTrc("@info:tooltip", "Why this filter is invalid"));
     button->resize(button->sizeHint());
 
     const int itemHeight = sizeHint(option, index).height();
     button->move(option.rect.right() - option.rect.left() - button->width(), (itemHeight - button->height()) / 2);
-    label->resize(option.rect.width() - button->sizeHint().width(), label->sizeHint().height());
+    // A long name is elided before the button, the whole name in the tooltip.
+    const QString name = index.data(Qt::DisplayRole).toString();
+    const int labelWidth = qMax(0, button->x());
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, labelWidth);
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
+    label->resize(labelWidth, label->sizeHint().height());
     label->move(0, (itemHeight - label->height()) / 2);
 }
 

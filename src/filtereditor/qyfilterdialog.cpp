@@ -11,6 +11,7 @@
 #include "filters/qyfilteraccountlist.h"
 #include "folders/folderrequester.h"
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 #include "search/searchpatternedit.h"
 #include "search/searchrule.h"
 
@@ -23,6 +24,7 @@
 #include "zvwidgets/zviconbutton.h"
 #include "zvwidgets/zvinputdialog.h"
 #include "zvwidgets/zvkeysequencewidget.h"
+#include "zvwidgets/zvlistwidgetsearchline.h"
 #include "zvwidgets/zvmessagebox.h"
 
 #include <QButtonGroup>
@@ -37,6 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -86,6 +89,8 @@ public:
     QPushButton *mConvertButton = nullptr;
     // Set once the working copies were made from the manager's list.
     bool mLoaded = false;
+    // Without a stored size the dialog takes the size of its loaded content.
+    bool mSizeStored = false;
     // Filters the host asked for before the list was loaded.
     QList<QPair<QByteArray, QString>> mPendingFilters;
 };
@@ -285,11 +290,33 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     connect(d->mActionLister, &FilterActionWidgetLister::filterModified, this, &QyFilterDialog::slotDialogUpdated);
     connect(d->mActionLister, &FilterActionWidgetLister::clearWidgets, this, &QyFilterDialog::slotDialogUpdated);
 
+    // Tab follows the screen: the filter list and its buttons, the rule rows,
+    // the action rows, the tab bar and the Advanced page, the run-now row,
+    // the dialog's buttons. Rows added later are put in place by their lister.
+    const QList<QWidget *> tabSegments = {d->mFilterList->findChild<ZvListWidgetSearchLine *>(),
+                                          d->mFilterList->listWidget(),
+                                          d->mFilterList,
+                                          d->mPatternEdit,
+                                          d->mActionLister,
+                                          tabWidget->tabBar(),
+                                          page2,
+                                          d->mFolderRequester,
+                                          d->mRunNow,
+                                          buttonBox};
+    chainTabOrder(tabSegments);
+    // The first row a lister makes comes last in the chain.
+    const auto rechain = [tabSegments] {
+        chainTabOrder(tabSegments);
+    };
+    connect(d->mActionLister, &ZvPIM::ZvWidgetLister::widgetAdded, this, rechain);
+    if (auto *ruleLister = d->mPatternEdit->findChild<ZvPIM::ZvWidgetLister *>()) {
+        connect(ruleLister, &ZvPIM::ZvWidgetLister::widgetAdded, this, rechain);
+    }
+
     const ZvConfigGroup myGroup(ZvSharedConfig::openStateConfig(), QLatin1String(geometryGroup));
     const QSize size = myGroup.readEntry(QLatin1String(sizeKey), QSize(-1, -1));
-    if (size == QSize(-1, -1)) {
-        adjustSize();
-    } else {
+    d->mSizeStored = size != QSize(-1, -1);
+    if (d->mSizeStored) {
         resize(size);
     }
 
@@ -333,6 +360,13 @@ void QyFilterDialog::loadFilters(bool createDummyFilter)
     const QList<QPair<QByteArray, QString>> pending = std::exchange(d->mPendingFilters, {});
     for (const auto &filter : pending) {
         createFilter(filter.first, filter.second);
+    }
+    if (!d->mSizeStored) {
+        // The loaded filter decides the width that its rows need. Unlike
+        // adjustSize(), which keeps a window to two thirds of the screen,
+        // the content may take all of it.
+        const QSize available = screen()->availableGeometry().size();
+        resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(available));
     }
 }
 

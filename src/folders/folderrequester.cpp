@@ -4,6 +4,7 @@
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
 #include "kernel/util.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "ombrel/collectionjobs.h"
 #include "zvi18n/zvlocalizedstring.h"
@@ -11,7 +12,6 @@
 #include "zvwidgets/zvlineediteventhandler.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -50,12 +50,16 @@ FolderRequester::FolderRequester(QWidget *parent)
     layout->addWidget(d->edit);
 
     auto *button = new QToolButton(this);
-    button->setIcon(QIcon::fromTheme(QStringLiteral("folder")));
+    setThemeIcon(button, QStringLiteral("folder"), QStringLiteral("…"), zvTrc("@info:tooltip", "Select Folder"));
+    // Tab stops once, at the line edit: Space there opens the dialog as the
+    // button does, so the button needs no stop of its own.
+    button->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(button);
     connect(button, &QToolButton::clicked, this, &FolderRequester::slotOpenDialog);
 
     setSizePolicy(QSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed));
     setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(d->edit);
 }
 
 FolderRequester::~FolderRequester() = default;

@@ -1,4 +1,5 @@
 #include "kernel/redirectdialog.h"
+#include "kernel/widgetaccess_p.h"
 #include "kernel/redirectwidget_p.h"
 
 #include "kernel/ikernel.h"
@@ -56,8 +57,7 @@ RedirectWidget::RedirectWidget(QWidget *parent)
 
     auto *button = new QPushButton(this);
     button->setObjectName(u"addressSelectionButton"_s);
-    button->setIcon(QIcon::fromTheme(u"help-contents"_s));
-    button->setToolTip(zvTrc("@info:tooltip", "Use the Address-Selection Dialog"));
+    setThemeIcon(button, u"help-contents"_s, u"…"_s, zvTrc("@info:tooltip", "Use the Address-Selection Dialog"));
     button->setWhatsThis(zvTr("This button opens a separate dialog where you can select recipients out of all available addresses."));
     layout->addWidget(button);
     connect(button, &QPushButton::clicked, this, &RedirectWidget::slotAddressSelection);

@@ -107,6 +107,10 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
     d->iconButton->setIconSize(16);
     d->iconButton->setIconType(ZvIconButton::NoGroup, ZvIconButton::Action, false);
     d->iconButton->setIcon(QIcon::fromTheme(u"mail-tagged"_s));
+    // Without an icon theme that has the icon, the button would be blank.
+    if (d->iconButton->QPushButton::icon().isNull()) {
+        d->iconButton->setText(zvTrc("@action:button", "Choose…"));
+    }
     iconLabel->setBuddy(d->iconButton);
     grid->addWidget(d->iconButton, 4, 1);
     connect(d->iconButton, &ZvIconButton::iconChanged, this, &TagWidget::iconNameChanged);

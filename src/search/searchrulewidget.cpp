@@ -1,6 +1,7 @@
 #include "search/searchrulewidget.h"
 
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 #include "search/rulewidgethandlerregistry.h"
 
 #include "zvi18n/zvlocalizedstring.h"
@@ -8,10 +9,11 @@
 #include "zvwidgets/zvlineediteventhandler.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace Travik;
 
@@ -145,6 +147,20 @@ void SearchRuleWidget::Private::setFieldEntries()
     // Typed text must never become a new entry.
     ruleField->setMaxCount(int(fieldList.count()));
     ruleField->adjustSize();
+    // Every entry is shown whole: the longest one, the line edit's margins
+    // of two pixels a side and its clear button (a small icon's width, six
+    // pixels and a quarter icon of margin) in the combo's frame.
+    int widest = 0;
+    for (const QString &text : std::as_const(fieldList)) {
+        widest = qMax(widest, ruleField->fontMetrics().horizontalAdvance(text));
+    }
+    const QStyle *style = ruleField->style();
+    const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, ruleField->lineEdit());
+    QStyleOptionComboBox option;
+    option.initFrom(ruleField);
+    option.editable = true;
+    const QSize text(widest + 4 + icon + 6 + icon / 4, ruleField->fontMetrics().height());
+    ruleField->setMinimumWidth(style->sizeFromContents(QStyle::CT_ComboBox, &option, text, ruleField).width());
 }
 
 void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeType searchMode)
@@ -154,7 +170,7 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     layout->setContentsMargins(0, 0, 0, 0);
 
     ruleField = new ZvComboBox(true, q);
-    ruleField->setMinimumWidth(50);
+    ruleField->setSizePolicy(QSizePolicy::Minimum, ruleField->sizePolicy().verticalPolicy());
     ruleField->setObjectName(QStringLiteral("mRuleField"));
     QLineEdit *edit = ruleField->lineEdit();
     ZvLineEditEventHandler::catchReturnKey(edit);
@@ -167,24 +183,30 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     layout->addWidget(ruleField);
 
     functionStack = new QStackedWidget(q);
-    functionStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The field and the function are read whole; a narrow row takes its
+    // width from the value.
+    functionStack->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addWidget(functionStack);
 
     valueStack = new QStackedWidget(q);
     layout->addWidget(valueStack, 10);
 
+    // The mode travels with this row's calls only: rows of a filter editor
+    // and of a storage-service search do not change each other's functions.
+    // The handlers' widgets are made before the buttons, so that Tab goes
+    // through the row as it is laid out.
+    RuleWidgetHandlerRegistry::instance()->createWidgets(functionStack, valueStack, q, serviceSearch());
+
     addButton = new QPushButton(q);
-    addButton->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    setThemeIcon(addButton, QStringLiteral("list-add"), QStringLiteral("+"), zvTrc("@info:tooltip", "Add a rule after this one"));
     addButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(addButton);
     removeButton = new QPushButton(q);
-    removeButton->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
+    setThemeIcon(removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this rule"));
     removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(removeButton);
-
-    // The mode travels with this row's calls only: rows of a filter editor
-    // and of a storage-service search do not change each other's functions.
-    RuleWidgetHandlerRegistry::instance()->createWidgets(functionStack, valueStack, q, serviceSearch());
+    // Every handler's function page comes before the value pages.
+    chainTabOrder({ruleField, functionStack, valueStack, addButton, removeButton});
 
     q->setFocusProxy(ruleField);
 

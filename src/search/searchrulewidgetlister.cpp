@@ -1,6 +1,7 @@
 #include "search/searchrulewidgetlister.h"
 
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 #include "search/searchpattern.h"
 #include "search/searchrulewidget.h"
 
@@ -25,6 +26,10 @@ SearchRuleWidgetLister::SearchRuleWidgetLister(QWidget *parent, SearchPatternEdi
 {
     d->options = options;
     d->mode = mode;
+    // A row added below another one comes last in the window's tab chain.
+    connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, [this] {
+        chainTabOrder(widgets());
+    });
 }
 
 SearchRuleWidgetLister::~SearchRuleWidgetLister() = default;

@@ -2,6 +2,7 @@
 
 #include "filtereditor/invalidfilterdialog.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include "zvconfig/zvconfig.h"
 #include "zvconfig/zvconfiggroup.h"
@@ -117,6 +118,47 @@ private Q_SLOTS:
 
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog.grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/invalidfilterdialog.png")));
+        TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
+    }
+
+    // A name too long for its row is elided before the help button and
+    // shown whole in the tooltip; a short one is shown as it is.
+    void longNamesAreElided_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short name") << u"short"_s << false;
+        QTest::newRow("long name") << u"A filter whose name runs on far beyond the width of the list in its dialog"_s << true;
+        QTest::newRow("long name looking like markup") << u"<b>A filter whose name runs on far beyond the width of the list</b>"_s << true;
+    }
+    void longNamesAreElided()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, elided);
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters({InvalidFilterInfo(name, u"No action defined."_s)});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(helpButton(dialog, 0) && helpButton(dialog, 0)->isVisible());
+        QLabel *label = nameLabel(dialog, 0);
+        QCOMPARE(label->text() != name, elided);
+        QCOMPARE(label->toolTip(), elided ? name : QString());
+        QVERIFY(label->geometry().right() < helpButton(dialog, 0)->geometry().left());
+        TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
+    }
+
+    // Without an icon theme (as offscreen), or with one that lacks the
+    // icon, the help button shows a text instead.
+    void helpButtonIsNeverBlank()
+    {
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters(threeFilters());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(helpButton(dialog, 0));
+        const QToolButton *button = helpButton(dialog, 0);
+        QVERIFY(!button->text().isEmpty() || !button->icon().isNull());
+        QVERIFY(!button->toolTip().isEmpty());
     }
 
     void resultOfTheButtons_data()

@@ -14,7 +14,11 @@
 #include "search/searchpattern.h"
 #include "search/searchpatternedit.h"
 #include "search/searchrule.h"
+#include "search/searchrulewidget.h"
+#include "search/searchrulewidgetlister.h"
 #include "support/messageboxrecorder.h"
+#include "support/tabchain.h"
+#include "support/textfit.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 #include "filtereditortestutil.h"
@@ -28,6 +32,7 @@
 #include "zvconfig/zvconfig.h"
 #include "zvconfig/zvconfiggroup.h"
 #include "zvwidgets/zvinputdialog.h"
+#include "zvwidgets/zvlistwidgetsearchline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +44,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -83,6 +89,68 @@ QListWidget *filterList(QDialog &dialog)
     return dialog.findChild<QyFilterListBox *>()->listWidget();
 }
 
+
+// The index of the row of type Row that holds the widget among its lister's
+// rows, or -1.
+template<typename Row, typename Lister>
+int rowIndex(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *row = qobject_cast<Row *>(w)) {
+            auto *lister = qobject_cast<Lister *>(row->parentWidget());
+            return lister ? int(lister->widgets().indexOf(row)) : -1;
+        }
+    }
+    return -1;
+}
+
+// The dialog's tab stops by the part of the screen they belong to.
+QString tabRegions(QDialog &dialog)
+{
+    auto *tabs = dialog.findChild<QTabWidget *>();
+    return TravikTest::tabRegions(&dialog, [&](QWidget *stop) -> QString {
+        const auto within = [stop](const QWidget *part) {
+            return part && (part == stop || part->isAncestorOf(stop));
+        };
+        if (within(dialog.findChild<ZvListWidgetSearchLine *>())) {
+            return u"search"_s;
+        }
+        if (within(filterList(dialog))) {
+            return u"list"_s;
+        }
+        if (within(dialog.findChild<QyFilterListBox *>())) {
+            return u"listbuttons"_s;
+        }
+        if (const int rule = rowIndex<SearchRuleWidget, SearchRuleWidgetLister>(stop); rule >= 0) {
+            return u"rule"_s + QString::number(rule);
+        }
+        if (within(dialog.findChild<SearchPatternEdit *>())) {
+            return u"match"_s;
+        }
+        if (const int action = rowIndex<FilterActionWidget, FilterActionWidgetLister>(stop); action >= 0) {
+            return u"action"_s + QString::number(action);
+        }
+        if (within(tabs->tabBar())) {
+            return u"tabs"_s;
+        }
+        if (within(tabs->widget(1))) {
+            return u"advanced"_s;
+        }
+        if (within(dialog.findChild<FolderRequester *>()) || stop == runNowButton(dialog)) {
+            return u"run"_s;
+        }
+        if (within(dialog.findChild<QDialogButtonBox *>())) {
+            return u"buttons"_s;
+        }
+        return u"other:"_s + QString::fromLatin1(stop->metaObject()->className());
+    });
+}
+
+// The add button of a rule or action row.
+QPushButton *addButtonOf(QWidget *row)
+{
+    return row->findChildren<QPushButton *>().value(0);
+}
 
 QStringList members(const QList<RecordedDBusCall> &calls)
 {
@@ -607,15 +675,71 @@ private Q_SLOTS:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // Tab follows the screen from the filter list down to the dialog's
+    // buttons, also through rows added or changed after loading.
+    void tabOrderFollowsTheScreen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        const QString head = u"search list listbuttons match "_s;
+        const QString tail = u" tabs advanced run buttons"_s;
+        QTest::newRow("loaded") << QString() << head + u"rule0 action0"_s + tail;
+        QTest::newRow("rule row added") << u"add rule"_s << head + u"rule0 rule1 action0"_s + tail;
+        QTest::newRow("rule rows added twice") << u"add rule,add rule"_s << head + u"rule0 rule1 rule2 action0"_s + tail;
+        QTest::newRow("action row added") << u"add action"_s << head + u"rule0 action0 action1"_s + tail;
+        QTest::newRow("action row added, then its action chosen") << u"add action,choose action"_s << head + u"rule0 action0 action1"_s + tail;
+    }
+    void tabOrderFollowsTheScreen()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(1));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const auto firstRow = [&](auto *lister) {
+            return lister->widgets().constFirst();
+        };
+        for (const QString &step : change.split(u',', Qt::SkipEmptyParts)) {
+            auto *rules = dialog->findChild<SearchRuleWidgetLister *>();
+            auto *actions = dialog->findChild<FilterActionWidgetLister *>();
+            if (step == u"add rule") {
+                addButtonOf(firstRow(rules))->click();
+            } else if (step == u"add action") {
+                addButtonOf(firstRow(actions))->click();
+            } else if (step == u"choose action") {
+                auto *combo = actions->widgets().constLast()->findChild<QComboBox *>();
+                const int index = combo->findData(u"transfer"_s);
+                QVERIFY(index >= 0);
+                combo->setCurrentIndex(index);
+                Q_EMIT combo->activated(index);
+            }
+        }
+        QCOMPARE(tabRegions(*dialog), expected);
+    }
+
+    // With no size stored the dialog opens wide enough for its loaded
+    // filter on a common screen, and everything in it can be read.
+    void firstSizeFitsTheContent()
+    {
+        QPointer<QyFilterDialog> dialog = openDialog(filterFile(4));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QSize screen = dialog->screen()->availableGeometry().size();
+        const QSize needed = dialog->sizeHint().boundedTo(screen);
+        QVERIFY2(dialog->width() >= needed.width() && dialog->height() >= needed.height(),
+                 qPrintable(u"%1x%2 for content of %3x%4"_s.arg(dialog->width()).arg(dialog->height()).arg(needed.width()).arg(needed.height())));
+        TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
+    }
+
     void pictureAtDefaultSize()
     {
         QPointer<QyFilterDialog> dialog = openDialog(filterFile(4));
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog.png")));
+        TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
         QTabWidget *tabs = dialog->findChild<QTabWidget *>();
         tabs->setCurrentIndex(1);
         QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog-advanced.png")));
+        TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "support/messageboxrecorder.h"
 #include "support/sievecompiler.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include "halvex/sharvamenuwidget.h"
 #include "ombrel/item.h"
@@ -471,6 +472,7 @@ private Q_SLOTS:
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             QVERIFY(dialog.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"filterconverttosieve-dark.png"_s)));
+            TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
         }
         QApplication::setPalette(previous);
     }
@@ -550,6 +552,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"filterconverttosieve.png"_s)));
+        TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
     }
 
 public:

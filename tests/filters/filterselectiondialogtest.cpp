@@ -7,6 +7,7 @@
 #include "filters/mailfilter.h"
 
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include "testactions.h"
 
@@ -312,6 +313,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(u"filterselectiondialog.png"_s);
         QVERIFY(dialog.grab().save(path));
+        TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
         dialog.reject();
     }
 };

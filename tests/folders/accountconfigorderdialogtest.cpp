@@ -7,6 +7,7 @@
 
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -261,6 +262,7 @@ void AccountConfigOrderDialogTest::picture()
     auto dlg = dialog();
     dlg->findChild<QListWidget *>(u"accountList"_s)->setCurrentRow(1);
     QVERIFY(dlg->grab().save(u"accountconfigorderdialog.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(dlg.get());
 }
 
 TRAVIK_TEST_MAIN(AccountConfigOrderDialogTest)

@@ -17,6 +17,7 @@
 
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 #include "support/testhost.h"
 
 #include <QCheckBox>
@@ -426,6 +427,7 @@ private Q_SLOTS:
         // The requester looks the stored destination up before it shows it.
         QTRY_VERIFY(child<FolderRequester>(page, u"expireDestination"_s)->findChild<QLineEdit *>()->text().contains(u"Archiv"_s));
         QVERIFY(page.grab().save(u"collectionexpirypage.png"_s));
+        TRAVIK_VERIFY_TEXTS_READABLE(&page);
     }
 };
 

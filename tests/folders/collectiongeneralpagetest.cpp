@@ -17,6 +17,7 @@
 
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 #include "support/messageboxrecorder.h"
 #include "support/testhost.h"
 
@@ -486,6 +487,7 @@ void CollectionGeneralPageTest::picture()
     page->findChild<QLineEdit *>(u"nameEdit"_s)->setText(u".hidden"_s);
     page->resize(520, 320);
     QVERIFY(page->grab().save(u"collectiongeneralpage.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(page.get());
     QCOMPARE(page->objectName(), u"Travik::CollectionGeneralPage"_s);
     QCOMPARE(page->pageTitle(), u"General"_s);
 }

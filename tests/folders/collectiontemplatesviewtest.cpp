@@ -11,6 +11,7 @@
 
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 #include "support/testhost.h"
 
 #include <QCheckBox>
@@ -373,11 +374,13 @@ void CollectionTemplatesViewTest::pictures()
     templates.load(m_folder);
     templates.resize(560, 400);
     QVERIFY(templates.grab().save(u"collectiontemplateswidget.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&templates);
 
     CollectionViewWidget view;
     view.load(m_folder);
     view.resize(460, 260);
     QVERIFY(view.grab().save(u"collectionviewwidget.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&view);
 }
 
 TRAVIK_TEST_MAIN(CollectionTemplatesViewTest)

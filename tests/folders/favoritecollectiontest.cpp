@@ -11,6 +11,7 @@
 
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -538,8 +539,10 @@ void FavoriteCollectionTest::picture()
     widget.changeViewMode(QListView::ListMode);
     widget.resize(240, 120);
     QVERIFY(widget.grab().save(u"favoritecollectionwidget-list.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&widget);
     widget.changeViewMode(QListView::IconMode);
     QVERIFY(widget.grab().save(u"favoritecollectionwidget-icons.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&widget);
 }
 
 TRAVIK_TEST_MAIN(FavoriteCollectionTest)

@@ -13,12 +13,15 @@
 #include "zvwidgets/zvinputdialog.h"
 
 #include "support/messageboxrecorder.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 #include "support/testhost.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 
 #include <memory>
@@ -115,6 +118,8 @@ private Q_SLOTS:
     void requesterOpensDialog_data();
     void requesterOpensDialog();
     void requesterKeys();
+    void requesterIsOneTabStop();
+    void requesterButtonIsNeverBlank();
     void requesterDialogDeletedWhileOpen();
 
 private:
@@ -403,6 +408,7 @@ void FolderSelectionTest::picture()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(u"folderselectiondialog.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
     dialog.reject();
 }
 
@@ -554,6 +560,37 @@ void FolderSelectionTest::requesterKeys()
     QCOMPARE(runs, 1);
     // A rejected dialog changes nothing.
     QVERIFY(!requester.hasCollection());
+}
+
+// In a form the requester is one stop of Tab, where Space opens the dialog.
+void FolderSelectionTest::requesterIsOneTabStop()
+{
+    QWidget form;
+    auto *before = new QLineEdit(&form);
+    auto *requester = new FolderRequester(&form);
+    auto *after = new QLineEdit(&form);
+    const QList<QWidget *> stops = TravikTest::tabStops(&form);
+    QCOMPARE(stops.size(), 3);
+    QCOMPARE(stops.at(0), before);
+    QVERIFY(requester->isAncestorOf(stops.at(1)));
+    QCOMPARE(stops.at(2), after);
+    int runs = 0;
+    DialogRunner runner([&](QDialog *) {
+        ++runs;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(stops.at(1), Qt::Key_Space);
+    QCOMPARE(runs, 1);
+}
+
+// Without an icon theme (as offscreen) the button shows a text instead.
+void FolderSelectionTest::requesterButtonIsNeverBlank()
+{
+    FolderRequester requester;
+    const auto *button = requester.findChild<QToolButton *>();
+    QVERIFY(button);
+    QVERIFY(!button->text().isEmpty() || !button->icon().isNull());
+    QVERIFY(!button->toolTip().isEmpty());
 }
 
 void FolderSelectionTest::requesterDialogDeletedWhileOpen()

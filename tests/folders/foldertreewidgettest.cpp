@@ -14,6 +14,7 @@
 
 #include "support/foldertree.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 #include "support/testhost.h"
 
 #include <QFontDatabase>
@@ -328,6 +329,7 @@ void FolderTreeWidgetTest::picture()
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
     QVERIFY(widget.grab().save(u"foldertreewidget.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&widget);
 
     FolderTreeWidget typing(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
     typing.disableContextMenuAndExtraColumn();
@@ -336,6 +338,7 @@ void FolderTreeWidgetTest::picture()
     QVERIFY(QTest::qWaitForWindowExposed(&typing));
     QTest::keyClicks(typing.folderTreeView(), u"ho/in"_s);
     QVERIFY(typing.grab().save(u"foldertreewidget-typeahead.png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(&typing);
 }
 
 TRAVIK_TEST_MAIN(FolderTreeWidgetTest)

@@ -3,6 +3,7 @@
 
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 #include "support/testhost.h"
 
 #include "halvex/addresseelineedit.h"
@@ -294,6 +295,7 @@ private Q_SLOTS:
         const QString dir = QStringLiteral(TRAVIK_PICTURE_DIR);
         QDir().mkpath(dir);
         QVERIFY(dialog.grab().save(dir + u"/redirectdialog.png"_s));
+        TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "support/logcapture.h"
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include "ombrel/job.h"
 #include "ombrel/store.h"
@@ -44,6 +45,7 @@ void savePicture(QWidget *widget, const QString &name)
     const QString dir = QStringLiteral(TRAVIK_PICTURE_DIR);
     QDir().mkpath(dir);
     QVERIFY(widget->grab().save(dir + u'/' + name + u".png"_s));
+    TRAVIK_VERIFY_TEXTS_READABLE(widget);
 }
 
 // A stored tag as the host lists it.

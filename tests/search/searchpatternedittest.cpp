@@ -4,6 +4,7 @@
 #include "search/searchrulewidget.h"
 #include "search/searchrulewidgetlister.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include "ombrel/store.h"
 #include "zvwidgets/zvlineedit.h"
@@ -268,8 +269,10 @@ private Q_SLOTS:
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         QVERIFY(edit.grab().save(dir + QStringLiteral("/searchpatternedit.png")));
+        TRAVIK_VERIFY_TEXTS_READABLE(&edit);
         SearchRuleWidget *row = rows(edit).at(1);
         QVERIFY(row->grab().save(dir + QStringLiteral("/searchrulewidget.png")));
+        TRAVIK_VERIFY_TEXTS_READABLE(row);
     }
 };
 

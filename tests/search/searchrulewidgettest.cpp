@@ -4,6 +4,8 @@
 #include "search/searchrulewidget.h"
 #include "search/searchrulewidgetlister.h"
 #include "support/logcapture.h"
+#include "support/tabchain.h"
+#include "support/textfit.h"
 #include "support/testenvironment.h"
 
 #include "zvwidgets/zvcombobox.h"
@@ -60,7 +62,7 @@ QList<SearchRuleWidget *> rows(const SearchRuleWidgetLister &lister)
 // The row's add and remove buttons, in this order.
 QPushButton *button(QWidget *row, const char *which)
 {
-    const QList<QPushButton *> buttons = row->findChildren<QPushButton *>();
+    const QList<QPushButton *> buttons = row->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
     return buttons.value(qstrcmp(which, "list-add") == 0 ? 0 : 1);
 }
 
@@ -398,6 +400,114 @@ private Q_SLOTS:
         QCOMPARE(serviceFunctions->currentWidget()->objectName(), QStringLiteral("textRuleFuncCombo"));
         QCOMPARE(filterRow.findChild<QComboBox *>(QStringLiteral("messageRuleFuncCombo"))->count(), 6);
         QCOMPARE(serviceRow.findChild<QComboBox *>(QStringLiteral("messageRuleFuncCombo"))->count(), 4);
+    }
+
+    // Tab goes through a row as it is laid out, whatever field it shows.
+    void tabOrderFollowsTheRow_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("new row") << QString();
+        QTest::newRow("header") << QStringLiteral("Subject");
+        QTest::newRow("size") << QStringLiteral("Size in Bytes");
+        QTest::newRow("status") << QStringLiteral("Message Status");
+        QTest::newRow("date") << QStringLiteral("Date");
+    }
+    void tabOrderFollowsTheRow()
+    {
+        QFETCH(QString, field);
+        SearchRuleWidget row;
+        if (!field.isEmpty()) {
+            ruleFieldCombo(&row)->setEditText(field);
+        }
+        const QList<QStackedWidget *> stacks = row.findChildren<QStackedWidget *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(stacks.size(), 2);
+        QWidget *const fieldCombo = ruleFieldCombo(&row);
+        const QString order = TravikTest::tabRegions(&row, [&](QWidget *stop) {
+            if (stop == fieldCombo || fieldCombo->isAncestorOf(stop)) {
+                return QStringLiteral("field");
+            }
+            if (stacks.at(0)->isAncestorOf(stop)) {
+                return QStringLiteral("function");
+            }
+            if (stacks.at(1)->isAncestorOf(stop)) {
+                return QStringLiteral("value");
+            }
+            if (stop == button(&row, "list-add")) {
+                return QStringLiteral("add");
+            }
+            if (stop == button(&row, "list-remove")) {
+                return QStringLiteral("remove");
+            }
+            return QStringLiteral("other");
+        });
+        QCOMPARE(order, QStringLiteral("field function value add remove"));
+    }
+
+    // Without an icon theme (as offscreen) the buttons show a text instead.
+    void buttonsAreNeverBlank_data()
+    {
+        QTest::addColumn<QByteArray>("which");
+        QTest::newRow("add") << QByteArray("list-add");
+        QTest::newRow("remove") << QByteArray("list-remove");
+    }
+    void buttonsAreNeverBlank()
+    {
+        QFETCH(QByteArray, which);
+        SearchRuleWidget row;
+        const QPushButton *shown = button(&row, which.constData());
+        QVERIFY(!shown->text().isEmpty() || !shown->icon().isNull());
+        QVERIFY(!shown->toolTip().isEmpty());
+    }
+
+    // A row squeezed to its smallest width still shows its field and
+    // function whole.
+    void narrowRowShowsItsTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("function");
+        QTest::newRow("untranslated header") << QStringLiteral("List-Id") << int(SearchRule::FuncContains);
+        QTest::newRow("longest pseudo-field") << QStringLiteral("Anywhere in Headers") << int(SearchRule::FuncNotRegExp);
+        QTest::newRow("long typed header") << QStringLiteral("X-Mailing-List") << int(SearchRule::FuncNotRegExp);
+    }
+    void narrowRowShowsItsTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, function);
+        SearchRuleWidget row(nullptr, rule(SearchRuleWidget::internalFieldName(field), SearchRule::Function(function), QStringLiteral("x")));
+        row.resize(row.minimumSizeHint());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(ruleFieldCombo(&row)->currentText(), field);
+        TRAVIK_VERIFY_TEXTS_READABLE(&row);
+    }
+
+    // Rows added below others come in their place in the tab chain.
+    void addedRowsJoinTheTabChainInPlace_data()
+    {
+        QTest::addColumn<QList<int>>("addAfter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one added at the end") << QList<int>{0} << QStringLiteral("row0 row1");
+        QTest::newRow("two added below the first") << QList<int>{0, 0} << QStringLiteral("row0 row1 row2");
+        QTest::newRow("added in the middle") << QList<int>{0, 1, 1} << QStringLiteral("row0 row1 row2 row3");
+    }
+    void addedRowsJoinTheTabChainInPlace()
+    {
+        QFETCH(QList<int>, addAfter);
+        QFETCH(QString, expected);
+        SearchRuleWidgetLister lister;
+        lister.slotClear();
+        for (const int row : addAfter) {
+            button(rows(lister).at(row), "list-add")->click();
+        }
+        const QString order = TravikTest::tabRegions(&lister, [&](QWidget *stop) {
+            for (int i = 0; i < lister.widgets().size(); ++i) {
+                if (lister.widgets().at(i)->isAncestorOf(stop)) {
+                    return QStringLiteral("row%1").arg(i);
+                }
+            }
+            return QStringLiteral("other");
+        });
+        QCOMPARE(order, expected);
     }
 
     void setRuleLogsTheRule()

@@ -9,6 +9,7 @@
 #include "snippettestsupport.h"
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
+#include "support/textfit.h"
 
 #include "drafna/convertsnippetvariablemenu.h"
 #include "edrik/plaintexteditorwidget.h"
@@ -265,6 +266,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QImage picture = dialog.grab().toImage();
         QVERIFY(picture.save(picturePath(u"snippetdialog.png"_s)));
+        TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
         QVERIFY(okButton(&dialog)->isEnabled());
     }
 
@@ -372,6 +374,7 @@ private Q_SLOTS:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(view.grab().toImage().save(picturePath(u"snippettreeview.png"_s)));
+        TRAVIK_VERIFY_TEXTS_READABLE(&view);
     }
 
     // --- attachments ---

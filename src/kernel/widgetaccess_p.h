@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class QWidget;
+
+namespace Travik
+{
+// Makes Tab visit the stops below each segment one segment after the other,
+// in the order given; within a segment the stops keep their order. The
+// first stop stays where it is in the window's chain, the others follow it.
+// Widgets made later join a window's chain at its end, whatever their place
+// on the screen: whoever adds them calls this again.
+void chainTabOrder(const QList<QWidget *> &segments);
+
+// An icon-only button: the theme's icon, or the fallback text where the
+// theme (or a missing theme) has no such icon, and the tooltip either way,
+// so that the button is never blank nor unexplained.
+void setThemeIcon(QAbstractButton *button, const QString &iconName, const QString &fallbackText, const QString &toolTip);
+}
