@@ -1,4 +1,4 @@
-#include "filtereditor/invalidfilterdialog.h"
+#include "filtereditor/invalidfilterdialog_p.h"
 
 #include "kernel/dialogsize_p.h"
 #include "kernel/widgetaccess_p.h"

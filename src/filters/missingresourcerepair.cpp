@@ -2,7 +2,7 @@
 
 #include "filters/missingresourcedialogs_p.h"
 #include "kernel/travik_debug.h"
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include <QGlobalStatic>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "travik_export.h"
+#include "travik_tests_export_p.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "kernel/foldersettings.h"
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include "ombrel/newmailnotifierattribute.h"
 #include "zvi18n/zvlocalizedstring.h"

@@ -3,7 +3,7 @@
 
 #include "kernel/kernel.h"
 #include "kernel/modelutil_p.h"
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include "ombrel/entitytreemodel.h"
 #include "ombrelwidgets/collectionstatisticsdelegate.h"

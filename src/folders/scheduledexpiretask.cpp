@@ -1,7 +1,7 @@
 #include "folders/scheduledexpiretask.h"
 
 #include "folders/expirejob.h"
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include "kernel/pop3settingsinterface.h"
 #include "kernel/foldersettings.h"

@@ -38,8 +38,6 @@ namespace Util
 [[nodiscard]] TRAVIK_EXPORT bool isVirtualCollection(const QString &resource);
 [[nodiscard]] TRAVIK_EXPORT bool isLocalCollection(const QString &resource);
 [[nodiscard]] TRAVIK_EXPORT bool isUnifiedMailboxesAgent(const Ombrel::Collection &collection);
-// Whether new mail in the folder is not to be announced.
-[[nodiscard]] TRAVIK_TESTS_EXPORT bool isNewMailIgnored(const Ombrel::Collection &collection);
 
 // A resource holding the user's mail (not virtual, not a mail transport, not
 // started automatically); unless excludeDispatcher is set, the mail
@@ -58,11 +56,6 @@ TRAVIK_EXPORT bool showJobErrorMessage(ZvJob *job);
 
 // Queues an expiry run for the folder on the host's job scheduler.
 TRAVIK_EXPORT void expireOldMessages(const Ombrel::Collection &collection, bool immediate);
-// How expireOldMessages() queues the run. The scheduler's tasks live above
-// the kernel, so the folders subsystem registers this when the library loads;
-// without it nothing is queued.
-using ExpiryQueue = void (*)(JobScheduler *scheduler, const Ombrel::Collection &collection, bool immediate);
-TRAVIK_TESTS_EXPORT void setExpiryQueue(ExpiryQueue queue);
 
 // A stored folder path with the markers of on-disk folder trees removed:
 // ".directory" goes, "/." becomes "/" and one leading "." is dropped.
@@ -82,12 +75,6 @@ TRAVIK_TESTS_EXPORT void setExpiryQueue(ExpiryQueue queue);
 // chooser, MissingResourceRepair); -1 when the user cancels or chooses
 // nothing.
 [[nodiscard]] TRAVIK_EXPORT qint64 convertFolderPathToCollectionId(const QString &path);
-// Lets the user pick the folder a stored path meant among the candidates;
-// the folder's id, or -1 for none. The missing-folder dialog lives in the
-// filters, above the kernel, which register the chooser when the library
-// loads; without a chooser a path without an exact match names no folder.
-using MissingFolderChooser = qint64 (*)(const QString &path, const Ombrel::Collection::List &candidates);
-TRAVIK_TESTS_EXPORT void setMissingFolderChooser(MissingFolderChooser chooser);
 // The same id in decimal; an empty string when there is none.
 [[nodiscard]] TRAVIK_EXPORT QString convertFolderPathToCollectionStr(const QString &path);
 

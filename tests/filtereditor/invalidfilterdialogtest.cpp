@@ -1,6 +1,6 @@
 // The report of invalid filters shown before the editor saves.
 
-#include "filtereditor/invalidfilterdialog.h"
+#include "filtereditor/invalidfilterdialog_p.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 

@@ -1,5 +1,5 @@
 #include "kernel/pop3settingsinterface.h"
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include "ombrel/newmailnotifierattribute.h"
 #include "ombrel/store.h"
