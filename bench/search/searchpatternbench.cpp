@@ -341,7 +341,8 @@ public:
         for (const Run &run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) {
-                rates[run.benchmark_name()] = it->second.value;
+                // The plain function name: the name given to the summary.
+                rates[run.run_name.function_name] = it->second.value;
             }
         }
     }
