@@ -6,7 +6,11 @@
 // - a raw memmem() over the same body bytes, the floor of a body search;
 // - when sieve-filter (dovecot-sieve) is installed, the header pattern as
 //   generated Sieve run by it over a maildir of the same corpus.
-// The summary prints messages per second and the ratios.
+// The summary prints messages per second and the ratios. Both sides are timed
+// in processor seconds of their process (this one's, sieve-filter's), so that
+// the ratio does not follow the machine's load the way a wall-clock time of
+// one side would; the load average is printed beside the figures all the
+// same, since a busy machine still slows both through shared caches.
 //
 //   build/bench/search/searchpatternbench [--corpus=N] [--no-sieve] [benchmark options]
 
@@ -17,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Travik;
@@ -316,12 +322,13 @@ void BM_RawMemmem(benchmark::State &state)
     state.counters["matched"] = double(matched);
 }
 
-BENCHMARK(BM_HeaderRules8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeaderRules8WithParsing)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BodyContains)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeaderRegExp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BodyRegExp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawMemmem)->Unit(benchmark::kMillisecond);
+// Rates per processor second of the whole process, as sieve-filter's are.
+BENCHMARK(BM_HeaderRules8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HeaderRules8WithParsing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BodyContains)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HeaderRegExp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BodyRegExp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RawMemmem)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Prints the usual table and keeps each benchmark's messages per second for
 // the summary.
@@ -334,7 +341,8 @@ public:
         for (const Run &run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) {
-                rates[run.benchmark_name()] = it->second.value;
+                // The plain function name: the name given to the summary.
+                rates[run.run_name.function_name] = it->second.value;
             }
         }
     }
@@ -343,9 +351,34 @@ public:
 };
 }
 
-// Runs sieve-filter over a maildir and gives its wall time in seconds, or a
-// negative value when it could not run. As root it runs as "nobody": the
-// mail tools refuse to work as root.
+// The processor seconds (user and system) of the child processes that have
+// ended so far.
+double childProcessorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The 1-minute load average and the number of processors, as one line.
+std::string machineLoad()
+{
+    double load[1] = {-1};
+    if (::getloadavg(load, 1) < 1) {
+        return "load average unknown";
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "load average %.2f on %ld processors", load[0], ::sysconf(_SC_NPROCESSORS_ONLN));
+    return line;
+}
+
+// Runs sieve-filter over a maildir and gives the processor time it took in
+// seconds (its own and that of the processes it waited for), or a negative
+// value when it could not run. As root it runs as "nobody": the mail tools
+// refuse to work as root.
 double timeSieveFilter(const QString &sieveFilter, const QString &script, const QString &maildir)
 {
     QStringList arguments = {QStringLiteral("-c"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
@@ -357,19 +390,21 @@ double timeSieveFilter(const QString &sieveFilter, const QString &script, const 
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer timer;
-    timer.start();
+    // This process starts no other children meanwhile, so the growth of the
+    // children's time is this run's (runuser's share is in the empty run too).
+    const double before = childProcessorSeconds();
     process.start(program, arguments);
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "sieve-filter failed: %s\n", process.readAll().constData());
         return -1;
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    return childProcessorSeconds() - before;
 }
 
 // The header pattern as Sieve through sieve-filter over the corpus as a
-// maildir, minus the same run over an empty maildir (start-up). Messages
-// per second, or a negative value.
+// maildir, minus the same run over an empty maildir (start-up), each the
+// least processor time of three runs. Messages per processor second, or a
+// negative value.
 double sieveFilterRate()
 {
     const QString sieveFilter = QStandardPaths::findExecutable(QStringLiteral("sieve-filter"));
@@ -421,14 +456,21 @@ double sieveFilterRate()
     // The first run builds dovecot's index files; the timed runs after it
     // read messages like any later run would.
     timeSieveFilter(sieveFilter, scriptPath, full);
-    const double emptyTime = timeSieveFilter(sieveFilter, scriptPath, empty);
-    double best = -1;
-    for (int run = 0; run < 3; ++run) {
-        const double t = timeSieveFilter(sieveFilter, scriptPath, full);
-        if (t > 0 && (best < 0 || t < best)) {
-            best = t;
+    const auto least = [&](const QString &maildir) {
+        double best = -1;
+        for (int run = 0; run < 3; ++run) {
+            const double t = timeSieveFilter(sieveFilter, scriptPath, maildir);
+            if (t < 0) {
+                return -1.0;
+            }
+            if (best < 0 || t < best) {
+                best = t;
+            }
         }
-    }
+        return best;
+    };
+    const double emptyTime = least(empty);
+    const double best = least(full);
     if (best <= 0 || emptyTime < 0 || best <= emptyTime) {
         return -1;
     }
@@ -451,10 +493,11 @@ int main(int argc, char **argv)
     std::printf("Corpus: %d messages, %.1f MB, %.1f KB on average\n", int(c.items.size()), double(c.totalBytes) / 1e6,
                 double(c.totalBytes) / 1e3 / double(c.items.size()));
 
+    const std::string loadBefore = machineLoad();
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nMessages per second:\n");
+    std::printf("\nMessages per processor second (%s before the runs, %s after them):\n", loadBefore.c_str(), machineLoad().c_str());
     for (const auto &[name, rate] : reporter.rates) {
         std::printf("  %-26s %14.0f\n", name.c_str(), rate);
     }
@@ -467,7 +510,7 @@ int main(int argc, char **argv)
     if (withSieve) {
         const double sieve = sieveFilterRate();
         if (sieve > 0) {
-            std::printf("  %-26s %14.0f\n", "sieve-filter (8 rules)", sieve);
+            std::printf("  %-26s %14.0f   (%s after its runs)\n", "sieve-filter (8 rules)", sieve, machineLoad().c_str());
             const auto header = reporter.rates.find("BM_HeaderRules8");
             const auto parsing = reporter.rates.find("BM_HeaderRules8WithParsing");
             if (header != reporter.rates.end()) {

@@ -130,10 +130,21 @@ Tag::List Item::tags() const
 {
     return d->tags;
 }
+bool Item::tagsKnown() const
+{
+    return d->tagsKnown;
+}
 void Item::setTags(const Tag::List &tags)
 {
     d->tags = tags;
+    d->tagsKnown = true;
     d->tagsOverwritten = true;
+}
+void Item::forgetTags()
+{
+    // No change to write: storing the item keeps the tags the store has.
+    d->tags.clear();
+    d->tagsKnown = false;
 }
 void Item::setTag(const Tag &tag)
 {

@@ -81,6 +81,11 @@ public:
     bool hasFlag(const QByteArray &flag) const;
 
     Tag::List tags() const;
+    // Whether tags() is the item's whole tag list. False for an item fetched
+    // without its tags (ItemFetchScope::setFetchTags(false)) and for one built
+    // without a tag list: an empty tags() then says nothing about its tags.
+    bool tagsKnown() const;
+    // Sets the whole tag list, which makes the tags known.
     void setTags(const Tag::List &tags);
     void setTag(const Tag &tag); // adds the tag when the item lacks it
     void clearTag(const Tag &tag);
@@ -129,6 +134,10 @@ public:
 
 private:
     friend class Store;
+    friend class Monitor;
+    // Leaves the tags out, as a fetch that did not ask for them does.
+    void forgetTags();
+
     QSharedDataPointer<ItemPrivate> d;
 };
 

@@ -17,6 +17,7 @@ public:
     Collection parent;
     Item::Flags flags;
     Tag::List tags;
+    bool tagsKnown = false;
     MessagePtr payload;
     QByteArray payloadPart;
     AttributeStorage attributes;

@@ -210,7 +210,7 @@ Item Monitor::shaped(const Item &item) const
         result.setPayloadPart(part);
     }
     if (!m_itemScope.fetchTags()) {
-        result.setTags({});
+        result.forgetTags();
     }
     return result;
 }

@@ -1147,7 +1147,7 @@ QString Store::fetchItems(const Item::List &items, const ItemFetchScope &scope, 
             fetched.setParentCollection(collection(record.collection));
         }
         if (!scope.fetchTags()) {
-            fetched.setTags({});
+            fetched.forgetTags();
         }
         if (!scope.fetchRemoteIdentification()) {
             fetched.setRemoteId(QString());

@@ -5,6 +5,8 @@
 #include "search/sievetext.h"
 
 #include "ombrel/item.h"
+#include "ombrel/itemfetchscope.h"
+#include "ombrel/messageflags.h"
 #include "ombrel/searchquery.h"
 #include "zvconfig/zvconfiggroup.h"
 #include "zvi18n/zvlocalizedstring.h"
@@ -155,6 +157,22 @@ SearchRule::RequiredPart SearchPattern::requiredPart() const
         part = qMax(part, rule->requiredPart());
     }
     return part;
+}
+
+Ombrel::ItemFetchScope SearchPattern::itemFetchScope(SearchRule::RequiredPart part)
+{
+    Ombrel::ItemFetchScope scope;
+    // A part beyond the known ones (a newer peer's) gets the whole message:
+    // fetching more never changes an answer, fetching less can.
+    if (part == SearchRule::EnvelopePart) {
+        scope.fetchPayloadPart(Ombrel::MessagePart::Envelope);
+    } else if (part == SearchRule::HeaderPart) {
+        scope.fetchPayloadPart(Ombrel::MessagePart::Header);
+    } else {
+        scope.fetchFullPayload();
+    }
+    scope.setFetchTags(true);
+    return scope;
 }
 
 QString SearchPattern::purify(bool removeAction)

@@ -12,6 +12,7 @@ class ZvConfigGroup;
 namespace Ombrel
 {
 class Item;
+class ItemFetchScope;
 class SearchQuery;
 }
 
@@ -53,6 +54,11 @@ public:
     // message are skipped when ignoreBody is true.
     bool matches(const Ombrel::Item &item, bool ignoreBody = false) const;
     SearchRule::RequiredPart requiredPart() const;
+    // What a fetch of items to be matched asks the storage service for: the
+    // message part that the required part names, and the item's tags, which
+    // tag rules test. The required part cannot say the latter: its values are
+    // exchanged with the filter agent.
+    static Ombrel::ItemFetchScope itemFetchScope(SearchRule::RequiredPart part);
 
     // With removeAction, removes the empty rules and returns their
     // explanations, last rule first; without it, changes nothing.

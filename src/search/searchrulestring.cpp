@@ -6,6 +6,7 @@
 #include "ombrel/contactsearchjob.h"
 #include "ombrel/item.h"
 #include "ombrel/searchquery.h"
+#include "ombrel/tag.h"
 #include "zvcontacts/addressee.h"
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvemailaddress/zvemailaddress.h"
@@ -14,6 +15,7 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -66,6 +68,13 @@ Source sourceOf(const QByteArray &field)
         return Source::Tag;
     }
     return Source::Header;
+}
+
+// The functions that compare a text: on "<tag>" they test the item's tags.
+bool comparesText(SearchRule::Function function)
+{
+    return (function >= SearchRule::FuncContains && function <= SearchRule::FuncGreaterOrEqual)
+        || (function >= SearchRule::FuncStartWith && function <= SearchRule::FuncNotEndWith);
 }
 
 QString headerText(const ZvMime::Message &message, const QByteArray &name)
@@ -242,7 +251,12 @@ bool SearchRuleString::matches(const Ombrel::Item &item) const
         break;
     }
     case Source::Tag:
-        // A tag is no text of the message.
+        if (comparesText(func)) {
+            const bool result = matchesTags(item);
+            logResult(result, QString(), false);
+            return result;
+        }
+        // The other functions have no tag to look at; they see an empty text.
         break;
     case Source::Header:
         text = headerText(*message, f);
@@ -288,14 +302,42 @@ void SearchRuleString::logResult(bool matched, const QString &text, bool withTex
     FilterLog::instance()->add(line, FilterLog::RuleMatches);
 }
 
+bool SearchRuleString::matchesTags(const Ombrel::Item &item) const
+{
+    if (!item.tagsKnown()) {
+        // Without the tag list even a negated test has nothing to go by: it
+        // must not take a message for untagged.
+        return false;
+    }
+    // A negated function holds when its positive twin holds for no tag.
+    const bool negated = isNegated();
+    const Function positive = negated ? Function(function() - 1) : function();
+    // A tag picked in the editor is stored as its URL. "contains" and
+    // "equals" then ask whether the item carries that tag: a text search
+    // would take tag 17 for tag 1, and a URL written another way for
+    // another tag.
+    const Ombrel::Tag wanted = Ombrel::Tag::fromUrl(QUrl(contents()));
+    const bool byIdentity = wanted.isValid() && (positive == FuncContains || positive == FuncEquals);
+    const Ombrel::Tag::List tags = item.tags();
+    const bool any = std::any_of(tags.cbegin(), tags.cend(), [&](const Ombrel::Tag &tag) {
+        return byIdentity ? tag.id() == wanted.id() : matchesText(tag.url().toString(), positive);
+    });
+    return any != negated;
+}
+
 bool SearchRuleString::matchesText(const QString &text) const
+{
+    return matchesText(text, function());
+}
+
+bool SearchRuleString::matchesText(const QString &text, Function func) const
 {
     if (text.isEmpty()) {
         return false;
     }
     const Private::Prepared &p = d->prepared(contents());
     const QString &c = p.contents;
-    switch (function()) {
+    switch (func) {
     case FuncContains:
         return text.contains(c, Qt::CaseInsensitive);
     case FuncContainsNot:

@@ -7,8 +7,9 @@ namespace Travik
 /**
  * The rule for every field that no other kind claims: a header name, or one of
  * the pseudo-fields "<message>", "<body>", "<any header>", "<recipients>" and
- * "<tag>". Compares a text of the message with the contents, tests for
- * attachments, or looks addresses up in the address book.
+ * "<tag>". Compares a text of the message (on "<tag>": the URL of each of the
+ * item's tags) with the contents, tests for attachments, or looks addresses up
+ * in the address book.
  */
 class TRAVIK_EXPORT SearchRuleString : public SearchRule
 {
@@ -26,6 +27,8 @@ public:
 
 private:
     bool matchesText(const QString &text) const;
+    bool matchesText(const QString &text, Function func) const;
+    bool matchesTags(const Ombrel::Item &item) const;
     bool matchesAddresses(const QString &text) const;
     void logResult(bool matched, const QString &text, bool withText) const;
 

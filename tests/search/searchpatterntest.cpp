@@ -3,6 +3,7 @@
 #include "support/testenvironment.h"
 #include "testitems.h"
 
+#include "ombrel/itemfetchscope.h"
 #include "ombrel/searchquery.h"
 #include "zvconfig/zvconfig.h"
 #include "zvconfig/zvconfiggroup.h"
@@ -141,6 +142,27 @@ private Q_SLOTS:
             pattern.append(SearchRule::createInstance(field.toLatin1(), SearchRule::FuncContains, QStringLiteral("x")));
         }
         QCOMPARE(pattern.requiredPart(), part);
+    }
+
+    // A fetch of items to be matched delivers the message part a pattern needs
+    // and the tags its tag rules test.
+    void itemFetchScope_data()
+    {
+        QTest::addColumn<SearchRule::RequiredPart>("part");
+        QTest::addColumn<QByteArray>("payloadPart");
+        QTest::newRow("envelope") << SearchRule::EnvelopePart << QByteArray("ENVELOPE");
+        QTest::newRow("header") << SearchRule::HeaderPart << QByteArray("HEAD");
+        QTest::newRow("complete message") << SearchRule::CompleteMessagePart << QByteArray("RFC822");
+        QTest::newRow("a part beyond the known ones") << SearchRule::RequiredPart(3) << QByteArray("RFC822");
+    }
+
+    void itemFetchScope()
+    {
+        QFETCH(SearchRule::RequiredPart, part);
+        QFETCH(QByteArray, payloadPart);
+        const Ombrel::ItemFetchScope scope = SearchPattern::itemFetchScope(part);
+        QCOMPARE(scope.effectivePayloadPart(), payloadPart);
+        QVERIFY(scope.fetchTags());
     }
 
     void assignmentClones()

@@ -1,10 +1,14 @@
 #include "kernel/filterlog.h"
+#include "search/searchpattern.h"
 #include "search/searchrule.h"
 #include "search/searchrulestring.h"
 #include "support/testenvironment.h"
 #include "testitems.h"
 
+#include "ombrel/itemfetchscope.h"
+#include "ombrel/itemjobs.h"
 #include "ombrel/store.h"
+#include "ombrel/tag.h"
 #include "zvcontacts/addressee.h"
 
 using namespace Travik;
@@ -202,7 +206,7 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContains, "message-id: <1@", "plain", true},
             {"any header without body", "<any header>", R::FuncContains, "Needle", "plain", false},
             {"size in other case is a header", "<Size>", R::FuncContains, "1", "plain", false},
-            // Tags have no text.
+            // An item built without its tag list: no tag test holds.
             {"tag contains", "<tag>", R::FuncContains, "x", "plain", false},
             {"tag equals", "<tag>", R::FuncEquals, "x", "plain", false},
             {"tag not-equal", "<tag>", R::FuncNotEqual, "x", "plain", false},
@@ -252,6 +256,94 @@ private Q_SLOTS:
 
         const SearchRule::Ptr rule = SearchRule::createInstance(field, function, contents);
         QCOMPARE(rule->matches(itemFromRaw(message(messageName))), expected);
+    }
+
+    // Tag rules test the URLs of the item's tags, fetched the way items to
+    // be matched are fetched. The store numbers tags from 1, so tag n has the
+    // URL "ombrel:?tag=n".
+    void tagRules_data()
+    {
+        QTest::addColumn<QList<int>>("tags");
+        QTest::addColumn<bool>("fetchTags");
+        QTest::addColumn<SearchRule::Function>("function");
+        QTest::addColumn<QString>("contents");
+        QTest::addColumn<bool>("expected");
+
+        using R = SearchRule;
+        const struct {
+            const char *name;
+            QList<int> tags;
+            bool fetchTags;
+            R::Function function;
+            const char *contents;
+            bool expected;
+        } rows[] = {
+            {"contains the item's tag", {7}, true, R::FuncContains, "ombrel:?tag=7", true},
+            {"does not contain another tag", {7}, true, R::FuncContainsNot, "ombrel:?tag=8", true},
+            {"contains another tag", {7}, true, R::FuncContains, "ombrel:?tag=8", false},
+            {"does not contain the item's tag", {7}, true, R::FuncContainsNot, "ombrel:?tag=7", false},
+            {"does not contain one of its two tags", {7, 8}, true, R::FuncContainsNot, "ombrel:?tag=8", false},
+            {"contains the second of two tags", {7, 8}, true, R::FuncContains, "ombrel:?tag=8", true},
+            {"tag 1 is not tag 17", {17}, true, R::FuncContains, "ombrel:?tag=1", false},
+            {"URL written with slashes", {7}, true, R::FuncContains, "ombrel://?tag=7", true},
+            {"text that is no URL", {17}, true, R::FuncContains, "TAG=1", true},
+            {"equals", {7}, true, R::FuncEquals, "ombrel:?tag=7", true},
+            {"not-equal to one of two tags", {7, 8}, true, R::FuncNotEqual, "ombrel:?tag=7", false},
+            {"not-equal to another tag", {7, 8}, true, R::FuncNotEqual, "ombrel:?tag=9", true},
+            {"regexp", {17}, true, R::FuncRegExp, "tag=1\\d$", true},
+            {"not-regexp", {7}, true, R::FuncNotRegExp, "tag=8$", true},
+            {"start-with", {7}, true, R::FuncStartWith, "ombrel:", true},
+            {"untagged, contains", {}, true, R::FuncContains, "ombrel:?tag=7", false},
+            {"untagged, does not contain", {}, true, R::FuncContainsNot, "ombrel:?tag=7", true},
+            {"untagged, not-regexp", {}, true, R::FuncNotRegExp, "tag", true},
+            {"tags not fetched, contains", {7}, false, R::FuncContains, "ombrel:?tag=7", false},
+            {"tags not fetched, does not contain", {7}, false, R::FuncContainsNot, "ombrel:?tag=8", false},
+            {"tags not fetched, untagged, not-equal", {}, false, R::FuncNotEqual, "ombrel:?tag=8", false},
+        };
+        for (const auto &row : rows) {
+            QTest::newRow(row.name) << row.tags << row.fetchTags << row.function << QString::fromUtf8(row.contents) << row.expected;
+        }
+    }
+
+    void tagRules()
+    {
+        QFETCH(QList<int>, tags);
+        QFETCH(bool, fetchTags);
+        QFETCH(SearchRule::Function, function);
+        QFETCH(QString, contents);
+        QFETCH(bool, expected);
+
+        Ombrel::Store *store = Ombrel::Store::instance();
+        Ombrel::Tag::List stored;
+        for (int n = 1; n <= 17; ++n) {
+            stored.append(store->addTag(QStringLiteral("Tag %1").arg(n)));
+            QCOMPARE(stored.last().url().toString(), QStringLiteral("ombrel:?tag=%1").arg(n));
+        }
+        Ombrel::Item seed(Ombrel::Store::mailMimeType());
+        seed.setParentCollection(store->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("Local")));
+        seed.setPayload<Ombrel::MessagePtr>(itemFromRaw(kPlain).payload<Ombrel::MessagePtr>());
+        Ombrel::Tag::List itemTags;
+        for (int n : std::as_const(tags)) {
+            itemTags.append(stored.at(n - 1));
+        }
+        seed.setTags(itemTags);
+        const Ombrel::Item added = store->addItem(seed);
+        QVERIFY(added.isValid());
+
+        SearchPattern pattern;
+        pattern.append(SearchRule::createInstance("<tag>", function, contents));
+        auto *fetch = new Ombrel::ItemFetchJob(added);
+        fetch->setFetchScope(SearchPattern::itemFetchScope(pattern.requiredPart()));
+        if (!fetchTags) {
+            fetch->fetchScope().setFetchTags(false);
+        }
+        fetch->setAutoDelete(false);
+        QVERIFY(fetch->exec());
+        QCOMPARE(fetch->items().size(), 1);
+        const Ombrel::Item item = fetch->items().constFirst();
+        delete fetch;
+        QVERIFY(item.hasPayload<Ombrel::MessagePtr>());
+        QCOMPARE(pattern.matches(item), expected);
     }
 
     // The whole-message texts are searched as bytes where that gives the

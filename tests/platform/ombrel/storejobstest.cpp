@@ -384,6 +384,54 @@ private Q_SLOTS:
         QVERIFY(store->item(item.id()).tags().isEmpty());
     }
 
+    // An item whose fetch left the tags out says so, and storing it keeps the
+    // tags the store has.
+    void tagsLeftOutOfAFetch_data()
+    {
+        QTest::addColumn<bool>("byMonitor");
+        QTest::addColumn<bool>("fetchTags");
+        QTest::newRow("fetch with tags") << false << true;
+        QTest::newRow("fetch without tags") << false << false;
+        QTest::newRow("monitor with tags") << true << true;
+        QTest::newRow("monitor without tags") << true << false;
+    }
+
+    void tagsLeftOutOfAFetch()
+    {
+        QFETCH(bool, byMonitor);
+        QFETCH(bool, fetchTags);
+        Item seed(Store::mailMimeType());
+        seed.setParentCollection(inbox);
+        seed.setPayload(message("m"));
+        seed.setTags({store->addTag(QStringLiteral("Red"))});
+        const Item stored = store->addItem(seed);
+
+        Item seen;
+        if (byMonitor) {
+            Monitor monitor;
+            monitor.setCollectionMonitored(inbox);
+            monitor.itemFetchScope().setFetchTags(fetchTags);
+            QSignalSpy changed(&monitor, &Monitor::itemChanged);
+            Item flagged = store->item(stored.id());
+            flagged.setFlag(MessageFlags::Seen);
+            QVERIFY(succeeds(new ItemModifyJob(flagged)));
+            QTRY_COMPARE(changed.count(), 1);
+            seen = changed.first().at(0).value<Item>();
+        } else {
+            auto *fetch = new ItemFetchJob(stored);
+            fetch->fetchScope().setFetchTags(fetchTags);
+            run(fetch);
+            seen = fetch->items().first();
+            delete fetch;
+        }
+        QCOMPARE(seen.tagsKnown(), fetchTags);
+        QCOMPARE(seen.tags().size(), fetchTags ? 1 : 0);
+
+        seen.setFlag(MessageFlags::Flagged);
+        QVERIFY(succeeds(new ItemModifyJob(seen)));
+        QCOMPARE(store->item(stored.id()).tags().size(), 1);
+    }
+
     void monitorReportsChanges()
     {
         Monitor monitor;
