@@ -9,6 +9,7 @@
 #include "filters/itemcontext.h"
 #include "filters/missingresourcerepair.h"
 #include "filters/paramwidget_p.h"
+#include "filters/sieveremark_p.h"
 
 #include "kernel/hostmessagesender.h"
 #include "kernel/ikernel.h"
@@ -263,16 +264,16 @@ QString FilterActionRedirect::sieveCode() const
     // the message to fewer people than the filter does.
     static const QRegularExpression plainAddress(QStringLiteral("^[^\\s\"\\\\()<>,;:@\\[\\]]+@[^\\s\"\\\\()<>,;:@\\[\\]]+$"));
     const QStringList addresses = ZvEmailAddress::splitAddressList(mParameter.trimmed());
+    if (addresses.isEmpty()) {
+        return invalidFilterSieveRemark();
+    }
     QStringList commands;
     for (const QString &entry : addresses) {
         const QString address = ZvEmailAddress::extractEmailAddress(entry);
         if (!plainAddress.match(address).hasMatch()) {
-            return QStringLiteral("# invalid filter. Need to fix it by hand");
+            return invalidFilterSieveRemark();
         }
         commands.append(QLatin1String("redirect ") + SieveText::quoted(address) + QLatin1Char(';'));
-    }
-    if (commands.isEmpty()) {
-        return QStringLiteral("# invalid filter. Need to fix it by hand");
     }
     return commands.join(QLatin1Char(' '));
 }

@@ -4,6 +4,7 @@
 #include "filters/filteractionremoveheader.h"
 #include "filters/filteractionrewriteheader.h"
 #include "filters/itemcontext.h"
+#include "filters/sieveremark_p.h"
 #include "filters/paramwidget_p.h"
 
 #include "kernel/travik_debug.h"
@@ -248,7 +249,7 @@ QStringList FilterActionAddHeader::sieveRequires() const
 QString FilterActionAddHeader::sieveCode() const
 {
     if (isEmpty() || !SieveText::isValidHeaderName(mParameter.toLatin1()) || !SieveText::fitsQuotedString(mValue)) {
-        return QStringLiteral("# invalid filter. Need to fix it by hand");
+        return invalidFilterSieveRemark();
     }
     return QLatin1String("addheader ") + SieveText::quoted(mParameter) + QLatin1Char(' ') + SieveText::quoted(mValue) + QLatin1Char(';');
 }
@@ -341,7 +342,7 @@ QStringList FilterActionRemoveHeader::sieveRequires() const
 QString FilterActionRemoveHeader::sieveCode() const
 {
     if (!SieveText::isValidHeaderName(mParameter.toLatin1())) {
-        return QStringLiteral("# invalid filter. Need to fix it by hand");
+        return invalidFilterSieveRemark();
     }
     return QLatin1String("deleteheader ") + SieveText::quoted(mParameter) + QLatin1Char(';');
 }

@@ -2,6 +2,7 @@
 #include "filters/filteractiondelete.h"
 #include "filters/filteractionmove.h"
 #include "filters/itemcontext.h"
+#include "filters/sieveremark_p.h"
 
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
@@ -20,7 +21,8 @@ using namespace Travik;
 namespace
 {
 // The folder as a Sieve fileinto command: its path when the host has a folder
-// model, else its id, else the stored text; always a quoted, escaped string.
+// model, else the action's stored form (the id, or the text that named no
+// folder); always a quoted, escaped string.
 // A name no script can carry (a NUL, a line break, a broken surrogate) gives
 // the remark instead, so that the rest of an exported script still compiles.
 QString sieveFileInto(const QString &command, const Ombrel::Collection &folder, bool withAccount, const QString &stored)
@@ -28,10 +30,10 @@ QString sieveFileInto(const QString &command, const Ombrel::Collection &folder, 
     const IKernel *host = Kernel::self()->kernelIf();
     QString text = host && host->collectionModel() ? Util::fullCollectionRemoveIdPath(folder, withAccount) : QString();
     if (text.isEmpty()) {
-        text = folder.isValid() ? QString::number(folder.id()) : stored;
+        text = stored;
     }
     if (!SieveText::fitsQuotedString(text) || !text.isValidUtf16()) {
-        return QStringLiteral("# invalid filter. Need to fix it by hand");
+        return invalidFilterSieveRemark();
     }
     return command + SieveText::quoted(text) + QLatin1Char(';');
 }

@@ -1,5 +1,6 @@
 #include "filters/filteractionwithcommand.h"
 
+#include "filters/actionlog_p.h"
 #include "filters/itemcontext.h"
 #include "filters/shellplaceholders_p.h"
 #include "kernel/filterlog.h"
@@ -41,8 +42,7 @@ void logUnsafePlaceholder(const QString &label)
     const QString text = zvTr("%1: not run, a placeholder stands where the shell would take its value as code or "
                               "arithmetic (a quoted here-document, $((...)), [[ ... -eq ... ]], eval, let).",
                               label);
-    FilterLog::instance()->add(QLatin1String("<font color=#FF0000>") + FilterLog::recode(text) + QLatin1String("</font>"),
-                               FilterLog::ActionSteps);
+    logActionProblem(FilterLog::recode(text));
 }
 
 QString partFileVariable(int number)
@@ -217,7 +217,7 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
     // The closing parenthesis goes on a line of its own, so that a trailing
     // comment in the user's command cannot swallow it.
     environment.insert(kMessageFileVariable, files.front()->fileName());
-    commandLine = QLatin1Char('(') + commandLine + QLatin1String("\n) <\"${") + kMessageFileVariable + QLatin1String("}\"");
+    commandLine = QLatin1Char('(') + commandLine + QLatin1String("\n) <") + quotedShellReference(kMessageFileVariable);
 
     QTemporaryFile &stdinFile = *files.front();
     const QByteArray content = msg->encodedContent(false);

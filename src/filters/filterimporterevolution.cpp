@@ -229,7 +229,7 @@ void FilterImporterEvolution::Private::parseCondition(MailFilter *filter, const 
             field = ImporterRules::headerField(headerName);
             if (field.isEmpty() && !headerName.isEmpty()) {
                 qCDebug(TRAVIK_LOG) << " header-field not implemented " << headerName.left(200);
-                q->conditionNotConverted(filter, zvTr("the header name \"%1\" cannot be tested", headerName));
+                q->conditionNotConverted(filter, ImporterRules::untestableHeaderReason(headerName));
                 return;
             }
             continue;

@@ -194,7 +194,7 @@ void FilterImporterSylpheed::Private::parseConditions(MailFilter *filter, const 
             const QByteArray field = ImporterRules::headerField(name);
             if (field.isEmpty()) {
                 qCDebug(TRAVIK_LOG) << " match-header not implemented " << name;
-                q->conditionNotConverted(filter, zvTr("the header name \"%1\" cannot be tested", name));
+                q->conditionNotConverted(filter, ImporterRules::untestableHeaderReason(name));
                 continue;
             }
             rules.append({field, function, contents});

@@ -435,14 +435,15 @@ bool FilterImporterThunderbird::Private::convertTerm(const Term &term, bool allO
     }
 
     if (term.quotedField) {
-        if (term.field.trimmed().isEmpty()) {
+        const QString field = term.field.trimmed();
+        if (field.isEmpty()) {
             reason = zvTr("the condition \"%1\" names no header", shown);
             return false;
         }
         // A name like "<body>" would test the body or the status instead.
-        const QByteArray header = ImporterRules::headerField(term.field.trimmed());
+        const QByteArray header = ImporterRules::headerField(field);
         if (header.isEmpty()) {
-            reason = zvTr("the header name \"%1\" cannot be tested", term.field);
+            reason = ImporterRules::untestableHeaderReason(term.field);
             return false;
         }
         q->appendRule(current, header, function, contents);

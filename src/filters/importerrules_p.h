@@ -5,10 +5,11 @@
 
 #include "search/searchrule.h"
 
+#include "zvi18n/zvlocalizedstring.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 
 namespace Travik::ImporterRules
 {
@@ -64,5 +65,11 @@ inline QByteArray headerField(const QString &name)
         }
     }
     return name.toLower().toLatin1();
+}
+
+// The report's reason for a header name that headerField() refuses.
+inline QString untestableHeaderReason(const QString &name)
+{
+    return zvTr("the header name \"%1\" cannot be tested", name);
 }
 }

@@ -1,5 +1,6 @@
 #include "filters/mailfilter.h"
 
+#include "filters/actionlog_p.h"
 #include "filters/filteraction.h"
 #include "filters/filteractiondict.h"
 #include "filters/filtermanager.h"
@@ -18,16 +19,6 @@ using namespace Travik;
 
 namespace
 {
-void logActionStep(const QString &text)
-{
-    FilterLog::instance()->add(text, FilterLog::ActionSteps);
-}
-
-void logActionProblem(const QString &text)
-{
-    logActionStep(QLatin1String("<font color=#FF0000>") + text + QLatin1String("</font>"));
-}
-
 // Runs one action; an exception must not leave the filter, and whatever it
 // did to the item is unknown, so it counts as a critical error.
 FilterAction::ReturnCode processGuarded(const FilterAction *action, ItemContext &context, bool applyOnOutbound)

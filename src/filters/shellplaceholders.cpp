@@ -6,6 +6,13 @@
 
 using namespace Travik;
 
+// Quoted, the value is neither split nor globbed, and in a case pattern or
+// after ${x#...} it matches literally.
+QString Travik::quotedShellReference(const QString &variable)
+{
+    return QLatin1String("\"${") + variable + QLatin1String("}\"");
+}
+
 namespace
 {
 enum class Quote {
@@ -39,9 +46,7 @@ QString reference(const QString &variable, Place place)
     case Place::Operator:
         break;
     }
-    // Quoted, the value is neither split nor globbed, and in a case pattern
-    // or after ${x#...} it matches literally.
-    return QLatin1Char('"') + expansion + QLatin1Char('"');
+    return Travik::quotedShellReference(variable);
 }
 
 bool isBlank(QChar c)
@@ -118,10 +123,6 @@ struct Frame {
     HereDocument document;
     bool lineStart = true;
 
-    bool isCommandList() const
-    {
-        return kind == Top || kind == Paren || kind == Backtick;
-    }
     bool inPattern() const
     {
         return !cases.empty() && cases.back().state == CaseClause::Pattern && cases.back().depth == depth;
@@ -218,6 +219,18 @@ private:
         mFrames.push_back(std::move(frame));
     }
 
+    // Starts the body of the next here-document that the owner's line
+    // announced, if any.
+    void startPendingBody(Frame &owner)
+    {
+        if (owner.pending.empty()) {
+            return;
+        }
+        const HereDocument document = owner.pending.front();
+        owner.pending.pop_front();
+        pushBody(document);
+    }
+
     void pop(qsizetype length)
     {
         take(length);
@@ -264,7 +277,9 @@ private:
         case Quote::Double:
             return Place::DoubleQuoted;
         case Quote::Single:
-            return frame.inDoubleQuotes && frame.kind == Frame::Brace ? Place::Refused : Place::SingleQuoted;
+            // Single quotes inside a double-quoted ${...} were refused above
+            // (the frame is ambiguous).
+            return Place::SingleQuoted;
         case Quote::AnsiC:
             break;
         }
@@ -389,11 +404,7 @@ private:
         } else if (c == QLatin1Char('\n')) {
             take();
             endCommand(frame);
-            if (!frame.pending.empty()) {
-                const HereDocument document = frame.pending.front();
-                frame.pending.pop_front();
-                pushBody(document);
-            }
+            startPendingBody(frame);
         } else if (isBlank(c)) {
             take();
         } else if (c == QLatin1Char('#') && isWordStart()) {
@@ -582,12 +593,7 @@ private:
         }
         take(end - mPos + (newline < 0 ? 0 : 1));
         mFrames.pop_back();
-        Frame &owner = mFrames.back();
-        if (!owner.pending.empty()) {
-            const HereDocument next = owner.pending.front();
-            owner.pending.pop_front();
-            pushBody(next);
-        }
+        startPendingBody(mFrames.back());
         return true;
     }
 

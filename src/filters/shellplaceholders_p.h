@@ -10,6 +10,10 @@
 
 namespace Travik
 {
+// A reference to the environment variable that an unquoted shell word reads
+// as exactly the variable's value: "${NAME}".
+QString quotedShellReference(const QString &variable);
+
 // Puts references to environment variables into a shell command line in place
 // of the user's placeholders, each quoted for the spot where it stands, so
 // that /bin/sh and bash read the variable's value as exactly its bytes in one

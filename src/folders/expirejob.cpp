@@ -38,7 +38,6 @@ public:
     {
     }
 
-    [[nodiscard]] QString folderName() const;
     void folderFetched(Ombrel::CollectionFetchJob *job);
     void startExpiry();
     void fetchDone(Ombrel::ItemFetchJob *job);
@@ -59,11 +58,6 @@ public:
     bool expireUndatedKept = false;
     Ombrel::Collection destination;
 };
-
-QString ExpireJob::Private::folderName() const
-{
-    return folder.isValid() ? folder.name() : q->sourceFolder().name();
-}
 
 void ExpireJob::Private::folderFetched(Ombrel::CollectionFetchJob *job)
 {
@@ -108,7 +102,7 @@ bool ExpireJob::Private::isExpired(const Ombrel::Item &item) const
 void ExpireJob::Private::fetchDone(Ombrel::ItemFetchJob *job)
 {
     if (job->error()) {
-        qCWarning(TRAVIK_LOG) << "ExpireJob: fetching the messages of" << folderName() << "failed:" << job->errorString();
+        qCWarning(TRAVIK_LOG) << "ExpireJob: fetching the messages of" << folder.name() << "failed:" << job->errorString();
         q->deleteLater();
         return;
     }
@@ -133,7 +127,7 @@ void ExpireJob::Private::handOver()
         q->deleteLater();
         return;
     }
-    const QString name = folderName();
+    const QString name = folder.name();
     const qsizetype count = messagesToExpire.size();
     if (attribute->expireAction() != ExpireCollectionAttribute::ActionDelete) {
         destination = Kernel::self()->collectionFromId(attribute->expireToFolderId());
@@ -210,7 +204,7 @@ void ExpireJob::Private::startExpiry()
         q->deleteLater();
         return;
     }
-    qCDebug(TRAVIK_LOG) << "ExpireJob: starting to expire in folder" << folderName();
+    qCDebug(TRAVIK_LOG) << "ExpireJob: starting to expire in folder" << folder.name();
     auto *fetch = new Ombrel::ItemFetchJob(folder, q);
     fetch->fetchScope().fetchPayloadPart(Ombrel::MessagePart::Envelope);
     QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {

@@ -11,22 +11,20 @@ QRegularExpression HierarchicalFolderMatcher::levelExpression(const QString &lev
     // Folder names often hold brackets ("[Server]/Sent"), so only the star
     // and the question mark keep a wildcard meaning; a bracket typed on its
     // own must not make the whole pattern invalid.
-    // Escaped by code point: half of a surrogate pair (an emoji, say) on its
-    // own is no valid pattern, and would turn the whole level literal.
+    // The text between wildcards is escaped as a whole: escape() keeps a
+    // surrogate pair (an emoji, say) together, while half of one on its own
+    // is no valid pattern and would turn the whole level literal.
     QString pattern = QStringLiteral("[^/]*");
-    for (qsizetype i = 0; i < level.size(); ++i) {
-        const QChar c = level.at(i);
-        if (c == QLatin1Char('*')) {
-            pattern += QStringLiteral("[^/]*");
-        } else if (c == QLatin1Char('?')) {
-            pattern += QStringLiteral("[^/]");
+    QString literal;
+    for (const QChar c : level) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?')) {
+            pattern += QRegularExpression::escape(literal) + (c == QLatin1Char('*') ? QStringLiteral("[^/]*") : QStringLiteral("[^/]"));
+            literal.clear();
         } else {
-            const qsizetype length = c.isHighSurrogate() && i + 1 < level.size() && level.at(i + 1).isLowSurrogate() ? 2 : 1;
-            pattern += QRegularExpression::escape(level.mid(i, length));
-            i += length - 1;
+            literal += c;
         }
     }
-    pattern += QStringLiteral("[^/]*");
+    pattern += QRegularExpression::escape(literal) + QStringLiteral("[^/]*");
     const QRegularExpression::PatternOptions options =
         caseSensitivity == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption;
     QRegularExpression expression(QRegularExpression::anchoredPattern(pattern), options);

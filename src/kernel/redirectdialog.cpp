@@ -1,9 +1,9 @@
 #include "kernel/redirectdialog.h"
-#include "kernel/widgetaccess_p.h"
 #include "kernel/redirectwidget_p.h"
 
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "drafna/composerlineedit.h"
 #include "ombrelwidgets/emailaddressselectiondialog.h"

@@ -281,7 +281,9 @@ Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exact
         if (realPath.isEmpty()) {
             return {};
         }
-        collectByPath(model, QModelIndex(), realPath, QString(), false, matches);
+        if (realPath != path) {
+            collectByPath(model, QModelIndex(), realPath, QString(), false, matches);
+        }
         const qsizetype lastSlash = realPath.lastIndexOf(QLatin1Char('/'));
         collectByName(model, QModelIndex(), lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1), candidates);
     }

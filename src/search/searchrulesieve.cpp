@@ -48,6 +48,8 @@ private:
 
     // The test of the text itself, without negation.
     QString textTest(bool body, const QString &matchArguments, const QString &keys) const;
+    // The header test, on a header whose text holds no comment "(...)".
+    QString withoutComment(const QString &test) const;
 
     const SearchRule &mRule;
     QStringList &mRequired;
@@ -96,27 +98,25 @@ constexpr Remark kRemarks[] = {
     {"<message>", false, zvTrNoop("<message> not implemented/supported"), false},
 };
 
+bool isAddressHeader(const QByteArray &field)
+{
+    for (const char *name : {"from", "sender", "to", "cc", "bcc", "reply-to", "disposition-notification-to"}) {
+        if (qstricmp(field.constData(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Headers whose value the message layer reads as structured data and shows
 // rebuilt (addresses with quoted names and angle brackets, dates, message
 // identifiers, MIME parameters), not as the text written in the message.
 bool isStructuredHeader(const QByteArray &field)
 {
-    static const char *const names[] = {
-        "from",
-        "sender",
-        "to",
-        "cc",
-        "bcc",
-        "reply-to",
-        "disposition-notification-to",
-        "date",
-        "message-id",
-        "content-id",
-        "content-type",
-        "content-disposition",
-        "content-transfer-encoding",
-    };
-    for (const char *name : names) {
+    if (isAddressHeader(field)) {
+        return true;
+    }
+    for (const char *name : {"date", "message-id", "content-id", "content-type", "content-disposition", "content-transfer-encoding"}) {
         if (qstricmp(field.constData(), name) == 0) {
             return true;
         }
@@ -144,23 +144,6 @@ bool hasSieveTest(SearchRule::Function function)
     }
 }
 
-bool isAddressHeader(const QByteArray &field)
-{
-    for (const char *name : {"from", "sender", "to", "cc", "bcc", "reply-to", "disposition-notification-to"}) {
-        if (qstricmp(field.constData(), name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool holdsAnyOf(const QString &text, QStringView characters)
-{
-    return std::any_of(text.cbegin(), text.cend(), [characters](QChar c) {
-        return characters.contains(c);
-    });
-}
-
 // True when the contents' blanks are single spaces between other characters
 // (none at all when blanks are not allowed): the shown value of an address
 // header joins the blanks of a name into one space and drops them at its
@@ -175,6 +158,14 @@ bool hasPlainBlanks(const QString &contents, bool blanksAllowed)
         previous = c;
     }
     return !contents.startsWith(QLatin1Char(' ')) && !contents.endsWith(QLatin1Char(' '));
+}
+
+// Text without any of the punctuation and with plain blanks (see above).
+bool isPlainText(const QString &text, QStringView punctuation, bool blanksAllowed)
+{
+    return std::none_of(text.cbegin(), text.cend(), [punctuation](QChar c) {
+        return punctuation.contains(c);
+    }) && hasPlainBlanks(text, blanksAllowed);
 }
 
 // The characters that the shown value of a structured header may add, drop or
@@ -205,7 +196,7 @@ bool fitsStructuredHeaderTest(SearchRule::Function function, const QString &cont
     default:
         return false;
     }
-    return !holdsAnyOf(contents, kStructurePunctuation) && hasPlainBlanks(contents, !isNegatedTextFunction(function));
+    return isPlainText(contents, kStructurePunctuation, !isNegatedTextFunction(function));
 }
 
 // An address as the message layer and Sieve's address test both read it
@@ -430,6 +421,14 @@ QString SieveRuleWriter::textTest(bool body, const QString &matchArguments, cons
         + QLatin1Char(' ') + keys;
 }
 
+QString SieveRuleWriter::withoutComment(const QString &test) const
+{
+    // A comment in the header text is not part of the value the rule tests,
+    // so a header that holds one is left alone.
+    return QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ")
+        + test + QLatin1Char(')');
+}
+
 void SieveRuleWriter::unsupportedOnHeaderText(SearchRule::Function function)
 {
     // The rule tests the header's value as the message layer shows it
@@ -455,8 +454,7 @@ void SieveRuleWriter::unsupportedCaseRule(SearchRule::Function function)
 void SieveRuleWriter::writeRecipientsTest()
 {
     const QString contents = mRule.contents();
-    if (mRule.isEmpty() || !SieveText::fitsQuotedString(contents) || holdsAnyOf(contents, kStructurePunctuation)
-        || !hasPlainBlanks(contents, false)) {
+    if (mRule.isEmpty() || !SieveText::fitsQuotedString(contents) || !isPlainText(contents, kStructurePunctuation, false)) {
         unsupportedOnHeaderText(mRule.function());
         return;
     }
@@ -474,7 +472,7 @@ void SieveRuleWriter::writeRecipientsTest()
 void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, const QString &contents)
 {
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
-    const QString present = QLatin1String("header :matches ") + field + QLatin1String(" \"?*\"");
+    const QString present = textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
     if (isNegatedTextFunction(function) && SieveText::hasNonAsciiCasedLetter(contents)) {
         unsupportedCaseRule(function);
         return;
@@ -513,8 +511,8 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
     case SearchRule::FuncContainsNot:
         if (fitsStructuredHeaderTest(function, contents)) {
             // A quoted pair ("boss\man") is shown without its backslash.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not header :contains ") + field + QLatin1String(" \"\\\\\", not header :contains ")
-                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')');
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\\")))
+                + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1Char(')');
             return;
         }
         break;
@@ -529,22 +527,23 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not header :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
                 + QLatin1Char(')');
             return;
         }
         break;
     case SearchRule::FuncStartWith:
-        if (!holdsAnyOf(contents, kStructurePunctuation) && hasPlainBlanks(contents, true)) {
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", header :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ')
-                + SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')) + QLatin1Char(')');
+        if (isPlainText(contents, kStructurePunctuation, true)) {
+            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ")
+                + textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')))
+                + QLatin1Char(')');
             return;
         }
         break;
     case SearchRule::FuncEndWith:
         // The rule also finds the end of the address before the closing
         // angle bracket.
-        if (!holdsAnyOf(contents, kStructurePunctuation) && hasPlainBlanks(contents, false)) {
+        if (isPlainText(contents, kStructurePunctuation, false)) {
             mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", address :all :comparator \"i;octet\" :matches ") + field
                 + QLatin1Char(' ') + SieveText::quoted(QLatin1Char('*') + SieveText::literalWildcardKey(contents)) + QLatin1Char(')');
             return;
@@ -559,8 +558,7 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
 QString SieveRuleWriter::mailboxShapeTest(bool withoutName)
 {
     require(QStringLiteral("regex"));
-    return QLatin1String("header :regex ") + SieveText::quoted(QString::fromLatin1(mRule.field())) + QLatin1Char(' ')
-        + SieveText::quoted(mailboxShape(withoutName));
+    return textTest(false, QStringLiteral(":regex"), SieveText::quoted(mailboxShape(withoutName)));
 }
 
 QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
@@ -573,21 +571,18 @@ QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
 
 void SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
 {
-    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
-    const QString match = QLatin1String(function == SearchRule::FuncEquals ? "header :is " : "header :contains ") + field + QLatin1Char(' ') + keyList(texts);
+    const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
     const auto all = [&texts](const std::function<bool(const QString &)> &fits) {
         return std::all_of(texts.cbegin(), texts.cend(), fits);
     };
     if (all([function](const QString &text) {
             return fitsStructuredHeaderTest(function, text);
         })) {
-        // A comment in the header text, "(...)", is not part of the value
-        // the rule tests, so a header that holds one is left alone.
-        mCode += QLatin1String("allof (not header :contains ") + field + QLatin1String(" \"(\", ") + match + QLatin1Char(')');
+        mCode += withoutComment(match);
         return;
     }
     if (all([](const QString &text) {
-            return !holdsAnyOf(text, kUnstableInMailbox) && hasPlainBlanks(text, true);
+            return isPlainText(text, kUnstableInMailbox, true);
         })) {
         // Angle brackets and commas: only on one named mailbox, whose shown
         // value keeps them where the text has them.
@@ -681,10 +676,7 @@ void SieveRuleWriter::writeTextTest(bool body)
     const QString keyText = keyList(keys);
     const QString test = textTest(body, arguments, keyText);
     if (structured && !negated) {
-        // A comment in the header text, "(...)", is not part of the value
-        // the rule tests, so a header that holds one is left alone.
-        const QString noComment = textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("(")));
-        mCode += QLatin1String("allof (not ") + noComment + QLatin1String(", ") + test + QLatin1Char(')');
+        mCode += withoutComment(test);
         return;
     }
     if (!negated && !acceptsEmpty) {

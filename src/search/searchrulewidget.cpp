@@ -193,8 +193,6 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
 
     // The mode travels with this row's calls only: rows of a filter editor
     // and of a storage-service search do not change each other's functions.
-    // The handlers' widgets are made before the buttons, so that Tab goes
-    // through the row as it is laid out.
     RuleWidgetHandlerRegistry::instance()->createWidgets(functionStack, valueStack, q, serviceSearch());
 
     addButton = new QPushButton(q);
@@ -205,7 +203,8 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     setThemeIcon(removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this rule"));
     removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(removeButton);
-    // Every handler's function page comes before the value pages.
+    // Tab goes through the row as it is laid out; every handler's function
+    // page comes before the value pages.
     chainTabOrder({ruleField, functionStack, valueStack, addButton, removeButton});
 
     q->setFocusProxy(ruleField);
