@@ -34,7 +34,8 @@ private:
     void writeTextTest(bool body);
     void writeRecipientsTest();
     void writeAddressHeaderTest(SearchRule::Function function, const QString &contents);
-    void writeAddressContainsTest(SearchRule::Function function, const QStringList &texts);
+    // Writes the test and returns true, or writes nothing and returns false.
+    bool writeAddressContainsTest(SearchRule::Function function, const QStringList &texts);
     void unsupportedOnHeaderText(SearchRule::Function function);
     void unsupportedCaseRule(SearchRule::Function function);
     // The test that an address header holds one mailbox of mailboxShape().
@@ -480,8 +481,10 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
     switch (function) {
     case SearchRule::FuncContains:
     case SearchRule::FuncEquals:
-        writeAddressContainsTest(function, {contents});
-        return;
+        if (writeAddressContainsTest(function, {contents})) {
+            return;
+        }
+        break;
     case SearchRule::FuncRegExp: {
         if (const QString rest = afterAddressEdge(contents); !rest.isNull()) {
             // An address that Sieve finds whole stands in the shown value
@@ -502,8 +505,8 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
                 + keyList(domains) + QLatin1Char(')');
             return;
         }
-        if (!texts.isEmpty()) {
-            writeAddressContainsTest(SearchRule::FuncContains, texts);
+        // The remark, if any, names the rule's own function.
+        if (!texts.isEmpty() && writeAddressContainsTest(SearchRule::FuncContains, texts)) {
             return;
         }
         break;
@@ -569,7 +572,7 @@ QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
     return QLatin1String("not header :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]"));
 }
 
-void SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
+bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
 {
     const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
     const auto all = [&texts](const std::function<bool(const QString &)> &fits) {
@@ -579,7 +582,7 @@ void SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
             return fitsStructuredHeaderTest(function, text);
         })) {
         mCode += withoutComment(match);
-        return;
+        return true;
     }
     if (all([](const QString &text) {
             return isPlainText(text, kUnstableInMailbox, true);
@@ -587,9 +590,9 @@ void SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         // Angle brackets and commas: only on one named mailbox, whose shown
         // value keeps them where the text has them.
         mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + match + QLatin1Char(')');
-        return;
+        return true;
     }
-    unsupportedOnHeaderText(function);
+    return false;
 }
 
 void SieveRuleWriter::writeTextTest(bool body)

@@ -120,6 +120,8 @@ private Q_SLOTS:
              QStringLiteral("/* \"reply-to\" with condition \"not end with\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp on an address", "To", R::FuncRegExp, QStringLiteral("^bob"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
+            {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
+             QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
              QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" \"Barry A. Warsaw\")"), {}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
