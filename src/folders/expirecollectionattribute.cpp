@@ -23,16 +23,11 @@ QByteArray ExpireCollectionAttribute::type() const
 
 ExpireCollectionAttribute *ExpireCollectionAttribute::clone() const
 {
-    auto *copy = new ExpireCollectionAttribute();
-    copy->setAutoExpire(mExpireMessages);
-    copy->setUnreadExpireAge(mUnreadExpireAge);
-    copy->setUnreadExpireUnits(ExpireUnits(mUnreadExpireUnits));
-    copy->setReadExpireAge(mReadExpireAge);
-    copy->setReadExpireUnits(ExpireUnits(mReadExpireUnits));
-    copy->setExpireAction(ExpireAction(mExpireAction));
-    copy->setExpireToFolderId(mExpireToFolderId);
-    copy->setExpireMessagesWithValidDate(mExpireMessagesWithValidDate);
-    return copy;
+    // A field-for-field copy, not one through the setters: those refuse
+    // negative ages and some units that a stored record may hold, and a copy
+    // that fell back to the default ages would expire mail the folder's own
+    // record keeps ("never" for a negative age).
+    return new ExpireCollectionAttribute(*this);
 }
 
 QByteArray ExpireCollectionAttribute::serialized() const

@@ -37,7 +37,7 @@ public:
 
     QByteArray type() const override;
     ~ExpireCollectionAttribute() override;
-    // A copy made through the setters: values they refuse keep their defaults.
+    // A copy equal to this one in every stored field.
     ExpireCollectionAttribute *clone() const override;
     QByteArray serialized() const override;
     // Reads the stored form as it is, without range checks; bytes missing at

@@ -40,13 +40,20 @@ const QByteArray fullRecord = QByteArray::fromHex("0102030405060708"
                                                   "01"
                                                   "01");
 
-// A record like fullRecord with the given action and units.
-QByteArray record(qint32 action, qint32 readUnits, qint32 unreadUnits)
+// A stored record with every field given, in the order of the stored form.
+QByteArray storedRecord(qint64 destination, qint32 action, qint32 readUnits, qint32 readAge, qint32 unreadUnits, qint32 unreadAge,
+                        bool on, bool validDate)
 {
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
-    stream << qint64(0x0102030405060708) << action << readUnits << qint32(2) << unreadUnits << qint32(3) << true << true;
+    stream << destination << action << readUnits << readAge << unreadUnits << unreadAge << on << validDate;
     return data;
+}
+
+// A record like fullRecord with the given action and units.
+QByteArray record(qint32 action, qint32 readUnits, qint32 unreadUnits)
+{
+    return storedRecord(0x0102030405060708, action, readUnits, 2, unreadUnits, 3, true, true);
 }
 
 QString debugText(const auto &value)
@@ -69,7 +76,8 @@ private Q_SLOTS:
     void shortAndDamagedRecords();
     void setters_data();
     void setters();
-    void cloneGoesThroughSetters();
+    void cloneKeepsEveryStoredField_data();
+    void cloneKeepsEveryStoredField();
     void storedValuesOutsideTheEnumerations_data();
     void storedValuesOutsideTheEnumerations();
     void daysToExpire_data();
@@ -196,43 +204,71 @@ void ExpireCollectionAttributeTest::setters()
     }
 }
 
-void ExpireCollectionAttributeTest::cloneGoesThroughSetters()
+// The store hands out copies, so a copy that differed from the stored record
+// would expire by settings the folder does not have.
+void ExpireCollectionAttributeTest::cloneKeepsEveryStoredField_data()
 {
-    ExpireCollectionAttribute attribute;
-    attribute.deserialize(fullRecord);
-    std::unique_ptr<ExpireCollectionAttribute> copy(attribute.clone());
-    QVERIFY(*copy == attribute);
+    QTest::addColumn<QByteArray>("record");
+    constexpr int intMax = std::numeric_limits<int>::max();
+    constexpr int intMin = std::numeric_limits<int>::min();
+    constexpr qint64 idMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 idMin = std::numeric_limits<qint64>::min();
 
-    // Unread units 7 cannot be set, so the copy keeps the default.
-    QByteArray odd = fullRecord;
-    odd[23] = 7;
-    attribute.deserialize(odd);
-    QCOMPARE(int(attribute.unreadExpireUnits()), 7);
-    copy.reset(attribute.clone());
-    QCOMPARE(int(copy->unreadExpireUnits()), 0);
-    QVERIFY(!(*copy == attribute));
+    QTest::newRow("defaults") << defaultRecord;
+    QTest::newRow("every field set") << fullRecord;
+    QTest::newRow("negative ages in days, on, delete") << storedRecord(-1, 0, 1, -5, 1, -5, true, false);
+    QTest::newRow("smallest ages in months") << storedRecord(-1, 0, 3, intMin, 3, intMin, true, true);
+    QTest::newRow("largest ages in weeks") << storedRecord(-1, 0, 2, intMax, 2, intMax, true, false);
+    QTest::newRow("zero ages in days") << storedRecord(-1, 0, 1, 0, 1, 0, false, true);
+    QTest::newRow("unread units 4") << storedRecord(-1, 0, 1, 3, 4, 3, true, false);
+    QTest::newRow("read units 4") << storedRecord(-1, 0, 4, 3, 1, 3, true, false);
+    QTest::newRow("units 7 and -1") << storedRecord(-1, 0, 7, 3, -1, 3, true, false);
+    QTest::newRow("units at the int limits") << storedRecord(-1, 0, intMin, 3, intMax, 3, false, false);
+    QTest::newRow("action 2 to folder 0") << storedRecord(0, 2, 1, 10, 1, 20, true, false);
+    QTest::newRow("action -1 to the largest id") << storedRecord(idMax, -1, 1, 10, 1, 20, false, true);
+    QTest::newRow("smallest action and id") << storedRecord(idMin, intMin, 2, 1, 3, 1, true, true);
+    QTest::newRow("move, both flags on") << storedRecord(42, 1, 1, 10, 1, 20, true, true);
+    QTest::newRow("off, keep undated") << storedRecord(42, 0, 1, 10, 1, 20, false, true);
+}
+
+void ExpireCollectionAttributeTest::cloneKeepsEveryStoredField()
+{
+    QFETCH(QByteArray, record);
+    ExpireCollectionAttribute attribute;
+    attribute.deserialize(record);
+    QCOMPARE(attribute.serialized(), record);
+
+    const std::unique_ptr<ExpireCollectionAttribute> copy(attribute.clone());
+    QCOMPARE(copy->serialized(), record);
+    QVERIFY(*copy == attribute);
+    int unread = 0;
+    int read = 0;
+    int copyUnread = 0;
+    int copyRead = 0;
+    attribute.daysToExpire(unread, read);
+    copy->daysToExpire(copyUnread, copyRead);
+    QCOMPARE(copyUnread, unread);
+    QCOMPARE(copyRead, read);
 }
 
 // Stored records may hold any number in the units and the action; each must
 // be a defined value of its enumeration (this test runs under the enum
 // sanitizer, and the values are read here from memory) with the results the
 // storage format gives it: units outside 1 to 3 expire nothing, a clone keeps
-// only what the setters take, and an action other than 0 stays a move.
+// them as they are, and an action other than 0 stays a move.
 void ExpireCollectionAttributeTest::storedValuesOutsideTheEnumerations_data()
 {
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("readUnits");
     QTest::addColumn<int>("unreadUnits");
-    QTest::addColumn<int>("clonedReadUnits");
-    QTest::addColumn<int>("clonedUnreadUnits");
     QTest::addColumn<int>("readDays");
     QTest::addColumn<int>("unreadDays");
-    QTest::newRow("unread units 7") << 1 << 3 << 7 << 3 << 0 << 62 << -1;
-    QTest::newRow("read units 7") << 1 << 7 << 2 << 0 << 2 << -1 << 21;
-    QTest::newRow("read units 4") << 1 << 4 << 2 << 4 << 2 << -1 << 21;
-    QTest::newRow("negative units") << 1 << -1 << -2147483647 - 1 << 0 << 0 << -1 << -1;
-    QTest::newRow("action 2") << 2 << 3 << 2 << 3 << 2 << 62 << 21;
-    QTest::newRow("action -1") << -1 << 3 << 2 << 3 << 2 << 62 << 21;
+    QTest::newRow("unread units 7") << 1 << 3 << 7 << 62 << -1;
+    QTest::newRow("read units 7") << 1 << 7 << 2 << -1 << 21;
+    QTest::newRow("read units 4") << 1 << 4 << 2 << -1 << 21;
+    QTest::newRow("negative units") << 1 << -1 << -2147483647 - 1 << -1 << -1;
+    QTest::newRow("action 2") << 2 << 3 << 2 << 62 << 21;
+    QTest::newRow("action -1") << -1 << 3 << 2 << 62 << 21;
 }
 
 void ExpireCollectionAttributeTest::storedValuesOutsideTheEnumerations()
@@ -240,8 +276,6 @@ void ExpireCollectionAttributeTest::storedValuesOutsideTheEnumerations()
     QFETCH(int, action);
     QFETCH(int, readUnits);
     QFETCH(int, unreadUnits);
-    QFETCH(int, clonedReadUnits);
-    QFETCH(int, clonedUnreadUnits);
     QFETCH(int, readDays);
     QFETCH(int, unreadDays);
 
@@ -255,8 +289,8 @@ void ExpireCollectionAttributeTest::storedValuesOutsideTheEnumerations()
     const QList<ExpireCollectionAttribute::ExpireAction> actions{attribute.expireAction(), copy->expireAction()};
     QCOMPARE(int(units.at(0)), readUnits);
     QCOMPARE(int(units.at(1)), unreadUnits);
-    QCOMPARE(int(units.at(2)), clonedReadUnits);
-    QCOMPARE(int(units.at(3)), clonedUnreadUnits);
+    QCOMPARE(int(units.at(2)), readUnits);
+    QCOMPARE(int(units.at(3)), unreadUnits);
     QCOMPARE(int(actions.at(0)), action);
     QCOMPARE(int(actions.at(1)), action);
     QCOMPARE(actions.at(1) != ExpireCollectionAttribute::ActionDelete, action != 0);

@@ -14,9 +14,12 @@
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <limits>
 #include <memory>
 
 using namespace Travik;
@@ -377,6 +380,61 @@ private Q_SLOTS:
         }
         QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
                  expired ? u"Removed 1 old message from folder Inbox ✉."_s : QString());
+    }
+
+    // The job works on the store's copy of the folder, so it must expire by
+    // the stored record as it is, also for values the setters refuse.
+    void expiresByTheStoredRecord_data()
+    {
+        QTest::addColumn<qint32>("readUnits");
+        QTest::addColumn<qint32>("readAge");
+        QTest::addColumn<qint32>("unreadUnits");
+        QTest::addColumn<qint32>("unreadAge");
+
+        QTest::newRow("negative ages in days") << 1 << -5 << 1 << -5;
+        QTest::newRow("negative read age, unread 30 days") << 1 << -5 << 1 << 30;
+        QTest::newRow("read 15 days, smallest unread age") << 1 << 15 << 3 << std::numeric_limits<qint32>::min();
+        QTest::newRow("largest ages in days") << 1 << std::numeric_limits<qint32>::max() << 1 << std::numeric_limits<qint32>::max();
+        QTest::newRow("ages overflowing in months") << 3 << std::numeric_limits<qint32>::max() << 3 << 100000000;
+        QTest::newRow("unread units 4") << 2 << 1 << 4 << 1;
+        QTest::newRow("read units 4") << 4 << 1 << 2 << 1;
+        QTest::newRow("units 7 and -1") << 7 << 1 << -1 << 1;
+        QTest::newRow("zero ages") << 1 << 0 << 1 << 0;
+        QTest::newRow("read 1 week, unread 1 month") << 2 << 1 << 3 << 1;
+    }
+    void expiresByTheStoredRecord()
+    {
+        QFETCH(qint32, readUnits);
+        QFETCH(qint32, readAge);
+        QFETCH(qint32, unreadUnits);
+        QFETCH(qint32, unreadAge);
+
+        QByteArray record;
+        QDataStream stream(&record, QIODevice::WriteOnly);
+        stream << qint64(-1) << qint32(ExpireCollectionAttribute::ActionDelete) << readUnits << readAge << unreadUnits << unreadAge << true
+               << false;
+        Ombrel::Collection inbox = addFolder(top, u"Inbox ✉"_s, std::nullopt);
+        inbox.attribute<ExpireCollectionAttribute>(Ombrel::Collection::AddIfMissing)->deserialize(record);
+        QVERIFY((new Ombrel::CollectionModifyJob(inbox))->exec());
+        host = std::make_unique<TravikTest::TestHost>();
+
+        const int readDays = ExpireCollectionAttribute::daysForAge(readAge, readUnits);
+        const int unreadDays = ExpireCollectionAttribute::daysForAge(unreadAge, unreadUnits);
+        QStringList expected;
+        for (const int daysAgo : {2, 10, 20, 40, 400}) {
+            for (const bool read : {true, false}) {
+                const QString subject = u"%1 %2 days"_s.arg(read ? u"read"_s : u"unread"_s).arg(daysAgo);
+                store->addItem(inbox, message(subject, DateKind::DaysAgo, daysAgo),
+                               read ? Ombrel::Item::Flags{Ombrel::MessageFlags::Seen} : Ombrel::Item::Flags{});
+                const int days = read ? readDays : unreadDays;
+                if (days <= 0 || daysAgo <= days) {
+                    expected.append(subject);
+                }
+            }
+        }
+        expected.sort();
+        runToEnd(new ExpireJob(inbox, false));
+        QCOMPARE(subjects(store->items(inbox)), expected);
     }
 
     // The scheduler's expiry task runs this job.

@@ -1,5 +1,8 @@
 #include "halvex/halvexutil.h"
+#include "halvex/imapaclattribute.h"
 #include "support/testenvironment.h"
+
+#include <memory>
 
 class HalvexUtilTest : public QObject
 {
@@ -21,6 +24,24 @@ private Q_SLOTS:
         QFETCH(QString, identifier);
         QFETCH(bool, imap);
         QCOMPARE(Halvex::Util::isImapResource(identifier), imap);
+    }
+
+    // Folders copy their attributes through clone(): the copy keeps every
+    // stored field, the earlier rights and bits no enumerator names included.
+    void aclCloneKeepsEveryStoredField()
+    {
+        using Rights = Halvex::ImapAclAttribute::Rights;
+        Halvex::ImapAclAttribute acl({{"anyone", Rights::fromInt(0x3)}}, {});
+        acl.setRights({{"anyone", Rights::fromInt(0)}, {"jörg@example.org", Rights::fromInt(0x7fffffff)}});
+        acl.setMyRights(Rights::fromInt(0x40000021));
+        const std::unique_ptr<Halvex::ImapAclAttribute> copy(acl.clone());
+        QCOMPARE(copy->serialized(), acl.serialized());
+        QCOMPARE(copy->oldRights(), acl.oldRights());
+        QCOMPARE(copy->myRights(), acl.myRights());
+
+        Halvex::ImapAclAttribute read;
+        read.deserialize(acl.serialized());
+        QCOMPARE(read.serialized(), acl.serialized());
     }
 };
 

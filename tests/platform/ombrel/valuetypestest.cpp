@@ -1,11 +1,19 @@
+#include "ombrel/annotationsattribute.h"
 #include "ombrel/collection.h"
+#include "ombrel/collectionquotaattribute.h"
 #include "ombrel/entitydisplayattribute.h"
 #include "ombrel/item.h"
+#include "ombrel/mdnstateattribute.h"
+#include "ombrel/messagefolderattribute.h"
 #include "ombrel/newmailnotifierattribute.h"
+#include "ombrel/specialmailcollections.h"
 #include "ombrel/tag.h"
 #include "ombrel/tagattribute.h"
 
 #include "support/testenvironment.h"
+
+#include <limits>
+#include <memory>
 
 using namespace Ombrel;
 
@@ -34,6 +42,8 @@ public:
     QByteArray value;
 };
 } // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<Ombrel::Attribute>)
 
 class ValueTypesTest : public QObject
 {
@@ -105,6 +115,62 @@ private Q_SLOTS:
         AttributeFactory::registerAttribute<PrivateAttribute>();
         const AttributeStorage known = AttributeStorage::deserialize(collection.attributeStorage().serialize());
         QVERIFY(dynamic_cast<PrivateAttribute *>(known.get("privateattribute")));
+    }
+
+    // Collections and items copy their attributes through clone(), so a
+    // clone must keep every stored field, also values away from the defaults.
+    void cloneKeepsEveryStoredField_data()
+    {
+        QTest::addColumn<std::shared_ptr<Attribute>>("attribute");
+
+        QTest::newRow("unknown type, raw bytes") << std::shared_ptr<Attribute>(new DefaultAttribute("x-private", QByteArray("\0\xff raw", 6)));
+        auto display = std::make_shared<EntityDisplayAttribute>();
+        display->setDisplayName(QStringLiteral("Éingang ✉"));
+        display->setIconName(QStringLiteral("mail-folder-inbox"));
+        display->setActiveIconName(QStringLiteral("mail-folder-open"));
+        display->setBackgroundColor(QColor(1, 2, 3, 4));
+        QTest::newRow("display") << std::shared_ptr<Attribute>(display);
+        auto notifier = std::make_shared<NewMailNotifierAttribute>();
+        notifier->setIgnoreNewMail(true);
+        QTest::newRow("new-mail notifier") << std::shared_ptr<Attribute>(notifier);
+        QTest::newRow("disposition state") << std::shared_ptr<Attribute>(new MDNStateAttribute(MDNStateAttribute::MDNFailed));
+        auto outbound = std::make_shared<MessageFolderAttribute>();
+        outbound->setOutboundFolder(true);
+        QTest::newRow("message folder") << std::shared_ptr<Attribute>(outbound);
+        auto entityNotes = std::make_shared<EntityAnnotationsAttribute>();
+        entityNotes->setAnnotations({{"/shared/comment", "ä"}, {"", QByteArray(1, '\0')}});
+        QTest::newRow("entity annotations") << std::shared_ptr<Attribute>(entityNotes);
+        auto folderNotes = std::make_shared<CollectionAnnotationsAttribute>();
+        folderNotes->setAnnotations({{"/vendor/x", "1"}});
+        QTest::newRow("collection annotations") << std::shared_ptr<Attribute>(folderNotes);
+        QTest::newRow("quota at the limits") << std::shared_ptr<Attribute>(
+            new CollectionQuotaAttribute(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()));
+        auto tag = std::make_shared<TagAttribute>();
+        tag->setDisplayName(QStringLiteral("Wichtig ★"));
+        tag->setIconName(QStringLiteral("flag"));
+        tag->setInToolbar(true);
+        tag->setShortcut(QStringLiteral("Ctrl+1"));
+        tag->setTextColor(Qt::red);
+        tag->setBackgroundColor(QColor(0, 0, 0, 0));
+        tag->setFont(QStringLiteral("Serif,12,-1,5,700,1,0,0,0,0"));
+        tag->setPriority(std::numeric_limits<int>::min());
+        QTest::newRow("tag") << std::shared_ptr<Attribute>(tag);
+        QTest::newRow("special collection") << std::shared_ptr<Attribute>(new SpecialCollectionAttribute("trash"));
+    }
+    void cloneKeepsEveryStoredField()
+    {
+        QFETCH(std::shared_ptr<Attribute>, attribute);
+        const std::unique_ptr<Attribute> copy(attribute->clone());
+        QCOMPARE(copy->type(), attribute->type());
+        QCOMPARE(copy->serialized(), attribute->serialized());
+        const Attribute &copied = *copy;
+        const Attribute &original = *attribute;
+        QVERIFY(typeid(copied) == typeid(original));
+
+        // And the stored form reads back into the same record.
+        const std::unique_ptr<Attribute> read(AttributeFactory::createAttribute(attribute->type()));
+        read->deserialize(attribute->serialized());
+        QCOMPARE(read->serialized(), attribute->serialized());
     }
 
     void tagNameComesFromAttribute()
