@@ -63,8 +63,8 @@ QString FilterActionMove::sieveCode() const
 
 FilterAction::ReturnCode FilterActionMove::process(ItemContext &context, bool) const
 {
-    if (mFolder.isValid()) {
-        context.setMoveTargetCollection(mFolder);
+    if (const Ombrel::Collection target = targetFolder(); target.isValid()) {
+        context.setMoveTargetCollection(target);
         return Proceed;
     }
     const Ombrel::Collection current = Kernel::self()->collectionFromId(mFolder.id());
@@ -111,10 +111,11 @@ FilterAction::ReturnCode FilterActionCopy::process(ItemContext &context, bool) c
 {
     // A copy to a folder that did not resolve would fail later, unseen by
     // the filter log; it fails here, as a move to it does.
-    if (!mFolder.isValid()) {
+    const Ombrel::Collection target = targetFolder();
+    if (!target.isValid()) {
         return FailedProceed;
     }
-    auto *job = new Ombrel::ItemCopyJob(context.item(), mFolder);
+    auto *job = new Ombrel::ItemCopyJob(context.item(), target);
     connect(job, &ZvJob::result, this, &FilterActionCopy::jobFinished);
     return Proceed;
 }

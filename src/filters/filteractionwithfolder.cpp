@@ -38,6 +38,15 @@ void showNotFound(QLabel *label, const QString &folder)
     label->show();
 }
 
+// The folder a path names for certain, the only one with exactly that path,
+// or an invalid one; candidates: the folders the path may name.
+Ombrel::Collection folderOfPath(const QString &path, Ombrel::Collection::List &candidates)
+{
+    bool exactMatch = false;
+    candidates = FilterActionMissingFolderDialog::candidateFolders(path, exactMatch);
+    return candidates.size() == 1 && exactMatch ? candidates.first() : Ombrel::Collection();
+}
+
 bool hasFolderModel()
 {
     const IKernel *kernelIf = Kernel::self()->kernelIf();
@@ -114,6 +123,7 @@ void FilterActionWithFolder::applyParamWidgetValue(QWidget *paramWidget)
 void FilterActionWithFolder::setParamWidgetValue(QWidget *paramWidget) const
 {
     if (auto *requester = findParamEditor<FolderRequester>(paramWidget, kRequesterName)) {
+        lookUpKeptFolder();
         requester->setProperty(kStoredFolderProperty, argsAsString());
         showNotFound(paramWidget->findChild<QLabel *>(kNotFoundName), mUnresolvedFolder);
         requester->setCollection(mFolder, true);
@@ -167,11 +177,10 @@ bool FilterActionWithFolder::argsFromFolderPath(const QString &path, const QStri
         }
     };
 
-    bool exactMatch = false;
-    const Ombrel::Collection::List candidates = FilterActionMissingFolderDialog::candidateFolders(path, exactMatch);
-    if (candidates.size() == 1 && exactMatch) {
+    Ombrel::Collection::List candidates;
+    mFolder = folderOfPath(path, candidates);
+    if (mFolder.isValid()) {
         // The path resolves again next time: nothing to write back.
-        mFolder = candidates.first();
         return false;
     }
     if (!interactive) {
@@ -218,6 +227,7 @@ QString FilterActionWithFolder::argsAsString() const
 
 QString FilterActionWithFolder::displayString() const
 {
+    lookUpKeptFolder();
     QString path;
     if (mFolder.isValid()) {
         path = Util::fullCollectionPath(Kernel::self()->collectionFromId(mFolder.id()), true);
@@ -228,6 +238,28 @@ QString FilterActionWithFolder::displayString() const
         path = argsAsString();
     }
     return label() + QLatin1String(" \"") + path.toHtmlEscaped() + QLatin1Char('"');
+}
+
+Ombrel::Collection FilterActionWithFolder::targetFolder() const
+{
+    lookUpKeptFolder();
+    return mFolder;
+}
+
+void FilterActionWithFolder::lookUpKeptFolder() const
+{
+    // A folder may be missing only for a while: the text was kept so that
+    // the folder is found once it is there. Nothing is asked here, and only
+    // a path that names one folder for certain is taken; without a host
+    // folder model (the filter agent's process) no folder is found.
+    if (mFolder.isValid() || mUnresolvedFolder.isEmpty()) {
+        return;
+    }
+    Ombrel::Collection::List candidates;
+    mFolder = folderOfPath(mUnresolvedFolder, candidates);
+    if (mFolder.isValid()) {
+        mUnresolvedFolder.clear();
+    }
 }
 
 bool FilterActionWithFolder::folderRemoved(const Ombrel::Collection &oldFolder, const Ombrel::Collection &newFolder)

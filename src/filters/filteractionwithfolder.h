@@ -19,9 +19,13 @@ namespace Travik
  *
  * A stored folder text that names no folder now (a path that does not
  * resolve, or that the user did not replace) is kept as it was: the action is
- * not empty, writes that text back unchanged, and mFolder stays invalid, so
- * process() of the concrete action must fail on it. Only an empty text leaves
- * the action unset.
+ * not empty and writes that text back unchanged. Such a text is looked up
+ * again when the action runs (targetFolder()) and when the editor or the
+ * display string shows it, as a non-interactive import looks a path up: once
+ * exactly one folder has exactly that path, the action holds that folder.
+ * Until then, and always where the host registers no folder model,
+ * targetFolder() is invalid and process() of the concrete action must fail.
+ * Only an empty text leaves the action unset.
  */
 class TRAVIK_EXPORT FilterActionWithFolder : public FilterAction
 {
@@ -68,11 +72,19 @@ public:
     bool folderRemoved(const Ombrel::Collection &oldFolder, const Ombrel::Collection &newFolder) override;
 
 protected:
-    // The target folder; invalid when unset or unresolved.
-    Ombrel::Collection mFolder;
+    // The folder to act on: mFolder, after a kept folder text was looked up
+    // again; invalid when unset or still unresolved.
+    Ombrel::Collection targetFolder() const;
+
+    // The target folder; invalid when unset or unresolved. Mutable, as is
+    // the kept text, because showing or running the action may resolve it.
+    mutable Ombrel::Collection mFolder;
 
 private:
+    // Looks a kept folder text up again (see the class comment).
+    void lookUpKeptFolder() const;
+
     // The stored text that named no folder, kept to be written back.
-    QString mUnresolvedFolder;
+    mutable QString mUnresolvedFolder;
 };
 }

@@ -1,10 +1,13 @@
 // The folder parameter family and the import path cache.
 
+#include "filters/filteractioncopy.h"
+#include "filters/filteractionmove.h"
 #include "filters/filteractionwithfolder.h"
 #include "filters/filterimporterpathcache.h"
 #include "filters/itemcontext.h"
 #include "folders/folderrequester.h"
 #include "kernel/kernel.h"
+#include "kernel/util.h"
 
 #include "support/foldertree.h"
 #include "support/repairrecorder.h"
@@ -336,6 +339,103 @@ private Q_SLOTS:
         QVERIFY(!label->isVisible());
         saved.applyParamWidgetValue(widget);
         QCOMPARE(saved.argsAsString(), QString::number(mFolders.value(u"Home/Inbox"_s).id()));
+    }
+
+    // A folder text kept from a filter file or an import is looked up again
+    // when the action runs and when the editor or the filter list shows it,
+    // without asking: it resolves once exactly one folder has exactly that
+    // path. Without a host folder model (the filter agent's process) it
+    // stays kept and the action fails.
+    void keptFolderTextLookedUpAgain_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("addedLater"); // a folder made after a first run, below its parent's path
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<QString>("folder"); // the folder it resolves to; empty: stays kept
+
+        QTest::newRow("path of a folder") << u"Work/Sub"_s << QString() << true << u"Work/Sub"_s;
+        QTest::newRow("path of a nested folder") << u"Home/Inbox/Sub"_s << QString() << true << u"Home/Inbox/Sub"_s;
+        QTest::newRow("folder made after the text was kept") << u"Home/Later"_s << u"Home/Later"_s << true << u"Home/Later"_s;
+        QTest::newRow("a name several folders share") << u"Sub"_s << QString() << true << QString();
+        QTest::newRow("path of no folder") << u"Work/Gone"_s << QString() << true << QString();
+        QTest::newRow("path in another case") << u"work/sub"_s << QString() << true << QString();
+        QTest::newRow("no host folder model") << u"Work/Sub"_s << QString() << false << QString();
+    }
+
+    void keptFolderTextLookedUpAgain()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, addedLater);
+        QFETCH(bool, model);
+        QFETCH(QString, folder);
+
+        RepairRecorder repair;
+        if (!model) {
+            mHost->setCollectionModel(nullptr);
+        }
+        Ombrel::Store *store = Ombrel::Store::instance();
+        const Ombrel::Item item = store->addItem(mFolders.value(u"Home/Inbox"_s), QByteArray("From: a@example.org\nSubject: kept\n\nbody\n"));
+        FilterActionMove move;
+        FilterActionCopy copy;
+        move.argsFromString(kept);
+        copy.argsFromString(kept);
+        QCOMPARE(move.argsAsString(), kept);
+
+        ItemContext context{item, false};
+        if (!addedLater.isEmpty()) {
+            QCOMPARE(move.process(context, false), FilterAction::FailedProceed);
+            const qsizetype slash = addedLater.lastIndexOf(u'/');
+            mFolders.insert(addedLater, store->addCollection(mFolders.value(addedLater.left(slash)), addedLater.mid(slash + 1)));
+            // The host's model takes the new folder in on a later turn of the event loop.
+            QTRY_VERIFY(!Travik::Util::fullCollectionPath(mFolders.value(addedLater), true).isEmpty());
+        }
+        const Ombrel::Collection target = mFolders.value(folder);
+
+        // Shown in the editor as the action rows do: built by one action, filled by another.
+        FilterActionMove prototype;
+        QWidget parent;
+        QWidget *widget = prototype.createParamWidget(&parent);
+        parent.show();
+        FilterActionMove shown;
+        shown.argsFromString(kept);
+        shown.setParamWidgetValue(widget);
+        auto *requester = widget->findChild<FolderRequester *>(u"folderrequester"_s);
+        auto *note = widget->findChild<QLabel *>(u"foldernotfound"_s);
+        QVERIFY(requester && note);
+        FilterActionMove saved;
+        if (target.isValid()) {
+            QCOMPARE(requester->collection().id(), target.id());
+            QTRY_COMPARE(requester->findChild<QLineEdit *>()->text(), folder);
+            QVERIFY(!note->isVisible());
+            saved.applyParamWidgetValue(widget);
+            QCOMPARE(saved.argsAsString(), QString::number(target.id()));
+        } else {
+            QVERIFY(!requester->hasCollection());
+            QVERIFY(note->isVisible());
+            QVERIFY(note->text().contains(kept));
+            saved.applyParamWidgetValue(widget);
+            QCOMPARE(saved.argsAsString(), kept);
+        }
+
+        // The filter list and the filter log name the folder.
+        FilterActionMove listed;
+        listed.argsFromString(kept);
+        QCOMPARE(listed.displayString(), u"Move Into Folder \"%1\""_s.arg(target.isValid() ? folder : kept));
+
+        // Run.
+        if (!target.isValid()) {
+            QCOMPARE(move.process(context, false), FilterAction::FailedProceed);
+            QCOMPARE(copy.process(context, false), FilterAction::FailedProceed);
+            QVERIFY(!context.moveTargetCollection().isValid());
+            QCOMPARE(move.argsAsString(), kept);
+        } else {
+            QCOMPARE(move.process(context, false), FilterAction::Proceed);
+            QCOMPARE(context.moveTargetCollection().id(), target.id());
+            QCOMPARE(move.argsAsString(), QString::number(target.id()));
+            QCOMPARE(copy.process(context, false), FilterAction::Proceed);
+            QTRY_COMPARE(store->items(target).size(), 1);
+        }
+        QCOMPARE(repair.count(), 0);
     }
 
     // Exported paths join the folders' names by "/" as they are: read back,
