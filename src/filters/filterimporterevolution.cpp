@@ -90,6 +90,88 @@ QString folderPath(const QString &uri)
     return slash < 0 ? QString() : QUrl::fromPercentEncoding(rest.mid(slash + 1).toUtf8());
 }
 
+// A text as a regular expression that both Qt's and a Sieve server's (POSIX
+// extended) syntax read as that text: only their common special characters
+// are escaped, as a backslash before any other character means different
+// things in the two.
+QString literalRegExp(const QString &text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (QStringView(u".[\\()*+?{|^$").contains(c)) {
+            result += QLatin1Char('\\');
+        }
+        result += c;
+    }
+    return result;
+}
+
+// Evolution reads a mailing list from "List-Id: Name <name.domain>" as
+// "name@domain": the text before the first dot, "@", the rest. A condition
+// on that value becomes a regular expression on the List-Id header that
+// holds only on a header whose reading is certain (one pair of angle
+// brackets, at its end, around a name without a dot or "@", a dot and a
+// domain) and only where that value passes the condition. The empty string
+// when there is no such test: the negated functions (the header not being
+// of that shape says nothing of the value Evolution reads elsewhere), and
+// texts the value can never pass.
+QString mailingListRegExp(SearchRule::Function function, const QString &text)
+{
+    static const QString head = QStringLiteral("^[^<>]*<");
+    static const QString tail = QStringLiteral(">$");
+    static const QString nameChars = QStringLiteral("[^.@<>]");
+    static const QString domainChars = QStringLiteral("[^<>]");
+    if (text.isEmpty() || text.contains(u'<') || text.contains(u'>') || text.count(u'@') > 1) {
+        return {};
+    }
+    const qsizetype at = text.indexOf(u'@');
+    const QString local = at < 0 ? text : text.left(at);
+    const QString domain = at < 0 ? QString() : text.mid(at + 1);
+    if (at >= 0 && local.contains(u'.')) {
+        return {}; // the name ends at the first dot
+    }
+    // A name ending in local, a domain starting with domain; neither empty.
+    const QString nameEndingInLocal = local.isEmpty() ? QString(nameChars + u'+') : QString(nameChars + u'*' + literalRegExp(local));
+    const QString domainStartingWithDomain = domain.isEmpty() ? QString(domainChars + u'+') : QString(literalRegExp(domain) + domainChars + u'*');
+    switch (function) {
+    case SearchRule::FuncContains:
+        if (at >= 0) {
+            return head + nameEndingInLocal + QLatin1String("\\.") + domainStartingWithDomain + tail;
+        }
+        if (text.contains(u'.')) {
+            return head + nameChars + QLatin1String("+\\.") + domainChars + u'*' + literalRegExp(text) + domainChars + u'*' + tail;
+        }
+        return head + u'(' + nameChars + u'*' + literalRegExp(text) + nameChars + QLatin1String("*\\.") + domainChars + QLatin1String("+|")
+            + nameChars + QLatin1String("+\\.") + domainChars + u'*' + literalRegExp(text) + domainChars + QLatin1String("*)") + tail;
+    case SearchRule::FuncEquals:
+        if (at < 0 || local.isEmpty() || domain.isEmpty()) {
+            return {};
+        }
+        return head + literalRegExp(local) + QLatin1String("\\.") + literalRegExp(domain) + tail;
+    case SearchRule::FuncStartWith:
+        if (at < 0) {
+            if (text.contains(u'.')) {
+                return {}; // the name holds no dot
+            }
+            return head + literalRegExp(text) + nameChars + QLatin1String("*\\.") + domainChars + u'+' + tail;
+        }
+        if (local.isEmpty()) {
+            return {};
+        }
+        return head + literalRegExp(local) + QLatin1String("\\.") + domainStartingWithDomain + tail;
+    case SearchRule::FuncEndWith:
+        if (at < 0) {
+            return head + nameChars + QLatin1String("+\\.") + domainChars + u'*' + literalRegExp(text) + tail;
+        }
+        if (domain.isEmpty()) {
+            return {};
+        }
+        return head + nameEndingInLocal + QLatin1String("\\.") + literalRegExp(domain) + tail;
+    default:
+        return {};
+    }
+}
+
 // The text a value element carries: its first child element's text.
 QString valueText(const QDomElement &value)
 {
@@ -260,8 +342,16 @@ void FilterImporterEvolution::Private::parseCondition(MailFilter *filter, const 
         q->conditionNotConverted(filter, zvTr("the condition \"%1\" could not be read", name));
         return;
     }
-    static const QStringList wholeHeaderParts{QStringLiteral("sender"), QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc"),
-                                              QStringLiteral("mlist")};
+    if (name == u"mlist"_s) {
+        const QString expression = mailingListRegExp(function, contents);
+        if (expression.isEmpty()) {
+            q->conditionNotConverted(filter, zvTr("the mailing-list condition on \"%1\" has no test of the List-Id header that selects the same mail", contents));
+        } else {
+            q->appendRule(filter, field, SearchRule::FuncRegExp, expression);
+        }
+        return;
+    }
+    static const QStringList wholeHeaderParts{QStringLiteral("sender"), QStringLiteral("to"), QStringLiteral("cc"), QStringLiteral("bcc")};
     if (wholeHeaderParts.contains(name)) {
         function = ImporterRules::narrowedForWholeHeader(function);
     }

@@ -396,12 +396,22 @@ void FilterImporterThunderbird::Private::applyCondition(const QString &condition
         return;
     }
     conditionJoiner = joiner;
-    if (terms.isEmpty()) {
-        pattern->setMatchOperator(SearchPattern::MatchAllMessages);
+    const bool allOf = joiner == u"AND"_s;
+    const SearchPattern::Operator joined = terms.isEmpty() ? SearchPattern::MatchAllMessages
+        : allOf                                            ? SearchPattern::MatchAllOf
+                                                           : SearchPattern::MatchAnyOf;
+    if (!firstLine && pattern->matchOperator() != joined) {
+        // The first line's only term chose the operator itself ("to or cc
+        // isn't" is an all-of of two rules, "replied and forwarded" too):
+        // setting the joiner's operator now would join those rules by it as
+        // well, (a AND b) OR c read as a OR b OR c.
+        q->rejectFilter(current, zvTr("the conditions of its first condition line cannot be joined by %1 with those of its later lines", joiner));
         return;
     }
-    const bool allOf = joiner == u"AND"_s;
-    pattern->setMatchOperator(allOf ? SearchPattern::MatchAllOf : SearchPattern::MatchAnyOf);
+    pattern->setMatchOperator(joined);
+    if (terms.isEmpty()) {
+        return;
+    }
     for (const Term &term : std::as_const(terms)) {
         QString reason;
         // A term of a later line may not choose the operator of the terms

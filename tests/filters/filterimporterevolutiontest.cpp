@@ -122,19 +122,20 @@ private Q_SLOTS:
                          "          <value name=\"word\" type=\"string\">\n            <string>bulk</string>\n          </value>\n        </part>\n",
                          kMove))
             << QStringList() << QStringList() << QStringList{u"F: not imported"_s};
-        QTest::newRow("negated addresses and list: the text is not in the header")
-            << file(rule(incoming,
-                         part("sender", "is not", "joe@example.org") + part("to", "not starts with", "me@") + part("mlist", "is not", "list.example.org")
-                             + part("subject", "is not", "x"),
+        QTest::newRow("negated addresses: the text is not in the header")
+            << file(rule(incoming, part("sender", "is not", "joe@example.org") + part("to", "not starts with", "me@") + part("subject", "is not", "x"),
                          kMove))
-            << QStringList{u"F | all | from contains-not joe@example.org; to contains-not me@; cc contains-not me@; list-id contains-not list.example.org; "
-                           u"subject not-equal x | "_s
-                           + moved + u" | in,ex"_s}
+            << QStringList{u"F | all | from contains-not joe@example.org; to contains-not me@; cc contains-not me@; subject not-equal x | "_s + moved
+                           + u" | in,ex"_s}
             << QStringList() << QStringList();
+        // The list's value is "name@domain", read from "List-Id: <name.domain>".
         QTest::newRow("sender and mailing list")
-            << file(rule(incoming, part("sender", "ends with", "@example.com") + part("mlist", "is", "dev.example.com"), kMove))
-            << QStringList{u"F | all | from end-with @example.com; list-id equals dev.example.com | "_s + moved + u" | in,ex"_s}
+            << file(rule(incoming, part("sender", "ends with", "@example.com") + part("mlist", "is", "dev@example.com"), kMove))
+            << QStringList{u"F | all | from end-with @example.com; list-id regexp ^[^<>]*<dev\\.example\\.com>$ | "_s + moved + u" | in,ex"_s}
             << QStringList() << QStringList();
+        QTest::newRow("mailing list is not")
+            << file(rule(incoming, part("mlist", "is not", "dev@example.com"), kMove)) << QStringList() << QStringList()
+            << QStringList{u"F: not imported"_s};
         QTest::newRow("to is To or Cc")
             << file(rule("grouping=\"any\"", part("to", "contains", "me@"), kMove))
             << QStringList{u"F | any | to contains me@; cc contains me@ | "_s + moved + u" | in,ex"_s} << QStringList() << QStringList();

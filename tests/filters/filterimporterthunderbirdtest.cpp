@@ -196,6 +196,40 @@ private Q_SLOTS:
         QTest::newRow("a later line's lone status term does not choose the operator")
             << lines(u"AND (subject,contains,x)"_s, u"AND (status,isn't,replied and forwarded)"_s) << QStringList() << QStringList()
             << QStringList{u"L: not imported"_s};
+        // A first line whose only term is itself a conjunction holds its
+        // rules under "all of" (negated, "any of"); a later line may join
+        // them only by that operator.
+        QTest::newRow("a lone to-or-cc term, then a line of alternatives")
+            << lines(u"OR (to or cc,isn't,boss@example.org)"_s, u"OR (subject,contains,urgent)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
+        QTest::newRow("a lone replied-and-forwarded term, then a line of alternatives")
+            << lines(u"OR (status,is,replied and forwarded)"_s, u"OR (subject,contains,urgent)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
+        QTest::newRow("a lone positive to-or-cc term, then a line of all of")
+            << lines(u"AND (to or cc,contains,boss@)"_s, u"AND (subject,contains,urgent)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
+        QTest::newRow("a lone negated replied-and-forwarded term, then a line of all of")
+            << lines(u"AND (status,isn't,replied and forwarded)"_s, u"AND (subject,contains,urgent)"_s) << QStringList() << QStringList()
+            << QStringList{u"L: not imported"_s};
+        QTest::newRow("a lone to-or-cc term, then a line of all of")
+            << lines(u"AND (to or cc,isn't,boss@example.org)"_s, u"AND (subject,contains,urgent)"_s)
+            << QStringList{u"L | all | to contains-not boss@example.org; cc contains-not boss@example.org; subject contains urgent | delete() | in,ex"_s}
+            << QStringList() << QStringList();
+        QTest::newRow("a lone replied-and-forwarded term, then a line of all of")
+            << lines(u"AND (status,is,replied and forwarded)"_s, u"AND (subject,contains,urgent)"_s)
+            << QStringList{u"L | all | <status> equals Replied; <status> equals Forwarded; subject contains urgent | delete() | in,ex"_s}
+            << QStringList() << QStringList();
+        QTest::newRow("a lone negated replied-and-forwarded term, then a line of alternatives")
+            << lines(u"OR (status,isn't,replied and forwarded)"_s, u"OR (subject,contains,urgent)"_s)
+            << QStringList{u"L | any | <status> not-equal Replied; <status> not-equal Forwarded; subject contains urgent | delete() | in,ex"_s}
+            << QStringList() << QStringList();
+        QTest::newRow("lines of one-rule alternatives")
+            << lines(u"OR (subject,contains,x)"_s, u"OR (from,contains,y) OR (to or cc,isn't,boss@example.org)"_s)
+            << QStringList{u"L | any | subject contains x; from contains y; <recipients> contains-not boss@example.org | delete() | in,ex"_s}
+            << QStringList() << QStringList();
+        QTest::newRow("a lone replied-and-forwarded term after a line of alternatives")
+            << lines(u"OR (subject,contains,x)"_s, u"OR (status,is,replied and forwarded)"_s)
+            << QStringList{u"L | any | subject contains x | delete() | in,ex"_s} << QStringList() << QStringList{u"L: incomplete"_s};
 
         // When the filter runs.
         const QString match = u"condition=\"AND (subject,contains,x)\""_s;

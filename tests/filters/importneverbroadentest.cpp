@@ -14,9 +14,11 @@
 #include "ombrel/item.h"
 #include "zvmime/message.h"
 
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <memory>
+#include <optional>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
@@ -58,6 +60,56 @@ QString evolutionPart(const QString &name, const QString &option, const QString 
 {
     return u"<part name=\""_s + name + u"\"><value name=\"x\" type=\"option\" value=\""_s + option
         + u"\"/><value name=\"y\" type=\"string\"><string>"_s + text + u"</string></value></part>"_s;
+}
+
+// List-Id headers of the mailing-list table, in the order of its strings.
+const QList<QByteArray> kListIds{
+    "GNOME hackers <gnome-hackers.gnome.org>",
+    "<gnome-hackers.gnome.org>",
+    "<GNOME-Hackers.Gnome.ORG>",
+    "<hackers.gnome.org>",
+    "\"a <gnome-hackers.gnome.org>\" <evil.example.org>",
+    "<gnome-hackers.gnome.org.evil>",
+    "<devel.lists.example.org> (comment)",
+    "<nodot>",
+    "<gnome.hackers.gnome.org>",
+    "=?UTF-8?Q?=3Cgnome-hackers.gnome.org=3E?= <evil.example.org>", // angle brackets inside an encoded word
+    "", // no List-Id header
+};
+
+// Evolution's mailing-list value of a List-Id header: "name@domain" from
+// "<name.domain>"; null where no value can be read, and also where another
+// program could read another value (more than one pair of angle brackets).
+QString evolutionListValue(const QByteArray &listId)
+{
+    const QString text = QString::fromUtf8(listId);
+    if (text.count(u'<') != 1 || text.count(u'>') != 1) {
+        return {};
+    }
+    const QString id = text.section(u'<', 1).section(u'>', 0, 0);
+    const qsizetype dot = id.indexOf(u'.');
+    return dot <= 0 ? QString() : id.left(dot) + u'@' + id.mid(dot + 1);
+}
+
+// Whether Evolution's condition holds for the value; nullopt when no value is read.
+std::optional<bool> evolutionListCondition(const QString &option, const QString &text, const QString &value)
+{
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    const bool negated = option.startsWith(u"not "_s) || option == u"is not"_s;
+    const QString positive = option == u"is not"_s ? u"is"_s : negated ? option.mid(4) : option;
+    bool holds = false;
+    if (positive == u"is"_s) {
+        holds = value.compare(text, Qt::CaseInsensitive) == 0;
+    } else if (positive == u"contains"_s) {
+        holds = value.contains(text, Qt::CaseInsensitive);
+    } else if (positive == u"starts with"_s) {
+        holds = value.startsWith(text, Qt::CaseInsensitive);
+    } else {
+        holds = value.endsWith(text, Qt::CaseInsensitive);
+    }
+    return holds != negated;
 }
 }
 
@@ -120,12 +172,18 @@ private Q_SLOTS:
         QTest::newRow("tb: all of, then a line of alternatives")
             << tb << thunderbird(u"AND (subject,contains,offer) AND (from,contains,alice)\"\ncondition=\"OR (subject,contains,report)"_s) << u"10010"_s
             << false;
+        QTest::newRow("tb: a lone to-or-cc term, then a line of alternatives")
+            << tb << thunderbird(u"OR (to or cc,isn't,me@example.com)\"\ncondition=\"OR (subject,contains,report)"_s) << u"00110"_s << false;
+        QTest::newRow("tb: one-rule terms on two lines of alternatives")
+            << tb << thunderbird(u"OR (subject,contains,offer)\"\ncondition=\"OR (subject,contains,report)"_s) << u"10110"_s << true;
         QTest::newRow("evolution: sender is not an address")
             << evo << evolution(u"all"_s, evolutionPart(u"sender"_s, u"is not"_s, u"joe@example.org"_s)) << u"11110"_s << true;
         QTest::newRow("evolution: to is not an address")
             << evo << evolution(u"all"_s, evolutionPart(u"to"_s, u"is not"_s, u"me@example.com"_s)) << u"00110"_s << true;
-        QTest::newRow("evolution: mailing list is not its id")
-            << evo << evolution(u"all"_s, evolutionPart(u"mlist"_s, u"is not"_s, u"list.example.org"_s)) << u"11110"_s << true;
+        QTest::newRow("evolution: mailing list is not")
+            << evo << evolution(u"all"_s, evolutionPart(u"mlist"_s, u"is not"_s, u"list@example.org"_s)) << u"00000"_s << false;
+        QTest::newRow("evolution: mailing list is")
+            << evo << evolution(u"any"_s, evolutionPart(u"mlist"_s, u"is"_s, u"list@example.org"_s)) << u"00001"_s << true;
         QTest::newRow("evolution: header field spelled like the body")
             << evo
             << evolution(u"all"_s,
@@ -175,6 +233,76 @@ private Q_SLOTS:
         if (!imported) {
             QVERIFY(!importer->report().isEmpty() || !importer->emptyFilter().isEmpty());
         }
+    }
+
+    // Evolution's mailing-list condition tests the value it reads from the
+    // List-Id header. The imported List-Id test may hold only where that
+    // value passes the condition (never on a header another reading could
+    // take otherwise), and the positive conditions still select the list's
+    // usual mail. matches: for each header of kListIds, 1 when the imported
+    // filter acts; empty when the filter is not imported.
+    void mailingListNeverBroadens_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("matches");
+
+        QTest::newRow("is the list") << u"is"_s << u"gnome-hackers@gnome.org"_s << u"11100000000"_s;
+        QTest::newRow("is, the list id as written") << u"is"_s << u"gnome-hackers.gnome.org"_s << QString();
+        QTest::newRow("is, a name with a dot") << u"is"_s << u"gnome.hackers@gnome.org"_s << QString();
+        QTest::newRow("is, two at signs") << u"is"_s << u"a@b@gnome.org"_s << QString();
+        QTest::newRow("is, angle brackets") << u"is"_s << u"<gnome-hackers@gnome.org>"_s << QString();
+        QTest::newRow("contains a dotted domain part") << u"contains"_s << u".gnome"_s << u"00000000100"_s;
+        QTest::newRow("contains the domain") << u"contains"_s << u"gnome.org"_s << u"11110100100"_s;
+        QTest::newRow("contains across the at sign") << u"contains"_s << u"hackers@gnome"_s << u"11110100000"_s;
+        QTest::newRow("contains a plain word") << u"contains"_s << u"hack"_s << u"11110100100"_s;
+        QTest::newRow("contains a regular-expression character") << u"contains"_s << u"gnome-hackers@gnome.or*"_s << u"00000000000"_s;
+        QTest::newRow("contains the at sign alone") << u"contains"_s << u"@"_s << u"11110100100"_s;
+        QTest::newRow("starts with the name") << u"starts with"_s << u"gnome"_s << u"11100100100"_s;
+        QTest::newRow("starts with name and at sign") << u"starts with"_s << u"gnome-hackers@"_s << u"11100100000"_s;
+        QTest::newRow("starts with a dot") << u"starts with"_s << u"gnome."_s << QString();
+        QTest::newRow("ends with the domain") << u"ends with"_s << u"gnome.org"_s << u"11110000100"_s;
+        QTest::newRow("ends with at sign and domain") << u"ends with"_s << u"s@gnome.org"_s << u"11110000000"_s;
+        QTest::newRow("ends with the at sign") << u"ends with"_s << u"gnome-hackers@"_s << QString();
+        QTest::newRow("is not the list") << u"is not"_s << u"gnome-hackers@gnome.org"_s << QString();
+        QTest::newRow("not contains") << u"not contains"_s << u"hackers@gnome"_s << QString();
+        QTest::newRow("not starts with") << u"not starts with"_s << u"gnome"_s << QString();
+        QTest::newRow("not ends with") << u"not ends with"_s << u".org"_s << QString();
+    }
+
+    void mailingListNeverBroadens()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, text);
+        QFETCH(QString, matches);
+
+        QTemporaryFile temporary;
+        QVERIFY(temporary.open());
+        temporary.write(evolution(u"all"_s, evolutionPart(u"mlist"_s, option, text.toHtmlEscaped())).toUtf8());
+        temporary.seek(0);
+        FilterImporterEvolution importer(&temporary, false);
+        const QList<MailFilter *> filters = importer.importFilter();
+        const auto cleanup = qScopeGuard([&filters] {
+            qDeleteAll(filters);
+        });
+        if (matches.isEmpty()) {
+            QVERIFY(filters.isEmpty());
+            QVERIFY(!importer.report().isEmpty());
+            return;
+        }
+        QCOMPARE(filters.size(), 1);
+        QString got;
+        for (const QByteArray &listId : kListIds) {
+            QByteArray raw = "From: a@example.org\nTo: b@example.org\nSubject: s\n";
+            if (!listId.isEmpty()) {
+                raw += "List-Id: " + listId + '\n';
+            }
+            const bool acts = filters.first()->pattern()->matches(item(raw + "\nbody\n"));
+            const std::optional<bool> holds = evolutionListCondition(option, text, evolutionListValue(listId));
+            QVERIFY2(!acts || holds.value_or(false), listId.constData());
+            got += acts ? u'1' : u'0';
+        }
+        QCOMPARE(got, matches);
     }
 };
 
