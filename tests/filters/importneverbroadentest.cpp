@@ -3,11 +3,13 @@
 // its own program are written down, and every imported filter may match
 // only those.
 
+#include "filters/filterconverttosieve.h"
 #include "filters/filterimporterevolution.h"
 #include "filters/filterimporterthunderbird.h"
 #include "filters/mailfilter.h"
 
 #include "support/foldertree.h"
+#include "support/sievecompiler.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -291,15 +293,22 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(filters.size(), 1);
+        // The filter's Sieve form acts on the same messages on a Sieve server.
+        const QString script = FilterConvertToSieve(filters).script();
+        const QString complaints = TravikTest::sieveCompilerComplaints(script);
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints + u"\n"_s + script));
         QString got;
         for (const QByteArray &listId : kListIds) {
             QByteArray raw = "From: a@example.org\nTo: b@example.org\nSubject: s\n";
             if (!listId.isEmpty()) {
                 raw += "List-Id: " + listId + '\n';
             }
-            const bool acts = filters.first()->pattern()->matches(item(raw + "\nbody\n"));
+            raw += "\nbody\n";
+            const bool acts = filters.first()->pattern()->matches(item(raw));
+            const bool serverActs = TravikTest::sieveTestActions(script, raw).contains(u"discard"_s);
             const std::optional<bool> holds = evolutionListCondition(option, text, evolutionListValue(listId));
             QVERIFY2(!acts || holds.value_or(false), listId.constData());
+            QCOMPARE(serverActs, acts);
             got += acts ? u'1' : u'0';
         }
         QCOMPARE(got, matches);
