@@ -58,7 +58,8 @@ QStringList FilterActionMove::sieveRequires() const
 
 QString FilterActionMove::sieveCode() const
 {
-    return sieveFileInto(QStringLiteral("fileinto "), mFolder, false, argsAsString());
+    const Ombrel::Collection target = targetFolder();
+    return sieveFileInto(QStringLiteral("fileinto "), target, false, argsAsString());
 }
 
 FilterAction::ReturnCode FilterActionMove::process(ItemContext &context, bool) const
@@ -104,7 +105,8 @@ QStringList FilterActionCopy::sieveRequires() const
 
 QString FilterActionCopy::sieveCode() const
 {
-    return sieveFileInto(QStringLiteral("fileinto :copy "), mFolder, true, argsAsString());
+    const Ombrel::Collection target = targetFolder();
+    return sieveFileInto(QStringLiteral("fileinto :copy "), target, true, argsAsString());
 }
 
 FilterAction::ReturnCode FilterActionCopy::process(ItemContext &context, bool) const

@@ -417,10 +417,26 @@ private Q_SLOTS:
             QCOMPARE(saved.argsAsString(), kept);
         }
 
-        // The filter list and the filter log name the folder.
+        // The filter list and the filter log name the folder, and a Sieve
+        // script files into it.
         FilterActionMove listed;
         listed.argsFromString(kept);
         QCOMPARE(listed.displayString(), u"Move Into Folder \"%1\""_s.arg(target.isValid() ? folder : kept));
+        FilterActionMove movedBySieve;
+        FilterActionCopy copiedBySieve;
+        movedBySieve.argsFromString(kept);
+        copiedBySieve.argsFromString(kept);
+        if (target.isValid()) {
+            FilterActionMove moveById;
+            FilterActionCopy copyById;
+            moveById.argsFromString(QString::number(target.id()));
+            copyById.argsFromString(QString::number(target.id()));
+            QCOMPARE(movedBySieve.sieveCode(), moveById.sieveCode());
+            QCOMPARE(copiedBySieve.sieveCode(), copyById.sieveCode());
+        } else {
+            QCOMPARE(movedBySieve.sieveCode(), u"fileinto \"%1\";"_s.arg(kept));
+            QCOMPARE(copiedBySieve.sieveCode(), u"fileinto :copy \"%1\";"_s.arg(kept));
+        }
 
         // Run.
         if (!target.isValid()) {

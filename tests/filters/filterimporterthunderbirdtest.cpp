@@ -219,6 +219,10 @@ private Q_SLOTS:
             << lines(u"AND (status,is,replied and forwarded)"_s, u"AND (subject,contains,urgent)"_s)
             << QStringList{u"L | all | <status> equals Replied; <status> equals Forwarded; subject contains urgent | delete() | in,ex"_s}
             << QStringList() << QStringList();
+        QTest::newRow("a lone positive to-or-cc term, then a line of alternatives")
+            << lines(u"OR (to or cc,contains,boss@)"_s, u"OR (subject,contains,urgent)"_s)
+            << QStringList{u"L | any | to contains boss@; cc contains boss@; subject contains urgent | delete() | in,ex"_s} << QStringList()
+            << QStringList();
         QTest::newRow("a lone negated replied-and-forwarded term, then a line of alternatives")
             << lines(u"OR (status,isn't,replied and forwarded)"_s, u"OR (subject,contains,urgent)"_s)
             << QStringList{u"L | any | <status> not-equal Replied; <status> not-equal Forwarded; subject contains urgent | delete() | in,ex"_s}
