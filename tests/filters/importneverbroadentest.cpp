@@ -76,6 +76,7 @@ const QList<QByteArray> kListIds{
     "<nodot>",
     "<gnome.hackers.gnome.org>",
     "=?UTF-8?Q?=3Cgnome-hackers.gnome.org=3E?= <evil.example.org>", // angle brackets inside an encoded word
+    "C++ <c++.example.org>",
     "", // no List-Id header
 };
 
@@ -249,22 +250,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("matches");
 
-        QTest::newRow("is the list") << u"is"_s << u"gnome-hackers@gnome.org"_s << u"11100000000"_s;
+        QTest::newRow("is the list") << u"is"_s << u"gnome-hackers@gnome.org"_s << u"111000000000"_s;
+        QTest::newRow("is a list whose name holds regular-expression characters") << u"is"_s << u"c++@example.org"_s << u"000000000010"_s;
         QTest::newRow("is, the list id as written") << u"is"_s << u"gnome-hackers.gnome.org"_s << QString();
         QTest::newRow("is, a name with a dot") << u"is"_s << u"gnome.hackers@gnome.org"_s << QString();
         QTest::newRow("is, two at signs") << u"is"_s << u"a@b@gnome.org"_s << QString();
         QTest::newRow("is, angle brackets") << u"is"_s << u"<gnome-hackers@gnome.org>"_s << QString();
-        QTest::newRow("contains a dotted domain part") << u"contains"_s << u".gnome"_s << u"00000000100"_s;
-        QTest::newRow("contains the domain") << u"contains"_s << u"gnome.org"_s << u"11110100100"_s;
-        QTest::newRow("contains across the at sign") << u"contains"_s << u"hackers@gnome"_s << u"11110100000"_s;
-        QTest::newRow("contains a plain word") << u"contains"_s << u"hack"_s << u"11110100100"_s;
-        QTest::newRow("contains a regular-expression character") << u"contains"_s << u"gnome-hackers@gnome.or*"_s << u"00000000000"_s;
-        QTest::newRow("contains the at sign alone") << u"contains"_s << u"@"_s << u"11110100100"_s;
-        QTest::newRow("starts with the name") << u"starts with"_s << u"gnome"_s << u"11100100100"_s;
-        QTest::newRow("starts with name and at sign") << u"starts with"_s << u"gnome-hackers@"_s << u"11100100000"_s;
+        QTest::newRow("contains a dotted domain part") << u"contains"_s << u".gnome"_s << u"000000001000"_s;
+        QTest::newRow("contains the domain") << u"contains"_s << u"gnome.org"_s << u"111101001000"_s;
+        QTest::newRow("contains across the at sign") << u"contains"_s << u"hackers@gnome"_s << u"111101000000"_s;
+        QTest::newRow("contains a plain word") << u"contains"_s << u"hack"_s << u"111101001000"_s;
+        QTest::newRow("contains a regular-expression character") << u"contains"_s << u"gnome-hackers@gnome.or*"_s << u"000000000000"_s;
+        QTest::newRow("contains every special character") << u"contains"_s << u"a(|{[^$\\.+?*)]}"_s << u"000000000000"_s;
+        QTest::newRow("contains letters outside ASCII") << u"contains"_s << u"hackers@gnöme"_s << u"000000000000"_s;
+        QTest::newRow("contains the at sign alone") << u"contains"_s << u"@"_s << u"111101001010"_s;
+        QTest::newRow("starts with the name") << u"starts with"_s << u"gnome"_s << u"111001001000"_s;
+        QTest::newRow("starts with name and at sign") << u"starts with"_s << u"gnome-hackers@"_s << u"111001000000"_s;
         QTest::newRow("starts with a dot") << u"starts with"_s << u"gnome."_s << QString();
-        QTest::newRow("ends with the domain") << u"ends with"_s << u"gnome.org"_s << u"11110000100"_s;
-        QTest::newRow("ends with at sign and domain") << u"ends with"_s << u"s@gnome.org"_s << u"11110000000"_s;
+        QTest::newRow("ends with the domain") << u"ends with"_s << u"gnome.org"_s << u"111100001000"_s;
+        QTest::newRow("ends with at sign and domain") << u"ends with"_s << u"s@gnome.org"_s << u"111100000000"_s;
         QTest::newRow("ends with the at sign") << u"ends with"_s << u"gnome-hackers@"_s << QString();
         QTest::newRow("is not the list") << u"is not"_s << u"gnome-hackers@gnome.org"_s << QString();
         QTest::newRow("not contains") << u"not contains"_s << u"hackers@gnome"_s << QString();
