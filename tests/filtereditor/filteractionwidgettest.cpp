@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -202,6 +203,45 @@ private Q_SLOTS:
         QVERIFY(back);
         QCOMPARE(back->name(), original->name());
         QCOMPARE(back->argsAsString(), original->argsAsString());
+    }
+
+    // A move or copy read from a filter file with a folder text that named
+    // no folder then: once the folder is there, the row shows it and saving
+    // stores its id; a text that still names no folder is saved as it was.
+    void keptFolderTextInARow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("args");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("move, folder there now") << u"transfer"_s << u"Mail/inbox"_s << true;
+        QTest::newRow("copy, folder there now") << u"copy"_s << u"Mail/inbox"_s << true;
+        QTest::newRow("move, folder still missing") << u"transfer"_s << u"Mail/gone"_s << false;
+    }
+
+    void keptFolderTextInARow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, args);
+        QFETCH(bool, found);
+        std::unique_ptr<FilterAction> stored(newAction(name, args));
+        QCOMPARE(stored->argsAsString(), args);
+
+        FilterActionWidget row;
+        row.setAction(stored.get());
+        row.show();
+        auto *line = row.findChild<QLineEdit *>();
+        QVERIFY(line);
+        auto *note = row.findChild<QLabel *>(u"foldernotfound"_s);
+        QVERIFY(note);
+        if (found) {
+            QTRY_COMPARE(line->text(), args);
+            QVERIFY(!note->isVisible());
+        } else {
+            QVERIFY(note->isVisible());
+        }
+        const std::unique_ptr<FilterAction> saved(row.action());
+        QVERIFY(saved);
+        QCOMPARE(saved->argsAsString(), found ? QString::number(mFolder.id()) : args);
     }
 
     void roundTripOfDefaults()
