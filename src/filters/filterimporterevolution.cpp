@@ -345,7 +345,8 @@ void FilterImporterEvolution::Private::parseCondition(MailFilter *filter, const 
     if (name == u"mlist"_s) {
         const QString expression = mailingListRegExp(function, contents);
         if (expression.isEmpty()) {
-            q->conditionNotConverted(filter, zvTr("the mailing-list condition on \"%1\" has no test of the List-Id header that selects the same mail", contents));
+            q->conditionNotConverted(filter,
+                                     zvTr("the mailing-list condition on \"%1\" has no test of the List-Id header that selects the same mail", contents));
         } else {
             q->appendRule(filter, field, SearchRule::FuncRegExp, expression);
         }
