@@ -153,16 +153,26 @@ int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection
 
 bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const Ombrel::Collection leftCollection = ModelUtil::collectionAt(left);
-    const Ombrel::Collection rightCollection = ModelUtil::collectionAt(right);
     if (!d->manualSortingActive) {
-        const int leftRank = rankOf(leftCollection);
-        const int rightRank = rankOf(rightCollection);
+        // Sorting compares every folder many times: the rank is looked up by
+        // the folder's id, and the folder itself is read only for a rank not
+        // known yet.
+        const auto rankAt = [this](const QModelIndex &index) {
+            const auto cached = d->ranks.constFind(index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+            if (cached != d->ranks.cend() && cached.value() != -1) {
+                return cached.value();
+            }
+            return rankOf(ModelUtil::collectionAt(index));
+        };
+        const int leftRank = rankAt(left);
+        const int rightRank = rankAt(right);
         if (leftRank != rightRank) {
             return leftRank < rightRank;
         }
         return QSortFilterProxyModel::lessThan(left, right);
     }
+    const Ombrel::Collection leftCollection = ModelUtil::collectionAt(left);
+    const Ombrel::Collection rightCollection = ModelUtil::collectionAt(right);
     const bool leftUnified = Util::isUnifiedMailboxesAgent(leftCollection);
     const bool rightUnified = Util::isUnifiedMailboxesAgent(rightCollection);
     if (leftUnified != rightUnified) {
@@ -177,5 +187,5 @@ bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QMod
         return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
     }
     const QModelIndex index = sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent);
-    return d->matcher.matchesPath(sourceModel(), index, filterRole());
+    return d->matcher.matchesPath(sourceModel(), index, FolderNameRole);
 }

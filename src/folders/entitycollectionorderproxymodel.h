@@ -30,6 +30,11 @@ public:
     void setManualSortingActive(bool active);
     [[nodiscard]] bool isManualSortingActive() const;
     void setFolderMatcher(const HierarchicalFolderMatcher &matcher);
+    // What a typed path is matched against: a folder's name as it is (its
+    // edit text), not the display text, which on an account row may add to
+    // the name ("Work (Offline)", a quota warning) that the user did not
+    // type, and which costs that addition for every row tested.
+    static constexpr int FolderNameRole = Qt::EditRole;
 
     // The rank a folder sorts by in automatic mode (smaller first).
     [[nodiscard]] int rankOf(const Ombrel::Collection &collection) const;

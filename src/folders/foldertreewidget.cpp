@@ -266,7 +266,7 @@ void FolderTreeWidget::applyFilter(const QString &path)
     if (!start.isValid()) {
         start = viewModel->index(0, 0);
     }
-    const QModelIndex found = matcher.firstMatchFrom(viewModel, start, Qt::DisplayRole);
+    const QModelIndex found = matcher.firstMatchFrom(viewModel, start, EntityCollectionOrderProxyModel::FolderNameRole);
     if (found.isValid()) {
         d->folderTreeView->setCurrentIndex(found);
         d->folderTreeView->scrollTo(found, QAbstractItemView::EnsureVisible);

@@ -225,6 +225,13 @@ QVariant FolderTreeWidgetProxyModel::data(const QModelIndex &index, int role) co
     if (role != Qt::DisplayRole && role != Qt::DecorationRole && role != Qt::ForegroundRole) {
         return QSortFilterProxyModel::data(index, role);
     }
+    // Only account rows get a text or an icon of their own, and a folder of
+    // the top level always sits at the top of the model: the sorting reads
+    // the text of every folder many times, which must not cost a copy of the
+    // folder and a look-up of its account each time.
+    if (role != Qt::ForegroundRole && index.parent().isValid()) {
+        return QSortFilterProxyModel::data(index, role);
+    }
     const QModelIndex sourceIndex = mapToSource(index);
     const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0));
     if (!collection.isValid() || Util::isVirtualCollection(collection)) {

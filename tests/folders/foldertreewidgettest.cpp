@@ -5,6 +5,7 @@
 #include "kernel/foldersettings.h"
 #include "kernel/kernel.h"
 
+#include "ombrel/collectionquotaattribute.h"
 #include "ombrel/entityproxymodels.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/messageflags.h"
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void readConfig();
     void typeAhead();
     void typeAheadKeys();
+    void typeAheadMatchesNamesNotDecorations_data();
+    void typeAheadMatchesNamesNotDecorations();
     void searchLine();
     void searchLineClearedWithoutSelection();
     void tooltipPolicy_data();
@@ -216,6 +219,50 @@ void FolderTreeWidgetTest::typeAheadKeys()
     FolderTreeWidget plain(nullptr, nullptr, FolderTreeWidget::WithoutTypeAheadFilter);
     QTest::keyClicks(plain.folderTreeView(), u"ho"_s);
     QCOMPARE(plain.typeAheadText(), QString());
+}
+
+void FolderTreeWidgetTest::typeAheadMatchesNamesNotDecorations_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("current");
+
+    // An empty current folder: nothing matches, no row is left.
+    QTest::newRow("quota warning text") << true << u"quota"_s << QString();
+    QTest::newRow("quota percentage") << true << u"90%"_s << QString();
+    QTest::newRow("offline text") << false << u"offline"_s << QString();
+    QTest::newRow("name of an account over its quota") << true << u"work"_s << u"Work"_s;
+    QTest::newRow("name of an offline account") << false << u"work"_s << u"Work"_s;
+    QTest::newRow("path through an account over its quota") << true << u"work/pos"_s << u"Work/Inbox"_s;
+}
+
+void FolderTreeWidgetTest::typeAheadMatchesNamesNotDecorations()
+{
+    QFETCH(bool, online);
+    QFETCH(QString, typed);
+    QFETCH(QString, current);
+
+    m_host.reset();
+    auto *store = Ombrel::Store::instance();
+    Ombrel::Collection inbox = store->collection(m_folders.value(u"Work/Inbox"_s).id());
+    inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(90, 100));
+    QCOMPARE(store->modifyCollection(inbox), QString());
+    store->setAgentOnline(u"ombrel_imap_resource_0"_s, online);
+    m_host = std::make_unique<TravikTest::TestHost>();
+    m_host->quotaThreshold = 80.0;
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.readConfig();
+    FolderTreeView *view = widget.folderTreeView();
+    QCOMPARE(index(widget, u"Work"_s).data().toString(), online ? u"Work (Reached 90% quota)"_s : u"Work (Offline)"_s);
+    view->setCurrentIndex(index(widget, u"Home"_s));
+
+    QTest::keyClicks(view, typed);
+    if (current.isEmpty()) {
+        QCOMPARE(view->model()->rowCount(), 0);
+    } else {
+        QCOMPARE(view->currentIndex(), index(widget, current));
+    }
 }
 
 void FolderTreeWidgetTest::searchLine()
