@@ -38,6 +38,21 @@ public:
 namespace
 {
 const QString DialogConfigGroup = QStringLiteral("FolderSelectionDialog");
+
+// Like expandAll() on the rows below index: folders without subfolders are
+// left as they are.
+void expandWithDescendants(QTreeView *view, const QModelIndex &index)
+{
+    const QAbstractItemModel *model = index.model();
+    if (!model || !model->hasChildren(index)) {
+        return;
+    }
+    view->expand(index);
+    const int count = model->rowCount(index);
+    for (int row = 0; row < count; ++row) {
+        expandWithDescendants(view, model->index(row, 0, index));
+    }
+}
 }
 
 FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOptions options)
@@ -108,9 +123,26 @@ FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOpt
 
 FolderSelectionDialog::~FolderSelectionDialog() = default;
 
-void FolderSelectionDialog::rowsInserted(const QModelIndex &, int, int)
+void FolderSelectionDialog::rowsInserted(const QModelIndex &parent, int first, int last)
 {
-    d->folderTreeWidget->folderTreeView()->expandAll();
+    // New folders are shown: their ancestors and whatever came with them
+    // are expanded. Expanding the whole tree for each of them instead costs
+    // the size of the tree per folder when a long list arrives folder by
+    // folder.
+    FolderTreeView *view = d->folderTreeWidget->folderTreeView();
+    const EntityCollectionOrderProxyModel *order = d->folderTreeWidget->entityOrderProxy();
+    const QAbstractItemModel *source = order->sourceModel();
+    const QModelIndex shownParent = order->mapFromSource(parent);
+    if (parent.isValid() && !shownParent.isValid()) {
+        // Filtered out (by a typed path): nothing of it is to be seen.
+        return;
+    }
+    for (QModelIndex ancestor = shownParent; ancestor.isValid(); ancestor = ancestor.parent()) {
+        view->expand(ancestor);
+    }
+    for (int row = first; row <= last; ++row) {
+        expandWithDescendants(view, order->mapFromSource(source->index(row, 0, parent)));
+    }
 }
 
 bool FolderSelectionDialog::canCreateCollection(Ombrel::Collection &parent)

@@ -66,7 +66,7 @@ private Q_SLOTS:
     void slotSelectionChanged();
     void slotAddChildFolder();
     void collectionCreationResult(ZvJob *job);
-    void rowsInserted(const QModelIndex &col, int, int);
+    void rowsInserted(const QModelIndex &parent, int first, int last);
     void slotDoubleClick(const QModelIndex &);
     void slotFolderTreeWidgetContextMenuRequested(const QPoint &);
 

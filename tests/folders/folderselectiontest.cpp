@@ -105,6 +105,8 @@ private Q_SLOTS:
     void okFollowsRights();
     void doubleClickAcceptsOnlyWhatOkWould();
     void newSubfolder();
+    void arrivingFoldersAreShown_data();
+    void arrivingFoldersAreShown();
     void refusedNames_data();
     void refusedNames();
     void failedCreation();
@@ -303,6 +305,41 @@ void FolderSelectionTest::newSubfolder()
     const QAbstractItemModel *model = treeOf(&dialog)->folderTreeView()->model();
     QTRY_COMPARE(model->rowCount(Ombrel::EntityTreeModel::modelIndexForCollection(model, parent)), 2);
     QCOMPARE(boxes.count(), 0);
+}
+
+void FolderSelectionTest::arrivingFoldersAreShown_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<int>("chain");
+    QTest::addColumn<QString>("untouched");
+
+    QTest::newRow("deep below collapsed folders") << u"Local Folders/inbox/sub"_s << 1 << u"Search"_s;
+    QTest::newRow("below a collapsed account") << u"Search"_s << 1 << u"Local Folders"_s;
+    QTest::newRow("a folder and its subfolder") << u"Local Folders/archive"_s << 2 << u"Search"_s;
+}
+
+void FolderSelectionTest::arrivingFoldersAreShown()
+{
+    QFETCH(QString, parent);
+    QFETCH(int, chain);
+    QFETCH(QString, untouched);
+
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    FolderTreeView *view = treeOf(&dialog)->folderTreeView();
+    const QAbstractItemModel *model = view->model();
+    view->collapseAll();
+
+    Ombrel::Collection newest = folder(parent);
+    for (int i = 0; i < chain; ++i) {
+        newest = Ombrel::Store::instance()->addCollection(newest, u"new %1"_s.arg(i));
+    }
+    QTRY_VERIFY(Ombrel::EntityTreeModel::modelIndexForCollection(model, newest).isValid());
+    const QModelIndex shown = Ombrel::EntityTreeModel::modelIndexForCollection(model, newest);
+    for (QModelIndex ancestor = shown.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+        QVERIFY2(view->isExpanded(ancestor), qPrintable(ancestor.data().toString()));
+    }
+    // A folder the user closed elsewhere in the tree stays closed.
+    QVERIFY(!view->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(untouched))));
 }
 
 void FolderSelectionTest::refusedNames_data()
