@@ -23,11 +23,27 @@ void ZvListWidgetSearchLine::setListWidget(QListWidget *listWidget)
     disconnect(m_rowsInserted);
     m_listWidget = listWidget;
     if (m_listWidget) {
-        // Queued: a QListWidget announces a new row before its text is set.
-        m_rowsInserted = connect(m_listWidget->model(), &QAbstractItemModel::rowsInserted, this, &ZvListWidgetSearchLine::updateSearch,
-                                 Qt::QueuedConnection);
+        m_rowsInserted = connect(m_listWidget->model(), &QAbstractItemModel::rowsInserted, this, &ZvListWidgetSearchLine::queueSearch);
     }
     updateSearch();
+}
+
+void ZvListWidgetSearchLine::queueSearch()
+{
+    // Later: a QListWidget announces a new row before its text is set. And
+    // once for all the rows added before the event loop turns, so that a
+    // list filled row by row is not filtered again for every row.
+    if (m_searchQueued) {
+        return;
+    }
+    m_searchQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_searchQueued = false;
+            updateSearch();
+        },
+        Qt::QueuedConnection);
 }
 
 bool ZvListWidgetSearchLine::itemMatches(const QListWidgetItem *item, const QString &search) const

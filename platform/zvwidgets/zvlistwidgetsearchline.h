@@ -25,7 +25,9 @@ public:
 
 private:
     bool itemMatches(const QListWidgetItem *item, const QString &search) const;
+    void queueSearch();
 
     QListWidget *m_listWidget = nullptr;
     QMetaObject::Connection m_rowsInserted;
+    bool m_searchQueued = false;
 };

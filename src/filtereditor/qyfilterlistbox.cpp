@@ -586,12 +586,18 @@ void QyFilterListBox::loadFilterList(bool createDummyFilter)
     Q_EMIT resetWidgets();
     {
         const QSignalBlocker blocker(this);
+        // The search line looks at the list once it is full, not once per
+        // row; and each row is complete before it joins the list, so that
+        // the list announces its insertion and nothing else.
+        d->searchListWidget->setListWidget(nullptr);
         d->listWidget->clear();
         const QList<MailFilter *> filters = FilterManager::instance()->filters();
         for (const MailFilter *filter : filters) {
-            auto *item = new QListWidgetFilterItem(filter->pattern()->name(), d->listWidget);
+            auto *item = new QListWidgetFilterItem(filter->pattern()->name());
             item->setFilter(new MailFilter(*filter));
+            d->listWidget->addItem(item);
         }
+        d->searchListWidget->setListWidget(d->listWidget);
     }
     setEnabled(true);
     if (d->listWidget->count() > 0) {
