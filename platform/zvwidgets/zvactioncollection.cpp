@@ -42,19 +42,22 @@ QAction *ZvActionCollection::addAction(const QString &name, QAction *action)
     if (!action) {
         return nullptr;
     }
-    for (auto &entry : m_actions) {
-        if (entry.first == name) {
-            if (entry.second != action) {
-                disconnect(entry.second, nullptr, this, nullptr);
-                entry.second = action;
-                connect(action, &QObject::destroyed, this, &ZvActionCollection::forget);
-            }
-            return action;
-        }
+    const auto named = m_byName.constFind(name);
+    if (named == m_byName.cend()) {
+        takeAction(action);
+        insertEntry(m_nextKey++, name, action);
+        return action;
     }
-    takeAction(action);
-    m_actions.append({name, action});
-    connect(action, &QObject::destroyed, this, &ZvActionCollection::forget);
+    // The name keeps its place in the order. The action it stood for leaves
+    // the collection without being deleted, even one the collection made.
+    const quint64 key = named.value();
+    QAction *previous = m_entries.at(key).action;
+    if (previous != action) {
+        disconnect(previous, nullptr, this, nullptr);
+        eraseEntry(key);
+        takeAction(action);
+        insertEntry(key, name, action);
+    }
     return action;
 }
 
@@ -74,32 +77,43 @@ void ZvActionCollection::removeAction(QAction *action)
 
 bool ZvActionCollection::takeAction(QAction *action)
 {
-    for (qsizetype i = 0; i < m_actions.size(); ++i) {
-        if (m_actions.at(i).second == action) {
-            disconnect(action, nullptr, this, nullptr);
-            m_actions.removeAt(i);
-            return true;
-        }
+    const auto found = m_byAction.constFind(action);
+    if (found == m_byAction.cend()) {
+        return false;
     }
-    return false;
+    disconnect(action, nullptr, this, nullptr);
+    eraseEntry(found.value());
+    return true;
+}
+
+void ZvActionCollection::insertEntry(quint64 key, const QString &name, QAction *action)
+{
+    m_entries.emplace(key, Entry{name, action});
+    m_byName.insert(name, key);
+    m_byAction.insert(action, key);
+    connect(action, &QObject::destroyed, this, &ZvActionCollection::forget);
+}
+
+void ZvActionCollection::eraseEntry(quint64 key)
+{
+    const auto entry = m_entries.find(key);
+    m_byName.remove(entry->second.name);
+    m_byAction.remove(entry->second.action);
+    m_entries.erase(entry);
 }
 
 QAction *ZvActionCollection::action(const QString &name) const
 {
-    for (const auto &entry : m_actions) {
-        if (entry.first == name) {
-            return entry.second;
-        }
-    }
-    return nullptr;
+    const auto found = m_byName.constFind(name);
+    return found == m_byName.cend() ? nullptr : m_entries.at(found.value()).action;
 }
 
 QList<QAction *> ZvActionCollection::actions() const
 {
     QList<QAction *> list;
-    list.reserve(m_actions.size());
-    for (const auto &entry : m_actions) {
-        list.append(entry.second);
+    list.reserve(qsizetype(m_entries.size()));
+    for (const auto &[key, entry] : m_entries) {
+        list.append(entry.action);
     }
     return list;
 }
@@ -120,7 +134,8 @@ QKeySequence ZvActionCollection::defaultShortcut(QAction *action) const
 
 void ZvActionCollection::forget(QObject *object)
 {
-    m_actions.removeIf([object](const QPair<QString, QAction *> &entry) {
-        return static_cast<QObject *>(entry.second) == object;
-    });
+    const auto found = m_byAction.constFind(object);
+    if (found != m_byAction.cend()) {
+        eraseEntry(found.value());
+    }
 }

@@ -2,10 +2,13 @@
 
 #include "zvwidgets/zvwidgets_export.h"
 
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <map>
 
 class QAction;
 
@@ -46,7 +49,20 @@ private:
     bool takeAction(QAction *action);
     void forget(QObject *object);
 
+    void insertEntry(quint64 key, const QString &name, QAction *action);
+    void eraseEntry(quint64 key);
+
     QString m_componentName;
     QString m_displayName;
-    QList<QPair<QString, QAction *>> m_actions;
+    // A program part may register thousands of actions (one per text
+    // snippet, say): they are found by name and by action through hashes,
+    // and kept in the order they were added under increasing keys.
+    struct Entry {
+        QString name;
+        QAction *action;
+    };
+    std::map<quint64, Entry> m_entries;
+    QHash<QString, quint64> m_byName;
+    QHash<const QObject *, quint64> m_byAction;
+    quint64 m_nextKey = 0;
 };
