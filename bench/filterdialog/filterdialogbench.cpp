@@ -1,0 +1,128 @@
+// What a user with many filters waits for in the filter dialog, at 100, 400,
+// 1,600 and 6,400 filters (one rule and one action each):
+// - opening the dialog (constructed, filled and shown);
+// - a key typed into its search line;
+// - moving the first filter to the bottom;
+// - OK, which stores the filters.
+// Run it on a session bus of its own (the filter manager tells the filter
+// agent over D-Bus that the filters changed):
+//
+//   dbus-run-session -- build-rel/bench/filterdialog/filterdialogbench [--sizes=100,400] [--max=1600]
+
+#include "filtereditor/qyfilterdialog.h"
+#include "filtereditor/qyfilterlistbox.h"
+#include "filters/filterimporterexporter.h"
+#include "filters/filtermanager.h"
+
+#include "ombrel/store.h"
+#include "zvwidgets/zvlistwidgetsearchline.h"
+
+#include "support/scalingtable.h"
+#include "support/testhost.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace Travik;
+using TravikBench::milliseconds;
+using TravikBench::settle;
+
+namespace
+{
+void writeFilterFile(int count)
+{
+    QByteArray bytes = "[General]\nfilters=" + QByteArray::number(count) + "\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "[Filter #" + n + "]\nname=Filter for the mailing list number " + n + "\nidentifier=id" + n
+            + "\nAutomaticName=false\napply-on=check-mail,manual-filtering\nApplicability=0\n"
+              "rules=1\nfieldA=List-Id\nfuncA=contains\ncontentsA=list"
+            + n + "\nactions=1\naction-name-0=set status\naction-args-0=R\n";
+    }
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + FilterImporterExporter::filterAgentConfigName();
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    file.write(bytes);
+}
+
+QPushButton *buttonWithToolTip(QWidget *parent, const QString &toolTip)
+{
+    const auto buttons = parent->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button->toolTip() == toolTip) {
+            return button;
+        }
+    }
+    qFatal("no button %s", qPrintable(toolTip));
+}
+
+void run(TravikBench::ScalingTable &table, int sizeIndex, int filters)
+{
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    const Ombrel::Collection top = store->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("Mail"));
+    store->addCollection(top, QStringLiteral("inbox"));
+    auto host = std::make_unique<TravikTest::TestHost>();
+    writeFilterFile(filters);
+    FilterManager::resetForTests();
+    FilterManager *manager = FilterManager::instance();
+    while (!manager->initialized()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    QPointer<QyFilterDialog> dialog;
+    table.record(QStringLiteral("open"), sizeIndex, milliseconds([&] {
+                     dialog = new QyFilterDialog({}, nullptr, false);
+                     dialog->show();
+                     settle();
+                 }));
+    auto *listBox = dialog->findChild<QyFilterListBox *>();
+    QListWidget *list = listBox->listWidget();
+    if (list->count() != filters) {
+        qFatal("the dialog lists %d filters, not %d", int(list->count()), filters);
+    }
+
+    auto *search = dialog->findChild<ZvListWidgetSearchLine *>();
+    search->setFocus();
+    table.record(QStringLiteral("search key"), sizeIndex, milliseconds([&] {
+                     QTest::keyClick(search, Qt::Key_7);
+                     settle();
+                 }));
+    search->clear();
+    settle();
+
+    list->setCurrentRow(0);
+    settle();
+    QPushButton *bottom = buttonWithToolTip(listBox, QStringLiteral("Bottom"));
+    table.record(QStringLiteral("move to bottom"), sizeIndex, milliseconds([&] {
+                     bottom->click();
+                     settle();
+                 }));
+
+    QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    table.record(QStringLiteral("OK"), sizeIndex, milliseconds([&] {
+                     ok->click();
+                     settle();
+                 }));
+    delete dialog.data();
+    FilterManager::resetForTests();
+    host.reset();
+}
+}
+
+int main(int argc, char **argv)
+{
+    return TravikBench::runAtSizes(argc, argv, QStringLiteral("Filter dialog"), QStringLiteral("filters"), {100, 400, 1600, 6400}, run);
+}

@@ -1,0 +1,159 @@
+// What a user with a large IMAP account waits for in the folder tree, at
+// 500, 2,000, 8,000 and 32,000 folders (four accounts; half of each
+// account's folders flat below it, half in chains six deep; 45-character
+// names):
+// - showing the main folder tree, all expanded;
+// - the slowest key while typing a path into it (type-ahead);
+// - going to the next folder with unread mail (the only one is the last);
+// - the folder selection dialog: constructing and showing it, its slowest
+//   type-ahead key, clearing the typed path, and 200 folders arriving one at
+//   a time while it is open (and, for comparison, while it is not).
+//
+//   build-rel/bench/foldertree/foldertreebench [--sizes=500,2000] [--max=8000]
+
+#include "folders/folderselectiondialog.h"
+#include "folders/foldertreeview.h"
+#include "folders/foldertreewidget.h"
+#include "kernel/foldersettings.h"
+
+#include "ombrel/store.h"
+
+#include "support/scalingtable.h"
+#include "support/testhost.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Travik;
+using TravikBench::milliseconds;
+using TravikBench::settle;
+
+namespace
+{
+// The path typed into a tree, then taken back: the first key matches every
+// folder, the slash makes every row test its parent too.
+const QList<int> TypedKeys{Qt::Key_L, Qt::Key_I, Qt::Key_S, Qt::Key_Slash, Qt::Key_L, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Delete};
+
+QString folderName(int account, int number)
+{
+    return QStringLiteral("lists.project-%1-%2.example.org archive")
+        .arg(account)
+        .arg(number, 6, 10, QLatin1Char('0'))
+        .leftJustified(45, QLatin1Char('.'), true);
+}
+
+struct Seeded {
+    Ombrel::Collection firstAccount;
+    Ombrel::Collection last; // the one folder with unread mail
+};
+
+Seeded seed(int folders)
+{
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    Seeded seeded;
+    Ombrel::Collection &last = seeded.last;
+    const int perAccount = folders / 4;
+    for (int account = 0; account < 4; ++account) {
+        const Ombrel::Collection top = store->addResource(QStringLiteral("ombrel_imap_resource_%1").arg(account),
+                                                          QStringLiteral("Account %1 on a large server").arg(account));
+        if (account == 0) {
+            seeded.firstAccount = top;
+        }
+        int number = 0;
+        for (; number < perAccount / 2; ++number) {
+            last = store->addCollection(top, folderName(account, number));
+        }
+        while (number < perAccount) {
+            Ombrel::Collection parent = top;
+            for (int depth = 0; depth < 6 && number < perAccount; ++depth, ++number) {
+                parent = store->addCollection(parent, folderName(account, number));
+                last = parent;
+            }
+        }
+    }
+    store->addItem(last, QByteArray("Subject: unread\n\nbody\n"));
+    return seeded;
+}
+
+// The slowest key of the typed path, each key with the repaint it causes.
+double worstKey(QWidget *view)
+{
+    double worst = 0;
+    for (int key : TypedKeys) {
+        worst = std::max(worst, milliseconds([&] {
+                             QTest::keyClick(view, Qt::Key(key), Qt::NoModifier);
+                             settle();
+                         }));
+    }
+    return worst;
+}
+
+double folderArrivals(const Ombrel::Collection &parent, int base)
+{
+    auto *store = Ombrel::Store::instance();
+    return milliseconds([&] {
+        for (int i = 0; i < 200; ++i) {
+            store->addCollection(parent, folderName(9, base + i));
+            settle();
+        }
+    });
+}
+
+void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
+{
+    const Seeded seeded = seed(folders);
+    auto host = std::make_unique<TravikTest::TestHost>();
+
+    {
+        std::unique_ptr<FolderTreeWidget> tree;
+        table.record(QStringLiteral("folder tree show"), sizeIndex, milliseconds([&] {
+                         tree = std::make_unique<FolderTreeWidget>(nullptr, nullptr);
+                         tree->readConfig();
+                         tree->expandAll();
+                         tree->resize(400, 800);
+                         tree->show();
+                         settle();
+                     }));
+        FolderTreeView *view = tree->folderTreeView();
+        view->setFocus();
+        table.record(QStringLiteral("type-ahead worst key"), sizeIndex, worstKey(view));
+        view->setCurrentIndex(view->model()->index(0, 0));
+        table.record(QStringLiteral("next unread folder"), sizeIndex, milliseconds([&] {
+                         view->selectNextUnreadFolder();
+                         settle();
+                     }));
+        if (tree->selectedCollection() != seeded.last) {
+            std::fprintf(stderr, "next unread folder: not the folder with unread mail\n");
+        }
+    }
+
+    table.record(QStringLiteral("200 folders arriving, no dialog"), sizeIndex, folderArrivals(seeded.firstAccount, 0));
+
+    std::unique_ptr<FolderSelectionDialog> dialog;
+    table.record(QStringLiteral("selection dialog construct+show"), sizeIndex, milliseconds([&] {
+                     dialog = std::make_unique<FolderSelectionDialog>(nullptr, FolderSelectionDialog::None);
+                     dialog->show();
+                     settle();
+                 }));
+    auto *view = dialog->findChild<FolderTreeView *>();
+    view->setFocus();
+    table.record(QStringLiteral("selection dialog type-ahead worst key"), sizeIndex, worstKey(view));
+    QTest::keyClicks(view, QStringLiteral("lis"));
+    settle();
+    table.record(QStringLiteral("selection dialog type-ahead clear"), sizeIndex, milliseconds([&] {
+                     QTest::keyClick(view, Qt::Key_Delete);
+                     settle();
+                 }));
+    table.record(QStringLiteral("200 folders arriving, dialog open"), sizeIndex, folderArrivals(seeded.firstAccount, 1000));
+    dialog.reset();
+    host.reset();
+    FolderSettings::clearCache();
+}
+}
+
+int main(int argc, char **argv)
+{
+    return TravikBench::runAtSizes(argc, argv, QStringLiteral("Folder tree"), QStringLiteral("folders"), {500, 2000, 8000, 32000}, run);
+}

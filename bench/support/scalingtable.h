@@ -1,0 +1,157 @@
+#pragma once
+
+// What the scaling benchmarks share: a private home for the run, sizes from
+// the command line, and a table of each step's time at every size with its
+// growth from one size to the next. The sizes are 4 apart, so a growth of
+// about 4 is linear, about 5 is n log n and 16 is quadratic.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace TravikBench
+{
+// Wall time of f in milliseconds.
+template<typename F>
+double milliseconds(F &&f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Before the application exists: offscreen widgets, and HOME and the XDG
+// folders in a temporary directory, so that a run neither reads nor writes
+// the user's own files. The directory lives as long as the returned object.
+inline std::unique_ptr<QTemporaryDir> privateHome()
+{
+    auto home = std::make_unique<QTemporaryDir>();
+    const QByteArray path = home->path().toLocal8Bit();
+    qputenv("HOME", path);
+    qputenv("XDG_CONFIG_HOME", path + "/config");
+    qputenv("XDG_DATA_HOME", path + "/data");
+    qputenv("XDG_CACHE_HOME", path + "/cache");
+    qputenv("XDG_STATE_HOME", path + "/state");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return home;
+}
+
+// The default sizes, or those of "--sizes=a,b,c"; "--max=n" drops the larger
+// ones (a quick look at the small sizes).
+inline QList<int> sizesFromArguments(const QStringList &arguments, const QList<int> &defaults)
+{
+    QList<int> sizes = defaults;
+    int max = -1;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--sizes="))) {
+            sizes.clear();
+            const QStringList parts = argument.mid(8).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &part : parts) {
+                sizes.append(part.toInt());
+            }
+        } else if (argument.startsWith(QLatin1String("--max="))) {
+            max = argument.mid(6).toInt();
+        }
+    }
+    if (max > 0) {
+        sizes.removeIf([max](int size) {
+            return size > max;
+        });
+    }
+    return sizes;
+}
+
+class ScalingTable
+{
+public:
+    ScalingTable(const QString &title, const QString &unit, const QList<int> &sizes)
+        : m_title(title)
+        , m_unit(unit)
+        , m_sizes(sizes)
+    {
+    }
+
+    // Keeps the largest time given for the step at that size (a worst key).
+    void record(const QString &step, int sizeIndex, double ms)
+    {
+        qsizetype row = m_steps.indexOf(step);
+        if (row < 0) {
+            m_steps.append(step);
+            m_times.append(QList<double>(m_sizes.size(), -1.0));
+            row = m_steps.size() - 1;
+        }
+        double &cell = m_times[row][sizeIndex];
+        cell = std::max(cell, ms);
+        std::printf("  %s at %d %s: %.1f ms\n", qPrintable(step), m_sizes.at(sizeIndex), qPrintable(m_unit), ms);
+        std::fflush(stdout);
+    }
+
+    void print() const
+    {
+        int width = 4;
+        for (const QString &step : m_steps) {
+            width = std::max(width, int(step.size()));
+        }
+        std::printf("\n%s (ms; growth per x4 in brackets)\n%-*s", qPrintable(m_title), width, "step");
+        for (int size : m_sizes) {
+            std::printf(" %17s", qPrintable(QStringLiteral("%1 %2").arg(size).arg(m_unit)));
+        }
+        std::printf("\n");
+        for (qsizetype row = 0; row < m_steps.size(); ++row) {
+            std::printf("%-*s", width, qPrintable(m_steps.at(row)));
+            for (qsizetype column = 0; column < m_sizes.size(); ++column) {
+                const double ms = m_times.at(row).at(column);
+                const double before = column > 0 ? m_times.at(row).at(column - 1) : -1.0;
+                QString cell = ms < 0 ? QStringLiteral("-") : QString::number(ms, 'f', 1);
+                if (ms >= 0 && before > 0) {
+                    cell += QStringLiteral(" (x%1)").arg(ms / before, 0, 'f', 1);
+                }
+                std::printf(" %17s", qPrintable(cell));
+            }
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_title;
+    QString m_unit;
+    QList<int> m_sizes;
+    QStringList m_steps;
+    QList<QList<double>> m_times;
+};
+
+// Lets queued work and the repaints it causes happen, as they would before
+// the user sees the result.
+inline void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The whole run: a private home, the application, run(table, sizeIndex, size)
+// for each size, then the table.
+template<typename Run>
+int runAtSizes(int argc, char **argv, const QString &title, const QString &unit, const QList<int> &defaults, Run run)
+{
+    const auto home = privateHome();
+    QApplication app(argc, argv);
+    const QList<int> sizes = sizesFromArguments(app.arguments(), defaults);
+    ScalingTable table(title, unit, sizes);
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        run(table, int(i), sizes.at(i));
+    }
+    table.print();
+    return 0;
+}
+}
