@@ -32,6 +32,12 @@ void ItemFetchJob::setFetchScope(const ItemFetchScope &scope)
     m_scope = scope;
 }
 
+void ItemFetchJob::setPage(Item::Id afterId, int limit)
+{
+    m_pageAfter = afterId;
+    m_pageLimit = limit;
+}
+
 Item::List ItemFetchJob::items() const
 {
     return m_items;
@@ -40,7 +46,7 @@ Item::List ItemFetchJob::items() const
 void ItemFetchJob::doStart()
 {
     Store *store = Store::instance();
-    const QString error = m_byCollection ? store->fetchCollectionItems(m_collection, m_scope, m_items)
+    const QString error = m_byCollection ? store->fetchCollectionItems(m_collection, m_scope, m_items, m_pageAfter, m_pageLimit)
                                          : store->fetchItems(m_requested, m_scope, m_items);
     if (!error.isEmpty()) {
         m_items.clear();

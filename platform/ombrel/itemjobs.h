@@ -24,6 +24,11 @@ public:
 
     ItemFetchScope &fetchScope();
     void setFetchScope(const ItemFetchScope &scope);
+    // Of a collection, fetches only the first `limit` items in id order
+    // whose id is above afterId: a folder too big to hold at once is read
+    // page by page, each page starting after the last id of the one before,
+    // so that items deleted or moved away meanwhile shift nothing.
+    void setPage(Item::Id afterId, int limit);
     Item::List items() const;
 
 Q_SIGNALS:
@@ -36,6 +41,8 @@ private:
     Item::List m_requested;
     Collection m_collection;
     bool m_byCollection = false;
+    Item::Id m_pageAfter = -1;
+    int m_pageLimit = -1;
     ItemFetchScope m_scope;
     Item::List m_items;
 };

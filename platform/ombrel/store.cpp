@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace Ombrel
 {
@@ -95,8 +96,19 @@ struct Store::TagRecord {
 };
 
 struct Store::Data {
+    // What a collection holds, kept up to date with every change of an
+    // item: its statistics go with every collection handed out, and a
+    // recount over the items of the store each time would make filling or
+    // emptying a folder quadratic.
+    struct FolderContent {
+        std::set<Item::Id> items; // in id order, for fetches page by page
+        qint64 unread = 0;
+        qint64 size = 0;
+    };
+
     std::map<Collection::Id, CollectionRecord> collections;
     std::map<Item::Id, ItemRecord> items;
+    std::map<Collection::Id, FolderContent> folders;
     std::map<Tag::Id, TagRecord> tags;
     Collection::Id nextCollectionId = 1;
     Item::Id nextItemId = 1;
@@ -110,10 +122,40 @@ struct Store::Data {
     Decoder decoder;
     int serverState = 2;
 
+    // An item enters or leaves the counts of its collection; every change of
+    // an item's collection, flags or size leaves it before and enters after.
+    void attach(const ItemRecord &record)
+    {
+        FolderContent &folder = folders[record.collection];
+        folder.items.insert(record.id);
+        folder.size += record.size;
+        folder.unread += isSeen(record.flags) ? 0 : 1;
+    }
+    void detach(const ItemRecord &record)
+    {
+        const auto it = folders.find(record.collection);
+        if (it == folders.end()) {
+            return;
+        }
+        it->second.items.erase(record.id);
+        it->second.size -= record.size;
+        it->second.unread -= isSeen(record.flags) ? 0 : 1;
+        if (it->second.items.empty()) {
+            folders.erase(it);
+        }
+    }
+    ItemRecord &store(const ItemRecord &record)
+    {
+        ItemRecord &stored = items[record.id] = record;
+        attach(stored);
+        return stored;
+    }
+
     void clear()
     {
         collections.clear();
         items.clear();
+        folders.clear();
         tags.clear();
         nextCollectionId = nextItemId = nextTagId = 1;
         agents.clear();
@@ -285,8 +327,10 @@ Item Store::addItem(const Collection &collection, const QByteArray &rawMessage, 
     }
     const Item::Id id = insertItem(item, collection.id());
     ItemRecord &record = d->items.at(id);
+    d->detach(record);
     record.raw = rawMessage;
     record.size = rawMessage.size();
+    d->attach(record);
     Q_EMIT itemAdded(buildItem(record, MessagePart::Body, true), this->collection(collection.id()));
     announceStatistics(collection.id());
     return this->item(id);
@@ -519,8 +563,9 @@ Item Store::item(Item::Id id) const
 Item::List Store::items(const Collection &collection) const
 {
     Item::List result;
-    for (const auto &[id, record] : d->items) {
-        if (record.collection == collection.id()) {
+    const auto folder = d->folders.find(collection.id());
+    if (folder != d->folders.end()) {
+        for (const Item::Id id : folder->second.items) {
             result.append(item(id));
         }
     }
@@ -606,23 +651,16 @@ QMap<int, Collection::Id> Store::specialCollections(const QString &resource) con
 CollectionStatistics Store::statistics(Collection::Id id) const
 {
     CollectionStatistics statistics;
-    qint64 count = 0;
-    qint64 unread = 0;
-    qint64 size = 0;
-    for (const auto &entry : d->items) {
-        const ItemRecord &record = entry.second;
-        if (record.collection != id) {
-            continue;
-        }
-        ++count;
-        size += record.size;
-        if (!isSeen(record.flags)) {
-            ++unread;
-        }
+    const auto folder = d->folders.find(id);
+    if (folder != d->folders.end()) {
+        statistics.setCount(qint64(folder->second.items.size()));
+        statistics.setUnreadCount(folder->second.unread);
+        statistics.setSize(folder->second.size);
+    } else {
+        statistics.setCount(0);
+        statistics.setUnreadCount(0);
+        statistics.setSize(0);
     }
-    statistics.setCount(count);
-    statistics.setUnreadCount(unread);
-    statistics.setSize(size);
     return statistics;
 }
 
@@ -802,14 +840,13 @@ QString Store::copyCollection(const Collection &collection, const Collection &de
             return error;
         }
         newIds.insert(sourceId, duplicate.id());
-        for (const auto &entry : d->items) {
-            if (entry.second.collection == sourceId) {
-                ItemRecord record = entry.second;
-                record.id = d->nextItemId++;
-                record.collection = duplicate.id();
-                d->items[record.id] = record;
-                Q_EMIT itemAdded(buildItem(record, {}, false), duplicate);
-            }
+        const auto folder = d->folders.find(sourceId);
+        const std::set<Item::Id> members = folder == d->folders.end() ? std::set<Item::Id>() : folder->second.items;
+        for (const Item::Id member : members) {
+            ItemRecord record = d->items.at(member);
+            record.id = d->nextItemId++;
+            record.collection = duplicate.id();
+            Q_EMIT itemAdded(buildItem(d->store(record), {}, false), duplicate);
         }
         for (const auto &entry : d->collections) {
             if (entry.first != 0 && entry.second.parent == sourceId) {
@@ -832,8 +869,12 @@ void Store::removeCollectionTree(Collection::Id id)
     for (const Collection::Id child : std::as_const(children)) {
         removeCollectionTree(child);
     }
-    for (auto it = d->items.begin(); it != d->items.end();) {
-        it = it->second.collection == id ? d->items.erase(it) : std::next(it);
+    const auto folder = d->folders.find(id);
+    if (folder != d->folders.end()) {
+        for (const Item::Id member : folder->second.items) {
+            d->items.erase(member);
+        }
+        d->folders.erase(folder);
     }
     const Collection removed = collection(id);
     d->collections.erase(id);
@@ -928,7 +969,7 @@ Item::Id Store::insertItem(const Item &item, Collection::Id collectionId)
         storePayload(record, item.messagePayload());
     }
     record.attributes = item.attributeStorage().serialize();
-    d->items[record.id] = record;
+    d->store(record);
     return record.id;
 }
 
@@ -970,6 +1011,7 @@ QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionC
         ItemRecord &record = d->items.at(item.id());
         const ItemPrivate &changes = *item.d;
         QSet<QByteArray> parts;
+        d->detach(record);
         const Item::Flags oldFlags = record.flags;
         if (changes.flagsOverwritten) {
             record.flags = item.flags();
@@ -1028,6 +1070,7 @@ QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionC
             parts.insert(QByteArrayLiteral("PLD:RFC822"));
             touched.insert(record.collection);
         }
+        d->attach(record);
         for (const QByteArray &type : mergeAttributes(record.attributes, item.attributeStorage())) {
             parts.insert("ATR:" + type);
         }
@@ -1065,7 +1108,9 @@ QString Store::moveItems(Item::List &items, const Collection &destination)
         ItemRecord &record = d->items.at(item.id());
         const Collection source = collection(record.collection);
         touched.insert(record.collection);
+        d->detach(record);
         record.collection = destination.id();
+        d->attach(record);
         ++record.revision;
         item = buildItem(record, {}, false);
         Q_EMIT itemMoved(buildItem(record, MessagePart::Body, true), source, target);
@@ -1094,7 +1139,7 @@ QString Store::copyItems(const Item::List &items, const Collection &destination,
         record.collection = destination.id();
         record.revision = 0;
         record.remoteId.clear();
-        d->items[record.id] = record;
+        d->store(record);
         copies.append(buildItem(record, {}, false));
         Q_EMIT itemAdded(buildItem(record, MessagePart::Body, true), target);
     }
@@ -1123,6 +1168,7 @@ QString Store::deleteItems(const Item::List &items, Item::List &deleted)
         Item removed = buildItem(it->second, {}, false);
         removed.setParentCollection(collection(it->second.collection));
         touched.insert(it->second.collection);
+        d->detach(it->second);
         d->items.erase(it);
         deleted.append(removed);
         Q_EMIT itemRemoved(removed);
@@ -1161,15 +1207,18 @@ QString Store::fetchItems(const Item::List &items, const ItemFetchScope &scope, 
     return QString();
 }
 
-QString Store::fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result) const
+QString Store::fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result,
+                                    Item::Id afterId, int limit) const
 {
     if (!hasCollection(collection.id()) || collection.id() == 0) {
         return notFound("Collection", collection.id());
     }
     Item::List members;
-    for (const auto &entry : d->items) {
-        if (entry.second.collection == collection.id()) {
-            members.append(Item(entry.first));
+    const auto folder = d->folders.find(collection.id());
+    if (folder != d->folders.end()) {
+        const std::set<Item::Id> &ids = folder->second.items;
+        for (auto it = ids.upper_bound(afterId); it != ids.end() && (limit < 0 || members.size() < limit); ++it) {
+            members.append(Item(*it));
         }
     }
     return fetchItems(members, scope, result);

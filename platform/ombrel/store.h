@@ -128,8 +128,10 @@ public:
     QString copyItems(const Item::List &items, const Collection &destination, Item::List &copies);
     QString deleteItems(const Item::List &items, Item::List &deleted);
     QString fetchItems(const Item::List &items, const ItemFetchScope &scope, Item::List &result) const;
-    QString fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope,
-                                 Item::List &result) const;
+    // The items of a collection in id order; with a limit (>= 0), at most
+    // that many of those with an id above afterId.
+    QString fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result,
+                                 Item::Id afterId = -1, int limit = -1) const;
     QString createTag(Tag &tag, bool merge);
     QString modifyTag(Tag &tag);
     QString deleteTag(const Tag &tag);

@@ -107,29 +107,35 @@ void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
 void ZvConfigPrivate::record(const Change &change)
 {
     // Only the last change of a key counts; a group deletion covers every
-    // earlier change inside the group. The earlier change of a key is found
-    // through the index: searching the list for it would make writing a file
-    // key by key take time quadratic in the number of keys.
+    // earlier change inside the group and its subgroups. The earlier changes
+    // are found through the index: searching the list for them would make
+    // writing a file key by key, or deleting its groups one by one, take
+    // time quadratic in the size of the file.
+    const auto drop = [this](qsizetype position) {
+        pending[position].kind = Change::Dropped;
+        ++droppedCount;
+    };
     if (change.kind == Change::RemoveGroup) {
-        for (Change &old : pending) {
-            if (old.kind != Change::Dropped && ZvConfigFormat::isGroupBelow(old.group, change.group)) {
-                if (old.kind != Change::RemoveGroup) {
-                    pendingIndex.remove({old.group, old.key});
-                }
-                old.kind = Change::Dropped;
-                ++droppedCount;
+        for (const QString &group : ZvConfigFormat::groupTreeKeys(pendingByGroup, change.group)) {
+            const PendingGroup covered = pendingByGroup.take(group);
+            for (const qsizetype position : covered.keys) {
+                drop(position);
+            }
+            if (covered.removal >= 0) {
+                drop(covered.removal);
             }
         }
     } else {
-        const std::pair<QString, QString> id(change.group, change.key);
-        const auto earlier = pendingIndex.constFind(id);
-        if (earlier != pendingIndex.cend()) {
-            pending[*earlier].kind = Change::Dropped;
-            ++droppedCount;
+        const auto group = pendingByGroup.constFind(change.group);
+        if (group != pendingByGroup.cend()) {
+            const auto earlier = group->keys.constFind(change.key);
+            if (earlier != group->keys.cend()) {
+                drop(*earlier);
+            }
         }
-        pendingIndex.insert(id, pending.size());
     }
     pending.append(change);
+    index(pending.size() - 1);
     // Once dropped changes are most of the list, it is rebuilt without them:
     // writing one key over and over would otherwise grow it with every write
     // until the next sync.
@@ -137,20 +143,29 @@ void ZvConfigPrivate::record(const Change &change)
         pending.removeIf([](const Change &c) {
             return c.kind == Change::Dropped;
         });
-        pendingIndex.clear();
+        pendingByGroup.clear();
         for (qsizetype i = 0; i < pending.size(); ++i) {
-            if (pending.at(i).kind != Change::RemoveGroup) {
-                pendingIndex.insert({pending.at(i).group, pending.at(i).key}, i);
-            }
+            index(i);
         }
         droppedCount = 0;
+    }
+}
+
+void ZvConfigPrivate::index(qsizetype position)
+{
+    const Change &c = pending.at(position);
+    PendingGroup &group = pendingByGroup[c.group];
+    if (c.kind == Change::RemoveGroup) {
+        group.removal = position;
+    } else {
+        group.keys.insert(c.key, position);
     }
 }
 
 void ZvConfigPrivate::clearPending()
 {
     pending.clear();
-    pendingIndex.clear();
+    pendingByGroup.clear();
     droppedCount = 0;
 }
 

@@ -13,7 +13,7 @@ class ZvConfigPrivate
 public:
     struct Change {
         // Dropped: superseded by a later change, left in place (until
-        // record() rebuilds the list) so that the indexes in pendingIndex
+        // record() rebuilds the list) so that the indexes in pendingByGroup
         // stay valid.
         enum Kind { SetEntry, RemoveEntry, RemoveGroup, Dropped };
         Kind kind;
@@ -31,8 +31,14 @@ public:
     ZvConfigContent defaults; // global and system files, below the user's file
     ZvConfigContent user;     // the user's file with this object's changes
     QList<Change> pending;    // this object's changes not yet synced, in order
-    // Where in pending the live change of each (group, key) is.
-    QHash<std::pair<QString, QString>, qsizetype> pendingIndex;
+    // Where in pending the live changes of a group are: the change of each
+    // key, and the deletion of the group. Sorted by group, so that the
+    // changes a group deletion covers are found without a walk over all.
+    struct PendingGroup {
+        QHash<QString, qsizetype> keys;
+        qsizetype removal = -1;
+    };
+    QMap<QString, PendingGroup> pendingByGroup;
     qsizetype droppedCount = 0; // changes in pending marked Dropped
 
     void load();
@@ -40,6 +46,7 @@ public:
     static bool readFile(const QString &path, ZvConfigContent &into);
     static void apply(ZvConfigContent &content, const Change &change);
     void record(const Change &change);
+    void index(qsizetype position);
     void clearPending();
 
     const ZvConfigEntry *lookup(const QString &group, const QString &key) const;

@@ -264,8 +264,10 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
 {
     auto it = m_groups.find(group);
     if (it == m_groups.end()) {
-        m_groupOrder.append(group);
-        it = m_groups.insert(group, ZvConfigGroupData());
+        ZvConfigGroupData data;
+        data.position = m_nextPosition++;
+        m_order.insert(data.position, group);
+        it = m_groups.insert(group, data);
     }
     return it.value();
 }
@@ -293,12 +295,12 @@ void ZvConfigContent::remove(const QString &group, const QString &key)
 
 void ZvConfigContent::removeGroupTree(const QString &group)
 {
-    for (qsizetype i = m_groupOrder.size() - 1; i >= 0; --i) {
-        const QString name = m_groupOrder.at(i);
-        if (!ZvConfigFormat::isGroupBelow(name, group) || isGroupImmutable(name)) {
+    for (const QString &name : ZvConfigFormat::groupTreeKeys(m_groups, group)) {
+        if (isGroupImmutable(name)) {
             continue;
         }
-        ZvConfigGroupData &g = m_groups[name];
+        const auto git = m_groups.find(name);
+        ZvConfigGroupData &g = git.value();
         for (qsizetype k = g.keyOrder.size() - 1; k >= 0; --k) {
             if (!g.entries.value(g.keyOrder.at(k)).immutable) {
                 g.entries.remove(g.keyOrder.at(k));
@@ -306,8 +308,8 @@ void ZvConfigContent::removeGroupTree(const QString &group)
             }
         }
         if (g.entries.isEmpty()) {
-            m_groups.remove(name);
-            m_groupOrder.removeAt(i);
+            m_order.remove(g.position);
+            m_groups.erase(git);
         }
     }
 }
@@ -319,8 +321,8 @@ void ZvConfigContent::markGroupImmutable(const QString &group)
 
 bool ZvConfigContent::hasEntriesBelow(const QString &group) const
 {
-    for (const QString &name : m_groupOrder) {
-        if (ZvConfigFormat::isGroupBelow(name, group) && !m_groups.value(name).entries.isEmpty()) {
+    for (const QString &name : ZvConfigFormat::groupTreeKeys(m_groups, group)) {
+        if (!groupData(name)->entries.isEmpty()) {
             return true;
         }
     }
@@ -332,7 +334,7 @@ void ZvConfigContent::mergeOver(const ZvConfigContent &other)
     if (fileImmutable) {
         return;
     }
-    for (const QString &name : other.m_groupOrder) {
+    for (const QString &name : std::as_const(other.m_order)) {
         if (isGroupImmutable(name)) {
             continue;
         }
@@ -457,7 +459,7 @@ QByteArray ZvConfigContent::serialize() const
     if (const ZvConfigGroupData *root = groupData(QString())) {
         writeEntries(*root);
     }
-    for (const QString &name : m_groupOrder) {
+    for (const QString &name : m_order) {
         const ZvConfigGroupData &g = m_groups.value(name);
         if (name.isEmpty() || (g.entries.isEmpty() && !g.immutable)) {
             continue;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,27 @@ QString childGroupPath(const QString &parentPath, const QString &name);
 // ancestor (the root group), only the root group.
 bool isGroupBelow(const QString &group, const QString &ancestor);
 
+// The keys of a map keyed by group path that are `group` itself or nested
+// below it (the root group: only itself). The nested ones all begin with
+// group + GroupSeparator and so sort together: they are found in time
+// proportional to their number, not to the size of the map.
+template<typename T>
+QStringList groupTreeKeys(const QMap<QString, T> &map, const QString &group)
+{
+    QStringList keys;
+    if (map.contains(group)) {
+        keys.append(group);
+    }
+    if (group.isEmpty()) {
+        return keys;
+    }
+    const QString prefix = group + GroupSeparator;
+    for (auto it = map.lowerBound(prefix); it != map.cend() && it.key().startsWith(prefix); ++it) {
+        keys.append(it.key());
+    }
+    return keys;
+}
+
 QString escapeValue(const QString &value);
 QString escapeListItem(const QString &item);
 QString escapeKey(const QString &key);
@@ -50,6 +72,7 @@ struct ZvConfigGroupData {
     QStringList keyOrder;
     QHash<QString, ZvConfigEntry> entries;
     bool immutable = false;
+    quint64 position = 0; // its place in the file order
 };
 
 // The content of one file, or the merge of several files.
@@ -71,7 +94,7 @@ public:
     void markGroupImmutable(const QString &group);
 
     // Groups in file order (full internal names), including empty ones.
-    const QStringList &groupOrder() const { return m_groupOrder; }
+    QStringList groupOrder() const { return m_order.values(); }
     bool hasEntriesBelow(const QString &group) const;
 
     // Lays `other` over this content; locked entries and groups of this
@@ -85,6 +108,11 @@ public:
 
 private:
     ZvConfigGroupData &ensureGroup(const QString &group);
-    QStringList m_groupOrder;
-    QHash<QString, ZvConfigGroupData> m_groups;
+    // Groups are kept sorted by path, so that a group and its subgroups are
+    // found (and deleted) without a walk over the whole file, and numbered
+    // in file order, so that one leaves the order without shifting the rest:
+    // a file of thousands of groups rewritten group by group stays linear.
+    QMap<QString, ZvConfigGroupData> m_groups;
+    QMap<quint64, QString> m_order; // position -> group, in file order
+    quint64 m_nextPosition = 0;
 };

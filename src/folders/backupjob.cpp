@@ -31,6 +31,9 @@ namespace
 {
 constexpr mode_t DirectoryMode = 040755;
 constexpr mode_t MessageMode = 0100644;
+// Messages of a folder listed at a time: the list of a large folder at once
+// would grow with the folder.
+constexpr int ListPageSize = 500;
 
 // A folder name as one path component of the archive: "/" (and "\", which
 // some extractors treat as a separator) cannot open a level, "." and ".."
@@ -82,6 +85,7 @@ public:
     void foldersFetched(const Ombrel::Collection &root, const Ombrel::Collection::List &below);
     bool openArchive();
     void nextFolder();
+    void fetchItemList();
     void itemListFetched(Ombrel::ItemFetchJob *job);
     void nextMessage();
     void messageFetched(Ombrel::ItemFetchJob *job);
@@ -122,8 +126,14 @@ public:
     QHash<Ombrel::Collection::Id, qsizetype> folderIndex;
     qsizetype nextFolderIndex = 0;
     Ombrel::Collection currentFolder;
+    // The current page of the folder's message list, and where the next
+    // page starts.
     Ombrel::Item::List pendingMessages;
-    Ombrel::Item::List archivedItems;
+    Ombrel::Item::Id lastListed = -1;
+    bool lastPage = false;
+    // What the deletion afterwards removes, by id: keeping the archived
+    // messages themselves would hold every message of the backup in memory.
+    QList<Ombrel::Item::Id> archivedItems;
     QPointer<Ombrel::Job> currentJob;
 
     // The report, built at the end of the archive and completed by the
@@ -312,7 +322,14 @@ void BackupJob::Private::nextFolder()
         failArchive(zvTr("Unable to create folder structure for folder '%1' within archive file.", currentFolder.name()));
         return;
     }
+    lastListed = -1;
+    fetchItemList();
+}
+
+void BackupJob::Private::fetchItemList()
+{
     auto *job = new Ombrel::ItemFetchJob(currentFolder);
+    job->setPage(lastListed, ListPageSize);
     job->setProperty("folderName", currentFolder.name());
     currentJob = job;
     QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
@@ -331,13 +348,21 @@ void BackupJob::Private::itemListFetched(Ombrel::ItemFetchJob *job)
         failArchive(zvTr("Unable to get message list for folder %1.", job->property("folderName").toString()));
         return;
     }
-    pendingMessages.append(job->items());
+    pendingMessages = job->items();
+    lastPage = pendingMessages.size() < ListPageSize;
+    if (!pendingMessages.isEmpty()) {
+        lastListed = pendingMessages.constLast().id();
+    }
     nextMessage();
 }
 
 void BackupJob::Private::nextMessage()
 {
     if (aborted) {
+        return;
+    }
+    if (pendingMessages.isEmpty() && !lastPage) {
+        fetchItemList();
         return;
     }
     if (pendingMessages.isEmpty()) {
@@ -388,7 +413,9 @@ void BackupJob::Private::storeMessage(const Ombrel::Item &item)
     }
     ++archivedMessages;
     archivedSize += quint64(content.size());
-    archivedItems.append(item);
+    if (deleteFoldersAfterCompletion && recursive) {
+        archivedItems.append(item.id());
+    }
     // Back to the event loop between two messages: a big folder must not
     // freeze the user interface.
     QTimer::singleShot(0, q, [this] {
@@ -452,7 +479,12 @@ void BackupJob::Private::startDeletion()
         return;
     }
     // Exactly the archived messages, by id: what arrived since stays.
-    auto *job = new Ombrel::ItemDeleteJob(archivedItems);
+    Ombrel::Item::List archived;
+    archived.reserve(archivedItems.size());
+    for (const Ombrel::Item::Id id : std::as_const(archivedItems)) {
+        archived.append(Ombrel::Item(id));
+    }
+    auto *job = new Ombrel::ItemDeleteJob(archived);
     QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
         if (done->error()) {
             qCWarning(TRAVIK_LOG) << "Deleting the archived messages failed:" << done->errorString();

@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Travik;
@@ -40,7 +41,8 @@ public:
 
     void folderFetched(Ombrel::CollectionFetchJob *job);
     void startExpiry();
-    void fetchDone(Ombrel::ItemFetchJob *job);
+    void fetchPage();
+    void pageFetched(Ombrel::ItemFetchJob *job);
     [[nodiscard]] bool isExpired(const Ombrel::Item &item) const;
     void handOver();
 
@@ -50,7 +52,12 @@ public:
     // queue, and meanwhile the user (or another client) may have changed the
     // expiry settings, and a queued task even stands in for later requests.
     Ombrel::Collection folder;
-    Ombrel::Item::List messagesToExpire;
+    // The picked messages by id: an envelope is about 2.6 KB, and a folder
+    // may hold hundreds of thousands of messages.
+    QList<Ombrel::Item::Id> messagesToExpire;
+    // Pages follow each other by id: each starts after the last message of
+    // the one before, whatever was removed or added meanwhile.
+    Ombrel::Item::Id lastFetched = -1;
     // Unset means messages of that read state never expire, whatever their
     // date (a date before 1970 is negative and must not count as old).
     std::optional<qint64> unreadThreshold;
@@ -99,7 +106,17 @@ bool ExpireJob::Private::isExpired(const Ombrel::Item &item) const
     return threshold && when.toSecsSinceEpoch() < *threshold;
 }
 
-void ExpireJob::Private::fetchDone(Ombrel::ItemFetchJob *job)
+void ExpireJob::Private::fetchPage()
+{
+    auto *fetch = new Ombrel::ItemFetchJob(folder, q);
+    fetch->fetchScope().fetchPayloadPart(Ombrel::MessagePart::Envelope);
+    fetch->setPage(lastFetched, PageSize);
+    QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {
+        pageFetched(static_cast<Ombrel::ItemFetchJob *>(job));
+    });
+}
+
+void ExpireJob::Private::pageFetched(Ombrel::ItemFetchJob *job)
 {
     if (job->error()) {
         qCWarning(TRAVIK_LOG) << "ExpireJob: fetching the messages of" << folder.name() << "failed:" << job->errorString();
@@ -108,11 +125,16 @@ void ExpireJob::Private::fetchDone(Ombrel::ItemFetchJob *job)
     }
     const Ombrel::Item::List items = job->items();
     for (const Ombrel::Item &item : items) {
+        lastFetched = item.id();
         if (isExpired(item)) {
-            messagesToExpire.append(item);
+            messagesToExpire.append(item.id());
         }
     }
-    handOver();
+    if (items.size() < PageSize) {
+        handOver();
+    } else {
+        fetchPage();
+    }
 }
 
 void ExpireJob::Private::handOver()
@@ -205,16 +227,12 @@ void ExpireJob::Private::startExpiry()
         return;
     }
     qCDebug(TRAVIK_LOG) << "ExpireJob: starting to expire in folder" << folder.name();
-    auto *fetch = new Ombrel::ItemFetchJob(folder, q);
-    fetch->fetchScope().fetchPayloadPart(Ombrel::MessagePart::Envelope);
-    QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {
-        fetchDone(static_cast<Ombrel::ItemFetchJob *>(job));
-    });
+    fetchPage();
 }
 
 // ---------------------------------------------------------------------------
 
-ExpireBatchJob::ExpireBatchJob(const QString &folderName, const Ombrel::Item::List &messages, QObject *parent)
+ExpireBatchJob::ExpireBatchJob(const QString &folderName, const QList<Ombrel::Item::Id> &messages, QObject *parent)
     : QObject(parent)
     , m_folderName(folderName)
     , m_messages(messages)
@@ -229,8 +247,16 @@ void ExpireBatchJob::start()
         deleteLater();
         return;
     }
-    for (qsizetype first = 0; first < m_messages.size(); first += ExpireJob::BatchSize) {
-        const Ombrel::Item::List batch = m_messages.mid(first, ExpireJob::BatchSize);
+    startBatches();
+}
+
+void ExpireBatchJob::startBatches()
+{
+    while (m_running.size() < RunningBatches && m_next < m_messages.size()) {
+        Ombrel::Item::List batch;
+        for (const qsizetype end = std::min(m_next + ExpireJob::BatchSize, m_messages.size()); m_next < end; ++m_next) {
+            batch.append(Ombrel::Item(m_messages.at(m_next)));
+        }
         ZvJob *job = createBatchJob(batch);
         m_running.insert(job, batch.size());
         connect(job, &ZvJob::result, this, &ExpireBatchJob::batchResult);
@@ -263,6 +289,7 @@ void ExpireBatchJob::finishBatch(ZvJob *job, int errorCode)
     } else {
         m_failed += count;
     }
+    startBatches();
     if (!m_running.isEmpty()) {
         return;
     }
@@ -297,7 +324,7 @@ QString ExpireDeleteJob::summaryText(qsizetype succeeded, qsizetype failed, qsiz
                  qint64(failed + cancelled));
 }
 
-ExpireMoveJob::ExpireMoveJob(const QString &folderName, const Ombrel::Item::List &messages, const Ombrel::Collection &destination,
+ExpireMoveJob::ExpireMoveJob(const QString &folderName, const QList<Ombrel::Item::Id> &messages, const Ombrel::Collection &destination,
                              QObject *parent)
     : ExpireBatchJob(folderName, messages, parent)
     , m_destination(destination)

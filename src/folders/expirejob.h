@@ -11,9 +11,11 @@ namespace Travik
 // Removes a folder's old messages as the folder's expiry settings say, read
 // from the storage service when the job starts (not from the folder it was
 // created with); a folder that is gone or switched off by then is left alone.
-// Fetches the envelopes, picks the messages older than the age set for their
-// read state, and deletes them or moves them to the configured folder in
-// batches. Progress and outcome go to the status bar.
+// Fetches the envelopes page by page, picks the messages older than the age
+// set for their read state, and deletes them or moves them to the configured
+// folder in batches. Progress and outcome go to the status bar. Only the ids
+// of the picked messages are kept, so a folder of any size is expired in
+// bounded memory.
 //
 // The job may be interrupted while it fetches; once it has picked messages it
 // is no longer cancellable and runs to its end. It deletes itself later
@@ -24,6 +26,8 @@ class TRAVIK_EXPORT ExpireJob : public ScheduledJob
 public:
     // Messages handed to one storage job at most.
     static constexpr int BatchSize = 100;
+    // Envelopes fetched and judged at a time.
+    static constexpr int PageSize = 500;
 
     ExpireJob(const Ombrel::Collection &folder, bool immediate);
     ~ExpireJob() override;

@@ -10,13 +10,17 @@
 class ZvJob;
 
 // Hands the expired messages of one folder to storage jobs, at most
-// ExpireJob::BatchSize at a time, all batches running together, and posts
-// one final status text that counts what succeeded and what did not.
+// ExpireJob::BatchSize at a time and RunningBatches of them running together,
+// and posts one final status text that counts what succeeded and what did
+// not. The batches are made from the ids when they start: a job per batch
+// for the whole list at once would hold every message of a large folder.
 class ExpireBatchJob : public QObject
 {
     Q_OBJECT
 public:
-    ExpireBatchJob(const QString &folderName, const Ombrel::Item::List &messages, QObject *parent);
+    static constexpr int RunningBatches = 10;
+
+    ExpireBatchJob(const QString &folderName, const QList<Ombrel::Item::Id> &messages, QObject *parent);
 
     void start();
 
@@ -35,11 +39,13 @@ protected:
     void finishBatch(ZvJob *job, int errorCode);
 
     const QString m_folderName;
-    const Ombrel::Item::List m_messages;
+    const QList<Ombrel::Item::Id> m_messages;
 
 private:
+    void startBatches();
     void batchResult(ZvJob *job);
 
+    qsizetype m_next = 0; // the first message not handed to a batch yet
     QHash<ZvJob *, qsizetype> m_running; // batch job -> number of messages
     qsizetype m_succeeded = 0;
     qsizetype m_failed = 0;
@@ -66,7 +72,7 @@ class ExpireMoveJob : public ExpireBatchJob
 {
     Q_OBJECT
 public:
-    ExpireMoveJob(const QString &folderName, const Ombrel::Item::List &messages, const Ombrel::Collection &destination,
+    ExpireMoveJob(const QString &folderName, const QList<Ombrel::Item::Id> &messages, const Ombrel::Collection &destination,
                   QObject *parent);
 
 protected:

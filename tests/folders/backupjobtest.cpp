@@ -16,11 +16,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <clocale>
 #include <functional>
@@ -103,8 +105,16 @@ Outcome runJob(BackupJob *job)
     QPointer<BackupJob> guard(job);
     QSignalSpy done(job, &BackupJob::backupDone);
     QSignalSpy failed(job, &BackupJob::error);
+    // An event loop of its own: a wait that naps between its looks would
+    // make a job of a thousand messages take minutes.
+    QEventLoop loop;
+    QObject::connect(job, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     job->start();
-    if (!QTest::qWaitFor([&guard] { return guard.isNull(); }, 30000)) {
+    if (!guard.isNull()) {
+        loop.exec();
+    }
+    if (!guard.isNull()) {
         return {false, u"still running"_s};
     }
     if (done.size() + failed.size() != 1) {
@@ -240,6 +250,42 @@ private Q_SLOTS:
     }
 
     // Without subfolders: the root alone, and no holder directory for them.
+    // A folder's messages are listed a page at a time: every message of a
+    // folder larger than a page is archived once, and deleted afterwards
+    // when asked.
+    void foldersLargerThanAListPage_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one short of a page") << 499;
+        QTest::newRow("exactly a page") << 500;
+        QTest::newRow("a page and one") << 501;
+        QTest::newRow("two pages and one") << 1001;
+    }
+    void foldersLargerThanAListPage()
+    {
+        QFETCH(int, count);
+        const QString work = u".Posteingang ä.directory/Arbeit ß"_s;
+        for (int i = mExpected.size(); i < count; ++i) {
+            seedMessage(mWork, work, u"bulk %1"_s.arg(i));
+        }
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        const QStringList lines = outcome.message.split(u'\n');
+        QVERIFY2(lines.at(1).startsWith(u"%1 messages with the total size of "_s.arg(mExpected.size())), qPrintable(lines.at(1)));
+        QCOMPARE(lines.at(3), u"%1 archived messages were deleted."_s.arg(mExpected.size()));
+        QStringList files;
+        for (const QString &entry : listing(u"bsdtar"_s, mTarget)) {
+            if (entry.section(u'/', -2, -2) == u"cur"_s) {
+                files.append(entry);
+            }
+        }
+        files.sort();
+        QCOMPARE(files, mExpected.keys());
+        QCOMPARE(Ombrel::Store::instance()->items(mWork).size(), 0);
+    }
+
     void notRecursive()
     {
         BackupJob *job = newJob(BackupJob::TarArchive);

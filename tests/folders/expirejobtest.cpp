@@ -6,6 +6,7 @@
 #include "halvex/broadcaststatus.h"
 #include "ombrel/collectionjobs.h"
 #include "ombrel/entitytreemodel.h"
+#include "ombrel/itemjobs.h"
 #include "ombrel/job.h"
 #include "ombrel/messageflags.h"
 #include "ombrel/store.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -118,6 +120,46 @@ QStringList subjects(const Ombrel::Item::List &items)
     return result;
 }
 }
+
+// Watches the envelope fetches of an expire job: the number of messages each
+// page brought, and a hook called as each page arrives, before the job sees
+// it.
+class PageWatcher : public QObject
+{
+public:
+    explicit PageWatcher(ExpireJob *job)
+    {
+        job->installEventFilter(this);
+    }
+
+    QList<qsizetype> pages;
+    std::function<void(qsizetype page)> onPage;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A child is announced from its QObject constructor, before the
+        // fetch job is complete and before it queues its start; a queued
+        // look at it comes after the one but before the other.
+        if (event->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto *fetch = qobject_cast<Ombrel::ItemFetchJob *>(child.data())) {
+                        connect(fetch, &Ombrel::ItemFetchJob::itemsReceived, this, [this](const Ombrel::Item::List &items) {
+                            pages.append(items.size());
+                            if (onPage) {
+                                onPage(pages.size() - 1);
+                            }
+                        });
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 class ExpireJobTest : public QObject
 {
@@ -261,6 +303,77 @@ private Q_SLOTS:
         QCOMPARE(posted.count(), 2);
         QCOMPARE(posted.at(0).at(0).toString(), u"Removing %1 old messages from folder Inbox ✉..."_s.arg(count));
         QCOMPARE(posted.at(1).at(0).toString(), status);
+    }
+
+    // The envelopes come page by page, never more than a page at a time,
+    // and the messages picked over all pages are the old ones.
+    void judgesPageByPage_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qsizetype>>("pages");
+        constexpr int Page = ExpireJob::PageSize;
+        QTest::newRow("one short of a page") << Page - 1 << QList<qsizetype>{Page - 1};
+        QTest::newRow("exactly one page") << Page << QList<qsizetype>{Page};
+        QTest::newRow("one more than a page") << Page + 1 << QList<qsizetype>{Page, 1};
+        QTest::newRow("two pages and some") << 2 * Page + 3 << QList<qsizetype>{Page, Page, 3};
+    }
+    void judgesPageByPage()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<qsizetype>, pages);
+
+        const Ombrel::Collection inbox = seedInbox(Expiry{0, 7, false});
+        QStringList fresh;
+        for (int i = 0; i < count; ++i) {
+            // Every third message is fresh, the last of each page among them.
+            const bool isFresh = i % 3 == 2;
+            const QString subject = u"%1 %2"_s.arg(isFresh ? u"fresh"_s : u"old"_s).arg(i);
+            store->addItem(inbox, message(subject, DateKind::DaysAgo, isFresh ? 1 : 30), {});
+            if (isFresh) {
+                fresh.append(subject);
+            }
+        }
+        fresh.sort();
+        auto *job = new ExpireJob(inbox, false);
+        PageWatcher watcher(job);
+        runToEnd(job);
+        QCOMPARE(watcher.pages, pages);
+        QCOMPARE(subjects(store->items(inbox)), fresh);
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
+                 u"Removed %1 old messages from folder Inbox ✉."_s.arg(count - fresh.size()));
+    }
+
+    // Changes between two pages: a message of the first page removed does
+    // not make the next page skip one, a message of a later page changed
+    // before its page comes is judged as changed, and a message that arrives
+    // meanwhile is judged on the last page.
+    void changesBetweenPages()
+    {
+        constexpr int Page = ExpireJob::PageSize;
+        const Ombrel::Collection inbox = seedInbox(Expiry{0, 7, false});
+        Ombrel::Item::List seeded;
+        for (int i = 0; i < Page + 2; ++i) {
+            const bool isFresh = i == 0;
+            seeded.append(store->addItem(inbox, message(u"message %1"_s.arg(i), DateKind::DaysAgo, isFresh ? 1 : 30), {}));
+        }
+        Ombrel::Item arrived;
+        auto *job = new ExpireJob(inbox, false);
+        PageWatcher watcher(job);
+        watcher.onPage = [&](qsizetype page) {
+            if (page != 0) {
+                return;
+            }
+            QVERIFY((new Ombrel::ItemDeleteJob(seeded.at(0)))->exec());
+            Ombrel::Item read = store->item(seeded.at(Page).id());
+            read.setFlag(Ombrel::MessageFlags::Seen);
+            QVERIFY((new Ombrel::ItemModifyJob(read))->exec());
+            arrived = store->addItem(inbox, message(u"arrived"_s, DateKind::DaysAgo, 30), {});
+        };
+        runToEnd(job);
+        QCOMPARE(watcher.pages, (QList<qsizetype>{Page, 3}));
+        QCOMPARE(subjects(store->items(inbox)), QStringList{u"message %1"_s.arg(Page)});
+        QVERIFY(!store->hasItem(arrived.id()));
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(), u"Removed %1 old messages from folder Inbox ✉."_s.arg(Page + 1));
     }
 
     void movesAndMarksRead()

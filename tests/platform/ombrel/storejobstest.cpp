@@ -14,6 +14,9 @@
 
 #include <QPointer>
 
+#include <array>
+#include <functional>
+
 using namespace Ombrel;
 using namespace OmbrelTest;
 
@@ -511,6 +514,126 @@ private Q_SLOTS:
         QCOMPARE(tagItems.count(), 0);
         QCOMPARE(resourceTags.count(), 0);
         QCOMPARE(nothingItems.count(), 0);
+    }
+
+    // A folder's statistics (count, unread, size) follow every change of
+    // its items. Each letter is one step; after each the statistics of both
+    // folders are compared with a count over all items of the store:
+    //   a / A  seed an unread / read message in the inbox
+    //   n      create an unread message in the archive through a job
+    //   r / u  mark the first unread / read inbox message read / unread
+    //   f      replace the flags of the first inbox message by "flagged"
+    //   p      replace the payload of the first inbox message (its size changes)
+    //   m / M  move the first inbox message / every archive message
+    //   c      copy the first inbox message into the archive
+    //   d / D  delete the first inbox message / every archive message
+    //   x      delete the archive folder and make a new, empty one
+    void statisticsFollowEveryChange_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("seeded read and unread") << QStringLiteral("aAaA");
+        QTest::newRow("marked read and unread") << QStringLiteral("aaArruuu");
+        QTest::newRow("flags replaced") << QStringLiteral("AfafAf");
+        QTest::newRow("payload replaced") << QStringLiteral("aApApp");
+        QTest::newRow("moved there and back") << QStringLiteral("aAammMam");
+        QTest::newRow("copied, then the copies moved back") << QStringLiteral("aAccnM");
+        QTest::newRow("deleted one by one and all at once") << QStringLiteral("aAddaAmmD");
+        QTest::newRow("folder deleted with its messages") << QStringLiteral("aAmmnxnM");
+        QTest::newRow("emptied and filled again") << QStringLiteral("aaddaAdd");
+    }
+    void statisticsFollowEveryChange()
+    {
+        QFETCH(QString, steps);
+        const auto first = [this](const Collection &folder, const std::function<bool(const Item &)> &matches) {
+            for (const Item &item : store->items(folder)) {
+                if (matches(item)) {
+                    return item;
+                }
+            }
+            return Item();
+        };
+        const auto any = [](const Item &) {
+            return true;
+        };
+        int created = 0;
+        for (const QChar step : steps) {
+            const QByteArray body = "message " + QByteArray::number(++created);
+            Item item;
+            switch (step.toLatin1()) {
+            case 'a':
+            case 'A':
+                store->addItem(inbox, "Subject: s\n\n" + body + '\n', step == u'A' ? Item::Flags{MessageFlags::Seen} : Item::Flags{});
+                break;
+            case 'n': {
+                Item fresh(Store::mailMimeType());
+                fresh.setPayload(message(body + body));
+                QVERIFY(succeeds(new ItemCreateJob(fresh, archive)));
+                break;
+            }
+            case 'r':
+            case 'u':
+                item = first(inbox, [step](const Item &i) {
+                    return i.hasFlag(MessageFlags::Seen) == (step == u'u');
+                });
+                QVERIFY(item.isValid());
+                step == u'r' ? item.setFlag(MessageFlags::Seen) : item.clearFlag(MessageFlags::Seen);
+                QVERIFY(succeeds(new ItemModifyJob(item)));
+                break;
+            case 'f':
+                item = first(inbox, any);
+                item.setFlags({MessageFlags::Flagged});
+                QVERIFY(succeeds(new ItemModifyJob(item)));
+                break;
+            case 'p':
+                item = first(inbox, any);
+                item.setPayload(message(body + QByteArray(40 * created, 'x')));
+                QVERIFY(succeeds(new ItemModifyJob(item)));
+                break;
+            case 'm':
+                QVERIFY(succeeds(new ItemMoveJob(first(inbox, any), archive)));
+                break;
+            case 'M':
+                QVERIFY(succeeds(new ItemMoveJob(store->items(archive), inbox)));
+                break;
+            case 'c':
+                QVERIFY(succeeds(new ItemCopyJob(first(inbox, any), archive)));
+                break;
+            case 'd':
+                QVERIFY(succeeds(new ItemDeleteJob(first(inbox, any))));
+                break;
+            case 'D':
+                QVERIFY(succeeds(new ItemDeleteJob(archive)));
+                break;
+            case 'x': {
+                const Collection::Id gone = archive.id();
+                QVERIFY(succeeds(new CollectionDeleteJob(archive)));
+                QCOMPARE(store->statistics(gone).count(), 0);
+                archive = store->addCollection(account, QStringLiteral("archive"));
+                break;
+            }
+            default:
+                QFAIL("unknown step");
+            }
+            // Counted over every item of the store, folder by folder.
+            QHash<Collection::Id, std::array<qint64, 3>> expected;
+            for (Item::Id id = 1; id <= 4 * created; ++id) {
+                if (store->hasItem(id)) {
+                    const Item stored = store->item(id);
+                    std::array<qint64, 3> &counts = expected[stored.storageCollectionId()];
+                    counts[0] += 1;
+                    counts[1] += stored.hasFlag(MessageFlags::Seen) ? 0 : 1;
+                    counts[2] += stored.size();
+                }
+            }
+            for (const Collection &folder : {inbox, archive}) {
+                const CollectionStatistics statistics = store->statistics(folder.id());
+                const std::array<qint64, 3> counts = expected.value(folder.id());
+                const QByteArray where = step.toLatin1() + QByteArray(" in ") + folder.name().toUtf8();
+                QVERIFY2(statistics.count() == counts[0], where.constData());
+                QVERIFY2(statistics.unreadCount() == counts[1], where.constData());
+                QVERIFY2(statistics.size() == counts[2], where.constData());
+            }
+        }
     }
 };
 

@@ -325,6 +325,69 @@ private Q_SLOTS:
         QCOMPARE(fileContent(file), QByteArray("[G]\nc=3\n\n[H]\nh=4\n"));
     }
 
+    // Deleting a group takes its subgroups and the earlier changes inside
+    // them, and nothing else: not the groups whose names begin with its
+    // name, also with characters that sort before the nesting separator.
+    // Each step is "w:<group path>:<key>=<value>", "x:<group path>:<key>"
+    // (delete the key) or "d:<group path>", nesting written with "/".
+    void deletingGroupsAmongNeighbours_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray neighbours = "[Filter #1]\na=1\n[Filter #1][Sub]\ns=1\n[Filter #1\\tx]\nt=1\n[Filter #10]\nb=1\n"
+                                      "[Filter #1 ]\nc=1\n[Filter #1!]\nd=1\n";
+        QTest::newRow("only the group and its subgroup go")
+            << neighbours << QStringList{u"d:Filter #1"_s}
+            << QByteArray("[Filter #1\\tx]\nt=1\n\n[Filter #10]\nb=1\n\n[Filter #1\\s]\nc=1\n\n[Filter #1!]\nd=1\n");
+        QTest::newRow("only the subgroup goes")
+            << neighbours << QStringList{u"d:Filter #1/Sub"_s}
+            << QByteArray("[Filter #1]\na=1\n\n[Filter #1\\tx]\nt=1\n\n[Filter #10]\nb=1\n\n[Filter #1\\s]\nc=1\n\n[Filter #1!]\nd=1\n");
+        QTest::newRow("rewritten after deletion, the group moves to the end")
+            << QByteArray("[A]\na=1\n[B]\nb=1\n") << QStringList{u"d:A"_s, u"w:A:a=2"_s} << QByteArray("[B]\nb=1\n\n[A]\na=2\n");
+        QTest::newRow("changes inside are dropped, beside it kept")
+            << QByteArray("[A]\na=1\n")
+            << QStringList{u"w:A/Sub:s=1"_s, u"w:AB:x=1"_s, u"w:A:n=1"_s, u"x:A:a"_s, u"d:A"_s, u"w:A/Sub:t=2"_s}
+            << QByteArray("[AB]\nx=1\n\n[A][Sub]\nt=2\n");
+        QTest::newRow("subgroup deleted, then its parent, then the subgroup written")
+            << QByteArray("[A]\na=1\n[A][Sub]\ns=1\n[B]\nb=1\n")
+            << QStringList{u"d:A/Sub"_s, u"d:A"_s, u"d:A"_s, u"w:A/Sub:s=2"_s} << QByteArray("[B]\nb=1\n\n[A][Sub]\ns=2\n");
+        QTest::newRow("a group written and deleted in turn")
+            << QByteArray("[B]\nb=1\n")
+            << QStringList{u"w:A:a=1"_s, u"d:A"_s, u"w:A:a=2"_s, u"d:A"_s, u"w:A:a=3"_s, u"d:B"_s} << QByteArray("[A]\na=3\n");
+    }
+    void deletingGroupsAmongNeighbours()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, after);
+
+        const QString file = path("neighbours");
+        setFileContent(file, before);
+        ZvConfig config(file);
+        for (const QString &step : std::as_const(steps)) {
+            const QStringList parts = step.split(u':');
+            const QStringList names = parts.at(1).split(u'/');
+            ZvConfigGroup group = config.group(names.constFirst());
+            for (qsizetype i = 1; i < names.size(); ++i) {
+                group = group.group(names.at(i));
+            }
+            if (parts.constFirst() == u"d"_s) {
+                group.deleteGroup();
+            } else if (parts.constFirst() == u"x"_s) {
+                group.deleteEntry(parts.at(2));
+            } else {
+                group.writeEntry(parts.at(2).section(u'=', 0, 0), parts.at(2).section(u'=', 1));
+            }
+        }
+        // The object's own view before the sync is what the file gets.
+        const QStringList groups = config.groupList();
+        QVERIFY(config.sync());
+        QCOMPARE(fileContent(file), after);
+        QCOMPARE(ZvConfig(file).groupList(), groups);
+    }
+
     // A key written over and over, beside keys written once, or once before
     // and once after: each keeps its last value.
     void keyWrittenOverAndOver()
