@@ -1,4 +1,5 @@
 #include "filters/filteractionwithcommand.h"
+#include "filters/filteractionwithcommand_p.h"
 
 #include "filters/actionlog_p.h"
 #include "filters/itemcontext.h"
@@ -9,16 +10,30 @@
 #include "ombrel/item.h"
 #include "zvcoreaddons/zvprocess.h"
 #include "zvi18n/zvlocalizedstring.h"
+#include "zviowidgets/zvurlrequester.h"
 #include "zvmime/message.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 
+#include <map>
 #include <set>
+
+#include <unistd.h>
+
+extern char **environ; // NOLINT: the process environment as the C library keeps it
 
 using namespace Travik;
 
 namespace
 {
+Q_GLOBAL_STATIC(QStringList, s_shellForTests)
+
+const QString kRefusalName = QStringLiteral("refusal");
+
 // "%-1" (the whole message) and "%0" to "%99" (one MIME part each); a third
 // digit is text after the marker.
 const QRegularExpression &numberedPlaceholder()
@@ -37,13 +52,93 @@ const QString kMessageFileVariable = QStringLiteral("TRAVIK_MESSAGE_FILE");
 
 // The action does not run: no quoting would keep a value out of the shell's
 // hands where the placeholder stands.
-void logUnsafePlaceholder(const QString &label)
+void logUnsafePlaceholder(const QString &label, const QString &reason)
 {
     const QString text = zvTr("%1: not run, a placeholder stands where the shell would take its value as code or "
-                              "arithmetic (a quoted here-document, $((...)), [[ ... -eq ... ]], eval, let).",
-                              label);
+                              "arithmetic: %2.",
+                              label, reason);
     logActionProblem(FilterLog::recode(text));
 }
+
+// Linux refuses to start a program when one string of its environment
+// ("NAME=value" and the closing NUL) is longer than 32 pages
+// (MAX_ARG_STRLEN); the shell would then fail with nothing said about why.
+bool fitsEnvironmentString(const QByteArray &variable, const QByteArray &value)
+{
+#ifdef Q_OS_LINUX
+    static const qsizetype limit = 32 * qsizetype(sysconf(_SC_PAGESIZE));
+    return variable.size() + 1 + value.size() + 1 <= limit;
+#else
+    Q_UNUSED(variable)
+    Q_UNUSED(value)
+    return true;
+#endif
+}
+
+// The program, arguments and whole environment of the command, made in this
+// process before it starts the child. The kernel hands each environment
+// string on as exactly its bytes, while QProcessEnvironment takes text and
+// writes it in the locale's encoding, which would re-encode header bytes (raw
+// UTF-8 as well as 8-bit bytes that are not UTF-8). The command's variables
+// replace inherited ones of the same name.
+class CommandLaunch
+{
+public:
+    void insert(const QByteArray &name, const QByteArray &value)
+    {
+        mOwn.insert_or_assign(name, value);
+    }
+    void insert(const QProcessEnvironment &environment)
+    {
+        const QStringList keys = environment.keys();
+        for (const QString &key : keys) {
+            insert(key.toLocal8Bit(), environment.value(key).toLocal8Bit());
+        }
+    }
+
+    // Runs argv (the first entry the program's path) with the environment
+    // instead of the process's own program. The child only calls execve(),
+    // or _exit() when that fails: QProcess may start it sharing this
+    // process's memory, as vfork() does, where nothing may be allocated or
+    // changed.
+    void replaceProgram(QProcess &process, const QStringList &argv)
+    {
+        for (const QString &argument : argv) {
+            mArguments.push_back(QFile::encodeName(argument));
+        }
+        for (char **entry = environ; entry && *entry; ++entry) {
+            const QByteArray string(*entry);
+            if (!mOwn.contains(string.left(string.indexOf('=')))) {
+                mEnvironment.push_back(string);
+            }
+        }
+        for (const auto &[name, value] : mOwn) {
+            mEnvironment.push_back(name + '=' + value);
+        }
+        char **arguments = pointersTo(mArguments, mArgumentPointers);
+        char **environment = pointersTo(mEnvironment, mEnvironmentPointers);
+        process.setChildProcessModifier([arguments, environment] {
+            ::execve(arguments[0], arguments, environment);
+            ::_exit(127);
+        });
+    }
+
+private:
+    static char **pointersTo(std::vector<QByteArray> &strings, std::vector<char *> &pointers)
+    {
+        for (QByteArray &string : strings) {
+            pointers.push_back(string.data());
+        }
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+
+    std::map<QByteArray, QByteArray> mOwn;
+    std::vector<QByteArray> mArguments;
+    std::vector<QByteArray> mEnvironment;
+    std::vector<char *> mArgumentPointers;
+    std::vector<char *> mEnvironmentPointers;
+};
 
 QString partFileVariable(int number)
 {
@@ -96,6 +191,37 @@ std::unique_ptr<QTemporaryFile> writeTemporaryFile(const QByteArray &data, bool 
     file->close();
     return file;
 }
+
+// Why the command would not run on any message, or nothing: both scans of
+// runCommand() with stand-in variables.
+std::optional<QString> refusalOf(const QString &command)
+{
+    QString reason;
+    const auto standIn = [](const QRegularExpressionMatch &) {
+        return QStringLiteral("TRAVIK_VALUE");
+    };
+    const std::optional<QString> numbered = substituteShellPlaceholders(command, numberedPlaceholder(), standIn, &reason);
+    if (!numbered || !substituteShellPlaceholders(*numbered, namedPlaceholder(), standIn, &reason)) {
+        return reason;
+    }
+    return std::nullopt;
+}
+
+void showRefusal(QLabel *label, const QString &command)
+{
+    const std::optional<QString> reason = refusalOf(command);
+    if (reason) {
+        label->setText(zvTr("This command will not run: a placeholder stands where the shell would take its value as "
+                            "code or arithmetic: %1.",
+                            *reason));
+    }
+    label->setVisible(reason.has_value());
+}
+}
+
+void Travik::setCommandShellForTests(const QStringList &shell)
+{
+    *s_shellForTests = shell;
 }
 
 FilterActionWithCommand::FilterActionWithCommand(const QString &name, const QString &label, QObject *parent)
@@ -107,7 +233,47 @@ FilterActionWithCommand::~FilterActionWithCommand() = default;
 
 QWidget *FilterActionWithCommand::createParamWidget(QWidget *parent) const
 {
-    return FilterActionWithUrl::createParamWidget(parent);
+    // The command, and below it why it would not run, said while it is typed:
+    // otherwise only the filter log, off by default, would tell.
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins({});
+    layout->setSpacing(0);
+    QWidget *editor = FilterActionWithUrl::createParamWidget(box);
+    auto *refusal = new QLabel(box);
+    refusal->setObjectName(kRefusalName);
+    refusal->setWordWrap(true);
+    refusal->hide();
+    layout->addWidget(editor);
+    layout->addWidget(refusal);
+    box->setFocusProxy(editor);
+    if (auto *requester = editor->findChild<ZvUrlRequester *>()) {
+        connect(requester, &ZvUrlRequester::textChanged, refusal, [refusal](const QString &text) {
+            showRefusal(refusal, text);
+        });
+        showRefusal(refusal, requester->text());
+    }
+    return box;
+}
+
+QString FilterActionWithCommand::helpText() const
+{
+    return zvTr(
+        "<qt><p>\"%{headername}\" stands for the value of that header, \"%{itemid}\" and \"%{itemurl}\" for the message's "
+        "id and address, \"%-1\" for a file holding the whole message, \"%0\" to \"%99\" for a file holding one MIME "
+        "part. The message is also the command's standard input.</p>"
+        "<p>Each placeholder becomes a quoted reference to an environment variable, so the value arrives as exactly its "
+        "bytes in one word and the shell never reads it as code. Where no quoting keeps a value data (after eval or "
+        "let, in arithmetic, in the program text of sh -c, awk, sed and other interpreters, where a variable's name is "
+        "expected, with declare -i) the command does not run; the editor and the filter log say why.</p>"
+        "<p>Hand a value to another interpreter as an operand of its own: "
+        "<code>sh -c 'notify-send \"$1\"' sh %{subject}</code></p>"
+        "<p>What no check can catch, and you must take care of:</p><ul>"
+        "<li>a value kept in a variable and then used in bash arithmetic: "
+        "<code>s=%{x-spam-score}; (( ${s%%.*} &gt;= 5 ))</code> runs what the value holds;</li>"
+        "<li>a value that starts with \"-\" is taken as an option: write <code>grep -qF -- %{from}</code>;</li>"
+        "<li>a value holding \"/\" or \"..\" used in a path can name any file;</li>"
+        "<li>a header the message lacks removes its word from the command.</li></ul></qt>");
 }
 
 void FilterActionWithCommand::applyParamWidgetValue(QWidget *paramWidget)
@@ -131,14 +297,18 @@ QString FilterActionWithCommand::expandCommandPlaceholders(const std::shared_ptr
     // The numbers the command really uses, so that each gets one file, made
     // in ascending order.
     std::set<int> numbers;
-    const std::optional<QString> expanded =
-        substituteShellPlaceholders(mParameter, numberedPlaceholder(), [&numbers](const QRegularExpressionMatch &match) {
+    QString refusal;
+    const std::optional<QString> expanded = substituteShellPlaceholders(
+        mParameter,
+        numberedPlaceholder(),
+        [&numbers](const QRegularExpressionMatch &match) {
             const int number = match.captured(1).toInt();
             numbers.insert(number);
             return partFileVariable(number);
-        });
+        },
+        &refusal);
     if (!expanded) {
-        logUnsafePlaceholder(label());
+        logUnsafePlaceholder(label(), refusal);
         return {};
     }
     for (int number : numbers) {
@@ -179,45 +349,66 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
     }
     files.push_back(std::move(messageFile));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The command's own variables; the inherited ones are added as they are
+    // when it starts.
+    QProcessEnvironment environment;
     QString commandLine = expandCommandPlaceholders(msg, files, environment);
     if (commandLine.isEmpty()) {
         return FailedProceed;
     }
+    CommandLaunch launch;
+    launch.insert(environment);
 
     int headerCount = 0;
-    const std::optional<QString> substituted = substituteShellPlaceholders(commandLine, namedPlaceholder(), [&](const QRegularExpressionMatch &match) {
-        const QString name = match.captured(1);
-        QString variable;
-        QString value;
-        if (name == QLatin1String("itemurl")) {
-            variable = QStringLiteral("TRAVIK_ITEM_URL");
-            value = context.item().url(Ombrel::Item::UrlWithMimeType).toString();
-        } else if (name == QLatin1String("itemid")) {
-            variable = QStringLiteral("TRAVIK_ITEM_ID");
-            value = QString::number(context.item().id());
-        } else {
-            const ZvMime::Headers::Base *header = msg->headerByType(name.toLatin1());
-            if (!header) {
-                // An absent header leaves nothing behind, not even an empty word.
-                return QString();
+    QString tooLong; // the first header whose value the environment cannot hold
+    QString refusal;
+    const std::optional<QString> substituted = substituteShellPlaceholders(
+        commandLine,
+        namedPlaceholder(),
+        [&](const QRegularExpressionMatch &match) {
+            const QString name = match.captured(1);
+            QString variable;
+            QByteArray value;
+            if (name == QLatin1String("itemurl")) {
+                variable = QStringLiteral("TRAVIK_ITEM_URL");
+                value = context.item().url(Ombrel::Item::UrlWithMimeType).toString().toLocal8Bit();
+            } else if (name == QLatin1String("itemid")) {
+                variable = QStringLiteral("TRAVIK_ITEM_ID");
+                value = QByteArray::number(context.item().id());
+            } else {
+                const ZvMime::Headers::Base *header = msg->headerByType(name.toLatin1());
+                if (!header) {
+                    // An absent header leaves nothing behind, not even an empty word.
+                    return QString();
+                }
+                variable = QStringLiteral("TRAVIK_HEADER_%1").arg(++headerCount);
+                // The bytes as received: raw UTF-8 and 8-bit bytes alike.
+                value = header->as7BitString(false);
+                if (tooLong.isEmpty() && !fitsEnvironmentString(variable.toLatin1(), value)) {
+                    tooLong = QString::fromLatin1(header->type());
+                }
             }
-            variable = QStringLiteral("TRAVIK_HEADER_%1").arg(++headerCount);
-            value = QString::fromLatin1(header->as7BitString(false));
-        }
-        environment.insert(variable, value);
-        return variable;
-    });
+            launch.insert(variable.toLatin1(), value);
+            return variable;
+        },
+        &refusal);
     if (!substituted) {
-        logUnsafePlaceholder(label());
+        logUnsafePlaceholder(label(), refusal);
+        return FailedProceed;
+    }
+    if (!tooLong.isEmpty()) {
+        logActionProblem(FilterLog::recode(
+            zvTr("%1: not run, the value of the header %2 is longer than one environment variable of a command can hold.", label(), tooLong)));
         return FailedProceed;
     }
     commandLine = *substituted;
 
+    // The blank after the opening parenthesis keeps a command that starts
+    // with a subshell, "(touch f)", from opening bash's arithmetic "((".
     // The closing parenthesis goes on a line of its own, so that a trailing
     // comment in the user's command cannot swallow it.
-    environment.insert(kMessageFileVariable, files.front()->fileName());
-    commandLine = QLatin1Char('(') + commandLine + QLatin1String("\n) <") + quotedShellReference(kMessageFileVariable);
+    launch.insert(kMessageFileVariable.toLatin1(), QFile::encodeName(files.front()->fileName()));
+    commandLine = QLatin1String("( ") + commandLine + QLatin1String("\n) <") + quotedShellReference(kMessageFileVariable);
 
     QTemporaryFile &stdinFile = *files.front();
     const QByteArray content = msg->encodedContent(false);
@@ -229,8 +420,13 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
 
     ZvProcess shProc;
     shProc.setOutputChannelMode(ZvProcess::SeparateChannels);
-    shProc.setProcessEnvironment(environment);
-    shProc.setShellCommand(commandLine);
+    if (s_shellForTests->isEmpty()) {
+        shProc.setShellCommand(commandLine);
+    } else {
+        shProc.setProgram(QStandardPaths::findExecutable(s_shellForTests->first()),
+                          s_shellForTests->mid(1) + QStringList{QStringLiteral("-c"), commandLine});
+    }
+    launch.replaceProgram(shProc, shProc.program());
     if (shProc.execute() != 0) {
         return FailedProceed;
     }

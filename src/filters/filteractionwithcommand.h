@@ -25,8 +25,9 @@ namespace Travik
  * so every value arrives as exactly its bytes in one word. Where no quoting
  * can keep a value from being read as code or arithmetic (a quoted
  * here-document body, $((...)), eval, let), the command does not run and the
- * filter log says why. A placeholder directly after a backslash or in a shell
- * comment stays as written.
+ * filter log says why; the editor says so below the command while it is
+ * typed. A placeholder directly after a backslash or in a shell comment stays
+ * as written.
  */
 class TRAVIK_EXPORT FilterActionWithCommand : public FilterActionWithUrl
 {
@@ -52,5 +53,8 @@ public:
     // Runs the command on the context's message; with withOutput the command's
     // standard output replaces the message. Returns a FilterAction::ReturnCode.
     virtual ReturnCode runCommand(ItemContext &context, bool withOutput) const;
+
+protected:
+    QString helpText() const override;
 };
 }

@@ -58,9 +58,14 @@ QWidget *FilterActionWithUrl::createParamWidget(QWidget *parent) const
     return widget;
 }
 
+QString FilterActionWithUrl::helpText() const
+{
+    return zvTr("You can get specific header when you use %{headername}.");
+}
+
 void FilterActionWithUrl::slotHelp() const
 {
-    QWhatsThis::showText(QCursor::pos(), zvTr("You can get specific header when you use %{headername}."), mHelpButton.data());
+    QWhatsThis::showText(QCursor::pos(), helpText(), mHelpButton.data());
 }
 
 void FilterActionWithUrl::applyParamWidgetValue(QWidget *paramWidget)

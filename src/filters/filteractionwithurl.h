@@ -39,6 +39,9 @@ public:
     QString displayString() const override;
 
 protected:
+    // The what's-this text of the help button.
+    virtual QString helpText() const;
+
     QString mParameter;
 
 private:

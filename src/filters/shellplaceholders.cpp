@@ -712,7 +712,12 @@ private:
 }
 
 std::optional<QString> Travik::substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
-                                                           const std::function<QString(const QRegularExpressionMatch &)> &variableFor)
+                                                           const std::function<QString(const QRegularExpressionMatch &)> &variableFor,
+                                                           QString *refusal)
 {
-    return Scanner(command, pattern, variableFor).run();
+    std::optional<QString> result = Scanner(command, pattern, variableFor).run();
+    if (!result && refusal) {
+        *refusal = QStringLiteral("a construct the scan cannot follow");
+    }
+    return result;
 }

@@ -29,7 +29,9 @@ QString quotedShellReference(const QString &variable);
 // data: a quoted here-document body, arithmetic ($((...)), ((...)), $[...],
 // an array subscript or substring offset in ${...}, a [[ ... ]] with an
 // arithmetic or -v test), $'...', the arguments of eval and let, or anywhere
-// after a construct the scan cannot follow.
+// after a construct the scan cannot follow. refusal, when given, then gets a
+// short reason that names the construct.
 TRAVIK_TESTS_EXPORT std::optional<QString> substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
-                                                                       const std::function<QString(const QRegularExpressionMatch &)> &variableFor);
+                                                                       const std::function<QString(const QRegularExpressionMatch &)> &variableFor,
+                                                                       QString *refusal = nullptr);
 }

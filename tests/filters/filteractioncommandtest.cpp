@@ -1,7 +1,11 @@
 #include "filters/filteractionexec.h"
 #include "filters/filteractionpipethrough.h"
+#include "filters/filteractionwithcommand_p.h"
 #include "filters/itemcontext.h"
+#include "filters/mailfilter.h"
+#include "filters/shellplaceholders_p.h"
 #include "kernel/filterlog.h"
+#include "search/searchpattern.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"
 
@@ -11,12 +15,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Travik;
 
@@ -461,6 +470,179 @@ private Q_SLOTS:
             QVERIFY2(!QFile::exists(markerFile()), "a header value ran as a command");
             QCOMPARE(readFile(outFile()), expected);
         }
+    }
+
+    // A command that starts with a subshell runs under dash and under bash
+    // as /bin/sh (POSIX mode), where "((" would open arithmetic.
+    void subshellFirst_data()
+    {
+        QTest::addColumn<QStringList>("shell");
+        QTest::addColumn<QString>("commandText");
+        const QStringList sh;
+        const QStringList bash{QStringLiteral("bash"), QStringLiteral("--posix")};
+        QTest::newRow("sh, subshell alone") << sh << "(touch @MARK@)";
+        QTest::newRow("bash, subshell alone") << bash << "(touch @MARK@)";
+        QTest::newRow("bash, subshell then more") << bash << "(cd / && touch @MARK@) && cat > @OUT@";
+        QTest::newRow("bash, subshell and a comment") << bash << "(touch @MARK@) # done";
+    }
+    void subshellFirst()
+    {
+        QFETCH(QStringList, shell);
+        QFETCH(QString, commandText);
+        if (!shell.isEmpty() && QStandardPaths::findExecutable(shell.first()).isEmpty()) {
+            QSKIP("bash is not installed");
+        }
+        setCommandShellForTests(shell);
+        const auto action = makeAction(QStringLiteral("exec"), command(commandText));
+        ItemContext context(makeItem(kPlainMessage), true);
+        const FilterAction::ReturnCode result = action->process(context, false);
+        setCommandShellForTests({});
+        QCOMPARE(result, FilterAction::Proceed);
+        QVERIFY2(QFile::exists(markerFile()), "the subshell did not run");
+    }
+
+    // Header values reach the command as the bytes the message holds,
+    // whatever their encoding; the inherited environment stays.
+    void environmentBytes_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("commandText");
+        QTest::addColumn<QByteArray>("expectedOut");
+        QTest::newRow("raw UTF-8") << QByteArray("caf\xC3\xA9") << "printf '%s' %{x-value} > @OUT@" << QByteArray("caf\xC3\xA9");
+        QTest::newRow("lone 8-bit byte") << QByteArray("caf\xE9") << "printf '%s' %{x-value} > @OUT@" << QByteArray("caf\xE9");
+        QTest::newRow("encoded word as written") << QByteArray("=?utf-8?q?caf=C3=A9?=") << "printf '%s' %{x-value} > @OUT@"
+                                                 << QByteArray("=?utf-8?q?caf=C3=A9?=");
+        QTest::newRow("inherited variable") << QByteArray("x") << "printf '%s' \"$TRAVIK_TEST_INHERITED\" > @OUT@"
+                                            << QByteArray("inherited");
+    }
+    void environmentBytes()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, commandText);
+        qputenv("TRAVIK_TEST_INHERITED", "inherited");
+        const auto action = makeAction(QStringLiteral("exec"), command(commandText));
+        ItemContext context(makeItem("From: a@example.org\nX-Value: " + header + "\n\nbody\n"), true);
+        QCOMPARE(action->process(context, false), FilterAction::Proceed);
+        qunsetenv("TRAVIK_TEST_INHERITED");
+        QTEST(readFile(outFile()), "expectedOut");
+    }
+
+    // One environment string ("NAME=value" and its NUL) may be at most 32
+    // pages long; a longer header value stops the command before it starts
+    // and the log names the header.
+    void tooLongValue_data()
+    {
+        QTest::addColumn<qsizetype>("excess"); // bytes over the limit
+        QTest::newRow("at the limit") << qsizetype(0);
+        QTest::newRow("one byte over") << qsizetype(1);
+        QTest::newRow("far over") << qsizetype(100000);
+    }
+    void tooLongValue()
+    {
+        QFETCH(qsizetype, excess);
+        const qsizetype limit = 32 * qsizetype(sysconf(_SC_PAGESIZE));
+        const QByteArray value(limit - qsizetype(sizeof("TRAVIK_HEADER_1=")) + excess, 'a');
+        FilterLog::resetForTests();
+        FilterLog::instance()->setLogging(true);
+        const auto action = makeAction(QStringLiteral("exec"), command(QStringLiteral("touch @MARK@; printf %s %{x-big} | wc -c > @OUT@")));
+        ItemContext context(makeItem("From: a@example.org\nX-Big: " + value + "\n\nbody\n"), true);
+        const FilterAction::ReturnCode result = action->process(context, false);
+        const QStringList entries = FilterLog::instance()->logEntries();
+        FilterLog::resetForTests();
+        if (excess == 0) {
+            QCOMPARE(result, FilterAction::Proceed);
+            QCOMPARE(readFile(outFile()).trimmed(), QByteArray::number(value.size()));
+            QCOMPARE(entries, QStringList());
+            return;
+        }
+        QCOMPARE(result, FilterAction::FailedProceed);
+        QVERIFY2(!QFile::exists(markerFile()), "the command ran");
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries.first().contains(QLatin1String("Execute Command: not run, the value of the header X-Big is longer")),
+                 qPrintable(entries.first()));
+    }
+
+    // The editor says below the command, as it is typed, why it would not
+    // run; the text is kept as typed all the same.
+    void editorShowsRefusal_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("header after eval") << "eval echo %{subject}" << true;
+        QTest::newRow("part in arithmetic") << "echo $((%1 + 1))" << true;
+        QTest::newRow("header as a plain word") << "notify-send %{subject}" << false;
+        QTest::newRow("eval without placeholders") << "eval echo hi" << false;
+    }
+    void editorShowsRefusal()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        FilterActionExec action;
+        action.argsFromString(QStringLiteral("notify-send %{subject}"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *editor = action.createParamWidget(&window);
+        layout->addWidget(editor);
+        window.resize(420, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = editor->findChild<QLabel *>(QStringLiteral("refusal"));
+        QVERIFY(label);
+        QVERIFY(!label->isVisible());
+
+        QLineEdit *line = editor->findChild<ZvUrlRequester *>(QStringLiteral("requester"))->lineEdit();
+        line->clear();
+        QTest::keyClicks(line, typed);
+        QCOMPARE(label->isVisible(), refused);
+        if (refused) {
+            QString reason;
+            const auto standIn = [](const QRegularExpressionMatch &) {
+                return QStringLiteral("V");
+            };
+            const QRegularExpression anyPlaceholder(QStringLiteral("%(-1|[0-9]{1,2}|\\{[A-Za-z0-9-]+\\})"));
+            QVERIFY(!substituteShellPlaceholders(typed, anyPlaceholder, standIn, &reason));
+            QVERIFY(!reason.isEmpty());
+            QCOMPARE(label->text(),
+                     QStringLiteral("This command will not run: a placeholder stands where the shell would take its value as code or "
+                                    "arithmetic: %1.")
+                         .arg(reason));
+            // Shown whole: wrapped within the editor's width.
+            QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
+            QVERIFY(label->geometry().right() <= editor->width());
+        }
+
+        FilterActionExec saved;
+        saved.applyParamWidgetValue(editor);
+        QCOMPARE(saved.argsAsString(), typed);
+        line->setText(QStringLiteral("cat"));
+        QVERIFY(!label->isVisible());
+    }
+
+    // A refused command is still a valid action: the filter keeps it and
+    // is not listed as invalid; the log line names what was found.
+    void refusedCommandStaysInFilter()
+    {
+        const QString text = command(QStringLiteral("touch @MARK@; eval echo %{subject}"));
+        MailFilter filter;
+        filter.pattern()->append(SearchRule::createInstance("subject", SearchRule::FuncContains, QStringLiteral("x")));
+        filter.actions()->append(makeAction(QStringLiteral("exec"), text).release());
+        QCOMPARE(filter.purify(true), QString());
+        QVERIFY(!filter.isEmpty());
+        QCOMPARE(filter.actions()->size(), 1);
+        QCOMPARE(filter.actions()->first()->argsAsString(), text);
+
+        FilterLog::resetForTests();
+        FilterLog::instance()->setLogging(true);
+        ItemContext context(makeItem(kPlainMessage), true);
+        QCOMPARE(filter.actions()->first()->process(context, false), FilterAction::FailedProceed);
+        QString reason;
+        QVERIFY(!substituteShellPlaceholders(
+            text, QRegularExpression(QStringLiteral("%\\{subject\\}")), [](const QRegularExpressionMatch &) { return QStringLiteral("V"); }, &reason));
+        const QStringList entries = FilterLog::instance()->logEntries();
+        FilterLog::resetForTests();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries.first().contains(QLatin1String(": ") + FilterLog::recode(reason) + QLatin1Char('.')), qPrintable(entries.first()));
+        QVERIFY(!QFile::exists(markerFile()));
     }
 };
 
