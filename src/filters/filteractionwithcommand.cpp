@@ -24,7 +24,8 @@
 
 #include <unistd.h>
 
-extern char **environ; // NOLINT: the process environment as the C library keeps it
+// POSIX defines environ but leaves its declaration to the program.
+extern char **environ;
 
 using namespace Travik;
 
