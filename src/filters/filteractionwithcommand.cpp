@@ -37,11 +37,12 @@ const QString kMessageFileVariable = QStringLiteral("TRAVIK_MESSAGE_FILE");
 
 // The action does not run: no quoting would keep a value out of the shell's
 // hands where the placeholder stands.
-void logUnsafePlaceholder(const QString &label)
+void logUnsafePlaceholder(const QString &label, const QString &reason)
 {
     const QString text = zvTr("%1: not run, a placeholder stands where the shell would take its value as code or "
-                              "arithmetic (a quoted here-document, $((...)), [[ ... -eq ... ]], eval, let).",
-                              label);
+                              "arithmetic (%2).",
+                              label,
+                              reason);
     logActionProblem(FilterLog::recode(text));
 }
 
@@ -131,14 +132,15 @@ QString FilterActionWithCommand::expandCommandPlaceholders(const std::shared_ptr
     // The numbers the command really uses, so that each gets one file, made
     // in ascending order.
     std::set<int> numbers;
+    QString refusal;
     const std::optional<QString> expanded =
         substituteShellPlaceholders(mParameter, numberedPlaceholder(), [&numbers](const QRegularExpressionMatch &match) {
             const int number = match.captured(1).toInt();
             numbers.insert(number);
             return partFileVariable(number);
-        });
+        }, &refusal);
     if (!expanded) {
-        logUnsafePlaceholder(label());
+        logUnsafePlaceholder(label(), refusal);
         return {};
     }
     for (int number : numbers) {
@@ -186,6 +188,7 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
     }
 
     int headerCount = 0;
+    QString refusal;
     const std::optional<QString> substituted = substituteShellPlaceholders(commandLine, namedPlaceholder(), [&](const QRegularExpressionMatch &match) {
         const QString name = match.captured(1);
         QString variable;
@@ -207,9 +210,9 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
         }
         environment.insert(variable, value);
         return variable;
-    });
+    }, &refusal);
     if (!substituted) {
-        logUnsafePlaceholder(label());
+        logUnsafePlaceholder(label(), refusal);
         return FailedProceed;
     }
     commandLine = *substituted;

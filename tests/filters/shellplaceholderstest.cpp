@@ -79,9 +79,6 @@ private Q_SLOTS:
              u"[@V@.]"_s},
             {"case pattern with parenthesis", u"printf '[%s]' \"$(case x in (x) printf '%s.' %{v};; esac; printf %s %{v})\""_s, u"[@V@.@V@]"_s},
             {"case pattern in backticks", u"printf '[%s]' \"`case x in x) printf '%s.' %{v};; esac`\""_s, u"[@V@.]"_s},
-            {"command substitution inside arithmetic",
-             u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - $(printf '%s' %{v} | wc -c) ))"_s,
-             u"[0]"_s},
             {"placeholder as case pattern", u"case x in %{v}) printf '[match]';; *) printf '[%s]' %{v};; esac"_s, u"[@V@]"_s},
             {"default of an unset variable", u"printf '[%s]' ${unset_variable:-%{v}}"_s, u"[@V@]"_s},
             {"default in double quotes", u"printf '[%s]' \"${unset_variable:-%{v}}\""_s, u"[@V@]"_s},
@@ -133,6 +130,7 @@ private Q_SLOTS:
         QTest::newRow("arithmetic in double quotes") << u"echo \"$((%{v}))\""_s;
         QTest::newRow("arithmetic command") << u"((%{v}))"_s;
         QTest::newRow("old arithmetic form") << u"echo $[%{v}]"_s;
+        QTest::newRow("command substitution inside arithmetic") << u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - 1 ))"_s;
         QTest::newRow("substring offset") << u"echo ${x:%{v}}"_s;
         QTest::newRow("array subscript") << u"echo ${a[%{v}]}"_s;
         QTest::newRow("arithmetic comparison") << u"[[ %{v} -eq 1 ]] && echo one"_s;
