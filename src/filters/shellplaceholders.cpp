@@ -120,14 +120,23 @@ QString baseName(const QString &word)
 
 // How a program reads its options.
 struct OptionRules {
-    QStringView argumentLetters; // take the rest of the word or the next word
-    QStringView attachedLetters; // take the rest of the word only
-    QStringView programLetters; // their argument is program text
-    QStringView fileLetters; // name a program file: no program operand follows
-    QStringList argumentLongs; // long options taking the next word or "=value"
-    QStringList programLongs;
-    QStringList fileLongs;
+    QStringView argumentLetters = {}; // take the rest of the word or the next word
+    QStringView attachedLetters = {}; // take the rest of the word only
+    QStringView programLetters = {}; // their argument is program text
+    QStringView fileLetters = {}; // name a program file: no program operand follows
+    QStringView numberLetters = {}; // take the digits attached to them, and more letters may follow
+    QStringList argumentLongs = {}; // long options taking the next word or "=value"
+    QStringList programLongs = {};
+    QStringList fileLongs = {};
 };
+
+OptionRules withArguments(QStringView letters, const QStringList &longs = {})
+{
+    OptionRules rules;
+    rules.argumentLetters = letters;
+    rules.argumentLongs = longs;
+    return rules;
+}
 
 struct ParsedOptions {
     qsizetype operand = 0; // index of the first operand
@@ -176,6 +185,12 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
         for (qsizetype j = 1; j < word.size(); ++j) {
             const QChar letter = word.at(j);
             const bool isProgram = rules.programLetters.contains(letter);
+            if (rules.numberLetters.contains(letter)) {
+                while (j + 1 < word.size() && word.at(j + 1).isDigit()) {
+                    ++j;
+                }
+                continue;
+            }
             if (rules.attachedLetters.contains(letter)) {
                 break;
             }
@@ -266,17 +281,28 @@ const Interpreter *interpreterNamed(const QString &name)
 {
     static const Interpreter awk{QStringLiteral("awk program"),
                                  true,
-                                 {u"vFilW", u"", u"e", u"fE", {u"assign"_s, u"field-separator"_s, u"include"_s, u"load"_s}, {u"source"_s}, {u"file"_s, u"exec"_s}}};
+                                 {.argumentLetters = u"vFilW",
+                                  .programLetters = u"e",
+                                  .fileLetters = u"fE",
+                                  .argumentLongs = {u"assign"_s, u"field-separator"_s, u"include"_s, u"load"_s},
+                                  .programLongs = {u"source"_s},
+                                  .fileLongs = {u"file"_s, u"exec"_s}}};
     static const Interpreter sed{QStringLiteral("sed script"),
                                  true,
-                                 {u"l", u"i", u"e", u"f", {u"line-length"_s}, {u"expression"_s}, {u"file"_s}}};
-    static const Interpreter perl{QStringLiteral("perl -e program"), false, {u"", u"IMmxil0CdDV", u"eE", u"", {}, {}, {}}};
-    static const Interpreter python{QStringLiteral("python -c program"), false, {u"WXm", u"", u"c", u"", {}, {}, {}}};
-    static const Interpreter ruby{QStringLiteral("ruby -e program"), false, {u"rIC", u"EFx0KTW", u"e", u"", {}, {}, {}}};
-    static const Interpreter php{QStringLiteral("php -r program"), false, {u"cdfFtz", u"", u"rBRE", u"", {}, {}, {}}};
+                                 {.argumentLetters = u"l",
+                                  .attachedLetters = u"i",
+                                  .programLetters = u"e",
+                                  .fileLetters = u"f",
+                                  .argumentLongs = {u"line-length"_s},
+                                  .programLongs = {u"expression"_s},
+                                  .fileLongs = {u"file"_s}}};
+    static const Interpreter perl{QStringLiteral("perl -e program"), false, {.attachedLetters = u"IMmxiCdDV", .programLetters = u"eE", .numberLetters = u"l0"}};
+    static const Interpreter python{QStringLiteral("python -c program"), false, {.argumentLetters = u"WXm", .programLetters = u"c"}};
+    static const Interpreter ruby{QStringLiteral("ruby -e program"), false, {.argumentLetters = u"rIC", .attachedLetters = u"EFxKTW", .programLetters = u"e", .numberLetters = u"0"}};
+    static const Interpreter php{QStringLiteral("php -r program"), false, {.argumentLetters = u"cdfFtz", .programLetters = u"rBRE"}};
     static const Interpreter node{QStringLiteral("node -e program"),
                                   false,
-                                  {u"r", u"", u"ep", u"", {u"require"_s, u"import"_s}, {u"eval"_s, u"print"_s}, {}}};
+                                  {.argumentLetters = u"r", .programLetters = u"ep", .argumentLongs = {u"require"_s, u"import"_s}, .programLongs = {u"eval"_s, u"print"_s}}};
     if (name == QLatin1String("awk") || name == QLatin1String("gawk") || name == QLatin1String("mawk") || name == QLatin1String("nawk")) {
         return &awk;
     }
@@ -381,41 +407,34 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
         }
         const QString name = baseName(words.at(i));
         if (name == QLatin1String("command")) {
-            i = parseOptions(words, i + 1, {}).operand;
+            i = parseOptions(words, i + 1, withArguments(u"")).operand;
         } else if (name == QLatin1String("builtin") || name == QLatin1String("nohup") || name == QLatin1String("busybox")) {
             ++i;
         } else if (name == QLatin1String("exec")) {
-            i = parseOptions(words, i + 1, {u"a", u"", u"", u"", {}, {}, {}}).operand;
+            i = parseOptions(words, i + 1, withArguments(u"a")).operand;
         } else if (name == QLatin1String("nice")) {
-            i = parseOptions(words, i + 1, {u"n", u"", u"", u"", {u"adjustment"_s}, {}, {}}).operand;
+            i = parseOptions(words, i + 1, withArguments(u"n", {u"adjustment"_s})).operand;
         } else if (name == QLatin1String("time")) {
-            i = parseOptions(words, i + 1, {u"fo", u"", u"", u"", {u"format"_s, u"output"_s}, {}, {}}).operand;
+            i = parseOptions(words, i + 1, withArguments(u"fo", {u"format"_s, u"output"_s})).operand;
         } else if (name == QLatin1String("timeout")) {
-            i = parseOptions(words, i + 1, {u"sk", u"", u"", u"", {u"signal"_s, u"kill-after"_s}, {}, {}}).operand + 1;
+            i = parseOptions(words, i + 1, withArguments(u"sk", {u"signal"_s, u"kill-after"_s})).operand + 1;
         } else if (name == QLatin1String("env")) {
-            i = parseOptions(words, i + 1, {u"uCS", u"", u"", u"", {u"unset"_s, u"chdir"_s, u"split-string"_s}, {}, {}}).operand;
+            i = parseOptions(words, i + 1, withArguments(u"uCS", {u"unset"_s, u"chdir"_s, u"split-string"_s})).operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
                 if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
                     return Verdict{refusal};
                 }
             }
         } else if (name == QLatin1String("sudo")) {
-            const ParsedOptions parsed = parseOptions(words, i + 1, {u"ugpCDrtTUh", u"", u"", u"", {u"user"_s, u"group"_s, u"prompt"_s}, {}, {}});
+            const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"ugpCDrtTUh", {u"user"_s, u"group"_s, u"prompt"_s}));
             if ((parsed.flags.contains(QLatin1Char('s')) || parsed.flags.contains(QLatin1Char('i'))) && anyHoldsPlaceholder(words, parsed.operand)) {
                 return Verdict{QStringLiteral("sh -c program text")};
             }
             i = parsed.operand;
         } else if (name == QLatin1String("xargs")) {
-            i = parseOptions(words,
-                             i + 1,
-                             {u"adEILnPs",
-                              u"eil",
-                              u"",
-                              u"",
-                              {u"arg-file"_s, u"delimiter"_s, u"max-lines"_s, u"max-args"_s, u"max-procs"_s, u"max-chars"_s, u"process-slot-var"_s},
-                              {},
-                              {}})
-                    .operand;
+            OptionRules rules = withArguments(u"adEILnPs", {u"arg-file"_s, u"delimiter"_s, u"max-lines"_s, u"max-args"_s, u"max-procs"_s, u"max-chars"_s, u"process-slot-var"_s});
+            rules.attachedLetters = u"eil";
+            i = parseOptions(words, i + 1, rules).operand;
             fed = true;
         } else if (name == QLatin1String("find")) {
             return judgeFind(words, i + 1);
@@ -444,7 +463,7 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
     } else if (name == QLatin1String("alias")) {
         verdict.lost = true;
     } else if (name == QLatin1String("read")) {
-        const ParsedOptions parsed = parseOptions(words, i + 1, {u"adinNptu", u"", u"", u"", {}, {}, {}});
+        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"adinNptu"));
         const bool arrayNamed = std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [](const QString &argument) {
             return argument.startsWith(QLatin1Char('a')) && holdsPlaceholder(argument);
         });
@@ -452,7 +471,7 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
             verdict.refusal = QStringLiteral("a variable name (read)");
         }
     } else if (name == QLatin1String("printf")) {
-        const ParsedOptions parsed = parseOptions(words, i + 1, {u"v", u"", u"", u"", {}, {}, {}});
+        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"v"));
         if (!parsed.arguments.isEmpty() && holdsPlaceholder(parsed.arguments.first())) {
             verdict.refusal = QStringLiteral("a variable name (printf -v)");
         }

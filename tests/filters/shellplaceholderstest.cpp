@@ -3,10 +3,13 @@
 // quoting can keep a value data the substitution refuses.
 #include "filters/shellplaceholders_p.h"
 
+#include "support/hostilecommands.h"
 #include "support/testenvironment.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
@@ -42,6 +45,58 @@ QByteArray run(const QString &shell, const QString &commandLine, const QString &
     }
     return process.readAllStandardOutput() + process.readAllStandardError();
 }
+
+// The shells a command line is tried with: Debian's /bin/sh, and bash as
+// /bin/sh is elsewhere. Empty when dash is missing.
+QList<QStringList> posixShells()
+{
+    const QString dash = QStandardPaths::findExecutable(u"dash"_s);
+    if (dash.isEmpty()) {
+        return {};
+    }
+    return {{dash, u"-c"_s}, {u"bash"_s, u"--posix"_s, u"-c"_s}};
+}
+
+// What the command line writes to standard output when run by shell in
+// folder with the value bound.
+QByteArray runIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kVariable, value);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(shell.first(), shell.mid(1) << commandLine);
+    if (!process.waitForFinished()) {
+        process.kill();
+        return "<timeout>";
+    }
+    return process.readAllStandardOutput();
+}
+
+// A hostile value checked in a throw-away folder holding one file, so that
+// a glob finds something; the marker is a file the value tries to create.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QFile file(mDir.filePath(u"f"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QString marker() const
+    {
+        return mDir.filePath(u"M"_s);
+    }
+    QString path() const
+    {
+        return mDir.path();
+    }
+
+private:
+    QTemporaryDir mDir;
+};
 }
 
 class ShellPlaceholdersTest : public QObject
@@ -116,6 +171,48 @@ private Q_SLOTS:
         QVERIFY(line);
         for (const QString &shell : {u"/bin/sh"_s, u"bash"_s}) {
             QCOMPARE(QString::fromUtf8(run(shell, *line, value)), expected);
+        }
+    }
+
+    // Commands a user might write with a value an attacker chose: refused
+    // for the construct found, or run printing exactly the value.
+    void hostileCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        for (const TravikTest::HostileCommand &row : TravikTest::hostileCommands()) {
+            QTest::newRow(row.name) << row.command << row.value << row.expected;
+        }
+    }
+    void hostileCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        Sandbox sandbox;
+        value.replace(u"@MARK@"_s, sandbox.marker());
+        QString refusal;
+        const std::optional<QString> line = substituteShellPlaceholders(
+            command,
+            QRegularExpression(u"%\\{x-evil\\}"_s),
+            [](const QRegularExpressionMatch &) {
+                return kVariable;
+            },
+            &refusal);
+        if (expected.startsWith(u'!')) {
+            QVERIFY2(!line, qPrintable(line.value_or(QString())));
+            QCOMPARE(refusal, expected.mid(1));
+            return;
+        }
+        QVERIFY2(line, qPrintable(refusal));
+        const QList<QStringList> shells = posixShells();
+        if (shells.isEmpty()) {
+            QSKIP("dash is not installed: the line is not run");
+        }
+        for (const QStringList &shell : shells) {
+            QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
+            QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
         }
     }
 
