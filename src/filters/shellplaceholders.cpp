@@ -615,6 +615,7 @@ struct Frame {
     bool arrayList = false; // inside NAME=( ... )
     bool functionName = false; // after "function"
     bool afterFor = false; // "for" or "select" was the last word
+    bool afterTime = false; // "time" was the last word
     bool pipeOpen = false; // a '|' waits for its next command
     bool lineFeedsShell = false; // a shell on this line may read its program from standard input
     std::vector<CaseClause> cases;
@@ -1017,7 +1018,9 @@ private:
     void backquote()
     {
         Frame &owner = mFrames.back();
-        const bool inDoubleQuotes = owner.quote == Quote::Double || (owner.kind != Frame::Body && !owner.isCommandList() && owner.inDoubleQuotes);
+        // Only where the backquotes stand right inside double quotes does \"
+        // lose its backslash in both shells.
+        const bool inDoubleQuotes = owner.quote == Quote::Double;
         qsizetype end = mPos + 1;
         while (end < mCommand.size() && mCommand.at(end) != QLatin1Char('`')) {
             end += mCommand.at(end) == QLatin1Char('\\') ? 2 : 1;
@@ -1031,10 +1034,18 @@ private:
             startWord(owner);
             owner.wordPlain = false;
         }
-        const QString inner = unescapeBackquoted(QStringView(mCommand).mid(mPos + 1, end - mPos - 1), inDoubleQuotes);
+        const QStringView raw = QStringView(mCommand).mid(mPos + 1, end - mPos - 1);
+        // In a here-document body or a double-quoted ${...} word, dash
+        // removes the backslash of \" and bash keeps it.
+        const bool ambiguous = (owner.kind == Frame::Body || (owner.kind == Frame::Brace && owner.inDoubleQuotes)) && raw.contains(QLatin1String("\\\""));
+        const QString inner = unescapeBackquoted(raw, inDoubleQuotes);
         Scanner scanner(inner, mShared);
         const std::optional<QString> scanned = scanner.run();
         if (!scanned) {
+            return;
+        }
+        if (ambiguous && scanner.holdsAnyPlaceholder()) {
+            mShared.refuse(QStringLiteral("a construct the scan cannot follow"));
             return;
         }
         mResult += QLatin1Char('`') + escapeBackquoted(*scanned, inDoubleQuotes) + QLatin1Char('`');
@@ -1151,6 +1162,9 @@ private:
             }
             return;
         }
+        if (std::exchange(frame.afterTime, false) && plain && text == QLatin1String("-p")) {
+            return; // an option of the reserved word, and the command follows
+        }
         const bool atStart = frame.commandStart;
         frame.commandStart = false;
         frame.afterFor = false;
@@ -1177,6 +1191,7 @@ private:
             }
             if (continuing.contains(text)) {
                 frame.commandStart = true;
+                frame.afterTime = text == QLatin1String("time");
                 return;
             }
             frame.afterFor = text == QLatin1String("for") || text == QLatin1String("select");

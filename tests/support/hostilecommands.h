@@ -64,6 +64,7 @@ inline QList<HostileCommand> hostileCommands()
         {"shell options before -c", u"/bin/sh -ec 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through env and nice", u"env -i PATH=/usr/bin:/bin nice -n 1 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through timeout", u"timeout 5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
+        {"sh -c after time -p", u"time -p sh -c 'printf %s %{x-evil}' 2>/dev/null"_s, v1, u"!sh -c program text"_s},
         {"sh -c through find", u"find . -maxdepth 0 -exec sh -c 'printf %s %{x-evil}' \\;"_s, v1, u"!sh -c program text"_s},
         {"xargs into sh -c", u"echo %{x-evil} | xargs -I{} sh -c 'printf %s {}'"_s, v1, u"!a shell reading its program from standard input"_s},
         {"pipe into sh", u"echo \"printf %s %{x-evil}\" | sh"_s, v1, u"!a shell reading its program from standard input"_s},
