@@ -62,6 +62,7 @@ bool isNameStart(QChar c)
 struct Verdict {
     QString refusal; // why none of its placeholders may run; empty when they may
     bool readsProgram = false; // a shell that may read its program from standard input
+    bool fed = false; // ... and xargs or find may put their own words into it
     bool integer = false; // gives a variable the integer attribute
     bool lost = false; // later lines may not read as they are written (aliases)
 };
@@ -265,8 +266,10 @@ Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
     } else if (fromInput || i >= words.size()) {
         verdict.readsProgram = true;
     }
-    // xargs and find may put their input into the words of the shell.
+    // xargs and find may put their input, or what they find, into the
+    // words of the shell.
     verdict.readsProgram = verdict.readsProgram || fed;
+    verdict.fed = fed;
     return verdict;
 }
 
@@ -392,6 +395,7 @@ Verdict judgeFind(const QStringList &words, qsizetype i)
             verdict.refusal = inner.refusal;
         }
         verdict.readsProgram = verdict.readsProgram || inner.readsProgram;
+        verdict.fed = verdict.fed || inner.fed;
     }
     return verdict;
 }
@@ -606,6 +610,8 @@ struct Frame {
     bool wordActive = false;
     bool wordPlain = true; // no quotes, escapes or expansions: may be a reserved word
     QStringList words; // of the command being read
+    int placeholdersBefore = 0; // placeholders in the text before that command
+    bool hereStringPlaceholder = false; // in a here-string of that command
     enum class Redirect {
         None,
         Target,
@@ -722,6 +728,7 @@ public:
     {
         mResult.reserve(command.size());
         mFrames.emplace_back(Frame::Top);
+        mFrames.back().placeholdersBefore = shared.placeholders;
     }
 
     // True when a placeholder stands anywhere in the scanned text.
@@ -854,6 +861,7 @@ private:
         take(length);
         Frame frame(kind);
         frame.start = mPos;
+        frame.placeholdersBefore = mShared.placeholders;
         frame.inDoubleQuotes = inDoubleQuotes;
         frame.ambiguous = ambiguous;
         mFrames.push_back(std::move(frame));
@@ -1125,8 +1133,8 @@ private:
         frame.wordActive = false;
         frame.pipeOpen = false;
         if (frame.redirect != Frame::Redirect::None) {
-            // A file name or a here-string: a placeholder in a here-string
-            // counts as coming before a shell that reads it.
+            // A file name, or a here-string: that one is read by the command.
+            frame.hereStringPlaceholder = frame.hereStringPlaceholder || (frame.redirect == Frame::Redirect::HereString && holdsPlaceholder(text));
             frame.redirect = Frame::Redirect::None;
             return;
         }
@@ -1209,7 +1217,8 @@ private:
         if (verdict.readsProgram) {
             // Whatever came before may flow into its standard input, and so
             // may the here-documents of its line.
-            if (mShared.placeholders > 0) {
+            const bool upstream = frame.placeholdersBefore > 0 || frame.hereStringPlaceholder || (verdict.fed && anyHoldsPlaceholder(frame.words, 0));
+            if (upstream) {
                 mShared.refuse(QStringLiteral("a shell reading its program from standard input"));
             }
             frame.lineFeedsShell = true;
@@ -1217,6 +1226,8 @@ private:
         mShared.integer = mShared.integer || verdict.integer;
         mShared.lost = mShared.lost || verdict.lost;
         frame.words.clear();
+        frame.placeholdersBefore = mShared.placeholders;
+        frame.hereStringPlaceholder = false;
         frame.redirect = Frame::Redirect::None;
         frame.conditional = false;
         frame.arrayList = false;

@@ -145,6 +145,7 @@ private Q_SLOTS:
             {"case pattern with parenthesis", u"printf '[%s]' \"$(case x in (x) printf '%s.' %{v};; esac; printf %s %{v})\""_s, u"[@V@.@V@]"_s},
             {"backticks in a here-document", u"cat <<EOF\n[`printf %s \"%{v}\"`]\nEOF"_s, u"[@V@]\n"_s},
             {"backticks in a double-quoted default", u"printf '[%s]' \"${unset_variable:-`printf %s \"%{v}\"`}\""_s, u"[@V@]"_s},
+            {"operand of a shell reading a quoted here-document", u"sh -s -- %{v} <<'EOF'\nprintf '[%s]' \"$1\"\nEOF"_s, u"[@V@]"_s},
             {"case pattern in backticks", u"printf '[%s]' \"`case x in x) printf '%s.' %{v};; esac`\""_s, u"[@V@.]"_s},
             {"placeholder as case pattern", u"case x in %{v}) printf '[match]';; *) printf '[%s]' %{v};; esac"_s, u"[@V@]"_s},
             {"default of an unset variable", u"printf '[%s]' ${unset_variable:-%{v}}"_s, u"[@V@]"_s},
@@ -402,6 +403,8 @@ private Q_SLOTS:
         QTest::newRow("single quotes in a double-quoted default") << u"echo \"${x:-'%{v}'}\""_s;
         QTest::newRow("escaped quotes in backticks in a here-document") << u"cat <<EOF\n`printf %s \\\"%{v}\\\"`\nEOF"_s;
         QTest::newRow("escaped quotes in backticks in a double-quoted default") << u"echo \"${x:-`printf %s \\\"%{v}\\\"`}\""_s;
+        QTest::newRow("here-string into a shell") << u"bash -s <<< %{v}"_s;
+        QTest::newRow("found paths put into sh -c") << u"find %{v} -exec sh -c 'echo {}' \\;"_s;
         QTest::newRow("default in a here-document") << u"cat <<EOF\n${x:-%{v}}\nEOF"_s;
         QTest::newRow("after a here-document its substitution cannot hold") << u"echo \"$(cat <<EOF)\"\nx\nEOF\necho %{v}"_s;
     }
