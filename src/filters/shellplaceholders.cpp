@@ -299,7 +299,7 @@ const Interpreter *interpreterNamed(const QString &name)
                                   .argumentLongs = {u"line-length"_s},
                                   .programLongs = {u"expression"_s},
                                   .fileLongs = {u"file"_s}}};
-    static const Interpreter perl{QStringLiteral("perl -e program"), false, {.attachedLetters = u"IMmxiCdDV", .programLetters = u"eE", .numberLetters = u"l0"}};
+    static const Interpreter perl{QStringLiteral("perl -e program"), false, {.argumentLetters = u"I", .attachedLetters = u"MmxiCdDV", .programLetters = u"eE", .numberLetters = u"l0"}};
     static const Interpreter python{QStringLiteral("python -c program"), false, {.argumentLetters = u"WXm", .programLetters = u"c"}};
     static const Interpreter ruby{QStringLiteral("ruby -e program"), false, {.argumentLetters = u"rIC", .attachedLetters = u"EFxKTW", .programLetters = u"e", .numberLetters = u"0"}};
     static const Interpreter php{QStringLiteral("php -r program"), false, {.argumentLetters = u"cdfFtz", .programLetters = u"rBRE"}};
@@ -412,7 +412,7 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
         const QString name = baseName(words.at(i));
         if (name == QLatin1String("command")) {
             i = parseOptions(words, i + 1, withArguments(u"")).operand;
-        } else if (name == QLatin1String("builtin") || name == QLatin1String("nohup") || name == QLatin1String("busybox")) {
+        } else if (name == QLatin1String("builtin") || name == QLatin1String("nohup") || name == QLatin1String("busybox") || name == QLatin1String("coproc")) {
             ++i;
         } else if (name == QLatin1String("exec")) {
             i = parseOptions(words, i + 1, withArguments(u"a")).operand;

@@ -405,6 +405,8 @@ private Q_SLOTS:
         QTest::newRow("escaped quotes in backticks in a double-quoted default") << u"echo \"${x:-`printf %s \\\"%{v}\\\"`}\""_s;
         QTest::newRow("here-string into a shell") << u"bash -s <<< %{v}"_s;
         QTest::newRow("found paths put into sh -c") << u"find %{v} -exec sh -c 'echo {}' \\;"_s;
+        QTest::newRow("perl -e after a separate -I") << u"perl -I /tmp -e 'print \"%{v}\"'"_s;
+        QTest::newRow("eval in a coprocess") << u"coproc eval echo %{v}"_s;
         QTest::newRow("default in a here-document") << u"cat <<EOF\n${x:-%{v}}\nEOF"_s;
         QTest::newRow("after a here-document its substitution cannot hold") << u"echo \"$(cat <<EOF)\"\nx\nEOF\necho %{v}"_s;
     }
