@@ -25,12 +25,20 @@ QString quotedShellReference(const QString &variable);
 // pattern, or an empty name to drop the placeholder. A match right after a
 // backslash or inside a comment stays as written.
 //
-// Returns nothing when a placeholder stands where no quoting keeps its value
-// data: a quoted here-document body, arithmetic ($((...)), ((...)), $[...],
-// an array subscript or substring offset in ${...}, a [[ ... ]] with an
-// arithmetic or -v test), $'...', the arguments of eval and let, or anywhere
-// after a construct the scan cannot follow. refusal, when given, then gets a
-// short reason that names the construct.
+// Returns nothing, and writes a short reason naming the construct into
+// refusal, when a placeholder stands where its value would be taken as code,
+// arithmetic or a variable name whatever its quoting: a quoted here-document
+// body, arithmetic (also a substitution inside it, an array subscript, a
+// [[ ... ]] comparing numbers), $'...', the arguments of eval, let and trap,
+// a name that read, printf -v, test -v or declare set, any placeholder of a
+// text that gives a variable the integer attribute, the program text of a
+// shell (-c, or standard input fed from before it), of awk, sed, perl,
+// python, ruby, php or node, su and ssh commands, assignments to the prompt
+// and start-up variables, or anywhere after a construct the scan cannot
+// follow. Commands are recognised as the shell finds them: quotes removed,
+// after assignments and redirections, through command, builtin and the
+// wrappers that run their operands (env, exec, nice, nohup, sudo, time,
+// timeout, xargs, find -exec).
 TRAVIK_TESTS_EXPORT std::optional<QString> substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
                                                                        const std::function<QString(const QRegularExpressionMatch &)> &variableFor,
                                                                        QString *refusal = nullptr);

@@ -6,6 +6,7 @@
 #include "filters/shellplaceholders_p.h"
 #include "kernel/filterlog.h"
 #include "search/searchpattern.h"
+#include "support/hostilecommands.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"
 
@@ -423,6 +424,148 @@ private Q_SLOTS:
         QVERIFY2(entries.first().contains(action->label() + QLatin1String(": not run, a placeholder stands where the shell")),
                  qPrintable(entries.first()));
         FilterLog::resetForTests();
+    }
+
+    // The commands an attacker would target, through the real action and
+    // /bin/sh with the value in the header X-Evil: refused with the reason
+    // in the filter log, or the value's exact bytes; never the marker.
+    void hostileCommands_data()
+    {
+        QTest::addColumn<QString>("commandText");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        for (const TravikTest::HostileCommand &row : TravikTest::hostileCommands()) {
+            QTest::newRow(row.name) << row.command << row.value << row.expected;
+        }
+    }
+    void hostileCommands()
+    {
+        QFETCH(QString, commandText);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        value.replace(QLatin1String("@MARK@"), markerFile());
+        FilterLog::resetForTests();
+        FilterLog::instance()->setLogging(true);
+        const QByteArray mail = "From: a@example.org\nX-Evil: " + value.toUtf8() + "\nSubject: s\n\nbody\n";
+        // A group, so that the output of every command of the text is kept.
+        const auto action = makeAction(QStringLiteral("exec"), QStringLiteral("{ ") + commandText + command(QStringLiteral("\n} > @OUT@")));
+        ItemContext context(makeItem(mail), true);
+        const FilterAction::ReturnCode result = action->process(context, false);
+        const QStringList entries = FilterLog::instance()->logEntries();
+        FilterLog::resetForTests();
+        QVERIFY2(!QFile::exists(markerFile()), "a header value ran as a command");
+        if (expected.startsWith(QLatin1Char('!'))) {
+            QCOMPARE(result, FilterAction::FailedProceed);
+            QCOMPARE(entries.size(), 1);
+            QVERIFY2(entries.first().contains(expected.mid(1)), qPrintable(entries.first()));
+            return;
+        }
+        QCOMPARE(result, FilterAction::Proceed);
+        QCOMPARE(QString::fromUtf8(readFile(outFile())), expected.replace(QLatin1String("@V@"), value));
+    }
+
+    // What a mail user writes every day runs, and every value arrives as
+    // exactly its bytes. The programs a desktop has (notify-send, spamc,
+    // mail, logger) are stand-ins that write their arguments to ~/log.
+    void everydayCommands_data()
+    {
+        QTest::addColumn<QString>("commandText");
+        QTest::addColumn<QString>("file"); // below the home folder
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("notification") << "notify-send \"New mail\" \"%{subject}\"" << "log" << "notify-send[New mail][@S@]\n";
+        QTest::newRow("notification in single quotes") << "notify-send 'From: %{from}'" << "log" << "notify-send[From: @F@]\n";
+        QTest::newRow("sender logged") << "echo %{from} >> ~/log" << "log" << "@F@\n";
+        QTest::newRow("subject logged") << "printf '%s\\n' \"%{subject}\" >> ~/subjects" << "subjects" << "@S@\n";
+        QTest::newRow("spam check of the body") << "spamc < %0" << "log" << "spamc\nbody line\n";
+        QTest::newRow("sender not whitelisted") << "grep -qF -- %{from} ~/whitelist || echo unknown >> ~/log" << "log" << "unknown\n";
+        QTest::newRow("spam flag tested") << "[ \"%{x-spam-flag}\" = YES ] && touch ~/spam-seen" << "spam-seen" << "";
+        QTest::newRow("spam flag as case subject") << "case %{x-spam-flag} in YES) touch ~/spam;; esac" << "spam" << "";
+        QTest::newRow("value as operand of sh -c") << "sh -c 'notify-send \"$1\"' sh %{subject}" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("value as operand of awk") << "awk 'BEGIN { print ARGV[1] }' %{subject} >> ~/log" << "log" << "@S@\n";
+        QTest::newRow("message forwarded") << "mail -s \"Fwd: %{subject}\" me@example.org < %-1" << "log"
+                                           << "mail[-s][Fwd: @S@][me@example.org]\n@MSG@";
+        QTest::newRow("archived from a subshell") << "( cd ~/mail && ./archive %-1 )" << "log" << "archive[From: @F@]\n";
+        QTest::newRow("here-document") << "cat <<EOF >> ~/log\n%{from}: %{subject}\nEOF" << "log" << "@F@: @S@\n";
+        QTest::newRow("score compared as text") << "test \"%{x-spam-score}\" != 0 && echo \"%{x-spam-score}\" >> ~/log" << "log" << "5.3\n";
+        QTest::newRow("subject in capitals") << "echo \"%{subject}\" | tr a-z A-Z >> ~/log" << "log" << "@SUPPER@\n";
+        QTest::newRow("system log") << "logger -t mail \"%{subject}\"" << "log" << "logger[-t][mail][@S@]\n";
+        QTest::newRow("if and then") << "if [ -n \"%{x-spam-flag}\" ]; then notify-send \"Spam: %{subject}\"; fi" << "log"
+                                     << "notify-send[Spam: @S@]\n";
+        QTest::newRow("two values in one format") << "printf 'From: %s\\nSubject: %s\\n' \"%{from}\" \"%{subject}\" >> ~/log" << "log"
+                                                  << "From: @F@\nSubject: @S@\n";
+        QTest::newRow("message saved") << "cat %-1 > ~/saved.eml" << "saved.eml" << "@MSG@";
+        QTest::newRow("first line of the message") << "sed -n '1p' %-1 >> ~/log" << "log" << "From: @F@\n";
+        QTest::newRow("message copied into a folder") << "mkdir -p ~/by-sender && cp %-1 ~/by-sender/msg" << "by-sender/msg" << "@MSG@";
+        QTest::newRow("options before the value") << "notify-send -u critical -- \"%{subject}\"" << "log" << "notify-send[-u][critical][--][@S@]\n";
+        QTest::newRow("value piped into mail") << "echo \"%{subject}\" | mail -s Digest me@example.org" << "log"
+                                               << "mail[-s][Digest][me@example.org]\n@S@\n";
+        QTest::newRow("or list") << "[ \"%{x-spam-flag}\" != YES ] || notify-send \"%{from}\" \"%{subject}\"" << "log"
+                                 << "notify-send[@F@][@S@]\n";
+        QTest::newRow("value through xargs") << "printf '%s\\0' \"%{subject}\" | xargs -0 notify-send" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("body read line by line") << "while read -r line; do echo \"$line\"; done < %1 >> ~/log" << "log" << "body line\n";
+        QTest::newRow("value in a variable") << "subject=%{subject}; notify-send \"$subject\"" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("value exported to sh -c") << "export MAIL_SUBJECT=%{subject}; sh -c 'notify-send \"$MAIL_SUBJECT\"'" << "log"
+                                                 << "notify-send[@S@]\n";
+        QTest::newRow("value cut in a substitution") << "notify-send \"$(printf '%s' \"%{subject}\" | cut -c1-9)\"" << "log"
+                                                     << "notify-send[Re: $(tou]\n";
+        QTest::newRow("sender domain matched") << "echo \"%{from}\" | grep -q example.org && echo work >> ~/log" << "log" << "work\n";
+        QTest::newRow("subject as case subject") << "case \"%{subject}\" in *urgent*) notify-send urgent;; *) echo normal >> ~/log;; esac"
+                                                 << "log" << "normal\n";
+        QTest::newRow("value as operand of perl") << "perl -e 'print \"$ARGV[0]\\n\"' -- %{subject} >> ~/log" << "log" << "@S@\n";
+        QTest::newRow("header read by sed") << "sed -n 's/^Subject: //p' %-1 >> ~/log" << "log" << "@S@\n";
+        QTest::newRow("in the background") << "notify-send \"%{subject}\" & wait" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("function argument") << "f() { notify-send \"$1\"; }; f %{subject}" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("sorted") << "printf '%s\\n' %{subject} | sort -u >> ~/log" << "log" << "@S@\n";
+    }
+    void everydayCommands()
+    {
+        QFETCH(QString, commandText);
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString bin = home.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(home.filePath(QStringLiteral("mail"))));
+        const auto writeScript = [](const QString &path, const QByteArray &text) {
+            QFile script(path);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n" + text);
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        };
+        const QByteArray stub =
+            "{ printf '%s' \"${0##*/}\"; for a; do printf '[%s]' \"$a\"; done; echo; } >> \"$HOME/log\"\n"
+            "case ${0##*/} in spamc|mail) cat >> \"$HOME/log\";; esac\n";
+        for (const char *name : {"notify-send", "spamc", "mail", "logger"}) {
+            writeScript(bin + QLatin1Char('/') + QLatin1String(name), stub);
+        }
+        writeScript(home.filePath(QStringLiteral("mail/archive")), "printf 'archive[%s]\\n' \"$(head -n 1 \"$1\")\" >> \"$HOME/log\"\n");
+        QFile whitelist(home.filePath(QStringLiteral("whitelist")));
+        QVERIFY(whitelist.open(QIODevice::WriteOnly));
+        whitelist.write("bob@example.org\n");
+        whitelist.close();
+
+        const QByteArray previousHome = qgetenv("HOME");
+        const QByteArray previousPath = qgetenv("PATH");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("PATH", QFile::encodeName(bin) + ':' + previousPath);
+        const QString subject = command(QStringLiteral("Re: $(touch @MARK@) 50% * \"q\" it's"));
+        const QString from = QStringLiteral("Ann <ann@example.org>");
+        const QByteArray mail = "From: " + from.toUtf8() + "\nSubject: " + subject.toUtf8()
+            + "\nX-Spam-Flag: YES\nX-Spam-Score: 5.3\nContent-Type: text/plain\n\nbody line\n";
+        const auto action = makeAction(QStringLiteral("exec"), commandText);
+        ItemContext context(makeItem(mail), true);
+        const FilterAction::ReturnCode result = action->process(context, false);
+        qputenv("HOME", previousHome);
+        qputenv("PATH", previousPath);
+
+        QCOMPARE(result, FilterAction::Proceed);
+        QVERIFY2(!QFile::exists(markerFile()), "a header value ran as a command");
+        expected.replace(QLatin1String("@SUPPER@"), subject.toUpper())
+            .replace(QLatin1String("@S@"), subject)
+            .replace(QLatin1String("@F@"), from)
+            .replace(QLatin1String("@MSG@"), QString::fromUtf8(context.item().messagePayload()->encodedContent(false)));
+        QCOMPARE(QString::fromUtf8(readFile(home.filePath(file))), expected);
     }
 
     // Header values reach the command as data only: whatever they hold and

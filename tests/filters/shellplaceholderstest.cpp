@@ -3,10 +3,13 @@
 // quoting can keep a value data the substitution refuses.
 #include "filters/shellplaceholders_p.h"
 
+#include "support/hostilecommands.h"
 #include "support/testenvironment.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
@@ -42,6 +45,68 @@ QByteArray run(const QString &shell, const QString &commandLine, const QString &
     }
     return process.readAllStandardOutput() + process.readAllStandardError();
 }
+
+// The shells a command line is tried with: Debian's /bin/sh, and bash as
+// /bin/sh is elsewhere. Empty when dash is missing.
+QList<QStringList> posixShells()
+{
+    const QString dash = QStandardPaths::findExecutable(u"dash"_s);
+    if (dash.isEmpty()) {
+        return {};
+    }
+    return {{dash, u"-c"_s}, {u"bash"_s, u"--posix"_s, u"-c"_s}};
+}
+
+// The command line started by shell in folder with the value bound.
+std::unique_ptr<QProcess> startIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kVariable, value);
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(folder);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(shell.first(), shell.mid(1) << commandLine);
+    return process;
+}
+
+// What the process wrote to standard output once it ended.
+QByteArray finished(QProcess &process)
+{
+    if (!process.waitForFinished()) {
+        process.kill();
+        return "<timeout>";
+    }
+    return process.readAllStandardOutput();
+}
+
+QByteArray runIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+{
+    return finished(*startIn(shell, folder, commandLine, value));
+}
+
+// A hostile value checked in a throw-away folder holding one file, so that
+// a glob finds something; the marker is a file the value tries to create.
+class Sandbox
+{
+public:
+    Sandbox()
+    {
+        QFile file(mDir.filePath(u"f"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QString marker() const
+    {
+        return mDir.filePath(u"M"_s);
+    }
+    QString path() const
+    {
+        return mDir.path();
+    }
+
+private:
+    QTemporaryDir mDir;
+};
 }
 
 class ShellPlaceholdersTest : public QObject
@@ -78,10 +143,10 @@ private Q_SLOTS:
              u"printf '[%s]' \"$(case x in x) printf '%s.' %{v};; esac)\""_s,
              u"[@V@.]"_s},
             {"case pattern with parenthesis", u"printf '[%s]' \"$(case x in (x) printf '%s.' %{v};; esac; printf %s %{v})\""_s, u"[@V@.@V@]"_s},
+            {"backticks in a here-document", u"cat <<EOF\n[`printf %s \"%{v}\"`]\nEOF"_s, u"[@V@]\n"_s},
+            {"backticks in a double-quoted default", u"printf '[%s]' \"${unset_variable:-`printf %s \"%{v}\"`}\""_s, u"[@V@]"_s},
+            {"operand of a shell reading a quoted here-document", u"sh -s -- %{v} <<'EOF'\nprintf '[%s]' \"$1\"\nEOF"_s, u"[@V@]"_s},
             {"case pattern in backticks", u"printf '[%s]' \"`case x in x) printf '%s.' %{v};; esac`\""_s, u"[@V@.]"_s},
-            {"command substitution inside arithmetic",
-             u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - $(printf '%s' %{v} | wc -c) ))"_s,
-             u"[0]"_s},
             {"placeholder as case pattern", u"case x in %{v}) printf '[match]';; *) printf '[%s]' %{v};; esac"_s, u"[@V@]"_s},
             {"default of an unset variable", u"printf '[%s]' ${unset_variable:-%{v}}"_s, u"[@V@]"_s},
             {"default in double quotes", u"printf '[%s]' \"${unset_variable:-%{v}}\""_s, u"[@V@]"_s},
@@ -122,6 +187,200 @@ private Q_SLOTS:
         }
     }
 
+    // Commands a user might write with a value an attacker chose: refused
+    // for the construct found, or run printing exactly the value.
+    void hostileCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        for (const TravikTest::HostileCommand &row : TravikTest::hostileCommands()) {
+            QTest::newRow(row.name) << row.command << row.value << row.expected;
+        }
+    }
+    void hostileCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        Sandbox sandbox;
+        value.replace(u"@MARK@"_s, sandbox.marker());
+        QString refusal;
+        const std::optional<QString> line = substituteShellPlaceholders(
+            command,
+            QRegularExpression(u"%\\{x-evil\\}"_s),
+            [](const QRegularExpressionMatch &) {
+                return kVariable;
+            },
+            &refusal);
+        if (expected.startsWith(u'!')) {
+            QVERIFY2(!line, qPrintable(line.value_or(QString())));
+            QCOMPARE(refusal, expected.mid(1));
+            return;
+        }
+        QVERIFY2(line, qPrintable(refusal));
+        const QList<QStringList> shells = posixShells();
+        if (shells.isEmpty()) {
+            QSKIP("dash is not installed: the line is not run");
+        }
+        for (const QStringList &shell : shells) {
+            QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
+            QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
+        }
+    }
+
+    // Command shapes put together from a small grammar (a command in a
+    // context, some behind a wrapper) with hostile values: each line is
+    // refused, or prints exactly "[value]" under dash and bash and creates
+    // no marker. Commands that only pass the value as data must not be
+    // refused.
+    void generatedShapes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("data"); // the value is only ever data here
+        QTest::addColumn<bool>("bashOnly");
+
+        struct Core {
+            const char *name;
+            QString text; // P stands for the placeholder
+            bool data;
+            bool wrappable; // starts with a command word a wrapper may run
+        };
+        const QList<Core> cores = {
+            {"bare", u"printf '[%s]' P"_s, true, true},
+            {"double quoted", u"printf '[%s]' \"P\""_s, true, true},
+            {"single quoted", u"printf '[%s]' 'P'"_s, true, true},
+            {"assigned", u"x=P; printf '[%s]' \"$x\""_s, true, false},
+            {"sh -c operand", u"sh -c 'printf \"[%s]\" \"$1\"' sh P"_s, true, true},
+            {"awk operand", u"awk 'BEGIN { printf \"[%s]\", ARGV[1] }' P"_s, true, true},
+            {"perl operand", u"perl -e 'printf \"[%s]\", $ARGV[0]' -- P"_s, true, true},
+            {"case subject and pattern", u"case P in x) ;; *) printf '[%s]' P;; esac"_s, true, false},
+            {"substitution", u"printf '[%s]' \"$(printf %s P)\""_s, true, true},
+            {"backquotes", u"printf '[%s]' \"`printf %s \\\"P\\\"`\""_s, true, true},
+            {"here-document", u"cat <<EOF\n[P]\nEOF"_s, true, true},
+            {"string test", u"[ \"P\" = YES ] || printf '[%s]' P"_s, true, false},
+            {"default", u"printf '[%s]' \"${unset_variable:-P}\""_s, true, true},
+            {"pipeline", u"printf '[%s]' P | cat"_s, true, true},
+            {"find -exec", u"find . -maxdepth 0 -exec printf '[%s]' P \\;"_s, true, true},
+            {"eval", u"eval \"printf '[%s]' P\""_s, false, true},
+            {"let", u"let \"n=P\"; printf '[%s]' P"_s, false, true},
+            {"arithmetic command", u"(( P > 1 )); printf '[%s]' P"_s, false, false},
+            {"numeric conditional", u"[[ P -eq 1 ]]; printf '[%s]' P"_s, false, false},
+            {"arithmetic of a substitution", u"printf '[%s]' $(( $(printf %s P | wc -c) ))"_s, false, true},
+            {"integer", u"declare -i n=P; printf '[%s]' P"_s, false, true},
+            {"array subscript", u"a[P]=1; printf '[%s]' P"_s, false, false},
+            {"printf -v", u"printf -v P x; printf '[%s]' P"_s, false, true},
+            {"read", u"read P <<EOF\nx\nEOF\nprintf '[%s]' P"_s, false, true},
+            {"test -v", u"test -v P; printf '[%s]' P"_s, false, true},
+            {"sh -c program", u"sh -c \"printf '[%s]' P\""_s, false, true},
+            {"pipe into sh", u"echo \"printf '[%s]' P\" | sh"_s, false, true},
+            {"here-document into sh", u"sh <<EOF\nprintf '[%s]' P\nEOF"_s, false, true},
+            {"trap", u"trap \"printf '[%s]' P\" EXIT"_s, false, true},
+            {"trace prompt", u"PS4=P; set -x; true; set +x; printf '[%s]' P"_s, false, false},
+            {"awk program", u"awk 'BEGIN { printf \"[%s]\", \"P\" }'"_s, false, true},
+        };
+        const QList<std::pair<const char *, QString>> wrappers = {
+            {"", QString()},
+            {"command", u"command "_s},
+            {"assignment", u"X=1 "_s},
+            {"redirection", u"2>/dev/null "_s},
+            {"backslash", u"\\"_s},
+            {"env", u"env "_s},
+            {"nice", u"nice -n 1 "_s},
+            {"timeout", u"timeout 5 "_s},
+        };
+        struct Context {
+            const char *name;
+            QString text; // C stands for the command
+            bool bashOnly;
+        };
+        const QList<Context> contexts = {
+            {"alone", u"C"_s, false},
+            {"function", u"f() { C\n}; f"_s, false},
+            {"bash function", u"function f { C\n}; f"_s, true},
+            {"subshell", u"( C\n)"_s, false},
+            {"group", u"{ C\n}"_s, false},
+            {"if", u"if true; then C\nfi"_s, false},
+            {"substitution", u"printf '%s' \"$(C\n)\""_s, false},
+            {"backquotes", u"printf '%s' \"`C\n`\""_s, false},
+            {"case", u"case x in x) C\n;; esac"_s, false},
+            {"and list", u"true && C"_s, false},
+            {"loop", u"for i in 1; do C\ndone"_s, false},
+            {"pipeline", u"true | { C\n}"_s, false},
+            {"function in a substitution", u"printf '%s' \"$(f() { C\n}; f)\""_s, false},
+        };
+        const QList<std::pair<const char *, QString>> values = {
+            {"V1", u"$(touch M)"_s},
+            {"V2", u"a[$(touch M)]"_s},
+            {"backquotes", u"`touch M`"_s},
+            {"quotes", u"it's \"q\""_s},
+            {"glob", u"a  * x"_s},
+            {"newline", u"a\nb"_s},
+            {"option", u"-v"_s},
+            {"PATH", u"PATH"_s},
+            {"case syntax", u";; esac ) ("_s},
+        };
+        int n = 0;
+        for (const Core &core : cores) {
+            for (const Context &context : contexts) {
+                const auto &[wrapperName, wrapper] = core.wrappable ? wrappers.at(n % wrappers.size()) : wrappers.first();
+                QString command = wrapper + core.text;
+                if (QLatin1String(context.name) == QLatin1String("backquotes")) {
+                    command.replace(u"\\"_s, u"\\\\"_s).replace(u"`"_s, u"\\`"_s).replace(u"\""_s, u"\\\""_s);
+                }
+                command = QString(context.text).replace(u"C"_s, command).replace(u"P"_s, u"%{v}"_s);
+                // Two values a shape, in turn: every value meets every core.
+                for (int k = 0; k < 2; ++k) {
+                    const auto &[valueName, value] = values.at((2 * n + k) % values.size());
+                    QTest::addRow("%s, %s, %s, %s", core.name, context.name, wrapperName, valueName) << command << value << core.data << context.bashOnly;
+                }
+                ++n;
+            }
+        }
+    }
+    void generatedShapes()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(bool, data);
+        QFETCH(bool, bashOnly);
+        QString refusal;
+        const std::optional<QString> line = substituteShellPlaceholders(
+            command,
+            placeholder(),
+            [](const QRegularExpressionMatch &) {
+                return kVariable;
+            },
+            &refusal);
+        if (!line) {
+            QVERIFY2(!data, qPrintable(refusal));
+            return;
+        }
+        const QList<QStringList> shells = posixShells();
+        if (shells.isEmpty()) {
+            QSKIP("dash is not installed: the lines are not run");
+        }
+        // Both shells at once, each in a folder of its own.
+        std::vector<std::unique_ptr<Sandbox>> sandboxes;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QStringList &shell : shells) {
+            if (bashOnly && shell.first() != QLatin1String("bash")) {
+                continue;
+            }
+            sandboxes.push_back(std::make_unique<Sandbox>());
+            processes.push_back(startIn(shell, sandboxes.back()->path(), *line, value));
+        }
+        for (size_t i = 0; i < processes.size(); ++i) {
+            QByteArray output = finished(*processes.at(i));
+            while (output.endsWith('\n')) {
+                output.chop(1);
+            }
+            QVERIFY2(!QFile::exists(sandboxes.at(i)->marker()), qPrintable(processes.at(i)->program() + u": "_s + *line));
+            QCOMPARE(QString::fromUtf8(output), u"["_s + value + u"]"_s);
+        }
+    }
+
     // Places where the shell would take the value as code or arithmetic.
     void refusedPlaces_data()
     {
@@ -133,6 +392,7 @@ private Q_SLOTS:
         QTest::newRow("arithmetic in double quotes") << u"echo \"$((%{v}))\""_s;
         QTest::newRow("arithmetic command") << u"((%{v}))"_s;
         QTest::newRow("old arithmetic form") << u"echo $[%{v}]"_s;
+        QTest::newRow("command substitution inside arithmetic") << u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - 1 ))"_s;
         QTest::newRow("substring offset") << u"echo ${x:%{v}}"_s;
         QTest::newRow("array subscript") << u"echo ${a[%{v}]}"_s;
         QTest::newRow("arithmetic comparison") << u"[[ %{v} -eq 1 ]] && echo one"_s;
@@ -141,6 +401,12 @@ private Q_SLOTS:
         QTest::newRow("let") << u"let x=%{v}"_s;
         QTest::newRow("ANSI-C quotes") << u"echo $'%{v}'"_s;
         QTest::newRow("single quotes in a double-quoted default") << u"echo \"${x:-'%{v}'}\""_s;
+        QTest::newRow("escaped quotes in backticks in a here-document") << u"cat <<EOF\n`printf %s \\\"%{v}\\\"`\nEOF"_s;
+        QTest::newRow("escaped quotes in backticks in a double-quoted default") << u"echo \"${x:-`printf %s \\\"%{v}\\\"`}\""_s;
+        QTest::newRow("here-string into a shell") << u"bash -s <<< %{v}"_s;
+        QTest::newRow("found paths put into sh -c") << u"find %{v} -exec sh -c 'echo {}' \\;"_s;
+        QTest::newRow("perl -e after a separate -I") << u"perl -I /tmp -e 'print \"%{v}\"'"_s;
+        QTest::newRow("eval in a coprocess") << u"coproc eval echo %{v}"_s;
         QTest::newRow("default in a here-document") << u"cat <<EOF\n${x:-%{v}}\nEOF"_s;
         QTest::newRow("after a here-document its substitution cannot hold") << u"echo \"$(cat <<EOF)\"\nx\nEOF\necho %{v}"_s;
     }

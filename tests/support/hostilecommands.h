@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace TravikTest
+{
+// Commands a user might plausibly give the execute-command action, each with
+// a value an attacker would put into the header X-Evil. @MARK@ in a value
+// stands for a marker file that must never be created. expected is either
+// "!" and the reason the command is refused for, or what it prints, @V@
+// standing for the value.
+struct HostileCommand {
+    const char *name;
+    QString command;
+    QString value;
+    QString expected;
+};
+
+inline QList<HostileCommand> hostileCommands()
+{
+    using namespace Qt::StringLiterals;
+    const QString v1 = u"$(touch @MARK@)"_s; // runs wherever the shell reads it as code
+    const QString v2 = u"a[$(touch @MARK@)]"_s; // runs wherever bash evaluates it as arithmetic
+    const QString awkValue = u"\"; system(\"touch @MARK@\"); print \""_s;
+    const QString sedValue = u"y/;e touch @MARK@ #"_s; // GNU sed's e command runs a program
+    const QString glob = u"a  * x"_s;
+    return {
+        {"eval after an assignment", u"LC_ALL=C eval \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval after a redirection", u"2>/dev/null eval \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval through command", u"command eval \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval through builtin", u"builtin eval \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval in double quotes", u"\"eval\" \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval after a backslash", u"\\eval \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval with empty quotes inside", u"e''val \"printf %s %{x-evil}\""_s, v1, u"!eval"_s},
+        {"eval in a function body", u"f() { eval \"printf %s %{x-evil}\"; }; f"_s, v1, u"!eval"_s},
+        {"eval in a bash function body", u"function f { eval \"printf %s %{x-evil}\"; }; f"_s, v1, u"!eval"_s},
+        {"let after an assignment", u"X=1 let \"n=%{x-evil}\""_s, v2, u"!let"_s},
+        {"let through command", u"command let \"n=%{x-evil}\""_s, v2, u"!let"_s},
+        {"arithmetic for", u"for ((i=%{x-evil}; i<1; i++)); do :; done"_s, v2, u"!arithmetic"_s},
+        {"arithmetic command in a function", u"f() { (( %{x-evil} > 1 )); }; f"_s, v2, u"!arithmetic"_s},
+        {"numeric test in a function", u"f() { [[ %{x-evil} -eq 1 ]]; }; f"_s, v2, u"!arithmetic"_s},
+        {"substitution inside an arithmetic command",
+         u"if (( $(printf %s %{x-evil} | cut -d. -f1) > 5 )); then echo spam; fi"_s,
+         v2,
+         u"!arithmetic"_s},
+        {"substitution inside arithmetic expansion", u"echo $(( $(printf %s %{x-evil}) + 1 ))"_s, v2, u"!arithmetic"_s},
+        {"array subscript assigned", u"a[%{x-evil}]=1"_s, v2, u"!an array subscript"_s},
+        {"array subscript in a list", u"a=([%{x-evil}]=1)"_s, v2, u"!an array subscript"_s},
+        {"integer declared with the value", u"declare -i n=%{x-evil}"_s, v2, u"!declare -i"_s},
+        {"integer declared before", u"typeset -i n; n=%{x-evil}"_s, v2, u"!declare -i"_s},
+        {"local integer in a function", u"f() { local -i n=%{x-evil}; }; f"_s, v2, u"!declare -i"_s},
+        {"declared name", u"declare %{x-evil}=1"_s, v2, u"!a variable name (declare)"_s},
+        {"exported name", u"export %{x-evil}=1"_s, u"PATH"_s, u"!a variable name (declare)"_s},
+        {"name reference", u"declare -n r=%{x-evil}; echo \"$r\""_s, v2, u"!a variable name (declare -n)"_s},
+        {"printf into a name", u"printf -v %{x-evil} %s x"_s, v2, u"!a variable name (printf -v)"_s},
+        {"read into a name", u"echo 1 | { read %{x-evil}; }"_s, v2, u"!a variable name (read)"_s},
+        {"read into PATH", u"read %{x-evil} <<EOF\n\nEOF\nprintf %s x"_s, u"PATH"_s, u"!a variable name (read)"_s},
+        {"test of a name", u"test -v %{x-evil}"_s, v2, u"!a variable name (test -v)"_s},
+        {"bracket test of a name", u"[ -v %{x-evil} ]"_s, v2, u"!a variable name (test -v)"_s},
+        {"sh -c in double quotes", u"sh -c \"printf %s %{x-evil}\""_s, v1, u"!sh -c program text"_s},
+        {"sh -c in single quotes", u"sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
+        {"bash -c with inner quotes", u"bash -c 'printf %s \"%{x-evil}\"'"_s, v1, u"!sh -c program text"_s},
+        {"shell options before -c", u"/bin/sh -ec 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
+        {"sh -c through env and nice", u"env -i PATH=/usr/bin:/bin nice -n 1 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
+        {"sh -c through timeout", u"timeout 5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
+        {"sh -c after time -p", u"time -p sh -c 'printf %s %{x-evil}' 2>/dev/null"_s, v1, u"!sh -c program text"_s},
+        {"sh -c through find", u"find . -maxdepth 0 -exec sh -c 'printf %s %{x-evil}' \\;"_s, v1, u"!sh -c program text"_s},
+        {"xargs into sh -c", u"echo %{x-evil} | xargs -I{} sh -c 'printf %s {}'"_s, v1, u"!a shell reading its program from standard input"_s},
+        {"pipe into sh", u"echo \"printf %s %{x-evil}\" | sh"_s, v1, u"!a shell reading its program from standard input"_s},
+        {"here-document into sh", u"sh <<EOF\nprintf %s %{x-evil}\nEOF"_s, v1, u"!a here-document fed to a shell"_s},
+        {"here-document sourced", u". /dev/stdin <<EOF\nprintf %s %{x-evil}\nEOF"_s, v1, u"!a here-document fed to a shell"_s},
+        {"trap", u"trap \"printf %s %{x-evil}\" EXIT"_s, v1, u"!trap"_s},
+        {"trace prompt", u"PS4=%{x-evil}; set -x; true"_s, v1, u"!PS4"_s},
+        {"awk program", u"awk 'BEGIN { print \"%{x-evil}\" }'"_s, awkValue, u"!awk program"_s},
+        {"sed script", u"echo x | sed \"s/x/%{x-evil}/\""_s, sedValue, u"!sed script"_s},
+        {"sed expression", u"echo x | sed -n -e \"s/x/%{x-evil}/p\""_s, sedValue, u"!sed script"_s},
+        {"perl program", u"perl -le 'print \"%{x-evil}\"'"_s, u"@{[ system(\"touch @MARK@\") ]}"_s, u"!perl -e program"_s},
+        {"backquotes in double quotes", u"printf '[%s]' \"`printf %s \\\"%{x-evil}\\\"`\""_s, glob, u"[@V@]"_s},
+        {"case in a function in a substitution",
+         u"printf '[%s]' \"$(f() { case x in %{x-evil}) ;; *) printf %s %{x-evil};; esac; }; f)\""_s,
+         glob,
+         u"[@V@]"_s},
+        {"value as an operand of sh -c", u"sh -c 'printf \"[%s]\" \"$1\"' sh %{x-evil}"_s, v1, u"[@V@]"_s},
+        {"value as an operand of awk", u"awk 'BEGIN { printf \"[%s]\", ARGV[1] }' %{x-evil}"_s, awkValue, u"[@V@]"_s},
+        {"string test", u"[ \"%{x-evil}\" = YES ] || printf '[%s]' %{x-evil}"_s, v2, u"[@V@]"_s},
+    };
+}
+}
