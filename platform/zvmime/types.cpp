@@ -2,6 +2,7 @@
 
 #include "codec_p.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <gmime/gmime.h>
@@ -95,10 +96,81 @@ QString mailboxToUnicode(const Types::Mailbox &mb)
     return quotedName(mb.name()) + QStringLiteral(" <") + address + u'>';
 }
 
-Types::Mailbox mailboxFrom(InternetAddress *ia)
+bool isAscii(const QByteArray &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    });
+}
+
+// An address as GMime reads it, and the form its writer gives it.
+struct GMimeAddress {
+    QByteArray read;
+    QByteArray written;
+};
+GMimeAddress throughGMime(const QByteArray &address)
+{
+    InternetAddress *ia = internet_address_mailbox_new(nullptr, address.constData());
+    InternetAddressMailbox *mailbox = INTERNET_ADDRESS_MAILBOX(ia);
+    GMimeAddress result{QByteArray(internet_address_mailbox_get_addr(mailbox)), QByteArray(internet_address_mailbox_get_idn_addr(mailbox))};
+    g_object_unref(ia);
+    return result;
+}
+
+// GMime reads every "xn--" label of a domain in its decoded form, whatever
+// that form is: "xn--oug" reads as U+2000, a blank the address then loses at
+// its end, and written back the label is gone. A decoded label stands for the
+// label as written only when GMime's writer gives it that ASCII form again
+// (up to case) and that form reads back as the same label; otherwise the
+// label is kept as written.
+bool decodesToAValidLabel(const QByteArray &decoded, const QByteArray &written)
+{
+    const QByteArray ascii = throughGMime("x@" + decoded).written.mid(2);
+    return isAscii(ascii) && ascii.compare(written, Qt::CaseInsensitive) == 0 && throughGMime("x@" + ascii).read.mid(2) == decoded;
+}
+
+bool isLabelCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// The "xn--" labels of an address list's text as written, by the form GMime
+// reads them in, where that form is no valid reading of them.
+using KeptLabels = QHash<QByteArray, QByteArray>;
+KeptLabels labelsToKeep(const QByteArray &text)
+{
+    KeptLabels kept;
+    const QByteArray lower = text.toLower();
+    for (qsizetype start = lower.indexOf("xn--"); start >= 0; start = lower.indexOf("xn--", start + 1)) {
+        if (start > 0 && isLabelCharacter(text.at(start - 1))) {
+            continue;
+        }
+        qsizetype end = start + 4;
+        while (end < text.size() && isLabelCharacter(text.at(end))) {
+            ++end;
+        }
+        const QByteArray written = text.mid(start, end - start);
+        const QByteArray decoded = throughGMime("x@" + written).read.mid(2);
+        if (decoded != written && !kept.contains(decoded) && !decodesToAValidLabel(decoded, written)) {
+            kept.insert(decoded, written);
+        }
+    }
+    return kept;
+}
+
+Types::Mailbox mailboxFrom(InternetAddress *ia, const KeptLabels &kept)
 {
     const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia));
-    return Types::Mailbox(gName(ia), addr ? QByteArray(addr) : QByteArray());
+    QByteArray address = addr ? QByteArray(addr) : QByteArray();
+    const qsizetype at = address.lastIndexOf('@');
+    if (at >= 0 && !kept.isEmpty()) {
+        QList<QByteArray> labels = address.mid(at + 1).split('.');
+        for (QByteArray &label : labels) {
+            label = kept.value(label, label);
+        }
+        address = address.left(at + 1) + labels.join('.');
+    }
+    return Types::Mailbox(gName(ia), address);
 }
 
 // Whether a name holds a word too long for one line beside an "=": GMime's
@@ -129,10 +201,41 @@ QByteArray nameForGMime(const QString &name)
     return mustEncodeWholly(name) || hasLongWordWithEquals(name) ? encodeAllWords(name) : name.toUtf8();
 }
 
+// GMime decodes the "xn--" labels of an address it is given and writes the
+// decoded form again, which for a label kept as written is another label or
+// none. An address with such a label is written with its ASCII labels as they
+// are and the others in the form GMime's writer gives each; empty for an
+// address without one, or when a label has no ASCII form (GMime then writes
+// the address in UTF-8, as it does any such).
+QByteArray writtenForm(const QByteArray &address)
+{
+    const qsizetype at = address.lastIndexOf('@');
+    if (at < 0 || !address.mid(at + 1).toLower().contains("xn--")) {
+        return {};
+    }
+    QList<QByteArray> labels = address.mid(at + 1).split('.');
+    for (QByteArray &label : labels) {
+        if (!isAscii(label)) {
+            label = throughGMime("x@" + label).written.mid(2);
+            if (!isAscii(label)) {
+                return {};
+            }
+        }
+    }
+    return address.left(at + 1) + labels.join('.');
+}
+
 InternetAddress *newMailbox(const Types::Mailbox &mb)
 {
     const QByteArray name = nameForGMime(mb.name());
-    InternetAddress *ia = internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(), mb.address().constData());
+    const QByteArray address = mb.address();
+    InternetAddress *ia = internet_address_mailbox_new(name.isEmpty() ? nullptr : name.constData(), address.constData());
+    const QByteArray written = writtenForm(address);
+    InternetAddressMailbox *mailbox = INTERNET_ADDRESS_MAILBOX(ia);
+    if (!written.isEmpty() && qstrcmp(internet_address_mailbox_get_idn_addr(mailbox), written.constData()) != 0) {
+        g_free(mailbox->idn_addr);
+        mailbox->idn_addr = g_strdup(written.constData());
+    }
     return ia;
 }
 
@@ -168,6 +271,7 @@ namespace
 {
 QList<Types::Address> parseWithGMime(const QByteArray &text)
 {
+    const KeptLabels kept = labelsToKeep(text);
     QList<Types::Address> result;
     ListHolder holder(internet_address_list_parse(parserOptions(), text.constData()));
     if (!holder.list) {
@@ -185,11 +289,11 @@ QList<Types::Address> parseWithGMime(const QByteArray &text)
             for (int j = 0; j < m; ++j) {
                 InternetAddress *member = internet_address_list_get_address(members, j);
                 if (INTERNET_ADDRESS_IS_MAILBOX(member)) {
-                    address.addMailbox(mailboxFrom(member));
+                    address.addMailbox(mailboxFrom(member, kept));
                 }
             }
         } else if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
-            address.addMailbox(mailboxFrom(ia));
+            address.addMailbox(mailboxFrom(ia, kept));
         } else {
             continue;
         }

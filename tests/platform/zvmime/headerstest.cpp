@@ -443,6 +443,47 @@ private Q_SLOTS:
         QVERIFY(holder.encodedContent().startsWith("Message-ID: <"));
     }
 
+    // A domain label in its ASCII ("xn--") form reads decoded only when that
+    // decoding is a valid label; otherwise it is kept as written. Either way
+    // the address reads the same after it was written again.
+    void punycodeLabelsReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("address");
+        QTest::newRow("decodes to a blank") << QByteArray("From: a <jo@x.xn--oug>") << QByteArray("jo@x.xn--oug");
+        QTest::newRow("blank label inside") << QByteArray("From: a <jo@xn--oug.example>") << QByteArray("jo@xn--oug.example");
+        QTest::newRow("decodes to a control character") << QByteArray("From: a <jo@x.xn--a>") << QByteArray("jo@x.xn--a");
+        QTest::newRow("decodes to a lone joiner") << QByteArray("From: a <jo@x.xn--0ug>") << QByteArray("jo@x.xn--0ug");
+        QTest::newRow("decodes to a capital") << QByteArray("From: a <jo@x.xn--dca>") << QByteArray("jo@x.xn--dca");
+        QTest::newRow("decodes with a capital kept") << QByteArray("From: a <jo@x.xn--Bcher-kva>") << QByteArray("jo@x.xn--Bcher-kva");
+        QTest::newRow("decodes to plain letters") << QByteArray("From: a <jo@x.xn--abc->") << QByteArray("jo@x.xn--abc-");
+        QTest::newRow("decodes to a label ending in a hyphen") << QByteArray("From: a <jo@x.xn--xn--ls8h>") << QByteArray("jo@x.xn--xn--ls8h");
+        QTest::newRow("does not decode") << QByteArray("From: a <jo@x.xn--ug>") << QByteArray("jo@x.xn--ug");
+        QTest::newRow("in a group") << QByteArray("To: g: a <jo@x.xn--oug>;") << QByteArray("jo@x.xn--oug");
+        QTest::newRow("valid label") << QByteArray("From: a <jo@x.xn--bcher-kva>") << QByteArray("jo@x.b\xc3\xbc" "cher");
+        QTest::newRow("valid label beside a kept one") << QByteArray("From: a <jo@xn--9ca.xn--oug>") << QByteArray("jo@\xc3\xa9.xn--oug");
+    }
+    void punycodeLabelsReadBack()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, address);
+        Message holder;
+        const auto *header = dynamic_cast<const Headers::AddressList *>(readHeader(holder, line));
+        QVERIFY(header);
+        const QList<Types::Mailbox> read = header->mailboxes();
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().address(), address);
+
+        Message written;
+        written.from()->addAddress(read.first());
+        written.assemble();
+        Message reread;
+        reread.setContent(written.encodedContent());
+        reread.parse();
+        QCOMPARE(reread.from()->mailboxes().value(0).address(), address);
+        QCOMPARE(reread.from()->asUnicodeString(), QStringLiteral("a <%1>").arg(QString::fromUtf8(address)));
+    }
+
     void mailboxes_data()
     {
         QTest::addColumn<QString>("text");
