@@ -728,6 +728,12 @@ const QStringList &addressContents()
         QStringLiteral("bad.example"),
         QStringLiteral("evil@bad.example"),
         QStringLiteral("J\u00fcrgen"),
+        QStringLiteral("JohnSmith"),
+        QStringLiteral("Smith"),
+        QStringLiteral("Team"),
+        QStringLiteral("=?utf-8"),
+        QStringLiteral("@bad.example"),
+        QStringLiteral("example"),
     };
     return contents;
 }
@@ -745,6 +751,8 @@ const QStringList &addressRegExps()
         QStringLiteral("^John"),
         QStringLiteral("Accounting"),
         QStringLiteral("example$"),
+        QStringLiteral("^.*@bad\\.example"),
+        QStringLiteral("^.*John Smith <boss@corp\\.example>"),
     };
     return expressions;
 }
