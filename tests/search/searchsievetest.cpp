@@ -418,15 +418,28 @@ private Q_SLOTS:
         QStringList extensions;
         QString script;
         const QList<QByteArray> fields = {"Subject", "From", "<body>", "<size>", "<recipients>", "<date>", "<message>", "<tag>", ""};
-        for (const QByteArray &field : fields) {
+        // Every header the library reads as addresses, with contents of each
+        // kind its Sieve forms tell apart.
+        const QList<QByteArray> addressFields = {"From", "Sender", "To", "Cc", "Bcc", "Reply-To", "Disposition-Notification-To", "<recipients>"};
+        const QStringList addressContents = {QStringLiteral("boss@example.com"), QStringLiteral("@example.com"), QStringLiteral("example.com"),
+                                             QStringLiteral("John <boss@example.com>")};
+        const auto add = [&](const QByteArray &field, const QString &contents) {
             for (int function = SearchRule::FuncNone; function <= SearchRule::FuncHasNoInvitation; ++function) {
                 SearchPattern pattern;
                 pattern.setName(QString::fromLatin1(field) + QLatin1Char(' ') + QString::number(function));
                 pattern.setMatchOperator(function % 2 ? SearchPattern::MatchAnyOf : SearchPattern::MatchAllOf);
-                pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), QStringLiteral("12\"\\x*")));
+                pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), contents));
                 pattern.append(SearchRule::createInstance("X-Other", SearchRule::FuncContains, QStringLiteral("y")));
                 pattern.generateSieveScript(extensions, script);
                 script += kFilterClosing;
+            }
+        };
+        for (const QByteArray &field : fields) {
+            add(field, QStringLiteral("12\"\\x*"));
+        }
+        for (const QByteArray &field : addressFields) {
+            for (const QString &contents : addressContents) {
+                add(field, contents);
             }
         }
         const QString complaints = sievecComplaints(requireLine(extensions) + script);
