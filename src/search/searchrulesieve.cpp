@@ -632,14 +632,21 @@ QString SieveRuleWriter::asShownTests(bool negated)
     QString tests = plainAddressesTest(field) + QLatin1String(", not ")
         + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral(";.*[^[:space:]]")));
     if (negated) {
-        // Comments, quotes and quoted pairs that the shown value drops or
-        // moves, control characters that it drops or turns into blanks, and
-        // a name that holds "=?" or "?=", which it shows as encoded words.
+        // Comments and quoted pairs that the shown value drops, a name that
+        // holds "=?" or "?=", which it shows as encoded words, quotes other
+        // than those of one quoted name (it joins Jo"hn" into John), and
+        // control characters other than the tab, which it may drop or turn
+        // into blanks (a tab is a blank in both). A Sieve regular expression
+        // has no escape for a control character: the encoded-character
+        // extension writes them.
+        require(QStringLiteral("encoded-character"));
         tests += QLatin1String(", not ")
             + textTest(false,
                        QStringLiteral(":contains"),
-                       SieveText::quotedList({QStringLiteral("("), QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("=?"), QStringLiteral("?=")}))
-            + QLatin1String(", not ") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("[[:cntrl:]]")));
+                       SieveText::quotedList({QStringLiteral("("), QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
+            + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\"")))
+            + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String("), not ")
+            + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
     }
     return tests;
 }

@@ -47,8 +47,9 @@ QString asShown(const QString &field, bool negated)
 {
     QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]\"");
     if (negated) {
-        tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"\\\"\", \"=?\", \"?=\"], not header :regex ") + field
-            + QStringLiteral(" \"[[:cntrl:]]\"");
+        tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains ") + field
+            + QStringLiteral(" \"\\\"\", header :regex ") + field + QLatin1Char(' ') + kNamedMailbox + QStringLiteral("), not header :regex ") + field
+            + QStringLiteral(" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
     }
     return tests;
 }
@@ -162,16 +163,16 @@ private Q_SLOTS:
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
              QStringLiteral("allof (header :matches \"To\" \"?*\", ") + asShown(QStringLiteral("\"To\""), true)
                  + QStringLiteral(", not address :all :contains \"To\" \"example.com\", not header :contains \"To\" \"example.com\")"),
-             {QStringLiteral("regex")}},
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
              QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (") + asShown(QStringLiteral("\"From\""), true)
                  + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \"From\" ")
                  + kNamedMailbox + QStringLiteral("))"),
-             {QStringLiteral("regex")}},
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
              QStringLiteral("allof (header :matches \"Cc\" \"?*\", ") + asShown(QStringLiteral("\"Cc\""), true)
                  + QStringLiteral(", not header :contains \"Cc\" \"boss\")"),
-             {QStringLiteral("regex")}},
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
             {"contains angle address: one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
