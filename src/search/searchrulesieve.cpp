@@ -4,6 +4,7 @@
 
 #include "search/searchrule.h"
 #include "search/sievetext.h"
+#include "search/textsearch_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 
@@ -43,6 +44,13 @@ private:
     // The test that the addresses of the headers (a quoted Sieve string or
     // list) are shown as Sieve's address test reads them.
     QString addressesAsWrittenTest(const QString &fields);
+    // The test that every address Sieve reads in the headers is a plain
+    // "local@domain" as written, which the message layer shows unchanged.
+    QString plainAddressesTest(const QString &fields);
+    // What a test of the rule's header text needs besides: plain addresses,
+    // and no list that goes on past a ";" (the message layer reads up to it);
+    // a negated test also a text without anything the shown value drops.
+    QString asShownTests(bool negated);
     void unsupported(const QString &remark);
     void unsupportedFunction();
     void require(const QString &extension);
@@ -98,6 +106,19 @@ constexpr Remark kRemarks[] = {
     {"<tag>", false, zvTrNoop("<Tag> is not supported"), true},
     {"<message>", false, zvTrNoop("<message> not implemented/supported"), false},
 };
+
+// The headers that Sieve's address test may name: those RFC 5228 requires,
+// and Reply-To, which servers accept. A script naming another one there does
+// not compile.
+bool isSieveAddressHeader(const QByteArray &field)
+{
+    for (const char *name : {"from", "sender", "to", "cc", "bcc", "reply-to"}) {
+        if (qstricmp(field.constData(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool isAddressHeader(const QByteArray &field)
 {
@@ -218,11 +239,15 @@ bool isPlainAddress(const QString &contents)
 QString mailboxShape(bool withoutName)
 {
     const QString address = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\"[:space:][:cntrl:]]+");
-    // "=" is left out of names: a shown name with "=?" is written as encoded words.
-    const QString quotedName = QStringLiteral("\"[^\"\\=[:cntrl:]]*[^\"\\=[:space:][:cntrl:]][^\"\\=[:cntrl:]]*\"");
-    const QString word = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]+");
+    // "=" is left out of names: a shown name with "=?" is written as encoded
+    // words. A name holds a letter or digit: the shown value drops a name of
+    // space characters only (a no-break space, perhaps from an encoded word).
+    const QString quotedName = QStringLiteral("\"[^\"\\=[:cntrl:]]*[[:alnum:]][^\"\\=[:cntrl:]]*\"");
+    const QString wordCharacter = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
+    const QString word = wordCharacter + QLatin1Char('+');
+    const QString firstWord = wordCharacter + QStringLiteral("*[[:alnum:]]") + wordCharacter + QLatin1Char('*');
     QStringList shapes = {quotedName + QStringLiteral("[[:space:]]*<") + address + QLatin1Char('>'),
-                          word + QStringLiteral("([[:space:]]+") + word + QStringLiteral(")*[[:space:]]+<") + address + QLatin1Char('>')};
+                          firstWord + QStringLiteral("([[:space:]]+") + word + QStringLiteral(")*[[:space:]]+<") + address + QLatin1Char('>')};
     if (withoutName) {
         shapes += {QLatin1Char('<') + address + QLatin1Char('>'), address};
     }
@@ -451,7 +476,7 @@ void SieveRuleWriter::unsupportedCaseRule(SearchRule::Function function)
 
 // The recipients' rule tests To, Cc and Bcc as shown, joined: contents that
 // lie within one address are there whenever Sieve finds them in an address
-// of one of these headers.
+// of one of these headers that the message layer shows as written.
 void SieveRuleWriter::writeRecipientsTest()
 {
     const QString contents = mRule.contents();
@@ -460,18 +485,25 @@ void SieveRuleWriter::writeRecipientsTest()
         return;
     }
     const QString fields = QStringLiteral("[\"to\", \"cc\", \"bcc\"]");
-    mCode += QLatin1String("allof (") + addressesAsWrittenTest(fields) + QLatin1String(", address :all :contains ") + fields + QLatin1Char(' ')
-        + SieveText::quoted(contents) + QLatin1Char(')');
+    mCode += QLatin1String("allof (") + addressesAsWrittenTest(fields) + QLatin1String(", ") + plainAddressesTest(fields)
+        + QLatin1String(", address :all :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')');
 }
 
 // Rules on address headers. The message layer shows such a header rebuilt
 // from its mailboxes ("Name" <address>, the bare address without a name,
 // comments and quoted pairs gone, blanks joined), Sieve sees the text as
-// written; each test below holds only where its answer on the text cannot be
-// broader than the rule's on the shown value, or narrows the text down to
-// shapes where it cannot.
+// written, with encoded words decoded wherever they stand (the message layer
+// takes addresses as written); each test below holds only where its answer
+// on the text cannot be broader than the rule's on the shown value, or
+// narrows the text down to shapes where it cannot.
 void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, const QString &contents)
 {
+    if (!isSieveAddressHeader(mRule.field())) {
+        // Without Sieve's address test nothing tells an address written as
+        // encoded words, which Sieve decodes in the text, from a plain one.
+        unsupportedOnHeaderText(function);
+        return;
+    }
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
     const QString present = textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
     if (isNegatedTextFunction(function) && SieveText::hasNonAsciiCasedLetter(contents)) {
@@ -513,42 +545,53 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
     }
     case SearchRule::FuncContainsNot:
         if (fitsStructuredHeaderTest(function, contents)) {
-            // A quoted pair ("boss\man") is shown without its backslash.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\\")))
-                + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1Char(')');
+            // The shown value holds the addresses that Sieve reads, however
+            // they are written (with blanks, folded, with a comment inside).
+            mCode += QLatin1String("allof (") + present + QLatin1String(", ") + asShownTests(true) + QLatin1String(", not address :all :contains ")
+                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1Char(')');
             return;
         }
         break;
     case SearchRule::FuncNotEqual:
         if (isPlainAddress(contents)) {
             // The shown value is the address alone only when the header holds
-            // that one mailbox without a name; Sieve's address test finds it
-            // however it is written (in angle brackets, before a comma, in a group).
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
-                + QLatin1Char(')');
+            // that one mailbox without a name. Sieve's address test finds it
+            // however it is written (in angle brackets, before a comma, in a
+            // group); where Sieve reads another address for it (one with a
+            // trailing dot, an unclosed "<"), the text still holds it. A named
+            // mailbox is never shown as the address alone.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true) + QLatin1String(", not address :all :is ")
+                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String("), ") + mailboxShapeTest(false)
+                + QLatin1String("))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1Char(')');
+            mCode += QLatin1String("allof (") + present + QLatin1String(", ") + asShownTests(true) + QLatin1String(", not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1Char(')');
             return;
         }
         break;
     case SearchRule::FuncStartWith:
         if (isPlainText(contents, kStructurePunctuation, true)) {
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ")
+            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ")
                 + textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')))
                 + QLatin1Char(')');
             return;
         }
         break;
     case SearchRule::FuncEndWith:
-        // The rule also finds the end of the address before the closing
-        // angle bracket.
         if (isPlainText(contents, kStructurePunctuation, false)) {
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", address :all :comparator \"i;octet\" :matches ") + field
-                + QLatin1Char(' ') + SieveText::quoted(QLatin1Char('*') + SieveText::literalWildcardKey(contents)) + QLatin1Char(')');
+            const QString key = SieveText::quoted(QLatin1Char('*') + SieveText::literalWildcardKey(contents));
+            // On the headers where the rule also finds the end of the address
+            // before the closing angle bracket, the end of the one address;
+            // elsewhere the end of the text, as the rule.
+            const QString end = endTestAlsoBeforeBracket(mRule.field()) ? QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key
+                                              : textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), key);
+            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ") + end
+                + QLatin1Char(')');
             return;
         }
         break;
@@ -572,16 +615,63 @@ QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
     return QLatin1String("not header :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]"));
 }
 
+QString SieveRuleWriter::plainAddressesTest(const QString &fields)
+{
+    // Sieve's address test reads encoded words as written and gives the
+    // whole text for an address it cannot read ("(Name) <a@b.example"); the
+    // message layer drops a domain's trailing dot and the blanks, control
+    // and space characters around an address.
+    require(QStringLiteral("regex"));
+    return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ')
+        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$"));
+}
+
+QString SieveRuleWriter::asShownTests(bool negated)
+{
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    QString tests = plainAddressesTest(field) + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral(";.*[^[:space:]]")));
+    if (negated) {
+        // Comments and quoted pairs that the shown value drops, a name that
+        // holds "=?" or "?=", which it shows as encoded words, quotes other
+        // than those of one quoted name (it joins Jo"hn" into John), and
+        // control characters other than the tab, which it may drop or turn
+        // into blanks (a tab is a blank in both). A Sieve regular expression
+        // has no escape for a control character: the encoded-character
+        // extension writes them.
+        require(QStringLiteral("encoded-character"));
+        tests += QLatin1String(", not ")
+            + textTest(false,
+                       QStringLiteral(":contains"),
+                       SieveText::quotedList({QStringLiteral("("), QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
+            + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\"")))
+            + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String("), not ")
+            + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
+    }
+    return tests;
+}
+
 bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
 {
-    const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
     const auto all = [&texts](const std::function<bool(const QString &)> &fits) {
         return std::all_of(texts.cbegin(), texts.cend(), fits);
     };
+    if (function == SearchRule::FuncContains && all([](const QString &text) {
+            return isPlainAddress(text) || !domainsOf({text}).isEmpty();
+        })) {
+        // Addresses and domains are looked for in the addresses, where Sieve
+        // does not decode encoded words.
+        mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", ") + plainAddressesTest(field)
+            + QLatin1String(", address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1Char(')');
+        return true;
+    }
+    const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
     if (all([function](const QString &text) {
             return fitsStructuredHeaderTest(function, text);
         })) {
-        mCode += withoutComment(match);
+        mCode += QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("(")))
+            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + match + QLatin1Char(')');
         return true;
     }
     if (all([](const QString &text) {
@@ -589,7 +679,8 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         })) {
         // Angle brackets and commas: only on one named mailbox, whose shown
         // value keeps them where the text has them.
-        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + match + QLatin1Char(')');
+        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ") + match
+            + QLatin1Char(')');
         return true;
     }
     return false;

@@ -281,7 +281,7 @@ bool SearchRuleString::matches(const Ombrel::Item &item) const
     }
 
     bool result = matchesText(text);
-    if (!result && (func == FuncEndWith || func == FuncNotEndWith) && fieldIsOneOf(f, {"to", "cc", "bcc", "from", "reply-to"})) {
+    if (!result && (func == FuncEndWith || func == FuncNotEndWith) && endTestAlsoBeforeBracket(f)) {
         // An end test against the end of an address also matches a value that
         // holds a name and the address in angle brackets.
         result = text.endsWith(QLatin1Char('>')) && matchesText(text.chopped(1));

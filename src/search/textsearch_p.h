@@ -31,4 +31,17 @@ private:
     QByteArray mNeedle; // folded to lower case
     std::array<qsizetype, 256> mShift{};
 };
+
+// The address headers on which an end test also finds the end of an address
+// before the closing angle bracket ("Name <a@b.example>" ends with
+// "b.example"); the rule's matching and its Sieve form both go by it.
+inline bool endTestAlsoBeforeBracket(const QByteArray &field)
+{
+    for (const char *name : {"to", "cc", "bcc", "from", "reply-to"}) {
+        if (qstricmp(field.constData(), name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 }

@@ -474,6 +474,8 @@ private Q_SLOTS:
     void sieveNeverSelectsMoreThanThePattern();
     void addressHeaderShapes_data();
     void addressHeaderShapes();
+    void oddAddressHeaders_data();
+    void oddAddressHeaders();
 };
 
 // Rules on address headers whose shown value is not the header's text (the
@@ -491,7 +493,7 @@ void SearchSieveDiffTest::addressHeaderShapes_data()
         const char *field;
         SearchRule::Function function;
         const char *contents;
-        const char *header;
+        QByteArray header;
     } rows[] = {
         {"not-equal, address in angle brackets", "From", SearchRule::FuncNotEqual, "boss@example.com", "From: <boss@example.com>"},
         {"not-equal, address before a trailing comma", "To", SearchRule::FuncNotEqual, "b@example.org", "To: b@example.org,"},
@@ -512,9 +514,40 @@ void SearchSieveDiffTest::addressHeaderShapes_data()
         {"recipients, quoted local part", "<recipients>", SearchRule::FuncContains, "b@example.org", "To: \"b\"@example.org"},
         {"recipients, quoted local part and blanks", "<recipients>", SearchRule::FuncContains, "b@example.org", "Cc: \"b\"  @example.org"},
         {"address after an edge, quoted local part", "To", SearchRule::FuncRegExp, "(^|[^a-zA-Z])b@example\\.org", "To: \"b\"@example.org"},
+        {"ends with, a header the address test may not name", "Disposition-Notification-To", SearchRule::FuncEndWith, "corp.example",
+         "Disposition-Notification-To: John <boss@corp.example>"},
+        {"contains angle address, encoded local part", "From", SearchRule::FuncContains, "<boss@corp.example>", "From: John <=?utf-8?q?boss?=@corp.example>"},
+        {"equals name and address, encoded local part", "From", SearchRule::FuncEquals, "John <boss@corp.example>",
+         "From: John <=?utf-8?q?boss?=@corp.example>"},
+        {"regexp of an address anywhere, encoded local part", "From", SearchRule::FuncRegExp, "^.*boss@corp\\.example",
+         "From: John <=?utf-8?q?boss?=@corp.example>"},
+        {"contains address, encoded local part", "From", SearchRule::FuncContains, "boss@corp.example", "From: John <=?utf-8?q?boss?=@corp.example>"},
+        {"starts with a name, whole mailbox encoded", "From", SearchRule::FuncStartWith, "John",
+         "From: =?utf-8?q?John_Smith_=3Cboss=40corp=2Eexample=3E?="},
+        {"contains name with a comma, encoded with its quotes", "From", SearchRule::FuncContains, "Smith, John",
+         "From: =?utf-8?q?=22Smith=2C_John=22_=3Cboss=40corp=2Eexample=3E?="},
+        {"contains angle address, name of a no-break space", "From", SearchRule::FuncContains, "<boss@corp.example>",
+         "From: =?utf-8?q?=C2=A0?= <boss@corp.example>"},
+        {"sender ends with a domain, named mailbox", "Sender", SearchRule::FuncEndWith, "@vger.kernel.org",
+         "Sender: LKML Owner <linux-kernel-owner@vger.kernel.org>"},
+        {"not-equal, trailing dot", "From", SearchRule::FuncNotEqual, "boss@corp.example", "From: boss@corp.example."},
+        {"not-equal, no closing bracket", "From", SearchRule::FuncNotEqual, "boss@corp.example", "From: <boss@corp.example"},
+        {"not-equal, comment and no closing bracket", "From", SearchRule::FuncNotEqual, "boss@corp.example", "From: (Accounting) <boss@corp.example"},
+        {"not-equal, NUL after the address", "From", SearchRule::FuncNotEqual, "boss@corp.example", QByteArray("From: boss@corp.example\0", 24)},
+        {"not-equal, no-break space after the address", "From", SearchRule::FuncNotEqual, "boss@corp.example", "From: boss@corp.example\xc2\xa0"},
+        {"contains-not, comment in the local part", "From", SearchRule::FuncContainsNot, "boss@corp.example", "From: John Smith <boss(x)@corp.example>"},
+        {"contains-not, blanks in the address", "From", SearchRule::FuncContainsNot, "corp.example", "From: boss @ corp . example"},
+        {"contains-not, fold in the address", "From", SearchRule::FuncContainsNot, "@corp.example", "From: John <boss@corp.\n example>"},
+        {"contains-not, carriage return inside a word", "From", SearchRule::FuncContainsNot, "John", "From: Jo\rhn <boss@corp.example>"},
+        {"contains-not, quotes inside a word", "From", SearchRule::FuncContainsNot, "John", "From: Jo\"hn\" <boss@corp.example>"},
+        {"contains-not, name shown as encoded words", "From", SearchRule::FuncContainsNot, "UTF-8", "From: \"Price =?x\" <boss@corp.example>"},
+        {"recipients, comment and no closing bracket", "<recipients>", SearchRule::FuncContains, "Accounting", "To: (Accounting) <boss@corp.example"},
+        {"ends with a trailing dot", "From", SearchRule::FuncEndWith, "example.", "From: boss@corp.example."},
+        {"contains a trailing dot", "From", SearchRule::FuncContains, "corp.example.", "From: John <boss@corp.example.>"},
+        {"contains the address after a semicolon", "From", SearchRule::FuncContains, "bad.example", "From: boss@corp.example; evil@bad.example"},
     };
     for (const auto &row : rows) {
-        QTest::newRow(row.name) << QByteArray(row.field) << int(row.function) << QString::fromUtf8(row.contents) << QByteArray(row.header);
+        QTest::newRow(row.name) << QByteArray(row.field) << int(row.function) << QString::fromUtf8(row.contents) << row.header;
     }
 }
 
@@ -536,6 +569,276 @@ void SearchSieveDiffTest::addressHeaderShapes()
     QStringList required;
     pattern.generateSieveScript(required, code);
     QVERIFY2(!selected.first().contains(0), qPrintable(QStringLiteral("Sieve selects it: ") + code));
+}
+
+namespace
+{
+// Values of address headers that the message layer and a Sieve server read
+// differently, by kind; a value of several lines stands for a header given
+// more than once.
+struct OddHeader {
+    const char *kind;
+    QList<QByteArray> values;
+};
+
+const QList<OddHeader> &oddHeaders()
+{
+    static const QList<OddHeader> headers = {
+        {"plain address", {"boss@corp.example"}},
+        {"plain named mailbox", {"John Smith <boss@corp.example>"}},
+        {"plain quoted name with a comma", {"\"Smith, John\" <boss@corp.example>"}},
+        {"plain address in angle brackets", {"<boss@corp.example>"}},
+        {"plain list", {"John <boss@corp.example>, evil@bad.example"}},
+        {"plain mailing list owner", {"LKML Owner <linux-kernel-owner@vger.kernel.org>"}},
+        {"plain address in other case", {"Boss@Corp.Example"}},
+        {"encoded word: name", {"=?utf-8?q?John_Smith?= <boss@corp.example>"}},
+        {"encoded word: base64 name", {"=?utf-8?b?Sm9obiBTbWl0aA==?= <boss@corp.example>"}},
+        {"encoded word: quoted name", {"\"=?utf-8?q?John_Smith?=\" <boss@corp.example>"}},
+        {"encoded word: name with a comma", {"=?utf-8?q?Smith=2C_John?= <boss@corp.example>"}},
+        {"encoded word: local part", {"John <=?utf-8?q?boss?=@corp.example>"}},
+        {"encoded word: domain", {"John <boss@=?utf-8?q?corp.example?=>"}},
+        {"encoded word: bare address", {"=?utf-8?q?boss=40corp.example?="}},
+        {"encoded word: whole mailbox", {"=?utf-8?q?John_Smith_=3Cboss=40corp=2Eexample=3E?="}},
+        {"encoded word: hiding a comma", {"=?utf-8?q?=22Smith=2C_John=22_=3Cboss=40corp=2Eexample=3E?="}},
+        {"encoded word: hiding brackets", {"=?utf-8?q?John_=3Cboss=40corp.example=3E?= <evil@bad.example>"}},
+        {"encoded word: mid-word", {"Acc=?utf-8?q?ount?=ing <boss@corp.example>"}},
+        {"encoded word: after a word", {"John=?utf-8?q?_Smith?= <boss@corp.example>"}},
+        {"encoded word: with a blank inside", {"=?utf-8?q?John Smith?= <boss@corp.example>"}},
+        {"encoded word: unknown charset", {"=?x-unknown?q?John?= <boss@corp.example>"}},
+        {"encoded word: in a comment", {"boss@corp.example (=?utf-8?q?John_Smith?=)"}},
+        {"encoded word: group name", {"=?utf-8?q?Team?=: boss@corp.example;"}},
+        {"encoded word: literal in a quoted name", {"\"Price =?x\" <boss@corp.example>"}},
+        {"encoded word: literal end in a quoted name", {"\"Price?=\" <boss@corp.example>"}},
+        {"encoded word: a name of a no-break space", {"=?utf-8?q?=C2=A0?= <boss@corp.example>"}},
+        {"encoded word: a name of a NUL", {"=?utf-8?q?=00?= <boss@corp.example>"}},
+        {"encoded word: before the brackets without a blank", {"=?utf-8?q?John?=<boss@corp.example>"}},
+        {"encoded word: mid-word in a quoted name", {"\"Jo=?utf-8?q?hn?=\" <boss@corp.example>"}},
+        {"encoded word: two separated by a blank", {"=?utf-8?q?Jo?= =?utf-8?q?hn?= <boss@corp.example>"}},
+        {"encoded word: broken base64", {"=?utf-8?b?not base64?= <boss@corp.example>"}},
+        {"encoded word: before a dot", {"=?utf-8?q?John?=.Smith <boss@corp.example>"}},
+        {"encoded word: Latin-1 name", {"=?iso-8859-1?q?J=FCrgen?= <boss@corp.example>"}},
+        {"encoded word: upper case", {"=?UTF-8?Q?John_Smith?= <boss@corp.example>"}},
+        {"encoded word: with a language", {"=?utf-8*en?q?John?= <boss@corp.example>"}},
+        {"encoded word: quoted local part", {"\"=?utf-8?q?boss?=\"@corp.example"}},
+        {"encoded word: part of the domain", {"boss@=?utf-8?q?b=C3=BCcher?=.example"}},
+        {"encoded word: brackets and no address", {"=?utf-8?q?John_=3Cboss=40corp.example=3E?="}},
+        {"encoded word: two adjacent", {"=?utf-8?q?John?==?utf-8?q?_Smith?= <boss@corp.example>"}},
+        {"comment: after the address", {"boss@corp.example (John Smith)"}},
+        {"comment: after a named mailbox", {"John <boss@corp.example> (boss)"}},
+        {"comment: as the name", {"(Accounting) <boss@corp.example>"}},
+        {"comment: in the local part", {"John Smith <boss(x)@corp.example>"}},
+        {"comment: in the name", {"John (Smith) <boss@corp.example>"}},
+        {"comment: with a comma", {"boss@corp.example (Smith, John)"}},
+        {"comment: nested", {"boss@corp.example (a (b) c)"}},
+        {"comment: holding an address", {"evil@bad.example (<boss@corp.example>)"}},
+        {"list: trailing comma", {"boss@corp.example,"}},
+        {"list: the same address twice", {"<boss@corp.example>, <boss@corp.example>"}},
+        {"list: two named mailboxes", {"John <boss@corp.example>, Smith <evil@bad.example>"}},
+        {"list: no comma between", {"John <boss@corp.example> evil@bad.example"}},
+        {"name: empty quotes", {"\"\" <boss@corp.example>"}},
+        {"name: blank quotes", {"\"  \" <boss@corp.example>"}},
+        {"name: unquoted comma", {"Smith, John <boss@corp.example>"}},
+        {"name: no brackets", {"John Smith boss@corp.example"}},
+        {"domain literal", {"boss@[192.0.2.1]"}},
+        {"group: of two", {"Team: boss@corp.example, John Smith <evil@bad.example>;"}},
+        {"group: empty", {"undisclosed-recipients:;"}},
+        {"group: named mailbox", {"Team: John <boss@corp.example>;"}},
+        {"group: quoted name with a comma", {"\"Smith, John\": boss@corp.example;"}},
+        {"quoted local part: bare", {"\"boss\"@corp.example"}},
+        {"quoted local part: in brackets", {"John <\"boss\"@corp.example>"}},
+        {"quoted local part: with a blank", {"\"john smith\"@corp.example"}},
+        {"quoted local part: with a quoted pair", {"\"boss\\\"x\"@corp.example"}},
+        {"quoted name: an address", {"\"boss@corp.example\" <evil@bad.example>"}},
+        {"quoted name: quotes inside a word", {"Jo\"hn\" <boss@corp.example>"}},
+        {"quoted name: with a quoted pair", {"\"John \\\"JJ\\\" Smith\" <boss@corp.example>"}},
+        {"route: one", {"John <@relay.example:boss@corp.example>"}},
+        {"route: two", {"<@a.example,@b.example:boss@corp.example>"}},
+        {"IDN: domain in UTF-8", {"John <boss@b\xc3\xbc" "cher.example>"}},
+        {"IDN: domain in ASCII", {"boss@xn--bcher-kva.example"}},
+        {"IDN: name in UTF-8", {"J\xc3\xbcrgen <boss@corp.example>"}},
+        {"IDN: local part in UTF-8", {"J\xc3\xbcrgen Smith <j\xc3\xbcrgen@corp.example>"}},
+        {"fold: in the name", {"John\n Smith <boss@corp.example>"}},
+        {"fold: in the address", {"John <boss@corp.\n example>"}},
+        {"fold: before the address", {"John Smith\n <boss@corp.example>"}},
+        {"fold: in a list", {"boss@corp.example,\n evil@bad.example"}},
+        {"fold: with a tab", {"John\n\t<boss@corp.example>"}},
+        {"blanks: in the address", {"boss @ corp . example"}},
+        {"blanks: a run in the name", {"John   Smith <boss@corp.example>"}},
+        {"blanks: a tab in the name", {"John\tSmith <boss@corp.example>"}},
+        {"blanks: inside the brackets", {"John < boss@corp.example >"}},
+        {"control: NUL after the address", {QByteArray("boss@corp.example\0", 18)}},
+        {"control: NUL before the address", {QByteArray("\0boss@corp.example", 18)}},
+        {"control: NUL in the name", {QByteArray("John\0Smith <boss@corp.example>", 30)}},
+        {"control: no-break space after the address", {"boss@corp.example\xc2\xa0"}},
+        {"control: no-break space in the name", {"John\xc2\xa0Smith <boss@corp.example>"}},
+        {"control: a control character in the name", {"John\x01 <boss@corp.example>"}},
+        {"control: DEL after the address", {"boss@corp.example\x7f"}},
+        {"control: carriage return inside a word", {"Jo\rhn <boss@corp.example>"}},
+        {"control: DEL inside a word", {"Jo\x7fhn <boss@corp.example>"}},
+        {"control: tab after the address", {"boss@corp.example\t"}},
+        {"control: em space after the address", {"boss@corp.example\xe2\x80\x83"}},
+        {"control: byte order mark before the name", {"\xef\xbb\xbfJohn <boss@corp.example>"}},
+        {"control: line separator in the name", {"John\xe2\x80\xa8Smith <boss@corp.example>"}},
+        {"control: em space as the name", {"\xe2\x80\x83 <boss@corp.example>"}},
+        {"control: carriage return in the name", {"John\rSmith <boss@corp.example>"}},
+        {"trailing dot: bare address", {"boss@corp.example."}},
+        {"trailing dot: in brackets", {"John <boss@corp.example.>"}},
+        {"trailing dot: local part", {"boss.@corp.example"}},
+        {"trailing dot: name", {"John Q. Smith <boss@corp.example>"}},
+        {"unbalanced: no closing bracket", {"<boss@corp.example"}},
+        {"unbalanced: no opening bracket", {"boss@corp.example>"}},
+        {"unbalanced: comment and no closing bracket", {"(Accounting) <boss@corp.example"}},
+        {"unbalanced: name and no closing bracket", {"John <boss@corp.example"}},
+        {"unbalanced: opening quote", {"\"John <boss@corp.example>"}},
+        {"unbalanced: closing quote", {"John\" <boss@corp.example>"}},
+        {"unbalanced: two closing brackets", {"John <boss@corp.example>>"}},
+        {"unbalanced: two opening brackets", {"John <<boss@corp.example>"}},
+        {"unbalanced: opening parenthesis", {"(John <boss@corp.example>"}},
+        {"unbalanced: closing parenthesis", {"John) <boss@corp.example>"}},
+        {"unbalanced: unclosed comment", {"boss@corp.example (John"}},
+        {"empty: value", {""}},
+        {"empty: blanks", {"   "}},
+        {"empty: address in brackets", {"<>"}},
+        {"empty: address with a name", {"John <>"}},
+        {"empty: a quoted string alone", {"\"boss@corp.example\""}},
+        {"semicolon list: bare addresses", {"boss@corp.example; evil@bad.example"}},
+        {"semicolon list: named mailboxes", {"John <boss@corp.example>; Smith <evil@bad.example>"}},
+        {"semicolon list: other first", {"evil@bad.example; boss@corp.example"}},
+        {"repeated: other first", {"evil@bad.example", "boss@corp.example"}},
+        {"repeated: same address", {"John Smith <boss@corp.example>", "boss@corp.example"}},
+    };
+    return headers;
+}
+
+// Contents an address rule is typically written with, about the values above.
+const QStringList &addressContents()
+{
+    static const QStringList contents = {
+        QStringLiteral("boss@corp.example"),
+        QStringLiteral("Boss@Corp.Example"),
+        QStringLiteral("<boss@corp.example>"),
+        QStringLiteral("corp.example"),
+        QStringLiteral("@corp.example"),
+        QStringLiteral("@vger.kernel.org"),
+        QStringLiteral("John"),
+        QStringLiteral("John Smith"),
+        QStringLiteral("John Smith <boss@corp.example>"),
+        QStringLiteral("John <boss@corp.example>"),
+        QStringLiteral("Smith, John"),
+        QStringLiteral("boss"),
+        QStringLiteral("Accounting"),
+        QStringLiteral("example."),
+        QStringLiteral("corp.example."),
+        QStringLiteral("example>"),
+        QStringLiteral("UTF-8"),
+        QStringLiteral("bad.example"),
+        QStringLiteral("evil@bad.example"),
+        QStringLiteral("J\u00fcrgen"),
+        QStringLiteral("JohnSmith"),
+        QStringLiteral("Smith"),
+        QStringLiteral("Team"),
+        QStringLiteral("=?utf-8"),
+        QStringLiteral("@bad.example"),
+        QStringLiteral("example"),
+    };
+    return contents;
+}
+
+const QStringList &addressRegExps()
+{
+    static const QStringList expressions = {
+        QStringLiteral("^.*boss@corp\\.example"),
+        QStringLiteral("(^|[^a-zA-Z])boss@corp\\.example"),
+        QStringLiteral("(^|[^-a-zA-Z0-9_.])(boss|evil)@(corp|bad)\\.example"),
+        QStringLiteral("@corp\\.example"),
+        QStringLiteral("@(corp|bad)\\.example"),
+        QStringLiteral("^.*<boss@corp\\.example>"),
+        QStringLiteral("^.*Smith, John"),
+        QStringLiteral("^John"),
+        QStringLiteral("Accounting"),
+        QStringLiteral("example$"),
+        QStringLiteral("^.*@bad\\.example"),
+        QStringLiteral("^.*John Smith <boss@corp\\.example>"),
+    };
+    return expressions;
+}
+
+// Every rule of a field: each function with each of the typical contents.
+QList<SearchPattern> addressRules(const QByteArray &field)
+{
+    QList<SearchPattern> patterns;
+    for (int f = SearchRule::FuncContains; f <= SearchRule::FuncHasNoInvitation; ++f) {
+        const auto function = SearchRule::Function(f);
+        const bool regExp = function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
+        const bool text = regExp || (function >= SearchRule::FuncContains && function <= SearchRule::FuncNotEqual)
+            || (function >= SearchRule::FuncStartWith && function <= SearchRule::FuncNotEndWith);
+        const QStringList &contents = regExp ? addressRegExps() : addressContents();
+        for (qsizetype c = 0; c < (text ? contents.size() : 1); ++c) {
+            SearchPattern pattern;
+            pattern.append(SearchRule::createInstance(field, function, contents.at(c)));
+            patterns.append(pattern);
+        }
+    }
+    return patterns;
+}
+}
+
+void SearchSieveDiffTest::oddAddressHeaders_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    for (const char *header : {"From", "To", "Cc", "Bcc", "Sender", "Reply-To", "Disposition-Notification-To"}) {
+        QTest::newRow(header) << QByteArray(header);
+    }
+}
+
+// Every rule on an address field, over odd values of that header: the
+// field's whole script compiles, and Sieve selects no message the rule
+// leaves alone. The recipients' rules run where the value is a recipient.
+void SearchSieveDiffTest::oddAddressHeaders()
+{
+    QFETCH(QByteArray, header);
+
+    QList<SearchPattern> patterns = addressRules(header);
+    if (header == "To" || header == "Cc" || header == "Bcc") {
+        patterns += addressRules("<recipients>");
+    }
+    const QList<OddHeader> &odd = oddHeaders();
+    QList<QByteArray> messages;
+    for (const OddHeader &value : odd) {
+        QByteArray raw;
+        for (const QByteArray &line : value.values) {
+            raw += header + ": " + line + '\n';
+        }
+        messages.append(raw + "Subject: odd\n\nBody.\n");
+    }
+    QString error;
+    const QList<QSet<qsizetype>> selected = SearchSieveRun::selections(patterns, messages, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QStringList broader;
+    int both = 0;
+    for (qsizetype m = 0; m < messages.size(); ++m) {
+        const Ombrel::Item item = SearchTest::itemFromRaw(messages.at(m));
+        for (qsizetype i = 0; i < patterns.size(); ++i) {
+            if (!selected.at(m).contains(i)) {
+                continue;
+            }
+            if (patterns.at(i).matches(item)) {
+                ++both;
+            } else if (documentedDifference(patterns.at(i), messages.at(m)).isEmpty()) {
+                QString code;
+                QStringList required;
+                patterns.at(i).first()->generateSieveScript(required, code);
+                broader.append(QStringLiteral("%1 on %2: %3").arg(describe(patterns.at(i)), QString::fromLatin1(odd.at(m).kind), code));
+            }
+        }
+    }
+    // One line each: the test's own message would be cut short.
+    for (const QString &line : std::as_const(broader)) {
+        qWarning("%s", qPrintable(line));
+    }
+    qInfo("selected by both: %d, by Sieve alone: %lld", both, qlonglong(broader.size()));
+    QVERIFY(broader.isEmpty());
 }
 
 void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()

@@ -11,6 +11,12 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace SearchSieveRun
 {
@@ -42,9 +48,24 @@ inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &pat
     if (!error.isEmpty()) {
         return {};
     }
+    // One interpreter per message, a few at a time: a table of many messages
+    // stays quick on a small machine.
+    std::vector<QString> reports(messages.size());
+    std::atomic<qsizetype> next = 0;
+    std::vector<std::thread> workers;
+    const int width = std::clamp(QThread::idealThreadCount(), 1, 4);
+    for (int w = 0; w < width; ++w) {
+        workers.emplace_back([&] {
+            for (qsizetype m = next++; m < messages.size(); m = next++) {
+                reports[m] = TravikTest::sieveTestActions(script, messages.at(m));
+            }
+        });
+    }
+    for (std::thread &worker : workers) {
+        worker.join();
+    }
     QList<QSet<qsizetype>> result;
-    for (const QByteArray &message : messages) {
-        const QString report = TravikTest::sieveTestActions(script, message);
+    for (const QString &report : reports) {
         if (report.startsWith(QLatin1String("error: "))) {
             error = report;
             return {};

@@ -27,13 +27,32 @@ QString requireLine(const QStringList &requiredExtensions)
 // which the message layer shows as written, with a name and (the second) also
 // without one.
 const QString kNamedMailbox = QStringLiteral(
-    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[^\\\"\\\\=[:space:][:cntrl:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
-    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
+    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
 const QString kAnyMailbox = QStringLiteral(
-    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[^\\\"\\\\=[:space:][:cntrl:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
-    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
+    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
     "<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
     "[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\"");
+
+// The test that every address Sieve reads in the headers is plain.
+QString plainAddresses(const QString &fields)
+{
+    return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$\"");
+}
+
+// The tests that an address header's text shows what the rule sees: plain
+// addresses, one list, and for a negated test nothing the shown value drops.
+QString asShown(const QString &field, bool negated)
+{
+    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]\"");
+    if (negated) {
+        tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains ") + field
+            + QStringLiteral(" \"\\\"\", header :regex ") + field + QLatin1Char(' ') + kNamedMailbox + QStringLiteral("), not header :regex ") + field
+            + QStringLiteral(" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
+    }
+    return tests;
+}
 
 // The block that a filter puts behind its pattern's text.
 const QLatin1String kFilterClosing(")\n{\n    keep;\n}\n");
@@ -112,7 +131,18 @@ private Q_SLOTS:
             // as shown ("Name" <address>), Sieve the text as written.
             {"end-with on an address: the address of one mailbox", "From", R::FuncEndWith, QStringLiteral("@example.com"),
              QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
+                 + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
                  + QStringLiteral(", address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\")"),
+             {QStringLiteral("regex")}},
+            {"end-with on the sender: the end of the text", "Sender", R::FuncEndWith, QStringLiteral("@example.com"),
+             QStringLiteral("allof (header :regex \"Sender\" ") + kAnyMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"Sender\""))
+                 + QStringLiteral(", header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\")"),
+             {QStringLiteral("regex")}},
+            {"end-with on a header the address test may not name", "Disposition-Notification-To", R::FuncEndWith, QStringLiteral("example.com"),
+             QStringLiteral("/* \"Disposition-Notification-To\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
+            {"contains a domain after an at sign: the address test", "To", R::FuncContains, QStringLiteral("@example.org"),
+             QStringLiteral("allof (not header :regex \"To\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"To\""))
+                 + QStringLiteral(", address :all :contains \"To\" \"@example.org\")"),
              {QStringLiteral("regex")}},
             {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
@@ -123,31 +153,45 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" \"Barry A. Warsaw\")"), {}},
+             QStringLiteral("allof (not header :contains \"From\" \"(\", ") + asShown(QStringLiteral("\"From\""), false)
+                 + QStringLiteral(", header :contains \"From\" \"Barry A. Warsaw\")"),
+             {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
-             QStringLiteral("allof (not header :contains \"cc\" \"(\", header :is \"cc\" \"bob@example.com\")"), {}},
+             QStringLiteral("allof (not header :contains \"cc\" \"(\", ") + asShown(QStringLiteral("\"cc\""), false)
+                 + QStringLiteral(", header :is \"cc\" \"bob@example.com\")"),
+             {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"\\\\\", not header :contains \"To\" \"example.com\")"),
-             {}},
+             QStringLiteral("allof (header :matches \"To\" \"?*\", ") + asShown(QStringLiteral("\"To\""), true)
+                 + QStringLiteral(", not address :all :contains \"To\" \"example.com\", not header :contains \"To\" \"example.com\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", not address :all :is \"From\" \"boss@example.com\")"), {}},
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (") + asShown(QStringLiteral("\"From\""), true)
+                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \"From\" ")
+                 + kNamedMailbox + QStringLiteral("))"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\")"), {}},
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", ") + asShown(QStringLiteral("\"Cc\""), true)
+                 + QStringLiteral(", not header :contains \"Cc\" \"boss\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
             {"contains angle address: one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
-             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", header :contains \"From\" \"<alice@example.com>\")"),
+             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
+                 + QStringLiteral(", header :contains \"From\" \"<alice@example.com>\")"),
              {QStringLiteral("regex")}},
             {"contains name with a comma: one named mailbox", "From", R::FuncContains, QStringLiteral("Smith, John"),
-             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", header :contains \"From\" \"Smith, John\")"),
+             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
+                 + QStringLiteral(", header :contains \"From\" \"Smith, John\")"),
              {QStringLiteral("regex")}},
             {"equals name and address: one named mailbox", "Reply-To", R::FuncEquals, QStringLiteral("Bob <bob@example.com>"),
-             QStringLiteral("allof (header :regex \"Reply-To\" ") + kNamedMailbox + QStringLiteral(", header :is \"Reply-To\" \"Bob <bob@example.com>\")"),
+             QStringLiteral("allof (header :regex \"Reply-To\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"Reply-To\""))
+                 + QStringLiteral(", header :is \"Reply-To\" \"Bob <bob@example.com>\")"),
              {QStringLiteral("regex")}},
             {"contains a quoted name", "From", R::FuncContains, QStringLiteral("\"Smith, John\""),
              QStringLiteral("/* \"From\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
             {"start-with on an address: one mailbox", "From", R::FuncStartWith, QStringLiteral("newsletter@"),
              QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
+                 + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
                  + QStringLiteral(", header :comparator \"i;octet\" :matches \"From\" \"newsletter@*\")"),
              {QStringLiteral("regex")}},
             {"start-with on an address, angle bracket", "From", R::FuncStartWith, QStringLiteral("<news"),
@@ -162,9 +206,13 @@ private Q_SLOTS:
             {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
-             QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" \"bob@example.net\")"), {}},
+             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"From\""))
+                 + QStringLiteral(", address :all :contains \"From\" \"bob@example.net\")"),
+             {QStringLiteral("regex")}},
             {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
-             QStringLiteral("allof (not header :contains \"From\" \"(\", header :contains \"From\" [\"boss@example.com\", \"chef@example.com\"])"), {}},
+             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"From\""))
+                 + QStringLiteral(", address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"])"),
+             {QStringLiteral("regex")}},
             {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
              QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
              QStringLiteral("allof (not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\", address :all :is \"cc\" \"list@lists.example.org\")"),
@@ -174,7 +222,8 @@ private Q_SLOTS:
             {"regexp with a quantifier", "From", R::FuncRegExp, QStringLiteral("^.*bo+ss"),
              QStringLiteral("/* \"From\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of an angle address anywhere", "From", R::FuncRegExp, QStringLiteral(".*<bob@example\\.net>"),
-             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", header :contains \"From\" \"<bob@example.net>\")"),
+             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
+                 + QStringLiteral(", header :contains \"From\" \"<bob@example.net>\")"),
              {QStringLiteral("regex")}},
             {"not-regexp on an address", "From", R::FuncNotRegExp, QStringLiteral("bob"),
              QStringLiteral("/* \"From\" with condition \"not regexp\" cannot be tested the same way on the header's text */ false"), {}},
@@ -259,8 +308,9 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
             {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
-             QStringLiteral("allof (not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\", "
-                            "address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\")"),
+             QStringLiteral("allof (not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\", ")
+                 + plainAddresses(QStringLiteral("[\"to\", \"cc\", \"bcc\"]"))
+                 + QStringLiteral(", address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\")"),
              {QStringLiteral("regex")}},
             {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
              QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
@@ -369,15 +419,28 @@ private Q_SLOTS:
         QStringList extensions;
         QString script;
         const QList<QByteArray> fields = {"Subject", "From", "<body>", "<size>", "<recipients>", "<date>", "<message>", "<tag>", ""};
-        for (const QByteArray &field : fields) {
+        // Every header the library reads as addresses, with contents of each
+        // kind its Sieve forms tell apart.
+        const QList<QByteArray> addressFields = {"From", "Sender", "To", "Cc", "Bcc", "Reply-To", "Disposition-Notification-To", "<recipients>"};
+        const QStringList addressContents = {QStringLiteral("boss@example.com"), QStringLiteral("@example.com"), QStringLiteral("example.com"),
+                                             QStringLiteral("John <boss@example.com>")};
+        const auto add = [&](const QByteArray &field, const QString &contents) {
             for (int function = SearchRule::FuncNone; function <= SearchRule::FuncHasNoInvitation; ++function) {
                 SearchPattern pattern;
                 pattern.setName(QString::fromLatin1(field) + QLatin1Char(' ') + QString::number(function));
                 pattern.setMatchOperator(function % 2 ? SearchPattern::MatchAnyOf : SearchPattern::MatchAllOf);
-                pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), QStringLiteral("12\"\\x*")));
+                pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), contents));
                 pattern.append(SearchRule::createInstance("X-Other", SearchRule::FuncContains, QStringLiteral("y")));
                 pattern.generateSieveScript(extensions, script);
                 script += kFilterClosing;
+            }
+        };
+        for (const QByteArray &field : fields) {
+            add(field, QStringLiteral("12\"\\x*"));
+        }
+        for (const QByteArray &field : addressFields) {
+            for (const QString &contents : addressContents) {
+                add(field, contents);
             }
         }
         const QString complaints = sievecComplaints(requireLine(extensions) + script);
