@@ -84,6 +84,8 @@ FilterSelectionDialog::FilterSelectionDialog(QWidget *parent)
     searchLine->setPlaceholderText(zvTrc("@info Displayed grayed-out inside the textbox, verb to search", "Search"));
     layout->addWidget(searchLine);
 
+    // The list was made first; Tab goes from the search line above it down.
+    QWidget::setTabOrder(searchLine, d->filtersListWidget);
     d->filtersListWidget->setAlternatingRowColors(true);
     d->filtersListWidget->setSortingEnabled(false);
     d->filtersListWidget->setSelectionMode(QAbstractItemView::NoSelection);

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace
 {
 // The widgets Tab stops at: those a focus proxy stands for are reached
@@ -49,6 +51,39 @@ void Travik::chainTabOrder(const QList<QWidget *> &segments)
     }
     for (qsizetype i = 1; i < stops.size(); ++i) {
         QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+    }
+    // Tab also stops at a widget that has a focus proxy, wherever that
+    // widget is in the chain, and goes on from its proxy: it must come right
+    // before its proxy, where Tab passes it on as if it were not there. Qt
+    // puts a widget that is given a focus proxy inside it right before its
+    // first child; the widgets between it and its proxy are put in place
+    // first the same way, each for a moment. Outer widgets of nested proxies
+    // go last, so that they end up before the inner ones.
+    QList<QPair<int, QWidget *>> proxied;
+    for (QWidget *widget : std::as_const(chain)) {
+        int depth = 0;
+        QWidget *proxy = widget;
+        while (proxy->focusProxy()) {
+            proxy = proxy->focusProxy();
+            ++depth;
+        }
+        if (depth > 0 && taken.contains(proxy) && widget->isAncestorOf(widget->focusProxy())) {
+            proxied.append({depth, widget});
+        }
+    }
+    std::stable_sort(proxied.begin(), proxied.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    for (const auto &entry : std::as_const(proxied)) {
+        QWidget *widget = entry.second;
+        QWidget *proxy = widget->focusProxy();
+        for (QWidget *between = proxy->parentWidget(); between && between != widget; between = between->parentWidget()) {
+            if (!between->focusProxy()) {
+                between->setFocusProxy(proxy);
+                between->setFocusProxy(nullptr);
+            }
+        }
+        widget->setFocusProxy(proxy);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "snippets/snippetattachmentwidget.h"
 
+#include "kernel/widgetaccess_p.h"
+
 #include "drafna/convertsnippetvariablemenu.h"
 #include "edrik/plaintexteditorwidget.h"
 #include "ombrelwidgets/emailaddressrequester.h"
@@ -12,11 +14,14 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +29,40 @@ namespace Travik
 {
 namespace
 {
+// Hands the Ctrl+Tab and Ctrl+Shift+Tab presses of one widget to a function
+// instead of the widget.
+class CtrlTabTrap : public QObject
+{
+public:
+    CtrlTabTrap(QWidget *widget, std::function<void(bool forward)> onPress)
+        : QObject(widget)
+        , mOnPress(std::move(onPress))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || !(key->modifiers() & Qt::ControlModifier)) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (event->type() == QEvent::KeyPress) {
+            mOnPress(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        }
+        event->accept();
+        return true;
+    }
+
+private:
+    std::function<void(bool)> mOnPress;
+};
+
 // The form's widgets, in the order they are laid out.
 struct SnippetForm {
     QVBoxLayout *verticalLayout = nullptr;
@@ -134,12 +173,9 @@ struct SnippetForm {
         keyWidgetLabel->setBuddy(keyWidget);
         formLayout->addRow(keyWidgetLabel, keyWidget);
 
-        QWidget::setTabOrder(nameEdit, groupBox);
-        QWidget::setTabOrder(groupBox, subject);
-        QWidget::setTabOrder(subject, to);
-        QWidget::setTabOrder(to, cc);
-        QWidget::setTabOrder(cc, bcc);
-        QWidget::setTabOrder(bcc, keyword);
+        // The seven fields first, then the rest as laid out. The address
+        // fields are reached through the line edits inside them.
+        Travik::chainTabOrder({nameEdit, groupBox, subject, to, cc, bcc, keyword, snippetText, pushButtonVariables, attachment, keyWidget});
     }
 };
 }
@@ -179,6 +215,11 @@ SnippetWidget::SnippetWidget(QWidget *parent)
     ui.keyword->setClearButtonEnabled(true);
     ui.nameEdit->setFocus();
     ui.snippetText->setMinimumSize(500, 300);
+    // The snippet text keeps Tab, since a snippet may hold tabs; Ctrl+Tab
+    // and Ctrl+Shift+Tab leave it, as they leave text editors elsewhere.
+    new CtrlTabTrap(ui.snippetText->editor(), [this](bool forward) {
+        focusNextPrevChild(forward);
+    });
 
     ui.keyword->setWhatsThis(
         zvTr("Enter a keyword here to enable fast insertion of this snippet while writing an email. For instance if "
