@@ -84,8 +84,6 @@ FilterSelectionDialog::FilterSelectionDialog(QWidget *parent)
     searchLine->setPlaceholderText(zvTrc("@info Displayed grayed-out inside the textbox, verb to search", "Search"));
     layout->addWidget(searchLine);
 
-    // The list was made first; Tab goes from the search line above it down.
-    QWidget::setTabOrder(searchLine, d->filtersListWidget);
     d->filtersListWidget->setAlternatingRowColors(true);
     d->filtersListWidget->setSortingEnabled(false);
     d->filtersListWidget->setSelectionMode(QAbstractItemView::NoSelection);
@@ -105,6 +103,9 @@ FilterSelectionDialog::FilterSelectionDialog(QWidget *parent)
     d->okButton->setDefault(true);
     d->okButton->setShortcut(Qt::CTRL | Qt::Key_Return);
     layout->addWidget(buttonBox);
+
+    // The list was made before the search line above it; Tab goes down.
+    QWidget::setTabOrder(searchLine, d->filtersListWidget);
 
     connect(buttonBox, &QDialogButtonBox::accepted, this, &FilterSelectionDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &FilterSelectionDialog::reject);

@@ -8,6 +8,7 @@
 #include "snippets/snippetwidget.h"
 #include "snippettestsupport.h"
 #include "support/messageboxrecorder.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -268,6 +269,42 @@ private Q_SLOTS:
         QVERIFY(picture.save(picturePath(u"snippetdialog.png"_s)));
         TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
         QVERIFY(okButton(&dialog)->isEnabled());
+    }
+
+    // Tab goes through the seven fields in their order, then through the
+    // rest as laid out. The snippet text keeps Tab, and Ctrl+Tab leaves it.
+    void tabVisitsTheFieldsThenTheRest()
+    {
+        SnippetsModel *model = SnippetsModel::instance();
+        model->createGroup(u"Greetings"_s);
+        SnippetDialog dialog(nullptr, false, nullptr);
+        dialog.setGroupModel(model);
+        dialog.setGroupIndex(model->index(0, 0));
+        dialog.setName(u"Hello World"_s);
+        dialog.setAttachment(u"/tmp/a.txt"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *text = dialog.findChild<Edrik::PlainTextEditorWidget *>()->editor();
+        const TravikTest::TabWalk walk = TravikTest::walkTabs(&dialog, {text});
+        QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
+        const QStringList parts = {u"nameEdit"_s, u"groupBox"_s, u"subject"_s, u"to"_s, u"cc"_s, u"bcc"_s, u"keyword"_s,
+                                   u"snippetText"_s, u"pushButtonVariables"_s, u"attachment"_s, u"keyWidget"_s};
+        const QString visited = TravikTest::visitedRegions(walk.forward, [&](QWidget *widget) {
+            for (QWidget *w = widget; w; w = w->parentWidget()) {
+                if (parts.contains(w->objectName())) {
+                    return w->objectName();
+                }
+            }
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            return button ? button->text() : TravikTest::tabName(widget);
+        });
+        QCOMPARE(visited, u"groupBox subject to cc bcc keyword snippetText pushButtonVariables attachment keyWidget OK Cancel nameEdit"_s);
+
+        // Tab itself is typed into the text.
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QCOMPARE(dialog.text(), u"\t"_s);
     }
 
     // --- the tree view ---

@@ -74,7 +74,9 @@ inline QString tabName(const QWidget *widget)
     return name;
 }
 
-inline QList<QWidget *> pressTabs(QWidget *window, bool forward, QStringList &problems)
+// Tab (forward) or Shift+Tab pressed again and again; Ctrl is held in the
+// widgets that keep Tab for themselves.
+inline QList<QWidget *> pressTabs(QWidget *window, bool forward, const QList<QWidget *> &keepingTab, QStringList &problems)
 {
     QList<QWidget *> visited;
     QWidget *start = QApplication::focusWidget();
@@ -86,10 +88,11 @@ inline QList<QWidget *> pressTabs(QWidget *window, bool forward, QStringList &pr
     // More presses than the window has widgets cannot be one round.
     const qsizetype limit = window->findChildren<QWidget *>().size() + 1;
     for (qsizetype press = 0; press < limit; ++press) {
+        const Qt::KeyboardModifiers ctrl = keepingTab.contains(current) ? Qt::ControlModifier : Qt::NoModifier;
         if (forward) {
-            QTest::keyClick(current, Qt::Key_Tab);
+            QTest::keyClick(current, Qt::Key_Tab, ctrl);
         } else {
-            QTest::keyClick(current, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(current, Qt::Key_Backtab, ctrl | Qt::ShiftModifier);
         }
         QWidget *next = QApplication::focusWidget();
         if (next == current) {
@@ -110,9 +113,10 @@ inline QList<QWidget *> pressTabs(QWidget *window, bool forward, QStringList &pr
     return visited;
 }
 
-// Presses Tab round the window from its focus widget, then Shift+Tab. Every
-// visible, enabled widget that takes the focus by Tab must be reached once.
-inline TabWalk walkTabs(QWidget *window)
+// Presses Tab round the window from its focus widget, then Shift+Tab, with
+// Ctrl held in the widgets that keep Tab for themselves. Every visible,
+// enabled widget that takes the focus by Tab must be reached once.
+inline TabWalk walkTabs(QWidget *window, const QList<QWidget *> &keepingTab = {})
 {
     TabWalk walk;
     if (!window->isActiveWindow()) {
@@ -122,8 +126,8 @@ inline TabWalk walkTabs(QWidget *window)
             return walk;
         }
     }
-    walk.forward = pressTabs(window, true, walk.problems);
-    walk.backward = pressTabs(window, false, walk.problems);
+    walk.forward = pressTabs(window, true, keepingTab, walk.problems);
+    walk.backward = pressTabs(window, false, keepingTab, walk.problems);
     if (!walk.problems.isEmpty()) {
         return walk;
     }
@@ -167,8 +171,9 @@ inline QString visitedRegions(const QList<QWidget *> &visited, const std::functi
     return regions.join(QLatin1Char(' '));
 }
 
-// Tab steps that go back up or to the left on the screen: a window whose
-// Tab follows the screen has one, from its last control to its first.
+// Tab steps that go back up, or to the left within a row, on the screen: a
+// window whose Tab follows the screen has one, from its last control to its
+// first.
 inline QStringList stepsAgainstTheScreen(const QList<QWidget *> &cycle)
 {
     QStringList steps;
@@ -180,13 +185,36 @@ inline QStringList stepsAgainstTheScreen(const QList<QWidget *> &cycle)
         const QWidget *to = cycle.at((i + 1) % cycle.size());
         const QRect a = rectOf(from);
         const QRect b = rectOf(to);
-        const bool above = b.bottom() < a.top();
+        // Controls side by side or one inside the other are read from the
+        // left; others from the top.
         const bool sameRow = b.top() <= a.bottom() && a.top() <= b.bottom();
-        const bool leftOf = b.right() < a.left();
-        if (above || (sameRow && leftOf)) {
+        const bool before = sameRow ? b.left() < a.left() : b.top() < a.top();
+        if (before) {
             steps.append(tabName(from) + QLatin1String(" -> ") + tabName(to));
         }
     }
     return steps;
 }
+
+// What is wrong with Tab in a shown window whose Tab order is its screen
+// order: the walk's problems and the steps against the screen beyond the
+// one from the last control to the first.
+inline QStringList tabRoundProblems(QWidget *window, const QList<QWidget *> &keepingTab = {})
+{
+    const TabWalk walk = walkTabs(window, keepingTab);
+    QStringList problems = walk.problems;
+    const QStringList against = stepsAgainstTheScreen(walk.forward);
+    if (problems.isEmpty() && against.size() > 1) {
+        problems.append(QStringLiteral("Tab goes against the screen more than once: ") + against.join(QLatin1String("; ")));
+    }
+    return problems;
 }
+}
+
+// Fails the current test slot unless Tab and Shift+Tab go round the shown
+// window in screen order.
+#define TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(window, ...)                                                               \
+    do {                                                                                                               \
+        const QStringList travikTabProblems = TravikTest::tabRoundProblems(window, ##__VA_ARGS__);                    \
+        QVERIFY2(travikTabProblems.isEmpty(), qPrintable(travikTabProblems.join(QLatin1Char('\n'))));                 \
+    } while (false)
