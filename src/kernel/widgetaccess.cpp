@@ -1,7 +1,9 @@
 #include "kernel/widgetaccess_p.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSet>
 #include <QWidget>
 
@@ -9,6 +11,41 @@
 
 namespace
 {
+// Turns the Ctrl+Tab and Ctrl+Shift+Tab presses of one widget into the
+// plain ones, given to its parent, which moves the focus on from it.
+class CtrlTabLeaver : public QObject
+{
+public:
+    explicit CtrlTabLeaver(QWidget *editor)
+        : QObject(editor)
+    {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (!key || !editor || !editor->parentWidget()) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto *press = static_cast<QKeyEvent *>(event);
+        const bool tab = press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab;
+        if (!tab || !press->modifiers().testFlag(Qt::ControlModifier)) {
+            return QObject::eventFilter(watched, event);
+        }
+        // Accepting the override keeps the press from window shortcuts.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            const bool backwards = press->key() == Qt::Key_Backtab || press->modifiers().testFlag(Qt::ShiftModifier);
+            QKeyEvent plain(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::sendEvent(editor->parentWidget(), &plain);
+        }
+        return true;
+    }
+};
+
 // The widgets Tab stops at: those a focus proxy stands for are reached
 // through the proxy.
 bool isTabStop(const QWidget *widget)
@@ -85,6 +122,11 @@ void Travik::chainTabOrder(const QList<QWidget *> &segments)
         }
         widget->setFocusProxy(proxy);
     }
+}
+
+void Travik::letCtrlTabLeave(QWidget *editor)
+{
+    new CtrlTabLeaver(editor);
 }
 
 void Travik::setThemeIcon(QAbstractButton *button, const QString &iconName, const QString &fallbackText, const QString &toolTip)

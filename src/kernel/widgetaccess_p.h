@@ -20,6 +20,10 @@ namespace Travik
 // on the screen: whoever adds them calls this again.
 void chainTabOrder(const QList<QWidget *> &segments);
 
+// Ctrl+Tab and Ctrl+Shift+Tab move the focus on from a text editor that
+// keeps Tab for itself, as Tab and Shift+Tab do elsewhere.
+void letCtrlTabLeave(QWidget *editor);
+
 // An icon-only button: the theme's icon, or the fallback text where the
 // theme (or a missing theme) has no such icon, and the tooltip either way,
 // so that the button is never blank nor unexplained.

@@ -14,14 +14,11 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
-
-#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,40 +26,6 @@ namespace Travik
 {
 namespace
 {
-// Hands the Ctrl+Tab and Ctrl+Shift+Tab presses of one widget to a function
-// instead of the widget.
-class CtrlTabTrap : public QObject
-{
-public:
-    CtrlTabTrap(QWidget *widget, std::function<void(bool forward)> onPress)
-        : QObject(widget)
-        , mOnPress(std::move(onPress))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) {
-            return QObject::eventFilter(watched, event);
-        }
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (!tab || !(key->modifiers() & Qt::ControlModifier)) {
-            return QObject::eventFilter(watched, event);
-        }
-        if (event->type() == QEvent::KeyPress) {
-            mOnPress(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-        }
-        event->accept();
-        return true;
-    }
-
-private:
-    std::function<void(bool)> mOnPress;
-};
-
 // The form's widgets, in the order they are laid out.
 struct SnippetForm {
     QVBoxLayout *verticalLayout = nullptr;
@@ -215,11 +178,8 @@ SnippetWidget::SnippetWidget(QWidget *parent)
     ui.keyword->setClearButtonEnabled(true);
     ui.nameEdit->setFocus();
     ui.snippetText->setMinimumSize(500, 300);
-    // The snippet text keeps Tab, since a snippet may hold tabs; Ctrl+Tab
-    // and Ctrl+Shift+Tab leave it, as they leave text editors elsewhere.
-    new CtrlTabTrap(ui.snippetText->editor(), [this](bool forward) {
-        focusNextPrevChild(forward);
-    });
+    // The snippet text keeps Tab, since a snippet may hold tabs.
+    letCtrlTabLeave(ui.snippetText->editor());
 
     ui.keyword->setWhatsThis(
         zvTr("Enter a keyword here to enable fast insertion of this snippet while writing an email. For instance if "

@@ -553,6 +553,38 @@ private Q_SLOTS:
         QCOMPARE(make()->size(), first + QSize(50, 60));
     }
 
+    // Tab goes round the attachment and variable dialogs in screen order;
+    // the variable's value keeps Tab, and Ctrl+Tab leaves it.
+    void smallDialogsTabFollowsTheScreen_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("attachment selection") << u"selection"_s;
+        QTest::newRow("attachment file name") << u"file name"_s;
+        QTest::newRow("variable") << u"variable"_s;
+    }
+    void smallDialogsTabFollowsTheScreen()
+    {
+        QFETCH(QString, which);
+        QMap<QString, QString> variables;
+        std::unique_ptr<QDialog> dialog;
+        if (which == u"selection"_s) {
+            auto selection = std::make_unique<SnippetSelectAttachmentDialog>();
+            selection->setAttachments({u"/tmp/a.txt"_s, u"/tmp/b.pdf"_s});
+            dialog = std::move(selection);
+        } else if (which == u"file name"_s) {
+            dialog = std::make_unique<SnippetCustomFileAttachmentNameDialog>();
+        } else {
+            dialog = std::make_unique<SnippetVariableDialog>(u"$x$"_s, &variables);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QList<QWidget *> keepingTab;
+        if (auto *text = dialog->findChild<Edrik::PlainTextEditorWidget *>()) {
+            keepingTab.append(text->editor());
+        }
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(dialog.get(), keepingTab);
+    }
+
     void variableDialogKeepsOrDropsTheDefault()
     {
         QMap<QString, QString> variables{{u"$x$"_s, u"old"_s}};
