@@ -173,6 +173,11 @@ void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &wi
     label->setToolTip(shown == name ? QString() : name);
     label->resize(labelWidth, label->sizeHint().height());
     label->move(0, (itemHeight - label->height()) / 2);
+    // The view made the row's widgets after the dialog's buttons: Tab
+    // would reach them last. They come right after the list.
+    if (QAbstractItemView *view = itemView()) {
+        chainTabOrder({view});
+    }
 }
 
 void InvalidFilterListItemDelegate::slotShowDetails()

@@ -167,6 +167,10 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     splitter->addWidget(d->mFilterList);
     auto *tabWidget = new QTabWidget(splitter);
     splitter->addWidget(tabWidget);
+    // Tab reaches the tab bar after the General page's fields. A tab widget
+    // stands for its tab bar; Tab would stop at it before the page.
+    tabWidget->setFocusProxy(nullptr);
+    tabWidget->setFocusPolicy(Qt::NoFocus);
 
     auto *page1 = new QWidget(tabWidget);
     tabWidget->addTab(page1, zvTrc("General mail filter settings.", "General"));

@@ -2,6 +2,7 @@
 
 #include "filters/filterconverttosievesharvamenuwidget.h"
 #include "kernel/dialogsize_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "edrik/plaintexteditorwidget.h"
 #include "halvex/halvexutil.h"
@@ -47,6 +48,8 @@ FilterConvertToSieveResultDialog::FilterConvertToSieveResultDialog(QWidget *pare
 
     d->editor = new Edrik::PlainTextEditorWidget(this);
     d->editor->setObjectName(QStringLiteral("editor"));
+    // The script may be edited before it is saved; its editor keeps Tab.
+    letCtrlTabLeave(d->editor->editor());
     topLayout->addWidget(d->editor);
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -63,6 +66,11 @@ FilterConvertToSieveResultDialog::FilterConvertToSieveResultDialog(QWidget *pare
     shareButton->setObjectName(QStringLiteral("sharebutton"));
     buttonBox->addButton(shareButton, QDialogButtonBox::ActionRole);
     topLayout->addWidget(buttonBox);
+    // Tab goes along the buttons as they are laid out. The box hands the
+    // focus it is given to the first button added to it; Tab would stop at
+    // the box before Close and come to Save twice.
+    buttonBox->setFocusProxy(nullptr);
+    chainTabOrder({d->editor, saveButton, shareButton, buttonBox});
 
     // The editor's spell checking would mark every Sieve keyword; the
     // stand-in editor checks nothing, so there is nothing to switch off.

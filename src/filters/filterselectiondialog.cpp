@@ -104,6 +104,9 @@ FilterSelectionDialog::FilterSelectionDialog(QWidget *parent)
     d->okButton->setShortcut(Qt::CTRL | Qt::Key_Return);
     layout->addWidget(buttonBox);
 
+    // The list was made before the search line above it; Tab goes down.
+    QWidget::setTabOrder(searchLine, d->filtersListWidget);
+
     connect(buttonBox, &QDialogButtonBox::accepted, this, &FilterSelectionDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &FilterSelectionDialog::reject);
     connect(d->selectAllButton, &QPushButton::clicked, this, &FilterSelectionDialog::slotSelectAllButton);

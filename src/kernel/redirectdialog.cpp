@@ -163,6 +163,11 @@ RedirectDialog::RedirectDialog(SendMode mode, QWidget *parent)
     form->addRow(zvTr("Transport:"), d->transportCombo);
 
     d->toLine->setFocus();
+    // Tab goes down the form, then along the buttons as they are laid out.
+    // The box hands the focus it is given to the first button added to it;
+    // Tab would stop at the box before Cancel and skip it.
+    buttonBox->setFocusProxy(nullptr);
+    chainTabOrder({mainWidget, d->sendNowButton, d->sendLaterButton, buttonBox});
 
     ZvGuiItem::assign(d->sendNowButton, ZvGuiItem(zvTrc("@action:button", "&Send Now"), u"mail-send"_s));
     ZvGuiItem::assign(d->sendLaterButton, ZvGuiItem(zvTrc("@action:button", "Send &Later"), u"mail-queue"_s));

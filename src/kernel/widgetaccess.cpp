@@ -1,12 +1,51 @@
 #include "kernel/widgetaccess_p.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace
 {
+// Turns the Ctrl+Tab and Ctrl+Shift+Tab presses of one widget into the
+// plain ones, given to its parent, which moves the focus on from it.
+class CtrlTabLeaver : public QObject
+{
+public:
+    explicit CtrlTabLeaver(QWidget *editor)
+        : QObject(editor)
+    {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (!key || !editor || !editor->parentWidget()) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto *press = static_cast<QKeyEvent *>(event);
+        const bool tab = press->key() == Qt::Key_Tab || press->key() == Qt::Key_Backtab;
+        if (!tab || !press->modifiers().testFlag(Qt::ControlModifier)) {
+            return QObject::eventFilter(watched, event);
+        }
+        // Accepting the override keeps the press from window shortcuts.
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            const bool backwards = press->key() == Qt::Key_Backtab || press->modifiers().testFlag(Qt::ShiftModifier);
+            QKeyEvent plain(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QCoreApplication::sendEvent(editor->parentWidget(), &plain);
+        }
+        return true;
+    }
+};
+
 // The widgets Tab stops at: those a focus proxy stands for are reached
 // through the proxy.
 bool isTabStop(const QWidget *widget)
@@ -50,6 +89,44 @@ void Travik::chainTabOrder(const QList<QWidget *> &segments)
     for (qsizetype i = 1; i < stops.size(); ++i) {
         QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
     }
+    // Tab also stops at a widget that has a focus proxy, wherever that
+    // widget is in the chain, and goes on from its proxy: it must come right
+    // before its proxy, where Tab passes it on as if it were not there. Qt
+    // puts a widget that is given a focus proxy inside it right before its
+    // first child; the widgets between it and its proxy are put in place
+    // first the same way, each for a moment. Outer widgets of nested proxies
+    // go last, so that they end up before the inner ones.
+    QList<QPair<int, QWidget *>> proxied;
+    for (QWidget *widget : std::as_const(chain)) {
+        int depth = 0;
+        QWidget *proxy = widget;
+        while (proxy->focusProxy()) {
+            proxy = proxy->focusProxy();
+            ++depth;
+        }
+        if (depth > 0 && taken.contains(proxy) && widget->isAncestorOf(widget->focusProxy())) {
+            proxied.append({depth, widget});
+        }
+    }
+    std::stable_sort(proxied.begin(), proxied.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    for (const auto &entry : std::as_const(proxied)) {
+        QWidget *widget = entry.second;
+        QWidget *proxy = widget->focusProxy();
+        for (QWidget *between = proxy->parentWidget(); between && between != widget; between = between->parentWidget()) {
+            if (!between->focusProxy()) {
+                between->setFocusProxy(proxy);
+                between->setFocusProxy(nullptr);
+            }
+        }
+        widget->setFocusProxy(proxy);
+    }
+}
+
+void Travik::letCtrlTabLeave(QWidget *editor)
+{
+    new CtrlTabLeaver(editor);
 }
 
 void Travik::setThemeIcon(QAbstractButton *button, const QString &iconName, const QString &fallbackText, const QString &toolTip)

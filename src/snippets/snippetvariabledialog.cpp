@@ -1,6 +1,7 @@
 #include "snippets/snippetvariabledialog.h"
 
 #include "kernel/dialogsize_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "edrik/plaintexteditorwidget.h"
 #include "zvi18n/zvlocalizedstring.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,6 +71,8 @@ SnippetVariableDialog::SnippetVariableDialog(const QString &variableName, QMap<Q
     mainLayout->addWidget(buttonBox);
 
     d->variableValueText->setFocus();
+    // The value keeps Tab, since a value may hold tabs.
+    letCtrlTabLeave(d->variableValueText->editor());
 
     restoreDialogSize(this, SnippetVariableDialogSizeGroup, QSize(300, 350));
 }

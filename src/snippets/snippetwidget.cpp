@@ -2,6 +2,8 @@
 
 #include "snippets/snippetattachmentwidget.h"
 
+#include "kernel/widgetaccess_p.h"
+
 #include "drafna/convertsnippetvariablemenu.h"
 #include "edrik/plaintexteditorwidget.h"
 #include "ombrelwidgets/emailaddressrequester.h"
@@ -134,12 +136,9 @@ struct SnippetForm {
         keyWidgetLabel->setBuddy(keyWidget);
         formLayout->addRow(keyWidgetLabel, keyWidget);
 
-        QWidget::setTabOrder(nameEdit, groupBox);
-        QWidget::setTabOrder(groupBox, subject);
-        QWidget::setTabOrder(subject, to);
-        QWidget::setTabOrder(to, cc);
-        QWidget::setTabOrder(cc, bcc);
-        QWidget::setTabOrder(bcc, keyword);
+        // The seven fields first, then the rest as laid out. The address
+        // fields are reached through the line edits inside them.
+        Travik::chainTabOrder({nameEdit, groupBox, subject, to, cc, bcc, keyword, snippetText, pushButtonVariables, attachment, keyWidget});
     }
 };
 }
@@ -179,6 +178,8 @@ SnippetWidget::SnippetWidget(QWidget *parent)
     ui.keyword->setClearButtonEnabled(true);
     ui.nameEdit->setFocus();
     ui.snippetText->setMinimumSize(500, 300);
+    // The snippet text keeps Tab, since a snippet may hold tabs.
+    letCtrlTabLeave(ui.snippetText->editor());
 
     ui.keyword->setWhatsThis(
         zvTr("Enter a keyword here to enable fast insertion of this snippet while writing an email. For instance if "

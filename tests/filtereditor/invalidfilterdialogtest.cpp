@@ -1,6 +1,7 @@
 // The report of invalid filters shown before the editor saves.
 
 #include "filtereditor/invalidfilterdialog_p.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -119,6 +120,18 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog.grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/invalidfilterdialog.png")));
         TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
+    }
+
+    // Tab goes from the list through its enabled "?" buttons to Discard and
+    // Cancel, and Shift+Tab back.
+    void tabFollowsTheScreen()
+    {
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters(threeFilters());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_VERIFY(helpButton(dialog, 2) && helpButton(dialog, 2)->isVisible());
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
     }
 
     // A name too long for its row is elided before the help button and

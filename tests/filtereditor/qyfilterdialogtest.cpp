@@ -104,46 +104,101 @@ int rowIndex(QWidget *widget)
     return -1;
 }
 
+// The part of the filter dialog's screen that a control belongs to.
+QString regionOf(QDialog &dialog, QWidget *stop)
+{
+    auto *tabs = dialog.findChild<QTabWidget *>();
+    const auto within = [stop](const QWidget *part) {
+        return part && (part == stop || part->isAncestorOf(stop));
+    };
+    if (within(dialog.findChild<ZvListWidgetSearchLine *>())) {
+        return u"search"_s;
+    }
+    if (within(filterList(dialog))) {
+        return u"list"_s;
+    }
+    if (within(dialog.findChild<QyFilterListBox *>())) {
+        return u"listbuttons"_s;
+    }
+    if (const int rule = rowIndex<SearchRuleWidget, SearchRuleWidgetLister>(stop); rule >= 0) {
+        return u"rule"_s + QString::number(rule);
+    }
+    if (within(dialog.findChild<SearchPatternEdit *>())) {
+        return u"match"_s;
+    }
+    if (const int action = rowIndex<FilterActionWidget, FilterActionWidgetLister>(stop); action >= 0) {
+        return u"action"_s + QString::number(action);
+    }
+    if (within(tabs->tabBar())) {
+        return u"tabs"_s;
+    }
+    if (within(tabs->widget(1))) {
+        return u"advanced"_s;
+    }
+    if (within(dialog.findChild<FolderRequester *>()) || stop == runNowButton(dialog)) {
+        return u"run"_s;
+    }
+    if (within(dialog.findChild<QDialogButtonBox *>())) {
+        return u"buttons"_s;
+    }
+    return u"other:"_s + QString::fromLatin1(stop->metaObject()->className());
+}
+
 // The dialog's tab stops by the part of the screen they belong to.
 QString tabRegions(QDialog &dialog)
 {
-    auto *tabs = dialog.findChild<QTabWidget *>();
-    return TravikTest::tabRegions(&dialog, [&](QWidget *stop) -> QString {
-        const auto within = [stop](const QWidget *part) {
-            return part && (part == stop || part->isAncestorOf(stop));
-        };
-        if (within(dialog.findChild<ZvListWidgetSearchLine *>())) {
-            return u"search"_s;
-        }
-        if (within(filterList(dialog))) {
-            return u"list"_s;
-        }
-        if (within(dialog.findChild<QyFilterListBox *>())) {
-            return u"listbuttons"_s;
-        }
-        if (const int rule = rowIndex<SearchRuleWidget, SearchRuleWidgetLister>(stop); rule >= 0) {
-            return u"rule"_s + QString::number(rule);
-        }
-        if (within(dialog.findChild<SearchPatternEdit *>())) {
-            return u"match"_s;
-        }
-        if (const int action = rowIndex<FilterActionWidget, FilterActionWidgetLister>(stop); action >= 0) {
-            return u"action"_s + QString::number(action);
-        }
-        if (within(tabs->tabBar())) {
-            return u"tabs"_s;
-        }
-        if (within(tabs->widget(1))) {
-            return u"advanced"_s;
-        }
-        if (within(dialog.findChild<FolderRequester *>()) || stop == runNowButton(dialog)) {
-            return u"run"_s;
-        }
-        if (within(dialog.findChild<QDialogButtonBox *>())) {
-            return u"buttons"_s;
-        }
-        return u"other:"_s + QString::fromLatin1(stop->metaObject()->className());
+    return TravikTest::tabRegions(&dialog, [&](QWidget *stop) {
+        return regionOf(dialog, stop);
     });
+}
+
+// A filter's name as long as users make them: 100 characters.
+QString longName(int number)
+{
+    return u"Engineering department announcements and release notes from the company-wide mailing list, part %1"_s.arg(number, 2, 10, QLatin1Char('0'));
+}
+
+// Twelve filters with long names; the first one has rules on long header
+// names and eight actions with long texts, as a real filter set has.
+QList<MailFilter *> longFilters(const Ombrel::Collection &folder, const Ombrel::Collection &archive)
+{
+    QList<MailFilter *> filters;
+    for (int i = 0; i < 12; ++i) {
+        auto *filter = new MailFilter;
+        filter->pattern()->setName(longName(i + 1));
+        filter->setAutoNaming(false);
+        filter->setToolbarName(filter->name());
+        filter->setApplyOnExplicit(true);
+        if (i == 0) {
+            filter->pattern()->append(SearchRule::createInstance("X-Original-Mailing-List-Distribution-Identifier", SearchRule::FuncContains,
+                                                                 u"engineering-announce.lists.example.org"_s));
+            filter->pattern()->append(SearchRule::createInstance("Subject", SearchRule::FuncContains, u"[ANNOUNCE]"_s));
+            filter->pattern()->append(SearchRule::createInstance("X-Spam-Confidence-Level-Header", SearchRule::FuncRegExp, u"^[0-2]\\b"_s));
+            filter->pattern()->append(SearchRule::createInstance("<recipients>", SearchRule::FuncContains, u"engineering-department@example.org"_s));
+            const QString folderId = QString::number(folder.id());
+            const QString archiveId = QString::number(archive.id());
+            const QList<QPair<QString, QString>> actions = {
+                {u"add header"_s, u"X-Processed-By-Engineering-Filter-Rule-Set\tprocessed by the company-wide filter rule set"_s},
+                {u"rewrite header"_s, u"Subject\t\\[ANNOUNCE\\]\t[announcement from engineering department]"_s},
+                {u"set status"_s, u"R"_s},
+                {u"copy"_s, archiveId},
+                {u"redirect"_s, u"engineering-department-archive@example.org"_s},
+                {u"unset status"_s, u"U"_s},
+                {u"remove header"_s, u"X-Spam-Confidence-Level-Header"_s},
+                {u"transfer"_s, folderId},
+            };
+            for (const auto &action : actions) {
+                if (FilterAction *made = newAction(action.first, action.second)) {
+                    filter->actions()->append(made);
+                }
+            }
+        } else {
+            filter->pattern()->append(SearchRule::createInstance("List-Id", SearchRule::FuncContains, u"list%1.example.org"_s.arg(i)));
+            filter->actions()->append(newAction(u"set status"_s, u"R"_s));
+        }
+        filters.append(filter);
+    }
+    return filters;
 }
 
 // The add button of a rule or action row.
@@ -181,6 +236,18 @@ private:
         return dialog;
     }
 
+    // A shown dialog over the long filters (see longFilters).
+    QPointer<QyFilterDialog> openLongDialog()
+    {
+        writeAgentFile(filterFile(0));
+        const Ombrel::Collection archive = Ombrel::Store::instance()->addCollection(mFolder.parentCollection(), u"archive"_s);
+        loadedManager()->setFilters(longFilters(mFolder, archive));
+        mAgent->drainCalls();
+        auto *dialog = new QyFilterDialog({}, nullptr, false);
+        dialog->show();
+        return dialog;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -207,6 +274,10 @@ private Q_SLOTS:
         deleteFilterDialogs();
         FilterManager::resetForTests();
         mHost.reset();
+        // A save at the end of a test tells the agent to reload after the
+        // test is over; the next test must not see that call.
+        mAgent->setMode(TestAgentMode::Answer);
+        QVERIFY(mAgent->drainCalls());
     }
 
     void opensWithTheFirstFilterAndNothingToApply()
@@ -714,6 +785,42 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(tabRegions(*dialog), expected);
+    }
+
+    // Pressing Tab from OK, where the dialog puts the focus, goes round the
+    // screen: the filter list, the current filter from top to bottom, the
+    // run row, the dialog's buttons; Shift+Tab goes back the same way.
+    void tabKeyFollowsTheScreen_data()
+    {
+        QTest::addColumn<bool>("longData");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one filter") << false << false << u"buttons search list listbuttons match rule0 action0 tabs run buttons"_s;
+        QTest::newRow("twelve filters, four rules, eight actions")
+            << true << false
+            << u"buttons search list listbuttons match rule0 rule1 rule2 rule3 action0 action1 action2 action3 action4 action5 action6 action7 tabs run buttons"_s;
+        QTest::newRow("advanced page") << false << true << u"buttons search list listbuttons tabs advanced run buttons"_s;
+    }
+    void tabKeyFollowsTheScreen()
+    {
+        QFETCH(bool, longData);
+        QFETCH(bool, advanced);
+        QFETCH(QString, expected);
+        QPointer<QyFilterDialog> dialog = longData ? openLongDialog() : openDialog(filterFile(1));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        if (advanced) {
+            dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
+            // The Advanced page's controls are enabled for a current filter.
+            checkBox(*dialog, u"Add this filter to the Apply Filter menu"_s)->click();
+        }
+        dialogButton(*dialog, QDialogButtonBox::Ok)->setFocus();
+        const TravikTest::TabWalk walk = TravikTest::walkTabs(dialog);
+        QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
+        QCOMPARE(TravikTest::visitedRegions(walk.forward,
+                                            [&](QWidget *widget) {
+                                                return regionOf(*dialog, widget);
+                                            }),
+                 expected);
     }
 
     // With no size stored the dialog opens wide enough for its loaded

@@ -14,6 +14,7 @@
 #include "support/filecontent.h"
 #include "support/messageboxrecorder.h"
 #include "support/sievecompiler.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -455,6 +456,16 @@ private Q_SLOTS:
         QVERIFY(highlighter);
         QCOMPARE(highlighter->definition().name(), u"Sieve"_s);
         QVERIFY(!highlighter->theme().isDark());
+    }
+
+    void resultDialogTabFollowsTheScreen()
+    {
+        FilterConvertToSieveResultDialog dialog;
+        dialog.setScriptText(u"require \"fileinto\";\n"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // The script can be edited: its editor keeps Tab, Ctrl+Tab leaves.
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog, {editorOf(dialog)});
     }
 
     void darkPalette()

@@ -6,6 +6,7 @@
 #include "filters/filterselectiondialog.h"
 #include "filters/mailfilter.h"
 
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -300,6 +301,18 @@ private Q_SLOTS:
         FilterSelectionDialog again;
         QCOMPARE(again.size(), QSize(420, 510));
         again.resize(300, 350);
+    }
+
+    // Tab goes from the search line down through the list and the buttons.
+    void tabFollowsTheScreen()
+    {
+        Filters filters({u"Invoices to Bills"_s, u"Mailing lists"_s});
+        FilterSelectionDialog dialog;
+        dialog.setFilterList(filters.list);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
+        dialog.reject();
     }
 
     void picture()

@@ -17,6 +17,7 @@
 #include "zviowidgets/zvurlrequester.h"
 
 #include "support/foldertree.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -223,6 +224,22 @@ private Q_SLOTS:
         QCOMPARE(ZvConfigGroup(ZvSharedConfig::openStateConfig(), group).readEntry(u"Size"_s, QSize()), QSize(520, 333));
         dialog.reset(factory());
         QCOMPARE(dialog->size(), QSize(520, 333));
+    }
+
+    // Tab goes round every dialog in screen order.
+    void tabFollowsTheScreen_data()
+    {
+        commonForm_data();
+        QTest::newRow("folder") << DialogFactory([] { return new FilterActionMissingFolderDialog({}, QString(), u"Gone"_s); }) << QString()
+                                << QString() << QStringList() << QString();
+    }
+    void tabFollowsTheScreen()
+    {
+        QFETCH(DialogFactory, factory);
+        std::unique_ptr<QDialog> dialog(factory());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(dialog.get());
     }
 
     void identityDialog()

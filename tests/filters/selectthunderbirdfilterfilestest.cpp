@@ -4,6 +4,7 @@
 #include "filters/selectthunderbirdfilterfilesdialog.h"
 #include "filters/selectthunderbirdfilterfileswidget.h"
 
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 
 #include "zviowidgets/zvurlrequester.h"
@@ -127,6 +128,21 @@ private Q_SLOTS:
 
     // OK follows the mode and the choice; a file typed in file mode is the
     // one chosen even when files are selected in the list.
+    void tabFollowsTheScreen()
+    {
+        const QString settings = QDir::homePath() + u"/.thunderbird"_s;
+        QDir(settings).removeRecursively();
+        QVERIFY(writeFile(settings + u"/profiles.ini"_s, "[Profile0]\nName=p\nIsRelative=1\nPath=p.default\nDefault=1\n"_ba));
+        QVERIFY(writeFile(settings + u"/p.default/Mail/A/msgFilterRules.dat"_s));
+        SelectThunderbirdFilterFilesDialog dialog(settings);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
+        // The other mode enables the other controls.
+        dialog.findChild<QRadioButton *>(u"selectFromConfig"_s)->click();
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
+    }
+
     void modesAndChoice()
     {
         const QString settings = QDir::homePath() + u"/.thunderbird"_s;

@@ -6,6 +6,7 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include "support/filecontent.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void immutableOrder();
     void windowSize();
     void picture();
+    void tabFollowsTheScreen();
 
 private:
     std::unique_ptr<AccountConfigOrderDialog> dialog();
@@ -263,6 +265,15 @@ void AccountConfigOrderDialogTest::picture()
     dlg->findChild<QListWidget *>(u"accountList"_s)->setCurrentRow(1);
     QVERIFY(dlg->grab().save(u"accountconfigorderdialog.png"_s));
     TRAVIK_VERIFY_TEXTS_READABLE(dlg.get());
+}
+
+void AccountConfigOrderDialogTest::tabFollowsTheScreen()
+{
+    auto dlg = dialog();
+    dlg->findChild<QListWidget *>(u"accountList"_s)->setCurrentRow(1);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(dlg.get());
 }
 
 TRAVIK_TEST_MAIN(AccountConfigOrderDialogTest)

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void newSubfolder();
     void arrivingFoldersAreShown_data();
     void arrivingFoldersAreShown();
+    void dialogTabFollowsTheScreen();
     void refusedNames_data();
     void refusedNames();
     void failedCreation();
@@ -278,6 +279,15 @@ void FolderSelectionTest::doubleClickAcceptsOnlyWhatOkWould()
     Q_EMIT view->doubleClicked(view->selectionModel()->selectedRows().first());
     QCOMPARE(accepted.count(), 1);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void FolderSelectionTest::dialogTabFollowsTheScreen()
+{
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    select(dialog, u"Local Folders/inbox"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
 }
 
 void FolderSelectionTest::newSubfolder()

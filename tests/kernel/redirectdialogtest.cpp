@@ -2,6 +2,7 @@
 #include "kernel/redirectdialog.h"
 
 #include "support/messageboxrecorder.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 #include "support/testhost.h"
@@ -128,6 +129,22 @@ private Q_SLOTS:
         QTest::newRow("To of blanks, Cc filled") << u"   "_s << u"c@example.com"_s << u"b@example.com"_s << false;
         QTest::newRow("To filled") << u"a@example.com"_s << QString() << QString() << true;
         QTest::newRow("To with blanks around") << u"  a@example.com "_s << QString() << QString() << true;
+    }
+
+    void tabFollowsTheScreen_data()
+    {
+        QTest::addColumn<RedirectDialog::SendMode>("mode");
+        QTest::newRow("send now") << RedirectDialog::SendNow;
+        QTest::newRow("send later") << RedirectDialog::SendLater;
+    }
+    void tabFollowsTheScreen()
+    {
+        QFETCH(RedirectDialog::SendMode, mode);
+        RedirectDialog dialog(mode);
+        line(dialog, u"to"_s)->setText(u"ann@example.org"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
     }
 
     void buttonEnabling()

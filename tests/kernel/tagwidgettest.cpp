@@ -3,6 +3,7 @@
 
 #include "support/logcapture.h"
 #include "support/messageboxrecorder.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -244,6 +245,15 @@ private Q_SLOTS:
         QCOMPARE(okButton(dialog)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
         tagWidget(dialog)->tagNameLineEdit()->setText(name);
         QCOMPARE(okButton(dialog)->isEnabled(), enabled);
+    }
+
+    void addDialogTabFollowsTheScreen()
+    {
+        AddTagDialog dialog({});
+        tagWidget(dialog)->tagNameLineEdit()->setText(u"Work"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(&dialog);
     }
 
     void duplicates_data()

@@ -192,6 +192,17 @@ bool TestFilterAgent::waitForCalls(int count, int timeoutMs) const
         timeoutMs);
 }
 
+bool TestFilterAgent::drainCalls()
+{
+    // The agent handles calls one after the other in the order they came;
+    // the bus keeps the order of one connection's messages. A call that
+    // comes back was handled after everything sent before it.
+    const QDBusMessage probe = QDBusMessage::createMethodCall(m_serviceName, objectPath(), QString(), QStringLiteral("printCollectionMonitored"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(probe);
+    clearCalls();
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 void TestFilterAgent::emitFiltersChanged()
 {
     QMetaObject::invokeMethod(m_object, &TestFilterAgentObject::filtersChanged, Qt::QueuedConnection);

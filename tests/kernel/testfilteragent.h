@@ -90,6 +90,11 @@ public:
     void clearCalls();
     // Waits until at least count calls arrived; false on timeout.
     bool waitForCalls(int count, int timeoutMs = 5000) const;
+    // Returns once every call that the application's session bus connection
+    // sent to the agent before has been recorded, and forgets all calls:
+    // calls of a test that arrive late would otherwise be seen by the next
+    // test. False when the agent did not answer (it must be in Answer mode).
+    bool drainCalls();
     // Emits the agent's filtersChanged signal on the bus.
     void emitFiltersChanged();
 

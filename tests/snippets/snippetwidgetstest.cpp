@@ -8,6 +8,7 @@
 #include "snippets/snippetwidget.h"
 #include "snippettestsupport.h"
 #include "support/messageboxrecorder.h"
+#include "support/tabchain.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 
@@ -270,6 +271,42 @@ private Q_SLOTS:
         QVERIFY(okButton(&dialog)->isEnabled());
     }
 
+    // Tab goes through the seven fields in their order, then through the
+    // rest as laid out. The snippet text keeps Tab, and Ctrl+Tab leaves it.
+    void tabVisitsTheFieldsThenTheRest()
+    {
+        SnippetsModel *model = SnippetsModel::instance();
+        model->createGroup(u"Greetings"_s);
+        SnippetDialog dialog(nullptr, false, nullptr);
+        dialog.setGroupModel(model);
+        dialog.setGroupIndex(model->index(0, 0));
+        dialog.setName(u"Hello World"_s);
+        dialog.setAttachment(u"/tmp/a.txt"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *text = dialog.findChild<Edrik::PlainTextEditorWidget *>()->editor();
+        const TravikTest::TabWalk walk = TravikTest::walkTabs(&dialog, {text});
+        QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
+        const QStringList parts = {u"nameEdit"_s, u"groupBox"_s, u"subject"_s, u"to"_s, u"cc"_s, u"bcc"_s, u"keyword"_s,
+                                   u"snippetText"_s, u"pushButtonVariables"_s, u"attachment"_s, u"keyWidget"_s};
+        const QString visited = TravikTest::visitedRegions(walk.forward, [&](QWidget *widget) {
+            for (QWidget *w = widget; w; w = w->parentWidget()) {
+                if (parts.contains(w->objectName())) {
+                    return w->objectName();
+                }
+            }
+            const auto *button = qobject_cast<QAbstractButton *>(widget);
+            return button ? button->text() : TravikTest::tabName(widget);
+        });
+        QCOMPARE(visited, u"groupBox subject to cc bcc keyword snippetText pushButtonVariables attachment keyWidget OK Cancel nameEdit"_s);
+
+        // Tab itself is typed into the text.
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QCOMPARE(dialog.text(), u"\t"_s);
+    }
+
     // --- the tree view ---
 
     void contextMenuFollowsTheSelection_data()
@@ -514,6 +551,38 @@ private Q_SLOTS:
         }
         QCOMPARE(storedSize(group), first + QSize(50, 60));
         QCOMPARE(make()->size(), first + QSize(50, 60));
+    }
+
+    // Tab goes round the attachment and variable dialogs in screen order;
+    // the variable's value keeps Tab, and Ctrl+Tab leaves it.
+    void smallDialogsTabFollowsTheScreen_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("attachment selection") << u"selection"_s;
+        QTest::newRow("attachment file name") << u"file name"_s;
+        QTest::newRow("variable") << u"variable"_s;
+    }
+    void smallDialogsTabFollowsTheScreen()
+    {
+        QFETCH(QString, which);
+        QMap<QString, QString> variables;
+        std::unique_ptr<QDialog> dialog;
+        if (which == u"selection"_s) {
+            auto selection = std::make_unique<SnippetSelectAttachmentDialog>();
+            selection->setAttachments({u"/tmp/a.txt"_s, u"/tmp/b.pdf"_s});
+            dialog = std::move(selection);
+        } else if (which == u"file name"_s) {
+            dialog = std::make_unique<SnippetCustomFileAttachmentNameDialog>();
+        } else {
+            dialog = std::make_unique<SnippetVariableDialog>(u"$x$"_s, &variables);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QList<QWidget *> keepingTab;
+        if (auto *text = dialog->findChild<Edrik::PlainTextEditorWidget *>()) {
+            keepingTab.append(text->editor());
+        }
+        TRAVIK_VERIFY_TAB_FOLLOWS_THE_SCREEN(dialog.get(), keepingTab);
     }
 
     void variableDialogKeepsOrDropsTheDefault()
