@@ -140,7 +140,9 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
     auto *view = dialog->findChild<FolderTreeView *>();
     view->setFocus();
     table.record(QStringLiteral("selection dialog type-ahead worst key"), sizeIndex, worstKey(view));
-    QTest::keyClicks(view, QStringLiteral("lis"));
+    // Only the folders of one account are left; clearing brings back the
+    // other three.
+    QTest::keyClicks(view, QStringLiteral("project-1-"));
     settle();
     table.record(QStringLiteral("selection dialog type-ahead clear"), sizeIndex, milliseconds([&] {
                      QTest::keyClick(view, Qt::Key_Delete);

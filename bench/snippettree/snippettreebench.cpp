@@ -1,7 +1,8 @@
 // What a user with many text snippets waits for when the composer shows its
 // snippet tree, at 250, 1,000, 4,000 and 16,000 snippets (groups of 25, each
-// snippet with a text and a subject): the snippet file read, the tree view
-// built, one action per snippet registered for shortcuts, and shown.
+// snippet with a text and a subject): the snippet file read into the model,
+// then the tree view built, one action per snippet registered for
+// shortcuts, and shown.
 //
 //   build-rel/bench/snippettree/snippettreebench [--sizes=250,1000] [--max=4000]
 
@@ -44,6 +45,9 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int snippets)
 {
     writeSnippets(snippets);
     SnippetsModel::resetInstanceForTests();
+    table.record(QStringLiteral("snippet file load"), sizeIndex, milliseconds([] {
+                     SnippetsModel::instance();
+                 }));
     ZvActionCollection actions;
     std::unique_ptr<SnippetTreeView> view;
     table.record(QStringLiteral("snippet tree view show"), sizeIndex, milliseconds([&] {

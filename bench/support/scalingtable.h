@@ -40,6 +40,7 @@ inline std::unique_ptr<QTemporaryDir> privateHome()
     qputenv("XDG_DATA_HOME", path + "/data");
     qputenv("XDG_CACHE_HOME", path + "/cache");
     qputenv("XDG_STATE_HOME", path + "/state");
+    qputenv("XDG_RUNTIME_DIR", path);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -74,10 +75,11 @@ inline QList<int> sizesFromArguments(const QStringList &arguments, const QList<i
 class ScalingTable
 {
 public:
-    ScalingTable(const QString &title, const QString &unit, const QList<int> &sizes)
+    ScalingTable(const QString &title, const QString &unit, const QList<int> &sizes, bool quiet = false)
         : m_title(title)
         , m_unit(unit)
         , m_sizes(sizes)
+        , m_quiet(quiet)
     {
     }
 
@@ -92,8 +94,10 @@ public:
         }
         double &cell = m_times[row][sizeIndex];
         cell = std::max(cell, ms);
-        std::printf("  %s at %d %s: %.1f ms\n", qPrintable(step), m_sizes.at(sizeIndex), qPrintable(m_unit), ms);
-        std::fflush(stdout);
+        if (!m_quiet) {
+            std::printf("  %s at %d %s: %.1f ms\n", qPrintable(step), m_sizes.at(sizeIndex), qPrintable(m_unit), ms);
+            std::fflush(stdout);
+        }
     }
 
     void print() const
@@ -129,6 +133,7 @@ private:
     QList<int> m_sizes;
     QStringList m_steps;
     QList<QList<double>> m_times;
+    bool m_quiet;
 };
 
 // Lets queued work and the repaints it causes happen, as they would before
@@ -147,6 +152,13 @@ int runAtSizes(int argc, char **argv, const QString &title, const QString &unit,
     const auto home = privateHome();
     QApplication app(argc, argv);
     const QList<int> sizes = sizesFromArguments(app.arguments(), defaults);
+    if (sizes.isEmpty()) {
+        return 1;
+    }
+    // A first run at the smallest size, not shown: the first widgets,
+    // fonts and caches of the process cost more than any later ones.
+    ScalingTable warmUp(title, unit, {sizes.first()}, true);
+    run(warmUp, 0, sizes.first());
     ScalingTable table(title, unit, sizes);
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         run(table, int(i), sizes.at(i));

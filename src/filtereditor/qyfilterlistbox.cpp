@@ -15,13 +15,17 @@
 #include "zvwidgets/zvlistwidgetsearchline.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QFont>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -93,6 +97,38 @@ QPushButton *makeButton(QWidget *parent, const char *icon, const QString &toolTi
     return button;
 }
 
+// A filter row's size, kept by its text. The list lays out all its rows
+// after every move, insertion or removal and asks each row for its size,
+// which shapes the row's text each time: with a long list the user waited
+// for that at every move. The size depends on nothing but the text, the
+// font and the style.
+class FilterRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QStyle *style = option.widget ? option.widget->style() : nullptr;
+        if (style != m_style || option.font != m_font) {
+            m_sizes.clear();
+            m_style = style;
+            m_font = option.font;
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        auto known = m_sizes.constFind(text);
+        if (known == m_sizes.cend()) {
+            known = m_sizes.insert(text, QStyledItemDelegate::sizeHint(option, index));
+        }
+        return known.value();
+    }
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+    mutable const QStyle *m_style = nullptr;
+    mutable QFont m_font;
+};
+
 QString autoName(const SearchPattern *pattern)
 {
     if (!pattern->isEmpty() && !QString::fromLatin1(pattern->constFirst()->field()).trimmed().isEmpty()) {
@@ -113,6 +149,7 @@ QyFilterListBox::QyFilterListBox(const QString &title, QWidget *parent)
     d->listWidget->setMinimumWidth(150);
     d->listWidget->setDragDropMode(QAbstractItemView::InternalMove);
     d->listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    d->listWidget->setItemDelegate(new FilterRowDelegate(d->listWidget));
     d->listWidget->setWhatsThis(
         zvTr("<qt><p>This is the list of defined filters. They are processed top-to-bottom.</p><p>Click on any filter to edit it using the controls in the "
              "right-hand half of the dialog.</p></qt>"));

@@ -12,6 +12,7 @@
 #include "zvwidgets/zvcolorscheme.h"
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QSet>
@@ -31,6 +32,15 @@ public:
     bool hideSpecificFolder = false;
     bool hideOutboxFolder = false;
     QMetaObject::Connection activitiesConnection;
+    // Whether an account reached the threshold, with the percentage, by the
+    // account's id. An account row's text and icon are read at every paint
+    // and the answer costs a look at each of its folders, so it is kept
+    // until a row or a row's data change.
+    struct Quota {
+        bool exceeded;
+        double percent;
+    };
+    mutable QHash<Ombrel::Collection::Id, Quota> quotas;
 };
 
 namespace
@@ -49,6 +59,15 @@ FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModel(QObject *parent, FolderTr
     d->hideVirtualFolder = options.testFlag(ExcludeVirtualFolders);
     d->hideSpecificFolder = options.testFlag(ExcludeDialogHiddenFolders);
     d->hideOutboxFolder = options.testFlag(ExcludeOutbox);
+    const auto forgetQuotas = [this] {
+        d->quotas.clear();
+    };
+    connect(this, &QAbstractItemModel::dataChanged, this, forgetQuotas);
+    connect(this, &QAbstractItemModel::rowsInserted, this, forgetQuotas);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetQuotas);
+    connect(this, &QAbstractItemModel::rowsMoved, this, forgetQuotas);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forgetQuotas);
+    connect(this, &QAbstractItemModel::modelReset, this, forgetQuotas);
     invalidate();
 }
 
@@ -112,6 +131,7 @@ bool FolderTreeWidgetProxyModel::hideOutboxFolder() const
 void FolderTreeWidgetProxyModel::setWarningThreshold(double percent)
 {
     d->threshold = percent;
+    d->quotas.clear();
 }
 
 double FolderTreeWidgetProxyModel::warningThreshold() const
@@ -202,22 +222,33 @@ bool FolderTreeWidgetProxyModel::quotaExceeded(const QModelIndex &index, double 
     if (!index.model() || !index.model()->hasChildren(index)) {
         return false;
     }
+    const Ombrel::Collection::Id id = index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
+    const auto known = d->quotas.constFind(id);
+    if (known != d->quotas.cend()) {
+        if (known->percent >= 0.0) {
+            percent = known->percent;
+        }
+        return known->exceeded;
+    }
+    Private::Quota quota{false, -1.0};
     const int count = rowCount(index);
-    for (int row = 0; row < count; ++row) {
+    for (int row = 0; row < count && !quota.exceeded; ++row) {
         const QModelIndex child = this->index(row, 0, index);
         const Ombrel::Collection collection = ModelUtil::collectionAt(mapToSource(child));
         if (!collection.isValid()) {
             continue;
         }
-        const auto *quota = collection.attribute<Ombrel::CollectionQuotaAttribute>();
-        if (quota && quota->currentValue() >= 0 && quota->maximumValue() > 0) {
-            percent = double(quota->currentValue()) * 100.0 / double(quota->maximumValue());
-            if (percent >= d->threshold) {
-                return true;
-            }
+        const auto *attribute = collection.attribute<Ombrel::CollectionQuotaAttribute>();
+        if (attribute && attribute->currentValue() >= 0 && attribute->maximumValue() > 0) {
+            quota.percent = double(attribute->currentValue()) * 100.0 / double(attribute->maximumValue());
+            quota.exceeded = quota.percent >= d->threshold;
         }
     }
-    return false;
+    d->quotas.insert(id, quota);
+    if (quota.percent >= 0.0) {
+        percent = quota.percent;
+    }
+    return quota.exceeded;
 }
 
 QVariant FolderTreeWidgetProxyModel::data(const QModelIndex &index, int role) const

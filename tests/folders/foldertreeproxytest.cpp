@@ -83,6 +83,8 @@ private Q_SLOTS:
     void offlineAndBrokenAccounts();
     void quotaWarning_data();
     void quotaWarning();
+    void quotaWarningFollowsChanges_data();
+    void quotaWarningFollowsChanges();
 
 private:
     void seed();
@@ -356,6 +358,62 @@ void FolderTreeProxyTest::quotaWarning()
     QCOMPARE(model->quotaExceeded(account, percent), warningIcon);
     // Folders below the account never carry the text.
     QCOMPARE(model->data(model->index(0, 0, account)).toString().contains(u"quota"_s), false);
+}
+
+void FolderTreeProxyTest::quotaWarningFollowsChanges_data()
+{
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("text");
+
+    // Inbox uses "before" of 100 at a threshold of 80, then the change.
+    QTest::newRow("a folder's use rises") << qint64(50) << u"modify"_s << qint64(90) << u"Work (Reached 90% quota)"_s;
+    QTest::newRow("a folder's use falls") << qint64(90) << u"modify"_s << qint64(50) << u"Work"_s;
+    QTest::newRow("a folder over its quota arrives") << qint64(50) << u"add"_s << qint64(95) << u"Work (Reached 95% quota)"_s;
+    QTest::newRow("the folder over its quota goes") << qint64(90) << u"delete"_s << qint64(0) << u"Work"_s;
+    QTest::newRow("the threshold is lowered") << qint64(50) << u"threshold"_s << qint64(40) << u"Work (Reached 50% quota)"_s;
+}
+
+void FolderTreeProxyTest::quotaWarningFollowsChanges()
+{
+    QFETCH(qint64, before);
+    QFETCH(QString, change);
+    QFETCH(qint64, value);
+    QFETCH(QString, text);
+
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    const Ombrel::Collection work = store->addResource(u"ombrel_imap_resource_0"_s, u"Work"_s);
+    store->addCollection(work, u"Drafts"_s);
+    Ombrel::Collection inbox = store->addCollection(work, u"Inbox"_s);
+    inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(before, 100));
+    QCOMPARE(store->modifyCollection(inbox), QString());
+    m_host = std::make_unique<TravikTest::TestHost>();
+    m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
+    m_statistics->setSourceModel(m_host->collectionModel());
+    auto model = proxy({});
+    model->setWarningThreshold(80.0);
+    QCOMPARE(model->data(model->index(0, 0)).toString(), before >= 80 ? u"Work (Reached %1% quota)"_s.arg(before) : u"Work"_s);
+
+    if (change == u"modify"_s) {
+        inbox = store->collection(inbox.id());
+        inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(value, 100));
+        QCOMPARE(store->modifyCollection(inbox), QString());
+    } else if (change == u"add"_s) {
+        Ombrel::Collection lists;
+        lists.setParentCollection(work);
+        lists.setName(u"Lists"_s);
+        lists.setRights(Ombrel::Collection::AllRights);
+        lists.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+        lists.addAttribute(new Ombrel::CollectionQuotaAttribute(value, 100));
+        QVERIFY(store->addCollection(lists).isValid());
+    } else if (change == u"delete"_s) {
+        QCOMPARE(store->deleteCollection(inbox), QString());
+    } else {
+        model->setWarningThreshold(double(value));
+    }
+    QTRY_COMPARE(model->data(model->index(0, 0)).toString(), text);
 }
 
 TRAVIK_TEST_MAIN(FolderTreeProxyTest)
