@@ -545,6 +545,10 @@ void SearchSieveDiffTest::addressHeaderShapes_data()
         {"ends with a trailing dot", "From", SearchRule::FuncEndWith, "example.", "From: boss@corp.example."},
         {"contains a trailing dot", "From", SearchRule::FuncContains, "corp.example.", "From: John <boss@corp.example.>"},
         {"contains the address after a semicolon", "From", SearchRule::FuncContains, "bad.example", "From: boss@corp.example; evil@bad.example"},
+        {"contains the domain of a route", "From", SearchRule::FuncContains, "relay.example", "From: John <@relay.example:boss@corp.example>"},
+        {"contains part of a domain in its ASCII form", "From", SearchRule::FuncContains, "kva.example", "From: John <boss@xn--bcher-kva.example>"},
+        {"contains an address with a domain in its ASCII form", "From", SearchRule::FuncContains, "boss@xn--bcher-kva.example",
+         "From: boss@xn--bcher-kva.example"},
     };
     for (const auto &row : rows) {
         QTest::newRow(row.name) << QByteArray(row.field) << int(row.function) << QString::fromUtf8(row.contents) << row.header;
@@ -655,6 +659,7 @@ const QList<OddHeader> &oddHeaders()
         {"route: two", {"<@a.example,@b.example:boss@corp.example>"}},
         {"IDN: domain in UTF-8", {"John <boss@b\xc3\xbc" "cher.example>"}},
         {"IDN: domain in ASCII", {"boss@xn--bcher-kva.example"}},
+        {"IDN: domain in ASCII, upper case", {"John <boss@XN--BCHER-KVA.example>"}},
         {"IDN: name in UTF-8", {"J\xc3\xbcrgen <boss@corp.example>"}},
         {"IDN: local part in UTF-8", {"J\xc3\xbcrgen Smith <j\xc3\xbcrgen@corp.example>"}},
         {"fold: in the name", {"John\n Smith <boss@corp.example>"}},
@@ -740,6 +745,10 @@ const QStringList &addressContents()
         QStringLiteral("=?utf-8"),
         QStringLiteral("@bad.example"),
         QStringLiteral("example"),
+        QStringLiteral("relay.example"),
+        QStringLiteral("a.example"),
+        QStringLiteral("192.0.2.1"),
+        QStringLiteral("x"),
     };
     return contents;
 }

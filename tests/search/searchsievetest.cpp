@@ -38,14 +38,14 @@ const QString kAnyMailbox = QStringLiteral(
 // The test that every address Sieve reads in the headers is plain.
 QString plainAddresses(const QString &fields)
 {
-    return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$\"");
+    return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
 }
 
 // The tests that an address header's text shows what the rule sees: plain
 // addresses, one list, and for a negated test nothing the shown value drops.
 QString asShown(const QString &field, bool negated)
 {
-    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]\"");
+    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]|<[[:space:]]*@\"");
     if (negated) {
         tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains ") + field
             + QStringLiteral(" \"\\\"\", header :regex ") + field + QLatin1Char(' ') + kNamedMailbox + QStringLiteral("), not header :regex ") + field
