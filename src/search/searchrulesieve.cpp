@@ -670,6 +670,19 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
             + QLatin1String(", address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1Char(')');
         return true;
     }
+    if (function == SearchRule::FuncContains && all([](const QString &text) {
+            return text.startsWith(QLatin1Char('<')) && text.endsWith(QLatin1Char('>')) && isPlainAddress(text.mid(1, text.size() - 2));
+        })) {
+        // An address in angle brackets is shown only after a name: on one
+        // named mailbox, whose address Sieve reads as the one written.
+        QStringList addresses;
+        for (const QString &text : texts) {
+            addresses.append(text.mid(1, text.size() - 2));
+        }
+        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", address :all :is ")
+            + field + QLatin1Char(' ') + keyList(addresses) + QLatin1Char(')');
+        return true;
+    }
     const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
     if (all([function](const QString &text) {
             return fitsStructuredHeaderTest(function, text);
