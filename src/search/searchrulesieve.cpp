@@ -48,8 +48,9 @@ private:
     // "local@domain" as written, which the message layer shows unchanged.
     QString plainAddressesTest(const QString &fields);
     // What a test of the rule's header text needs besides: plain addresses,
-    // and no list that goes on past a ";" (the message layer reads up to it);
-    // a negated test also a text without anything the shown value drops.
+    // no list that goes on past a ";" and no route, which the message layer
+    // does not show; a negated test also a text without anything else the
+    // shown value drops.
     QString asShownTests(bool negated);
     void unsupported(const QString &remark);
     void unsupportedFunction();
@@ -620,17 +621,20 @@ QString SieveRuleWriter::plainAddressesTest(const QString &fields)
     // Sieve's address test reads encoded words as written and gives the
     // whole text for an address it cannot read ("(Name) <a@b.example"); the
     // message layer drops a domain's trailing dot and the blanks, control
-    // and space characters around an address.
+    // and space characters around an address, and shows a domain written in
+    // its ASCII form ("xn--bcher-kva.example") in letters outside ASCII.
     require(QStringLiteral("regex"));
     return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ')
-        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$"));
+        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$|xn--"));
 }
 
 QString SieveRuleWriter::asShownTests(bool negated)
 {
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    // A list that goes on past a ";" is read up to it, a route
+    // ("<@relay.example:a@b.example") is dropped.
     QString tests = plainAddressesTest(field) + QLatin1String(", not ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral(";.*[^[:space:]]")));
+        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral(";.*[^[:space:]]|<[[:space:]]*@")));
     if (negated) {
         // Comments and quoted pairs that the shown value drops, a name that
         // holds "=?" or "?=", which it shows as encoded words, quotes other
@@ -664,6 +668,19 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         // does not decode encoded words.
         mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", ") + plainAddressesTest(field)
             + QLatin1String(", address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1Char(')');
+        return true;
+    }
+    if (function == SearchRule::FuncContains && all([](const QString &text) {
+            return text.startsWith(QLatin1Char('<')) && text.endsWith(QLatin1Char('>')) && isPlainAddress(text.mid(1, text.size() - 2));
+        })) {
+        // An address in angle brackets is shown only after a name: on one
+        // named mailbox, whose address Sieve reads as the one written.
+        QStringList addresses;
+        for (const QString &text : texts) {
+            addresses.append(text.mid(1, text.size() - 2));
+        }
+        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", address :all :is ")
+            + field + QLatin1Char(' ') + keyList(addresses) + QLatin1Char(')');
         return true;
     }
     const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));

@@ -545,6 +545,10 @@ void SearchSieveDiffTest::addressHeaderShapes_data()
         {"ends with a trailing dot", "From", SearchRule::FuncEndWith, "example.", "From: boss@corp.example."},
         {"contains a trailing dot", "From", SearchRule::FuncContains, "corp.example.", "From: John <boss@corp.example.>"},
         {"contains the address after a semicolon", "From", SearchRule::FuncContains, "bad.example", "From: boss@corp.example; evil@bad.example"},
+        {"contains the domain of a route", "From", SearchRule::FuncContains, "relay.example", "From: John <@relay.example:boss@corp.example>"},
+        {"contains part of a domain in its ASCII form", "From", SearchRule::FuncContains, "kva.example", "From: John <boss@xn--bcher-kva.example>"},
+        {"contains an address with a domain in its ASCII form", "From", SearchRule::FuncContains, "boss@xn--bcher-kva.example",
+         "From: boss@xn--bcher-kva.example"},
     };
     for (const auto &row : rows) {
         QTest::newRow(row.name) << QByteArray(row.field) << int(row.function) << QString::fromUtf8(row.contents) << row.header;
@@ -622,6 +626,9 @@ const QList<OddHeader> &oddHeaders()
         {"encoded word: quoted local part", {"\"=?utf-8?q?boss?=\"@corp.example"}},
         {"encoded word: part of the domain", {"boss@=?utf-8?q?b=C3=BCcher?=.example"}},
         {"encoded word: brackets and no address", {"=?utf-8?q?John_=3Cboss=40corp.example=3E?="}},
+        {"encoded word: empty name", {"=?utf-8?q?" "?= <boss@corp.example>"}},
+        {"encoded word: a name of a blank", {"=?utf-8?q?_?= <boss@corp.example>"}},
+        {"encoded word: a name of two quotes", {"=?utf-8?q?=22=22?= <boss@corp.example>"}},
         {"encoded word: two adjacent", {"=?utf-8?q?John?==?utf-8?q?_Smith?= <boss@corp.example>"}},
         {"comment: after the address", {"boss@corp.example (John Smith)"}},
         {"comment: after a named mailbox", {"John <boss@corp.example> (boss)"}},
@@ -655,6 +662,9 @@ const QList<OddHeader> &oddHeaders()
         {"route: two", {"<@a.example,@b.example:boss@corp.example>"}},
         {"IDN: domain in UTF-8", {"John <boss@b\xc3\xbc" "cher.example>"}},
         {"IDN: domain in ASCII", {"boss@xn--bcher-kva.example"}},
+        {"IDN: domain in ASCII, upper case", {"John <boss@XN--BCHER-KVA.example>"}},
+        {"8-bit: name in Latin-1", {"J\xfcrgen <boss@corp.example>"}},
+        {"8-bit: local part in Latin-1", {"J\xfcrgen <j\xfcrgen@corp.example>"}},
         {"IDN: name in UTF-8", {"J\xc3\xbcrgen <boss@corp.example>"}},
         {"IDN: local part in UTF-8", {"J\xc3\xbcrgen Smith <j\xc3\xbcrgen@corp.example>"}},
         {"fold: in the name", {"John\n Smith <boss@corp.example>"}},
@@ -740,6 +750,10 @@ const QStringList &addressContents()
         QStringLiteral("=?utf-8"),
         QStringLiteral("@bad.example"),
         QStringLiteral("example"),
+        QStringLiteral("relay.example"),
+        QStringLiteral("a.example"),
+        QStringLiteral("192.0.2.1"),
+        QStringLiteral("x"),
     };
     return contents;
 }

@@ -38,14 +38,14 @@ const QString kAnyMailbox = QStringLiteral(
 // The test that every address Sieve reads in the headers is plain.
 QString plainAddresses(const QString &fields)
 {
-    return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$\"");
+    return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
 }
 
 // The tests that an address header's text shows what the rule sees: plain
 // addresses, one list, and for a negated test nothing the shown value drops.
 QString asShown(const QString &field, bool negated)
 {
-    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]\"");
+    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]|<[[:space:]]*@\"");
     if (negated) {
         tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains ") + field
             + QStringLiteral(" \"\\\"\", header :regex ") + field + QLatin1Char(' ') + kNamedMailbox + QStringLiteral("), not header :regex ") + field
@@ -175,9 +175,9 @@ private Q_SLOTS:
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
-            {"contains angle address: one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
+            {"contains angle address: the address of one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
              QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", header :contains \"From\" \"<alice@example.com>\")"),
+                 + QStringLiteral(", address :all :is \"From\" \"alice@example.com\")"),
              {QStringLiteral("regex")}},
             {"contains name with a comma: one named mailbox", "From", R::FuncContains, QStringLiteral("Smith, John"),
              QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
@@ -223,7 +223,7 @@ private Q_SLOTS:
              QStringLiteral("/* \"From\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of an angle address anywhere", "From", R::FuncRegExp, QStringLiteral(".*<bob@example\\.net>"),
              QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", header :contains \"From\" \"<bob@example.net>\")"),
+                 + QStringLiteral(", address :all :is \"From\" \"bob@example.net\")"),
              {QStringLiteral("regex")}},
             {"not-regexp on an address", "From", R::FuncNotRegExp, QStringLiteral("bob"),
              QStringLiteral("/* \"From\" with condition \"not regexp\" cannot be tested the same way on the header's text */ false"), {}},
