@@ -116,7 +116,8 @@ void ZvConfigPrivate::record(const Change &change)
         ++droppedCount;
     };
     if (change.kind == Change::RemoveGroup) {
-        for (const QString &group : ZvConfigFormat::groupTreeKeys(pendingByGroup, change.group)) {
+        for (const QString &group : pendingGroups.tree(change.group)) {
+            pendingGroups.remove(group);
             const PendingGroup covered = pendingByGroup.take(group);
             for (const qsizetype position : covered.keys) {
                 drop(position);
@@ -144,6 +145,7 @@ void ZvConfigPrivate::record(const Change &change)
             return c.kind == Change::Dropped;
         });
         pendingByGroup.clear();
+        pendingGroups.clear();
         for (qsizetype i = 0; i < pending.size(); ++i) {
             index(i);
         }
@@ -154,7 +156,12 @@ void ZvConfigPrivate::record(const Change &change)
 void ZvConfigPrivate::index(qsizetype position)
 {
     const Change &c = pending.at(position);
-    PendingGroup &group = pendingByGroup[c.group];
+    auto it = pendingByGroup.find(c.group);
+    if (it == pendingByGroup.end()) {
+        pendingGroups.insert(c.group);
+        it = pendingByGroup.insert(c.group, PendingGroup());
+    }
+    PendingGroup &group = it.value();
     if (c.kind == Change::RemoveGroup) {
         group.removal = position;
     } else {
@@ -166,6 +173,7 @@ void ZvConfigPrivate::clearPending()
 {
     pending.clear();
     pendingByGroup.clear();
+    pendingGroups.clear();
     droppedCount = 0;
 }
 

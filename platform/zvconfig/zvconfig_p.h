@@ -32,13 +32,15 @@ public:
     ZvConfigContent user;     // the user's file with this object's changes
     QList<Change> pending;    // this object's changes not yet synced, in order
     // Where in pending the live changes of a group are: the change of each
-    // key, and the deletion of the group. Sorted by group, so that the
-    // changes a group deletion covers are found without a walk over all.
+    // key, and the deletion of the group. The groups are also kept sorted,
+    // so that the changes a group deletion covers are found without a walk
+    // over all.
     struct PendingGroup {
         QHash<QString, qsizetype> keys;
         qsizetype removal = -1;
     };
-    QMap<QString, PendingGroup> pendingByGroup;
+    QHash<QString, PendingGroup> pendingByGroup;
+    ZvConfigFormat::SortedGroups pendingGroups;
     qsizetype droppedCount = 0; // changes in pending marked Dropped
 
     void load();

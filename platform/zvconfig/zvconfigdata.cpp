@@ -76,6 +76,22 @@ bool isGroupBelow(const QString &group, const QString &ancestor)
     return group == ancestor || (group.startsWith(ancestor) && group.at(ancestor.size()) == GroupSeparator);
 }
 
+QStringList SortedGroups::tree(const QString &group) const
+{
+    QStringList paths;
+    if (m_paths.count(group) > 0) {
+        paths.append(group);
+    }
+    if (group.isEmpty()) {
+        return paths;
+    }
+    const QString prefix = group + GroupSeparator;
+    for (auto it = m_paths.lower_bound(prefix); it != m_paths.end() && it->startsWith(prefix); ++it) {
+        paths.append(*it);
+    }
+    return paths;
+}
+
 QString groupComponent(const QString &name)
 {
     if (!name.contains(GroupSeparator) && !name.contains(GroupEscape)) {
@@ -267,6 +283,7 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
         ZvConfigGroupData data;
         data.position = m_nextPosition++;
         m_order.insert(data.position, group);
+        m_sorted.insert(group);
         it = m_groups.insert(group, data);
     }
     return it.value();
@@ -295,7 +312,7 @@ void ZvConfigContent::remove(const QString &group, const QString &key)
 
 void ZvConfigContent::removeGroupTree(const QString &group)
 {
-    for (const QString &name : ZvConfigFormat::groupTreeKeys(m_groups, group)) {
+    for (const QString &name : m_sorted.tree(group)) {
         if (isGroupImmutable(name)) {
             continue;
         }
@@ -309,6 +326,7 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         }
         if (g.entries.isEmpty()) {
             m_order.remove(g.position);
+            m_sorted.remove(name);
             m_groups.erase(git);
         }
     }
@@ -321,7 +339,7 @@ void ZvConfigContent::markGroupImmutable(const QString &group)
 
 bool ZvConfigContent::hasEntriesBelow(const QString &group) const
 {
-    for (const QString &name : ZvConfigFormat::groupTreeKeys(m_groups, group)) {
+    for (const QString &name : m_sorted.tree(group)) {
         if (!groupData(name)->entries.isEmpty()) {
             return true;
         }

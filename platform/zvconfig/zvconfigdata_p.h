@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <set>
+
 Q_DECLARE_LOGGING_CATEGORY(ZVCONFIG_LOG)
 
 namespace ZvConfigFormat
@@ -32,26 +34,23 @@ QString childGroupPath(const QString &parentPath, const QString &name);
 // ancestor (the root group), only the root group.
 bool isGroupBelow(const QString &group, const QString &ancestor);
 
-// The keys of a map keyed by group path that are `group` itself or nested
-// below it (the root group: only itself). The nested ones all begin with
-// group + GroupSeparator and so sort together: they are found in time
-// proportional to their number, not to the size of the map.
-template<typename T>
-QStringList groupTreeKeys(const QMap<QString, T> &map, const QString &group)
+// Group paths in sorted order, beside a hash that holds the groups: a
+// group's subgroups all begin with its path and GroupSeparator and so sort
+// together, and are found in time proportional to their number, not to the
+// number of groups. Lookups by name stay with the hash.
+class SortedGroups
 {
-    QStringList keys;
-    if (map.contains(group)) {
-        keys.append(group);
-    }
-    if (group.isEmpty()) {
-        return keys;
-    }
-    const QString prefix = group + GroupSeparator;
-    for (auto it = map.lowerBound(prefix); it != map.cend() && it.key().startsWith(prefix); ++it) {
-        keys.append(it.key());
-    }
-    return keys;
-}
+public:
+    void insert(const QString &group) { m_paths.insert(group); }
+    void remove(const QString &group) { m_paths.erase(group); }
+    void clear() { m_paths.clear(); }
+    // The group itself when present, then the groups nested below it; the
+    // root group (empty path) has only itself.
+    QStringList tree(const QString &group) const;
+
+private:
+    std::set<QString> m_paths;
+};
 
 QString escapeValue(const QString &value);
 QString escapeListItem(const QString &item);
@@ -108,11 +107,13 @@ public:
 
 private:
     ZvConfigGroupData &ensureGroup(const QString &group);
-    // Groups are kept sorted by path, so that a group and its subgroups are
-    // found (and deleted) without a walk over the whole file, and numbered
-    // in file order, so that one leaves the order without shifting the rest:
-    // a file of thousands of groups rewritten group by group stays linear.
-    QMap<QString, ZvConfigGroupData> m_groups;
+    // Groups are also kept sorted by path, so that a group and its
+    // subgroups are found (and deleted) without a walk over the whole file,
+    // and numbered in file order, so that one leaves the order without
+    // shifting the rest: a file of thousands of groups rewritten group by
+    // group stays linear.
+    QHash<QString, ZvConfigGroupData> m_groups;
+    ZvConfigFormat::SortedGroups m_sorted;
     QMap<quint64, QString> m_order; // position -> group, in file order
     quint64 m_nextPosition = 0;
 };

@@ -13,9 +13,9 @@ namespace Travik
 // created with); a folder that is gone or switched off by then is left alone.
 // Fetches the envelopes page by page, picks the messages older than the age
 // set for their read state, and deletes them or moves them to the configured
-// folder in batches. Progress and outcome go to the status bar. Only the ids
-// of the picked messages are kept, so a folder of any size is expired in
-// bounded memory.
+// folder in batches. Progress and outcome go to the status bar. Of the
+// picked messages only the ids are kept: besides one page of envelopes and
+// the running batches, a folder costs 8 bytes per old message.
 //
 // The job may be interrupted while it fetches; once it has picked messages it
 // is no longer cancellable and runs to its end. It deletes itself later
