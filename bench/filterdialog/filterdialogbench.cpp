@@ -3,7 +3,8 @@
 // - opening the dialog (constructed, filled and shown);
 // - a key typed into its search line;
 // - moving the first filter to the bottom;
-// - OK, which stores the filters.
+// (each the shortest of three runs)
+// - OK, which stores the filters (once).
 // Run it on a session bus of its own (the filter manager tells the filter
 // agent over D-Bus that the filters changed):
 //
@@ -83,10 +84,13 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int filters)
     }
 
     QPointer<QyFilterDialog> dialog;
-    table.record(QStringLiteral("open"), sizeIndex, milliseconds([&] {
-                     dialog = new QyFilterDialog({}, nullptr, false);
-                     dialog->show();
-                     settle();
+    table.record(QStringLiteral("open"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     delete dialog.data();
+                     return milliseconds([&] {
+                         dialog = new QyFilterDialog({}, nullptr, false);
+                         dialog->show();
+                         settle();
+                     });
                  }));
     auto *listBox = dialog->findChild<QyFilterListBox *>();
     QListWidget *list = listBox->listWidget();
@@ -96,19 +100,25 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int filters)
 
     auto *search = dialog->findChild<ZvListWidgetSearchLine *>();
     search->setFocus();
-    table.record(QStringLiteral("search key"), sizeIndex, milliseconds([&] {
-                     QTest::keyClick(search, Qt::Key_7);
+    table.record(QStringLiteral("search key"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     search->clear();
                      settle();
+                     return milliseconds([&] {
+                         QTest::keyClick(search, Qt::Key_7);
+                         settle();
+                     });
                  }));
     search->clear();
     settle();
 
-    list->setCurrentRow(0);
-    settle();
     QPushButton *bottom = buttonWithToolTip(listBox, QStringLiteral("Bottom"));
-    table.record(QStringLiteral("move to bottom"), sizeIndex, milliseconds([&] {
-                     bottom->click();
+    table.record(QStringLiteral("move to bottom"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     list->setCurrentRow(0);
                      settle();
+                     return milliseconds([&] {
+                         bottom->click();
+                         settle();
+                     });
                  }));
 
     QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);

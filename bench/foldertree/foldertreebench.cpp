@@ -2,7 +2,8 @@
 // 500, 2,000, 8,000 and 32,000 folders (four accounts; half of each
 // account's folders flat below it, half in chains six deep; 45-character
 // names):
-// - showing the main folder tree, all expanded;
+// - showing the main folder tree, all expanded (the shortest of three runs,
+//   as for the dialog);
 // - the slowest key while typing a path into it (type-ahead);
 // - going to the next folder with unread mail (the only one is the last);
 // - the folder selection dialog: constructing and showing it, its slowest
@@ -17,12 +18,14 @@
 #include "kernel/foldersettings.h"
 
 #include "ombrel/store.h"
+#include "zvconfig/zvconfiggroup.h"
 
 #include "support/scalingtable.h"
 #include "support/testhost.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Travik;
@@ -77,17 +80,21 @@ Seeded seed(int folders)
     return seeded;
 }
 
-// The slowest key of the typed path, each key with the repaint it causes.
+// The slowest key of the typed path, each key with the repaint it causes;
+// the path is typed twice and each key counts with its shorter time.
 double worstKey(QWidget *view)
 {
-    double worst = 0;
-    for (int key : TypedKeys) {
-        worst = std::max(worst, milliseconds([&] {
-                             QTest::keyClick(view, Qt::Key(key), Qt::NoModifier);
-                             settle();
-                         }));
+    QList<double> times(TypedKeys.size(), -1.0);
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < TypedKeys.size(); ++i) {
+            const double ms = milliseconds([&] {
+                QTest::keyClick(view, Qt::Key(TypedKeys.at(i)), Qt::NoModifier);
+                settle();
+            });
+            times[i] = times.at(i) < 0 ? ms : std::min(times.at(i), ms);
+        }
     }
-    return worst;
+    return *std::max_element(times.cbegin(), times.cend());
 }
 
 double folderArrivals(const Ombrel::Collection &parent, int base)
@@ -108,13 +115,16 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
 
     {
         std::unique_ptr<FolderTreeWidget> tree;
-        table.record(QStringLiteral("folder tree show"), sizeIndex, milliseconds([&] {
-                         tree = std::make_unique<FolderTreeWidget>(nullptr, nullptr);
-                         tree->readConfig();
-                         tree->expandAll();
-                         tree->resize(400, 800);
-                         tree->show();
-                         settle();
+        table.record(QStringLiteral("folder tree show"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                         tree.reset();
+                         return milliseconds([&] {
+                             tree = std::make_unique<FolderTreeWidget>(nullptr, nullptr);
+                             tree->readConfig();
+                             tree->expandAll();
+                             tree->resize(400, 800);
+                             tree->show();
+                             settle();
+                         });
                      }));
         FolderTreeView *view = tree->folderTreeView();
         view->setFocus();
@@ -132,21 +142,29 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
     table.record(QStringLiteral("200 folders arriving, no dialog"), sizeIndex, folderArrivals(seeded.firstAccount, 0));
 
     std::unique_ptr<FolderSelectionDialog> dialog;
-    table.record(QStringLiteral("selection dialog construct+show"), sizeIndex, milliseconds([&] {
-                     dialog = std::make_unique<FolderSelectionDialog>(nullptr, FolderSelectionDialog::None);
-                     dialog->show();
-                     settle();
+    table.record(QStringLiteral("selection dialog construct+show"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     dialog.reset();
+                     // What the closed dialog stored (its expanded folders)
+                     // would be restored instead of expanding all.
+                     ZvConfigGroup(host->config(), QStringLiteral("FolderSelectionDialog")).deleteGroup();
+                     return milliseconds([&] {
+                         dialog = std::make_unique<FolderSelectionDialog>(nullptr, FolderSelectionDialog::None);
+                         dialog->show();
+                         settle();
+                     });
                  }));
     auto *view = dialog->findChild<FolderTreeView *>();
     view->setFocus();
     table.record(QStringLiteral("selection dialog type-ahead worst key"), sizeIndex, worstKey(view));
     // Only the folders of one account are left; clearing brings back the
     // other three.
-    QTest::keyClicks(view, QStringLiteral("project-1-"));
-    settle();
-    table.record(QStringLiteral("selection dialog type-ahead clear"), sizeIndex, milliseconds([&] {
-                     QTest::keyClick(view, Qt::Key_Delete);
+    table.record(QStringLiteral("selection dialog type-ahead clear"), sizeIndex, TravikBench::shortestOf(2, [&] {
+                     QTest::keyClicks(view, QStringLiteral("project-1-"));
                      settle();
+                     return milliseconds([&] {
+                         QTest::keyClick(view, Qt::Key_Delete);
+                         settle();
+                     });
                  }));
     table.record(QStringLiteral("200 folders arriving, dialog open"), sizeIndex, folderArrivals(seeded.firstAccount, 1000));
     dialog.reset();

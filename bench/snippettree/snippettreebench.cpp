@@ -2,7 +2,7 @@
 // snippet tree, at 250, 1,000, 4,000 and 16,000 snippets (groups of 25, each
 // snippet with a text and a subject): the snippet file read into the model,
 // then the tree view built, one action per snippet registered for
-// shortcuts, and shown.
+// shortcuts, and shown (the shortest of three runs).
 //
 //   build-rel/bench/snippettree/snippettreebench [--sizes=250,1000] [--max=4000]
 
@@ -48,16 +48,20 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int snippets)
     table.record(QStringLiteral("snippet file load"), sizeIndex, milliseconds([] {
                      SnippetsModel::instance();
                  }));
-    ZvActionCollection actions;
+    std::unique_ptr<ZvActionCollection> actions;
     std::unique_ptr<SnippetTreeView> view;
-    table.record(QStringLiteral("snippet tree view show"), sizeIndex, milliseconds([&] {
-                     view = std::make_unique<SnippetTreeView>(&actions);
-                     view->resize(300, 600);
-                     view->show();
-                     settle();
+    table.record(QStringLiteral("snippet tree view show"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     view.reset();
+                     actions = std::make_unique<ZvActionCollection>();
+                     return milliseconds([&] {
+                         view = std::make_unique<SnippetTreeView>(actions.get());
+                         view->resize(300, 600);
+                         view->show();
+                         settle();
+                     });
                  }));
-    if (actions.actions().size() < snippets) {
-        qFatal("%d actions for %d snippets", int(actions.actions().size()), snippets);
+    if (actions->actions().size() < snippets) {
+        qFatal("%d actions for %d snippets", int(actions->actions().size()), snippets);
     }
     table.record(QStringLiteral("snippet tree view close"), sizeIndex, milliseconds([&] {
                      view.reset();

@@ -28,6 +28,19 @@ double milliseconds(F &&f)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The shortest of several runs of f, which returns the time it measured: on
+// a busy machine the shortest run is the one least disturbed.
+template<typename F>
+double shortestOf(int runs, F &&f)
+{
+    double best = -1.0;
+    for (int run = 0; run < runs; ++run) {
+        const double ms = f();
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 // Before the application exists: offscreen widgets, and HOME and the XDG
 // folders in a temporary directory, so that a run neither reads nor writes
 // the user's own files. The directory lives as long as the returned object.

@@ -222,8 +222,10 @@ bool FolderTreeWidgetProxyModel::quotaExceeded(const QModelIndex &index, double 
     if (!index.model() || !index.model()->hasChildren(index)) {
         return false;
     }
-    const Ombrel::Collection::Id id = index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
-    const auto known = d->quotas.constFind(id);
+    // A row that stands for no folder has no id to keep the answer by.
+    const QVariant idValue = index.data(Ombrel::EntityTreeModel::CollectionIdRole);
+    const Ombrel::Collection::Id id = idValue.toLongLong();
+    const auto known = idValue.isValid() ? d->quotas.constFind(id) : d->quotas.cend();
     if (known != d->quotas.cend()) {
         if (known->percent >= 0.0) {
             percent = known->percent;
@@ -244,7 +246,9 @@ bool FolderTreeWidgetProxyModel::quotaExceeded(const QModelIndex &index, double 
             quota.exceeded = quota.percent >= d->threshold;
         }
     }
-    d->quotas.insert(id, quota);
+    if (idValue.isValid()) {
+        d->quotas.insert(id, quota);
+    }
     if (quota.percent >= 0.0) {
         percent = quota.percent;
     }

@@ -9,6 +9,7 @@
 #include "ombrel/entityproxymodels.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/messageflags.h"
+#include "ombrel/specialmailcollections.h"
 #include "ombrel/store.h"
 
 #include "nucra/nucrasettings.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <functional>
 #include <memory>
 
 using namespace Travik;
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void typeAheadKeys();
     void typeAheadMatchesNamesNotDecorations_data();
     void typeAheadMatchesNamesNotDecorations();
+    void order_data();
+    void order();
     void searchLine();
     void searchLineClearedWithoutSelection();
     void tooltipPolicy_data();
@@ -263,6 +267,57 @@ void FolderTreeWidgetTest::typeAheadMatchesNamesNotDecorations()
     } else {
         QCOMPARE(view->currentIndex(), index(widget, current));
     }
+}
+
+void FolderTreeWidgetTest::order_data()
+{
+    QTest::addColumn<bool>("inboxIsSpecial");
+    QTest::addColumn<bool>("workOnline");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList byName{u"Home"_s,         u"Home/alpha"_s, u"Home/Beta"_s,      u"Home/Inbox"_s, u"Home/Inbox/Sub"_s,
+                             u"Home/zeta"_s,    u"Work"_s,       u"Work/Inbox"_s,     u"Work/Inbox/Sub"_s, u"Work/Sub"_s};
+    QStringList inboxFirst = byName;
+    inboxFirst.move(inboxFirst.indexOf(u"Home/Inbox"_s), 1);
+    inboxFirst.move(inboxFirst.indexOf(u"Home/Inbox/Sub"_s), 2);
+    // Work's inbox is shown as "Posteingang": it sorts by that name.
+    QTest::newRow("by name") << false << true << byName;
+    QTest::newRow("an account with its offline text") << false << false << byName;
+    QTest::newRow("the inbox before other folders") << true << true << inboxFirst;
+}
+
+void FolderTreeWidgetTest::order()
+{
+    QFETCH(bool, inboxIsSpecial);
+    QFETCH(bool, workOnline);
+    QFETCH(QStringList, expected);
+
+    m_host.reset();
+    auto *store = Ombrel::Store::instance();
+    const Ombrel::Collection home = m_folders.value(u"Home"_s);
+    for (const QString &name : {u"zeta"_s, u"Beta"_s, u"alpha"_s}) {
+        m_folders.insert(u"Home/"_s + name, store->addCollection(home, name));
+    }
+    if (inboxIsSpecial) {
+        store->setSpecialCollection(Ombrel::SpecialMailCollections::Inbox, m_folders.value(u"Home/Inbox"_s));
+    }
+    store->setAgentOnline(u"ombrel_imap_resource_0"_s, workOnline);
+    m_host = std::make_unique<TravikTest::TestHost>();
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.readConfig();
+    QStringList paths;
+    const QAbstractItemModel *model = widget.folderTreeView()->model();
+    const std::function<void(const QModelIndex &, const QString &)> collect = [&](const QModelIndex &parent, const QString &prefix) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            const QString path = prefix + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
+            paths.append(path);
+            collect(index, path + u'/');
+        }
+    };
+    collect(QModelIndex(), QString());
+    QCOMPARE(paths, expected);
 }
 
 void FolderTreeWidgetTest::searchLine()
