@@ -113,8 +113,7 @@ QString checkAssignment(QStringView word)
 {
     const qsizetype op = assignmentOperator(word);
     const QStringView target = word.left(op);
-    const qsizetype bracket = target.indexOf(QLatin1Char('['));
-    if (bracket >= 0 && holdsPlaceholder(target)) {
+    if (target.contains(QLatin1Char('[')) && holdsPlaceholder(target)) {
         return QStringLiteral("an array subscript");
     }
     const QStringView value = word.mid(op + 1);
@@ -355,7 +354,8 @@ Verdict judgeDeclaration(const QStringList &words, qsizetype i)
 {
     Verdict verdict;
     bool nameReference = false;
-    const bool mayReference = words.at(i) != QLatin1String("export") && words.at(i) != QLatin1String("readonly");
+    const QString name = baseName(words.at(i));
+    const bool mayReference = name != QLatin1String("export") && name != QLatin1String("readonly");
     for (++i; i < words.size(); ++i) {
         const QString &word = words.at(i);
         if (word == QLatin1String("--")) {
