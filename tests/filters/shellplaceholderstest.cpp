@@ -426,6 +426,8 @@ private Q_SLOTS:
         QTest::newRow("escaped in a quoted here-document") << u"cat <<'E'\n\\%{v}\nE"_s << u"cat <<'E'\n\\%{v}\nE"_s;
         QTest::newRow("arithmetic elsewhere") << u"echo $((1 + 2)) %{v}"_s << u"echo $((1 + 2)) \"${TRAVIK_TEST_VALUE}\""_s;
         QTest::newRow("eval ends with its command") << u"eval true; echo %{v}"_s << u"eval true; echo \"${TRAVIK_TEST_VALUE}\""_s;
+        QTest::newRow("backquotes written back escaped") << u"echo \"`printf %s \\\"%{v}\\\"`\""_s
+                                                        << u"echo \"`printf %s \\\"\\${TRAVIK_TEST_VALUE}\\\"`\""_s;
         QTest::newRow("string comparison") << u"[[ %{v} == x ]]"_s << u"[[ \"${TRAVIK_TEST_VALUE}\" == x ]]"_s;
     }
     void textKept()
