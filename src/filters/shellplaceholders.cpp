@@ -244,6 +244,14 @@ bool isShell(const QString &name)
     return shells.contains(name);
 }
 
+// A script file that may be standard input: /dev/stdin, /dev/fd/0,
+// /proc/self/fd/0, "-", or a name a value chooses.
+bool mayBeInput(const QString &file)
+{
+    return file.isEmpty() || file == QLatin1String("-") || holdsPlaceholder(file) || file.startsWith(QLatin1String("/dev/"))
+        || file.startsWith(QLatin1String("/proc/"));
+}
+
 Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
 {
     Verdict verdict;
@@ -273,7 +281,7 @@ Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
     }
     // Without a program or a script it reads standard input; xargs and find
     // may put their input, or what they find, into its words.
-    if ((!program && (fromInput || i >= words.size())) || fed) {
+    if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fed) {
         verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
     }
     verdict.fed = fed;
@@ -502,7 +510,7 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
         verdict = judgeShell(words, i, fed);
     } else if (name == QLatin1String(".") || name == QLatin1String("source")) {
         const QString file = i + 1 < words.size() ? words.at(i + 1) : QString();
-        if (file.isEmpty() || file == QLatin1String("-") || !isLiteral(file) || file.startsWith(QLatin1String("/dev/")) || file.startsWith(QLatin1String("/proc/"))) {
+        if (mayBeInput(file)) {
             verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {

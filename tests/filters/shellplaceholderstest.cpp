@@ -418,6 +418,7 @@ private Q_SLOTS:
         QTest::newRow("start-up file through env") << u"env BASH_ENV=%{v} bash -c true"_s << u"BASH_ENV"_s;
         QTest::newRow("prompt command") << u"PROMPT_COMMAND=%{v} bash -i"_s << u"PROMPT_COMMAND"_s;
         QTest::newRow("exported start-up file") << u"export ENV=%{v}"_s << u"ENV"_s;
+        QTest::newRow("here-document run as a script file") << u"bash /dev/stdin <<EOF\nprintf %s %{v}\nEOF"_s << u"a here-document fed to a shell"_s;
         QTest::newRow("after an alias") << u"alias e=eval\ne %{v}"_s << u"a construct the scan cannot follow"_s;
     }
     void refusedPlaces()
@@ -440,6 +441,8 @@ private Q_SLOTS:
         QTest::newRow("eval ends with its command") << u"eval true; echo %{v}"_s << u"eval true; echo \"${TRAVIK_TEST_VALUE}\""_s;
         QTest::newRow("backquotes written back escaped") << u"echo \"`printf %s \\\"%{v}\\\"`\""_s
                                                         << u"echo \"`printf %s \\\"\\${TRAVIK_TEST_VALUE}\\\"`\""_s;
+        QTest::newRow("script named by a variable after a value") << u"echo %{v}; sh \"$HOME/bin/x\""_s
+                                                                << u"echo \"${TRAVIK_TEST_VALUE}\"; sh \"$HOME/bin/x\""_s;
         QTest::newRow("string comparison") << u"[[ %{v} == x ]]"_s << u"[[ \"${TRAVIK_TEST_VALUE}\" == x ]]"_s;
     }
     void textKept()
