@@ -61,11 +61,21 @@ bool isNameStart(QChar c)
 // Everything a finished command asks of the scan.
 struct Verdict {
     QString refusal; // why none of its placeholders may run; empty when they may
-    bool readsProgram = false; // a shell that may read its program from standard input
-    bool fed = false; // ... and xargs or find may put their own words into it
+    // Set when the program the command runs may come from what flows into it
+    // (standard input, or the words xargs and find put into it): the reason
+    // to give when a placeholder can get there.
+    QString fedRefusal;
+    bool fed = false; // xargs or find may put their own words into its program
     bool integer = false; // gives a variable the integer attribute
     bool lost = false; // later lines may not read as they are written (aliases)
 };
+
+Verdict refusedFor(const QString &reason)
+{
+    Verdict verdict;
+    verdict.refusal = reason;
+    return verdict;
+}
 
 // Assignments whose value the shell later runs or sources as code.
 bool isCodeVariable(QStringView name)
@@ -103,8 +113,7 @@ QString checkAssignment(QStringView word)
 {
     const qsizetype op = assignmentOperator(word);
     const QStringView target = word.left(op);
-    const qsizetype bracket = target.indexOf(QLatin1Char('['));
-    if (bracket >= 0 && holdsPlaceholder(target)) {
+    if (target.contains(QLatin1Char('[')) && holdsPlaceholder(target)) {
         return QStringLiteral("an array subscript");
     }
     const QStringView value = word.mid(op + 1);
@@ -235,6 +244,14 @@ bool isShell(const QString &name)
     return shells.contains(name);
 }
 
+// A script file that may be standard input: /dev/stdin, /dev/fd/0,
+// /proc/self/fd/0, "-", or a name a value chooses.
+bool mayBeInput(const QString &file)
+{
+    return file.isEmpty() || file == QLatin1String("-") || holdsPlaceholder(file) || file.startsWith(QLatin1String("/dev/"))
+        || file.startsWith(QLatin1String("/proc/"));
+}
+
 Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
 {
     Verdict verdict;
@@ -259,16 +276,14 @@ Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
         // -o and -O name an option in the next word.
         i += 1 + word.count(QLatin1Char('o')) + word.count(QLatin1Char('O'));
     }
-    if (program) {
-        if (i < words.size() && holdsPlaceholder(words.at(i))) {
-            verdict.refusal = QStringLiteral("sh -c program text");
-        }
-    } else if (fromInput || i >= words.size()) {
-        verdict.readsProgram = true;
+    if (program && i < words.size() && holdsPlaceholder(words.at(i))) {
+        verdict.refusal = QStringLiteral("sh -c program text");
     }
-    // xargs and find may put their input, or what they find, into the
-    // words of the shell.
-    verdict.readsProgram = verdict.readsProgram || fed;
+    // Without a program or a script it reads standard input; xargs and find
+    // may put their input, or what they find, into its words.
+    if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fed) {
+        verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+    }
     verdict.fed = fed;
     return verdict;
 }
@@ -347,7 +362,8 @@ Verdict judgeDeclaration(const QStringList &words, qsizetype i)
 {
     Verdict verdict;
     bool nameReference = false;
-    const bool mayReference = words.at(i) != QLatin1String("export") && words.at(i) != QLatin1String("readonly");
+    const QString name = baseName(words.at(i));
+    const bool mayReference = name != QLatin1String("export") && name != QLatin1String("readonly");
     for (++i; i < words.size(); ++i) {
         const QString &word = words.at(i);
         if (word == QLatin1String("--")) {
@@ -394,7 +410,9 @@ Verdict judgeFind(const QStringList &words, qsizetype i)
         if (verdict.refusal.isEmpty()) {
             verdict.refusal = inner.refusal;
         }
-        verdict.readsProgram = verdict.readsProgram || inner.readsProgram;
+        if (verdict.fedRefusal.isEmpty()) {
+            verdict.fedRefusal = inner.fedRefusal;
+        }
         verdict.fed = verdict.fed || inner.fed;
     }
     return verdict;
@@ -426,13 +444,13 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
             i = parseOptions(words, i + 1, withArguments(u"uCS", {u"unset"_s, u"chdir"_s, u"split-string"_s})).operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
                 if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
-                    return Verdict{refusal};
+                    return refusedFor(refusal);
                 }
             }
         } else if (name == QLatin1String("sudo")) {
             const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"ugpCDrtTUh", {u"user"_s, u"group"_s, u"prompt"_s}));
             if ((parsed.flags.contains(QLatin1Char('s')) || parsed.flags.contains(QLatin1Char('i'))) && anyHoldsPlaceholder(words, parsed.operand)) {
-                return Verdict{QStringLiteral("sh -c program text")};
+                return refusedFor(QStringLiteral("sh -c program text"));
             }
             i = parsed.operand;
         } else if (name == QLatin1String("xargs")) {
@@ -492,10 +510,16 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
         verdict = judgeShell(words, i, fed);
     } else if (name == QLatin1String(".") || name == QLatin1String("source")) {
         const QString file = i + 1 < words.size() ? words.at(i + 1) : QString();
-        verdict.readsProgram = file.isEmpty() || file == QLatin1String("-") || !isLiteral(file) || file.startsWith(QLatin1String("/dev/"))
-            || file.startsWith(QLatin1String("/proc/"));
+        if (mayBeInput(file)) {
+            verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+        }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
         verdict = judgeInterpreter(*interpreter, words, i);
+        if (fed) {
+            // xargs -I puts what it reads into the program text.
+            verdict.fedRefusal = interpreter->refusal;
+            verdict.fed = true;
+        }
     }
     return verdict;
 }
@@ -506,7 +530,7 @@ Verdict judgeCommand(const QStringList &words)
     qsizetype i = 0;
     for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
         if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
-            return Verdict{refusal};
+            return refusedFor(refusal);
         }
     }
     return judge(words, i, false);
@@ -1214,12 +1238,12 @@ private:
         if (!verdict.refusal.isEmpty()) {
             mShared.refuse(verdict.refusal);
         }
-        if (verdict.readsProgram) {
+        if (!verdict.fedRefusal.isEmpty()) {
             // Whatever came before may flow into its standard input, and so
             // may the here-documents of its line.
             const bool upstream = frame.placeholdersBefore > 0 || frame.hereStringPlaceholder || (verdict.fed && anyHoldsPlaceholder(frame.words, 0));
             if (upstream) {
-                mShared.refuse(QStringLiteral("a shell reading its program from standard input"));
+                mShared.refuse(verdict.fedRefusal);
             }
             frame.lineFeedsShell = true;
         }

@@ -24,11 +24,15 @@ const QRegularExpression &placeholder()
     return pattern;
 }
 
-std::optional<QString> substitute(const QString &command)
+std::optional<QString> substitute(const QString &command, QString *refusal = nullptr, const QRegularExpression &pattern = placeholder())
 {
-    return substituteShellPlaceholders(command, placeholder(), [](const QRegularExpressionMatch &) {
-        return kVariable;
-    });
+    return substituteShellPlaceholders(
+        command,
+        pattern,
+        [](const QRegularExpressionMatch &) {
+            return kVariable;
+        },
+        refusal);
 }
 
 // What the command line prints when run by shell with the value bound.
@@ -346,13 +350,7 @@ private Q_SLOTS:
         QFETCH(bool, data);
         QFETCH(bool, bashOnly);
         QString refusal;
-        const std::optional<QString> line = substituteShellPlaceholders(
-            command,
-            placeholder(),
-            [](const QRegularExpressionMatch &) {
-                return kVariable;
-            },
-            &refusal);
+        const std::optional<QString> line = substitute(command, &refusal);
         if (!line) {
             QVERIFY2(!data, qPrintable(refusal));
             return;
@@ -381,39 +379,54 @@ private Q_SLOTS:
         }
     }
 
-    // Places where the shell would take the value as code or arithmetic.
+    // Places where the shell would take the value as code, arithmetic or a
+    // name, each with the reason given.
     void refusedPlaces_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("quoted here-document") << u"cat <<'EOF'\n%{v}\nEOF"_s;
-        QTest::newRow("here-document with a quoted delimiter") << u"cat <<E\\OF\n%{v}\nEOF"_s;
-        QTest::newRow("here-document with a double-quoted delimiter") << u"cat <<-\"EOF\"\n\t%{v}\n\tEOF"_s;
-        QTest::newRow("arithmetic expansion") << u"echo $((%{v} + 1))"_s;
-        QTest::newRow("arithmetic in double quotes") << u"echo \"$((%{v}))\""_s;
-        QTest::newRow("arithmetic command") << u"((%{v}))"_s;
-        QTest::newRow("old arithmetic form") << u"echo $[%{v}]"_s;
-        QTest::newRow("command substitution inside arithmetic") << u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - 1 ))"_s;
-        QTest::newRow("substring offset") << u"echo ${x:%{v}}"_s;
-        QTest::newRow("array subscript") << u"echo ${a[%{v}]}"_s;
-        QTest::newRow("arithmetic comparison") << u"[[ %{v} -eq 1 ]] && echo one"_s;
-        QTest::newRow("variable test") << u"[[ -v %{v} ]]"_s;
-        QTest::newRow("eval") << u"eval echo %{v}"_s;
-        QTest::newRow("let") << u"let x=%{v}"_s;
-        QTest::newRow("ANSI-C quotes") << u"echo $'%{v}'"_s;
-        QTest::newRow("single quotes in a double-quoted default") << u"echo \"${x:-'%{v}'}\""_s;
-        QTest::newRow("escaped quotes in backticks in a here-document") << u"cat <<EOF\n`printf %s \\\"%{v}\\\"`\nEOF"_s;
-        QTest::newRow("escaped quotes in backticks in a double-quoted default") << u"echo \"${x:-`printf %s \\\"%{v}\\\"`}\""_s;
-        QTest::newRow("here-string into a shell") << u"bash -s <<< %{v}"_s;
-        QTest::newRow("found paths put into sh -c") << u"find %{v} -exec sh -c 'echo {}' \\;"_s;
-        QTest::newRow("perl -e after a separate -I") << u"perl -I /tmp -e 'print \"%{v}\"'"_s;
-        QTest::newRow("eval in a coprocess") << u"coproc eval echo %{v}"_s;
-        QTest::newRow("default in a here-document") << u"cat <<EOF\n${x:-%{v}}\nEOF"_s;
-        QTest::newRow("after a here-document its substitution cannot hold") << u"echo \"$(cat <<EOF)\"\nx\nEOF\necho %{v}"_s;
+        QTest::addColumn<QString>("expected"); // the reason given
+        QTest::newRow("quoted here-document") << u"cat <<'EOF'\n%{v}\nEOF"_s << u"a quoted here-document"_s;
+        QTest::newRow("here-document with a quoted delimiter") << u"cat <<E\\OF\n%{v}\nEOF"_s << u"a quoted here-document"_s;
+        QTest::newRow("here-document with a double-quoted delimiter") << u"cat <<-\"EOF\"\n\t%{v}\n\tEOF"_s << u"a quoted here-document"_s;
+        QTest::newRow("arithmetic expansion") << u"echo $((%{v} + 1))"_s << u"arithmetic"_s;
+        QTest::newRow("arithmetic in double quotes") << u"echo \"$((%{v}))\""_s << u"arithmetic"_s;
+        QTest::newRow("arithmetic command") << u"((%{v}))"_s << u"arithmetic"_s;
+        QTest::newRow("old arithmetic form") << u"echo $[%{v}]"_s << u"arithmetic"_s;
+        QTest::newRow("command substitution inside arithmetic") << u"printf '[%s]' $(( $(printf '%s' %{v} | wc -c) - 1 ))"_s << u"arithmetic"_s;
+        QTest::newRow("substring offset") << u"echo ${x:%{v}}"_s << u"arithmetic"_s;
+        QTest::newRow("array subscript") << u"echo ${a[%{v}]}"_s << u"an array subscript"_s;
+        QTest::newRow("arithmetic comparison") << u"[[ %{v} -eq 1 ]] && echo one"_s << u"arithmetic"_s;
+        QTest::newRow("variable test") << u"[[ -v %{v} ]]"_s << u"a variable name (test -v)"_s;
+        QTest::newRow("eval") << u"eval echo %{v}"_s << u"eval"_s;
+        QTest::newRow("let") << u"let x=%{v}"_s << u"let"_s;
+        QTest::newRow("ANSI-C quotes") << u"echo $'%{v}'"_s << u"$'...' quotes"_s;
+        QTest::newRow("single quotes in a double-quoted default") << u"echo \"${x:-'%{v}'}\""_s << u"a construct the scan cannot follow"_s;
+        QTest::newRow("escaped quotes in backticks in a here-document") << u"cat <<EOF\n`printf %s \\\"%{v}\\\"`\nEOF"_s << u"a construct the scan cannot follow"_s;
+        QTest::newRow("escaped quotes in backticks in a double-quoted default") << u"echo \"${x:-`printf %s \\\"%{v}\\\"`}\""_s << u"a construct the scan cannot follow"_s;
+        QTest::newRow("here-string into a shell") << u"bash -s <<< %{v}"_s << u"a shell reading its program from standard input"_s;
+        QTest::newRow("found paths put into sh -c") << u"find %{v} -exec sh -c 'echo {}' \\;"_s << u"a shell reading its program from standard input"_s;
+        QTest::newRow("perl -e after a separate -I") << u"perl -I /tmp -e 'print \"%{v}\"'"_s << u"perl -e program"_s;
+        QTest::newRow("eval in a coprocess") << u"coproc eval echo %{v}"_s << u"eval"_s;
+        QTest::newRow("default in a here-document") << u"cat <<EOF\n${x:-%{v}}\nEOF"_s << u"a construct the scan cannot follow"_s;
+        QTest::newRow("after a here-document its substitution cannot hold") << u"echo \"$(cat <<EOF)\"\nx\nEOF\necho %{v}"_s << u"a construct the scan cannot follow"_s;
+        QTest::newRow("su") << u"su -c \"notify-send %{v}\" bob"_s << u"su -c program text"_s;
+        QTest::newRow("ssh") << u"ssh host notify-send %{v}"_s << u"ssh remote command"_s;
+        QTest::newRow("python") << u"python3 -c 'print(\"%{v}\")'"_s << u"python -c program"_s;
+        QTest::newRow("ruby") << u"ruby -e 'puts \"%{v}\"'"_s << u"ruby -e program"_s;
+        QTest::newRow("php") << u"php -r 'echo \"%{v}\";'"_s << u"php -r program"_s;
+        QTest::newRow("node") << u"node -pe '\"%{v}\"'"_s << u"node -e program"_s;
+        QTest::newRow("start-up file through env") << u"env BASH_ENV=%{v} bash -c true"_s << u"BASH_ENV"_s;
+        QTest::newRow("prompt command") << u"PROMPT_COMMAND=%{v} bash -i"_s << u"PROMPT_COMMAND"_s;
+        QTest::newRow("exported start-up file") << u"export ENV=%{v}"_s << u"ENV"_s;
+        QTest::newRow("here-document run as a script file") << u"bash /dev/stdin <<EOF\nprintf %s %{v}\nEOF"_s << u"a here-document fed to a shell"_s;
+        QTest::newRow("after an alias") << u"alias e=eval\ne %{v}"_s << u"a construct the scan cannot follow"_s;
     }
     void refusedPlaces()
     {
         QFETCH(QString, command);
-        QCOMPARE(substitute(command), std::nullopt);
+        QString refusal;
+        QCOMPARE(substitute(command, &refusal), std::nullopt);
+        QTEST(refusal, "expected");
     }
 
     // Text the shell reads as syntax or as literal text keeps its form.
@@ -426,6 +439,10 @@ private Q_SLOTS:
         QTest::newRow("escaped in a quoted here-document") << u"cat <<'E'\n\\%{v}\nE"_s << u"cat <<'E'\n\\%{v}\nE"_s;
         QTest::newRow("arithmetic elsewhere") << u"echo $((1 + 2)) %{v}"_s << u"echo $((1 + 2)) \"${TRAVIK_TEST_VALUE}\""_s;
         QTest::newRow("eval ends with its command") << u"eval true; echo %{v}"_s << u"eval true; echo \"${TRAVIK_TEST_VALUE}\""_s;
+        QTest::newRow("backquotes written back escaped") << u"echo \"`printf %s \\\"%{v}\\\"`\""_s
+                                                        << u"echo \"`printf %s \\\"\\${TRAVIK_TEST_VALUE}\\\"`\""_s;
+        QTest::newRow("script named by a variable after a value") << u"echo %{v}; sh \"$HOME/bin/x\""_s
+                                                                << u"echo \"${TRAVIK_TEST_VALUE}\"; sh \"$HOME/bin/x\""_s;
         QTest::newRow("string comparison") << u"[[ %{v} == x ]]"_s << u"[[ \"${TRAVIK_TEST_VALUE}\" == x ]]"_s;
     }
     void textKept()

@@ -67,6 +67,8 @@ inline QList<HostileCommand> hostileCommands()
         {"sh -c after time -p", u"time -p sh -c 'printf %s %{x-evil}' 2>/dev/null"_s, v1, u"!sh -c program text"_s},
         {"sh -c through find", u"find . -maxdepth 0 -exec sh -c 'printf %s %{x-evil}' \\;"_s, v1, u"!sh -c program text"_s},
         {"xargs into sh -c", u"echo %{x-evil} | xargs -I{} sh -c 'printf %s {}'"_s, v1, u"!a shell reading its program from standard input"_s},
+        {"xargs into an awk program", u"echo %{x-evil} | xargs -I{} awk 'BEGIN { print \"{}\" }'"_s, awkValue, u"!awk program"_s},
+        {"xargs into a sed script", u"printf '%s\\n' %{x-evil} | xargs -I{} sed 's/x/{}/' /etc/passwd"_s, sedValue, u"!sed script"_s},
         {"pipe into sh", u"echo \"printf %s %{x-evil}\" | sh"_s, v1, u"!a shell reading its program from standard input"_s},
         {"here-document into sh", u"sh <<EOF\nprintf %s %{x-evil}\nEOF"_s, v1, u"!a here-document fed to a shell"_s},
         {"here-document sourced", u". /dev/stdin <<EOF\nprintf %s %{x-evil}\nEOF"_s, v1, u"!a here-document fed to a shell"_s},
