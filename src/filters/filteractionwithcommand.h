@@ -23,11 +23,15 @@ namespace Travik
  * the command ("${TRAVIK_...}"), quoted for the spot where the user wrote it
  * (bare, in double or in single quotes, a here-document body, a case pattern),
  * so every value arrives as exactly its bytes in one word. Where no quoting
- * can keep a value from being read as code or arithmetic (a quoted
- * here-document body, $((...)), eval, let), the command does not run and the
- * filter log says why; the editor says so below the command while it is
- * typed. A placeholder directly after a backslash or in a shell comment stays
- * as written.
+ * can keep a value from being read as code, arithmetic or a variable name
+ * (eval, let, trap, arithmetic at any depth, an array subscript, a name that
+ * read, printf -v, test -v or declare sets, a text that declares an integer
+ * variable, the program text of sh -c, awk, sed, perl -e and the like, a
+ * shell fed from an earlier stage, a quoted here-document body), the command
+ * does not run and the filter log names the construct; the editor says so
+ * below the command while it is typed, and the filter stays as typed. A
+ * placeholder directly after a backslash or in a shell comment stays as
+ * written.
  */
 class TRAVIK_EXPORT FilterActionWithCommand : public FilterActionWithUrl
 {
