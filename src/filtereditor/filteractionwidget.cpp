@@ -81,6 +81,8 @@ FilterActionWidget::FilterActionWidget(QWidget *parent)
     d->removeButton = new QPushButton(inner);
     setThemeIcon(d->removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this action"));
     d->removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keepFallbackButtonSquare(d->addButton);
+    keepFallbackButtonSquare(d->removeButton);
 
     for (const FilterActionDesc *desc : FilterManager::filterActionDict()->list()) {
         FilterAction *prototype = desc->create();
@@ -95,6 +97,8 @@ FilterActionWidget::FilterActionWidget(QWidget *parent)
     d->comboBox->setCurrentIndex(d->comboBox->count() - 1);
     d->comboBox->setMaxCount(d->comboBox->count());
     d->comboBox->adjustSize();
+    // The chooser shows its longest entry whole; 50 pixels is the least.
+    d->comboBox->setMinimumWidth(qMax(50, d->comboBox->minimumSizeHint().width()));
     d->comboBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusProxy(d->comboBox);

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSet>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -135,4 +137,16 @@ void Travik::setThemeIcon(QAbstractButton *button, const QString &iconName, cons
     button->setIcon(icon);
     button->setText(icon.isNull() ? fallbackText : QString());
     button->setToolTip(toolTip);
+}
+
+void Travik::keepFallbackButtonSquare(QPushButton *button)
+{
+    if (!button->icon().isNull()) {
+        return;
+    }
+    const int height = button->sizeHint().height();
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin <= height) {
+        button->setFixedWidth(height);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QPushButton;
 class QWidget;
 
 namespace Travik
@@ -28,4 +29,9 @@ void letCtrlTabLeave(QWidget *editor);
 // theme (or a missing theme) has no such icon, and the tooltip either way,
 // so that the button is never blank nor unexplained.
 void setThemeIcon(QAbstractButton *button, const QString &iconName, const QString &fallbackText, const QString &toolTip);
+
+// A push button that setThemeIcon gave a short fallback text is made no
+// wider than it is tall, as it is with its icon: the style would give it
+// the width of a text button.
+void keepFallbackButtonSquare(QPushButton *button);
 }

@@ -202,6 +202,8 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     removeButton = new QPushButton(q);
     setThemeIcon(removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this rule"));
     removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keepFallbackButtonSquare(addButton);
+    keepFallbackButtonSquare(removeButton);
     layout->addWidget(removeButton);
     // Tab goes through the row as it is laid out; every handler's function
     // page comes before the value pages.
