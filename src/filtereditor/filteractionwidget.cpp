@@ -75,6 +75,7 @@ FilterActionWidget::FilterActionWidget(QWidget *parent)
     d->comboBox = new QComboBox(inner);
     d->comboBox->setMinimumWidth(50);
     d->comboBox->setEditable(false);
+    d->comboBox->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "action"));
     d->addButton = new QPushButton(inner);
     setThemeIcon(d->addButton, QStringLiteral("list-add"), QStringLiteral("+"), zvTrc("@info:tooltip", "Add an action after this one"));
     d->addButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -163,6 +164,16 @@ FilterAction *FilterActionWidget::action() const
     return action;
 }
 
+namespace
+{
+void nameActionRows(const QList<QWidget *> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        nameRowFields(rows.at(i), zvTrc("@info a row of a filter's actions", "Action %1").arg(i + 1));
+    }
+}
+}
+
 class TRAVIK_NO_EXPORT FilterActionWidgetLister::Private
 {
 public:
@@ -180,6 +191,15 @@ FilterActionWidgetLister::FilterActionWidgetLister(QWidget *parent)
     connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, [this] {
         chainTabOrder(widgets());
     });
+    // Fields are named after their row's number, which adding or removing
+    // a row above changes; choosing another action makes new fields.
+    const auto nameRows = [this] {
+        nameActionRows(widgets());
+    };
+    connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, nameRows);
+    connect(this, &ZvPIM::ZvWidgetLister::widgetRemoved, this, nameRows);
+    connect(this, &FilterActionWidgetLister::filterModified, this, nameRows);
+    nameRows();
 }
 
 FilterActionWidgetLister::~FilterActionWidgetLister() = default;
@@ -233,6 +253,7 @@ void FilterActionWidgetLister::setActionList(QList<FilterAction *> *list)
             first->blockSignals(false);
         }
     }
+    nameActionRows(widgets());
 }
 
 void FilterActionWidgetLister::connectWidget(QWidget *widget, const FilterAction *action)

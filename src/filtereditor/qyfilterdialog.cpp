@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -296,6 +297,9 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     runLayout->addWidget(new QLabel(zvTrc("@label:textbox", "Run selected filter(s) on: "), d->mPage));
     d->mFolderRequester = new FolderRequester(d->mPage);
     d->mFolderRequester->setNotAllowToCreateNewFolder(true);
+    for (QLineEdit *edit : d->mFolderRequester->findChildren<QLineEdit *>()) {
+        edit->setAccessibleName(zvTrc("@info accessible name", "Folder to run the selected filters on"));
+    }
     runLayout->addWidget(d->mFolderRequester);
     d->mRunNow = new QPushButton(zvTrc("@action:button", "Run Now"), d->mPage);
     d->mRunNow->setEnabled(false);

@@ -34,4 +34,14 @@ void setThemeIcon(QAbstractButton *button, const QString &iconName, const QStrin
 // wider than it is tall, as it is with its icon: the style would give it
 // the width of a text button.
 void keepFallbackButtonSquare(QPushButton *button);
+
+// The property that says what a field of a row holds ("header name"), for
+// nameRowFields.
+inline constexpr char fieldRoleProperty[] = "travikFieldRole";
+
+// Gives every field below part (what Tab stops at, buttons aside) the
+// accessible name "<row> <role>", such as "Rule 2 value": the role is the
+// fieldRoleProperty of the field or of the nearest widget above it within
+// part, else "value". Screen readers then tell which row a field is in.
+void nameRowFields(QWidget *part, const QString &row);
 }

@@ -34,6 +34,7 @@
 #include "zvwidgets/zvinputdialog.h"
 #include "zvwidgets/zvlistwidgetsearchline.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDBusArgument>
@@ -904,6 +905,44 @@ private Q_SLOTS:
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog-large.png")));
         TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
+    }
+
+    // Each field of a rule or action row tells a screen reader which row it
+    // is in and what it holds, also after a row was added above it; so does
+    // the Run row's folder field.
+    void fieldsSayWhichRowTheyAreIn()
+    {
+        QPointer<QyFilterDialog> dialog = openLongDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *rules = dialog->findChild<SearchRuleWidgetLister *>();
+        addButtonOf(rules->widgets().constFirst())->click();
+        QStringList named;
+        for (QWidget *stop : TravikTest::tabStops(dialog)) {
+            const QString region = regionOf(*dialog, stop);
+            if (!stop->isVisibleTo(dialog) || qobject_cast<QAbstractButton *>(stop)) {
+                continue;
+            }
+            if (region.startsWith(u"rule"_s) || region.startsWith(u"action"_s) || region == u"run"_s) {
+                named.append(stop->accessibleName());
+            }
+        }
+        const QStringList expected = {
+            u"Rule 1 field"_s, u"Rule 1 condition"_s, u"Rule 1 value"_s,
+            u"Rule 2 field"_s, u"Rule 2 condition"_s, u"Rule 2 value"_s,
+            u"Rule 3 field"_s, u"Rule 3 condition"_s, u"Rule 3 value"_s,
+            u"Rule 4 field"_s, u"Rule 4 condition"_s, u"Rule 4 value"_s,
+            u"Rule 5 field"_s, u"Rule 5 condition"_s, u"Rule 5 value"_s,
+            u"Action 1 action"_s, u"Action 1 header name"_s, u"Action 1 value"_s,
+            u"Action 2 action"_s, u"Action 2 header name"_s, u"Action 2 text to replace"_s, u"Action 2 replacement"_s,
+            u"Action 3 action"_s, u"Action 3 value"_s,
+            u"Action 4 action"_s, u"Action 4 value"_s,
+            u"Action 5 action"_s, u"Action 5 value"_s,
+            u"Action 6 action"_s, u"Action 6 value"_s,
+            u"Action 7 action"_s, u"Action 7 header name"_s,
+            u"Action 8 action"_s, u"Action 8 value"_s,
+            u"Folder to run the selected filters on"_s,
+        };
+        QCOMPARE(named, expected);
     }
 
     void pictureAtDefaultSize()
