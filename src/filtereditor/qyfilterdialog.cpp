@@ -127,8 +127,8 @@ public:
     bool mLoaded = false;
     // Without a stored size the dialog takes the size of its loaded content.
     bool mSizeStored = false;
-    // The content's size is known only once it is shown: combo boxes take
-    // the width of their entries then.
+    // The rows take their sizes only once the dialog is shown: the size the
+    // content needs is known from then on.
     bool mShownOnce = false;
     // Filters the host asked for before the list was loaded.
     QList<QPair<QByteArray, QString>> mPendingFilters;
