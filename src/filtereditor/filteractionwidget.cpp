@@ -75,12 +75,15 @@ FilterActionWidget::FilterActionWidget(QWidget *parent)
     d->comboBox = new QComboBox(inner);
     d->comboBox->setMinimumWidth(50);
     d->comboBox->setEditable(false);
+    d->comboBox->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "action"));
     d->addButton = new QPushButton(inner);
     setThemeIcon(d->addButton, QStringLiteral("list-add"), QStringLiteral("+"), zvTrc("@info:tooltip", "Add an action after this one"));
     d->addButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     d->removeButton = new QPushButton(inner);
     setThemeIcon(d->removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this action"));
     d->removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keepFallbackButtonSquare(d->addButton);
+    keepFallbackButtonSquare(d->removeButton);
 
     for (const FilterActionDesc *desc : FilterManager::filterActionDict()->list()) {
         FilterAction *prototype = desc->create();
@@ -95,6 +98,8 @@ FilterActionWidget::FilterActionWidget(QWidget *parent)
     d->comboBox->setCurrentIndex(d->comboBox->count() - 1);
     d->comboBox->setMaxCount(d->comboBox->count());
     d->comboBox->adjustSize();
+    // The chooser shows its longest entry whole; 50 pixels is the least.
+    d->comboBox->setMinimumWidth(qMax(50, d->comboBox->minimumSizeHint().width()));
     d->comboBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusProxy(d->comboBox);
@@ -159,6 +164,16 @@ FilterAction *FilterActionWidget::action() const
     return action;
 }
 
+namespace
+{
+void nameActionRows(const QList<QWidget *> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        nameRowFields(rows.at(i), zvTrc("@info a row of a filter's actions", "Action %1").arg(i + 1));
+    }
+}
+}
+
 class TRAVIK_NO_EXPORT FilterActionWidgetLister::Private
 {
 public:
@@ -176,6 +191,15 @@ FilterActionWidgetLister::FilterActionWidgetLister(QWidget *parent)
     connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, [this] {
         chainTabOrder(widgets());
     });
+    // Fields are named after their row's number, which adding or removing
+    // a row above changes; choosing another action makes new fields.
+    const auto nameRows = [this] {
+        nameActionRows(widgets());
+    };
+    connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, nameRows);
+    connect(this, &ZvPIM::ZvWidgetLister::widgetRemoved, this, nameRows);
+    connect(this, &FilterActionWidgetLister::filterModified, this, nameRows);
+    nameRows();
 }
 
 FilterActionWidgetLister::~FilterActionWidgetLister() = default;
@@ -229,6 +253,7 @@ void FilterActionWidgetLister::setActionList(QList<FilterAction *> *list)
             first->blockSignals(false);
         }
     }
+    nameActionRows(widgets());
 }
 
 void FilterActionWidgetLister::connectWidget(QWidget *widget, const FilterAction *action)

@@ -36,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +45,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Travik;
@@ -52,6 +54,40 @@ namespace
 {
 const char geometryGroup[] = "Geometry";
 const char sizeKey[] = "filterDialogSize";
+
+// The loaded filter decides the width that its rows need. Unlike
+// adjustSize(), which keeps a window to two thirds of the screen, the
+// content may take all of it.
+void fitToContent(QDialog *dialog)
+{
+    // The rows' sizes would reach the dialog through layout requests, one
+    // level of widgets after the other: the layouts are brought up to date
+    // here from the innermost outwards.
+    QList<QPair<int, QLayout *>> layouts;
+    const QList<QWidget *> widgets = dialog->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (QLayout *layout = widget->layout()) {
+            int depth = 0;
+            for (QWidget *parent = widget; parent && parent != dialog; parent = parent->parentWidget()) {
+                ++depth;
+            }
+            layouts.append({depth, layout});
+        }
+    }
+    std::stable_sort(layouts.begin(), layouts.end(), [](const auto &a, const auto &b) {
+        return a.first > b.first;
+    });
+    for (const auto &entry : std::as_const(layouts)) {
+        entry.second->activate();
+    }
+    if (dialog->layout()) {
+        dialog->layout()->activate();
+    }
+    // The window's frame must fit on the screen too.
+    const QSize frame = dialog->frameGeometry().size() - dialog->size();
+    const QSize available = dialog->screen()->availableGeometry().size() - frame;
+    dialog->resize(dialog->sizeHint().expandedTo(dialog->minimumSizeHint()).boundedTo(available));
+}
 }
 
 class TRAVIK_NO_EXPORT QyFilterDialog::Private
@@ -91,6 +127,9 @@ public:
     bool mLoaded = false;
     // Without a stored size the dialog takes the size of its loaded content.
     bool mSizeStored = false;
+    // The rows take their sizes only once the dialog is shown: the size the
+    // content needs is known from then on.
+    bool mShownOnce = false;
     // Filters the host asked for before the list was loaded.
     QList<QPair<QByteArray, QString>> mPendingFilters;
 };
@@ -258,6 +297,9 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     runLayout->addWidget(new QLabel(zvTrc("@label:textbox", "Run selected filter(s) on: "), d->mPage));
     d->mFolderRequester = new FolderRequester(d->mPage);
     d->mFolderRequester->setNotAllowToCreateNewFolder(true);
+    for (QLineEdit *edit : d->mFolderRequester->findChildren<QLineEdit *>()) {
+        edit->setAccessibleName(zvTrc("@info accessible name", "Folder to run the selected filters on"));
+    }
     runLayout->addWidget(d->mFolderRequester);
     d->mRunNow = new QPushButton(zvTrc("@action:button", "Run Now"), d->mPage);
     d->mRunNow->setEnabled(false);
@@ -366,11 +408,7 @@ void QyFilterDialog::loadFilters(bool createDummyFilter)
         createFilter(filter.first, filter.second);
     }
     if (!d->mSizeStored) {
-        // The loaded filter decides the width that its rows need. Unlike
-        // adjustSize(), which keeps a window to two thirds of the screen,
-        // the content may take all of it.
-        const QSize available = screen()->availableGeometry().size();
-        resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(available));
+        fitToContent(this);
     }
 }
 
@@ -386,6 +424,17 @@ void QyFilterDialog::createFilter(const QByteArray &field, const QString &value)
 
 bool QyFilterDialog::event(QEvent *e)
 {
+    if (e->type() == QEvent::Show && !e->spontaneous() && !d->mShownOnce) {
+        d->mShownOnce = true;
+        if (!d->mSizeStored && d->mLoaded) {
+            fitToContent(this);
+            // Unless its host placed it, the dialog was centred for the
+            // size it had before it was shown.
+            if (!testAttribute(Qt::WA_Moved)) {
+                adjustPosition(parentWidget());
+            }
+        }
+    }
     // Escape must not close a dialog full of edits.
     const bool closeEvent = e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress;
     if (closeEvent && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {

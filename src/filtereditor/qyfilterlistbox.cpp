@@ -93,7 +93,16 @@ QPushButton *makeButton(QWidget *parent, const char *icon, const QString &toolTi
     button->setToolTip(toolTip);
     button->setWhatsThis(whatsThis);
     const QSize hint = button->sizeHint();
-    button->setMinimumSize(qRound(hint.width() * 1.2), qRound(hint.height() * 1.2));
+    int width = qRound(hint.width() * 1.2);
+    if (themed.isNull()) {
+        // The room an icon button is given is meant for an icon: a text
+        // button, which the style makes at least as wide as OK, needs only
+        // its text, its margins and its frame.
+        const QStyle *style = button->style();
+        width = button->fontMetrics().horizontalAdvance(button->text()) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+            + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    }
+    button->setMinimumSize(width, qRound(hint.height() * 1.2));
     return button;
 }
 

@@ -6,6 +6,7 @@
 #include "filters/itemcontext.h"
 #include "filters/sieveremark_p.h"
 #include "filters/paramwidget_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "kernel/travik_debug.h"
 #include "search/sievetext.h"
@@ -32,6 +33,7 @@ const QChar kSeparator = QLatin1Char('\t');
 ZvComboBox *createHeaderCombo(QWidget *parent, const QStringList &choices, bool withCompletion)
 {
     auto *combo = new ZvComboBox(parent);
+    combo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "header name"));
     combo->setMinimumWidth(50);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::InsertAtBottom);
@@ -431,9 +433,11 @@ QWidget *FilterActionRewriteHeader::createParamWidget(QWidget *parent) const
     layout->addWidget(combo, 0);
     layout->addWidget(createFixedLabel(widget, QStringLiteral("label_replace"), zvTrc("@label:textbox", "Replace:")), 0);
     ZvLineEdit *search = createValueEdit(widget, QStringLiteral("search"));
+    search->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "text to replace"));
     layout->addWidget(search, 1);
     layout->addWidget(createFixedLabel(widget, QStringLiteral("label_with"), zvTrc("@label:textbox", "With:")), 0);
     ZvLineEdit *replace = createValueEdit(widget, QStringLiteral("replace"));
+    replace->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "replacement"));
     layout->addWidget(replace, 1);
 
     setParamWidgetValue(widget);

@@ -1,10 +1,15 @@
 #include "kernel/widgetaccess_p.h"
 
+#include "zvi18n/zvlocalizedstring.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -135,4 +140,34 @@ void Travik::setThemeIcon(QAbstractButton *button, const QString &iconName, cons
     button->setIcon(icon);
     button->setText(icon.isNull() ? fallbackText : QString());
     button->setToolTip(toolTip);
+}
+
+void Travik::keepFallbackButtonSquare(QPushButton *button)
+{
+    if (!button->icon().isNull()) {
+        return;
+    }
+    const int height = button->sizeHint().height();
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin <= height) {
+        button->setFixedWidth(height);
+    }
+}
+
+void Travik::nameRowFields(QWidget *part, const QString &row)
+{
+    const QList<QWidget *> widgets = part->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (!isTabStop(widget) || qobject_cast<QAbstractButton *>(widget)) {
+            continue;
+        }
+        QString role;
+        for (QWidget *holder = widget; holder && role.isEmpty(); holder = holder == part ? nullptr : holder->parentWidget()) {
+            role = holder->property(fieldRoleProperty).toString();
+        }
+        if (role.isEmpty()) {
+            role = zvTrc("@info what a field of a rule or action row holds", "value");
+        }
+        widget->setAccessibleName(zvTrc("@info accessible name of a field: the row, then what the field holds", "%1 %2").arg(row, role));
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QPushButton;
 class QWidget;
 
 namespace Travik
@@ -28,4 +29,19 @@ void letCtrlTabLeave(QWidget *editor);
 // theme (or a missing theme) has no such icon, and the tooltip either way,
 // so that the button is never blank nor unexplained.
 void setThemeIcon(QAbstractButton *button, const QString &iconName, const QString &fallbackText, const QString &toolTip);
+
+// A push button that setThemeIcon gave a short fallback text is made no
+// wider than it is tall, as it is with its icon: the style would give it
+// the width of a text button.
+void keepFallbackButtonSquare(QPushButton *button);
+
+// The property that says what a field of a row holds ("header name"), for
+// nameRowFields.
+inline constexpr char fieldRoleProperty[] = "travikFieldRole";
+
+// Gives every field below part (what Tab stops at, buttons aside) the
+// accessible name "<row> <role>", such as "Rule 2 value": the role is the
+// fieldRoleProperty of the field or of the nearest widget above it within
+// part, else "value". Screen readers then tell which row a field is in.
+void nameRowFields(QWidget *part, const QString &row);
 }

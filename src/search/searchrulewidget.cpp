@@ -172,6 +172,7 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     ruleField = new ZvComboBox(true, q);
     ruleField->setSizePolicy(QSizePolicy::Minimum, ruleField->sizePolicy().verticalPolicy());
     ruleField->setObjectName(QStringLiteral("mRuleField"));
+    ruleField->setProperty(fieldRoleProperty, zvTrc("@info what a field of a rule row holds", "field"));
     QLineEdit *edit = ruleField->lineEdit();
     ZvLineEditEventHandler::catchReturnKey(edit);
     edit->setClearButtonEnabled(true);
@@ -186,6 +187,7 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     // The field and the function are read whole; a narrow row takes its
     // width from the value.
     functionStack->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    functionStack->setProperty(fieldRoleProperty, zvTrc("@info what a field of a rule row holds", "condition"));
     layout->addWidget(functionStack);
 
     valueStack = new QStackedWidget(q);
@@ -202,6 +204,8 @@ void SearchRuleWidget::Private::buildRuleWidgets(SearchPatternEdit::SearchModeTy
     removeButton = new QPushButton(q);
     setThemeIcon(removeButton, QStringLiteral("list-remove"), QStringLiteral("-"), zvTrc("@info:tooltip", "Remove this rule"));
     removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    keepFallbackButtonSquare(addButton);
+    keepFallbackButtonSquare(removeButton);
     layout->addWidget(removeButton);
     // Tab goes through the row as it is laid out; every handler's function
     // page comes before the value pages.

@@ -5,7 +5,19 @@
 #include "search/searchpattern.h"
 #include "search/searchrulewidget.h"
 
+#include "zvi18n/zvlocalizedstring.h"
+
 using namespace Travik;
+
+namespace
+{
+void nameRuleRows(const QList<QWidget *> &rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        nameRowFields(rows.at(i), zvTrc("@info a row of a filter's rules", "Rule %1").arg(i + 1));
+    }
+}
+}
 
 class TRAVIK_NO_EXPORT SearchRuleWidgetLister::Private
 {
@@ -30,6 +42,14 @@ SearchRuleWidgetLister::SearchRuleWidgetLister(QWidget *parent, SearchPatternEdi
     connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, [this] {
         chainTabOrder(widgets());
     });
+    // Fields are named after their row's number, which adding or removing
+    // a row above changes.
+    const auto nameRows = [this] {
+        nameRuleRows(widgets());
+    };
+    connect(this, &ZvPIM::ZvWidgetLister::widgetAdded, this, nameRows);
+    connect(this, &ZvPIM::ZvWidgetLister::widgetRemoved, this, nameRows);
+    nameRows();
 }
 
 SearchRuleWidgetLister::~SearchRuleWidgetLister() = default;

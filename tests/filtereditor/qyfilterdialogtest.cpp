@@ -34,6 +34,7 @@
 #include "zvwidgets/zvinputdialog.h"
 #include "zvwidgets/zvlistwidgetsearchline.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDBusArgument>
@@ -46,6 +47,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QGuiApplication>
 #include <QTabWidget>
 
 #include <memory>
@@ -169,6 +171,8 @@ QList<MailFilter *> longFilters(const Ombrel::Collection &folder, const Ombrel::
         filter->setAutoNaming(false);
         filter->setToolbarName(filter->name());
         filter->setApplyOnExplicit(true);
+        // As a filter read from the agent's file has.
+        filter->setIcon(u"system-run"_s);
         if (i == 0) {
             filter->pattern()->append(SearchRule::createInstance("X-Original-Mailing-List-Distribution-Identifier", SearchRule::FuncContains,
                                                                  u"engineering-announce.lists.example.org"_s));
@@ -823,22 +827,127 @@ private Q_SLOTS:
                  expected);
     }
 
-    // With no size stored the dialog opens wide enough for its loaded
-    // filter on a common screen, and everything in it can be read.
+    // With no size stored the dialog opens on a common screen within the
+    // screen, as wide as it can up to what its loaded filter needs, and
+    // everything in it can be read, also when the window is made as small
+    // as it can be.
     void firstSizeFitsTheContent()
     {
-        QPointer<QyFilterDialog> dialog = openDialog(filterFile(4));
+        QPointer<QyFilterDialog> dialog = openLongDialog();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        const QSize screen = dialog->screen()->availableGeometry().size();
-        const QSize needed = dialog->sizeHint().boundedTo(screen);
+        const QRect screen = dialog->screen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(1024, 768));
+        QVERIFY2(dialog->minimumSizeHint().width() <= 1024, qPrintable(u"minimum width %1"_s.arg(dialog->minimumSizeHint().width())));
+        const QRect frame = dialog->frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(u"%1x%2 at %3,%4"_s.arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())));
+        const QSize needed = dialog->sizeHint().boundedTo(screen.size() - (frame.size() - dialog->size()));
         QVERIFY2(dialog->width() >= needed.width() && dialog->height() >= needed.height(),
                  qPrintable(u"%1x%2 for content of %3x%4"_s.arg(dialog->width()).arg(dialog->height()).arg(needed.width()).arg(needed.height())));
         TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
+        // Without an icon theme the rows' add and remove buttons show "+"
+        // and "-", no wider than they are tall, as with their icons.
+        int rowButtons = 0;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->isVisible() && (button->text() == u"+"_s || button->text() == u"-"_s)) {
+                ++rowButtons;
+                QVERIFY2(button->width() <= button->height(), qPrintable(u"%1x%2"_s.arg(button->width()).arg(button->height())));
+            }
+        }
+        QCOMPARE(rowButtons, 2 * (4 + 8));
+    }
+
+    // At the size of a common screen nothing is cut, on either page.
+    void readableOnACommonScreen_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("general") << 0;
+        QTest::newRow("advanced") << 1;
+    }
+    void readableOnACommonScreen()
+    {
+        QFETCH(int, page);
+        QPointer<QyFilterDialog> dialog = openLongDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->findChild<QTabWidget *>()->setCurrentIndex(page);
+        dialog->resize(1024, 768);
+        QTRY_COMPARE(dialog->size(), QSize(1024, 768));
+        QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
+        QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog-1024-%1.png").arg(page)));
+        TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
+    }
+
+    // On a large screen the dialog opens as wide as its rows need once
+    // they have taken their size.
+    void opensWideEnoughOnALargeScreen()
+    {
+        QScreen *large = nullptr;
+        for (QScreen *screen : QGuiApplication::screens()) {
+            if (screen->size() == QSize(1920, 1080)) {
+                large = screen;
+            }
+        }
+        QVERIFY(large);
+        writeAgentFile(filterFile(0));
+        const Ombrel::Collection archive = Ombrel::Store::instance()->addCollection(mFolder.parentCollection(), u"archive"_s);
+        loadedManager()->setFilters(longFilters(mFolder, archive));
+        QVERIFY(mAgent->drainCalls());
+        QPointer<QyFilterDialog> dialog = new QyFilterDialog({}, nullptr, false);
+        dialog->setScreen(large);
+        dialog->move(large->availableGeometry().topLeft());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->screen(), large);
+        // Whatever the rows still ask for once they have grown.
+        QTest::qWait(0);
+        QVERIFY2(dialog->width() >= dialog->sizeHint().width(),
+                 qPrintable(u"%1 wide for content of %2"_s.arg(dialog->width()).arg(dialog->sizeHint().width())));
+        QVERIFY(large->availableGeometry().contains(dialog->frameGeometry()));
+        QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
+        QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog-large.png")));
+        TRAVIK_VERIFY_TEXTS_READABLE(dialog.data());
+    }
+
+    // Each field of a rule or action row tells a screen reader which row it
+    // is in and what it holds, also after a row was added above it; so does
+    // the Run row's folder field.
+    void fieldsSayWhichRowTheyAreIn()
+    {
+        QPointer<QyFilterDialog> dialog = openLongDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *rules = dialog->findChild<SearchRuleWidgetLister *>();
+        addButtonOf(rules->widgets().constFirst())->click();
+        QStringList named;
+        for (QWidget *stop : TravikTest::tabStops(dialog)) {
+            const QString region = regionOf(*dialog, stop);
+            if (!stop->isVisibleTo(dialog) || qobject_cast<QAbstractButton *>(stop)) {
+                continue;
+            }
+            if (region.startsWith(u"rule"_s) || region.startsWith(u"action"_s) || region == u"run"_s) {
+                named.append(stop->accessibleName());
+            }
+        }
+        const QStringList expected = {
+            u"Rule 1 field"_s, u"Rule 1 condition"_s, u"Rule 1 value"_s,
+            u"Rule 2 field"_s, u"Rule 2 condition"_s, u"Rule 2 value"_s,
+            u"Rule 3 field"_s, u"Rule 3 condition"_s, u"Rule 3 value"_s,
+            u"Rule 4 field"_s, u"Rule 4 condition"_s, u"Rule 4 value"_s,
+            u"Rule 5 field"_s, u"Rule 5 condition"_s, u"Rule 5 value"_s,
+            u"Action 1 action"_s, u"Action 1 header name"_s, u"Action 1 value"_s,
+            u"Action 2 action"_s, u"Action 2 header name"_s, u"Action 2 text to replace"_s, u"Action 2 replacement"_s,
+            u"Action 3 action"_s, u"Action 3 value"_s,
+            u"Action 4 action"_s, u"Action 4 value"_s,
+            u"Action 5 action"_s, u"Action 5 value"_s,
+            u"Action 6 action"_s, u"Action 6 value"_s,
+            u"Action 7 action"_s, u"Action 7 header name"_s,
+            u"Action 8 action"_s, u"Action 8 value"_s,
+            u"Folder to run the selected filters on"_s,
+        };
+        QCOMPARE(named, expected);
     }
 
     void pictureAtDefaultSize()
     {
-        QPointer<QyFilterDialog> dialog = openDialog(filterFile(4));
+        QPointer<QyFilterDialog> dialog = openLongDialog();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog->grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/filterdialog.png")));
@@ -850,6 +959,7 @@ private Q_SLOTS:
     }
 };
 
-TRAVIK_TEST_MAIN(QyFilterDialogTest)
+// A common 1024 x 768 screen, where windows open, and a large one beside it.
+TRAVIK_TEST_MAIN_WITH_SCREENS(QyFilterDialogTest, TRAVIK_TEST_SCREENS)
 
 #include "qyfilterdialogtest.moc"

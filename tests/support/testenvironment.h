@@ -24,6 +24,20 @@ void initTestEnvironment();
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }
 
+// TRAVIK_TEST_MAIN on the offscreen platform with the screens that the
+// given configuration file describes (the platform's "configfile" option).
+#define TRAVIK_TEST_MAIN_WITH_SCREENS(TestObject, configFile)                                                          \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        TravikTest::initTestEnvironment();                                                                             \
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray(configFile));                      \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }
+
 #define TRAVIK_TEST_GUILESS_MAIN(TestObject)                                                                           \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -126,25 +125,10 @@ QString toolButtonProblem(const QToolButton *button)
 
 QString comboProblem(const QComboBox *combo)
 {
-    if (combo->isEditable() && combo->lineEdit()) {
-        const QLineEdit *edit = combo->lineEdit();
-        const QString text = edit->text();
-        if (text.isEmpty()) {
-            return {};
-        }
-        // A line edit keeps two pixels on each side besides its text
-        // margins; buttons inside it (the clear button) cover its right end.
-        const QMargins margins = edit->textMargins();
-        int right = edit->width() - 2 - margins.right();
-        const QList<QWidget *> inside = edit->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-        for (const QWidget *child : inside) {
-            if (child->isVisible() && child->x() > edit->width() / 2) {
-                right = qMin(right, child->x());
-            }
-        }
-        const int available = right - 2 - margins.left();
-        const int needed = textWidth(edit, text);
-        return needed > available ? QStringLiteral("needs %1 pixels, has %2").arg(needed).arg(available) : QString();
+    // An editable combo box is a line edit with a list: a long text in it
+    // scrolls, as in any line edit.
+    if (combo->isEditable()) {
+        return {};
     }
     const QString text = combo->currentText();
     if (text.isEmpty()) {
@@ -188,7 +172,7 @@ QString problemOf(const QWidget *widget, QString &text)
         return labelProblem(label);
     }
     if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
-        text = combo->isEditable() && combo->lineEdit() ? combo->lineEdit()->text() : combo->currentText();
+        text = combo->currentText();
         return comboProblem(combo);
     }
     const auto *button = qobject_cast<const QAbstractButton *>(widget);

@@ -7,11 +7,13 @@ class QWidget;
 namespace TravikTest
 {
 // What a user cannot read in a shown widget: every visible label, button,
-// check box, radio button and combo box below root (root included) whose
+// check box, radio button and non-editable combo box below root (root included) whose
 // whole text does not fit its current size, and every button that shows
 // neither text nor icon. A text that is elided on purpose fits, since the
 // widget shows the elided text; such a widget must carry a tooltip, which
-// this check does not look at. Each entry names the widget and its text.
+// this check does not look at. Editable fields (line edits, editable combo
+// boxes) scroll their text and are not checked. Each entry names the widget
+// and its text.
 //
 // A hidden window is shown for the check and hidden again.
 //
