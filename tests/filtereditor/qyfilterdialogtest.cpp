@@ -8,6 +8,7 @@
 #include "filters/filteractiondict.h"
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 #include "filters/mailfilter.h"
 #include "filters/qyfilteraccountlist.h"
 #include "folders/folderrequester.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
     void cleanup()
     {
         deleteFilterDialogs();
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         mHost.reset();
     }
 

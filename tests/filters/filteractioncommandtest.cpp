@@ -2,6 +2,7 @@
 #include "filters/filteractionpipethrough.h"
 #include "filters/itemcontext.h"
 #include "kernel/filterlog.h"
+#include "kernel/filterlog_p.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"
 
@@ -403,7 +404,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, commandText);
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         FilterLog::instance()->setLogging(true);
         const auto action = makeAction(kind, command(commandText));
         ItemContext context(makeItem(kPlainMessage), true);
@@ -413,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 1);
         QVERIFY2(entries.first().contains(action->label() + QLatin1String(": not run, a placeholder stands where the shell")),
                  qPrintable(entries.first()));
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
     }
 
     // Header values reach the command as data only: whatever they hold and
