@@ -27,6 +27,7 @@
 #include <ombrel/itemfetchscope.h>
 #include <ombrel/itemjobs.h>
 #include <ombrel/monitor.h>
+#include <ombrel/specialmailcollections.h>
 #include <ombrel/store.h>
 #include <zvconfig/zvconfig.h>
 #include <zvconfig/zvconfiggroup.h>
@@ -232,6 +233,7 @@ int main(int argc, char **argv)
     const Ombrel::Collection account = store->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("Mail"));
     const Ombrel::Collection inbox = store->addCollection(account, QStringLiteral("inbox"));
     const Ombrel::Collection reports = store->addCollection(account, QStringLiteral("Reports"));
+    store->setSpecialCollection(Ombrel::SpecialMailCollections::Inbox, inbox);
     store->addItem(inbox, QByteArray("From: alice@example.com\nSubject: Weekly Report\n\nFigures.\n"));
     store->addItem(inbox, QByteArray("From: alice@example.com\nSubject: Lunch\n\nSoup.\n"));
 
@@ -241,6 +243,7 @@ int main(int argc, char **argv)
           "the kernel does not hand back the registered host");
     check(kernel->kernelIsRegistered(), "the kernel reports no host");
     check(kernel->collectionFromId(reports.id()).isValid(), "the host's folder model does not know a folder");
+    check(kernel->inboxCollectionFolder() == inbox, "the kernel does not know the account's inbox");
 
     // The filter list is read on a later turn of the event loop.
     Travik::FilterManager *manager = Travik::FilterManager::instance();
