@@ -14,6 +14,7 @@
 #include "filtereditor/qyfilterlistbox.h"
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 
 #include "ombrel/store.h"
 #include "zvwidgets/zvlistwidgetsearchline.h"
@@ -77,7 +78,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int filters)
     store->addCollection(top, QStringLiteral("inbox"));
     auto host = std::make_unique<TravikTest::TestHost>();
     writeFilterFile(filters);
-    FilterManager::resetForTests();
+    resetFilterManagerForTests();
     FilterManager *manager = FilterManager::instance();
     while (!manager->initialized()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -127,7 +128,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int filters)
                      settle();
                  }));
     delete dialog.data();
-    FilterManager::resetForTests();
+    resetFilterManagerForTests();
     host.reset();
 }
 }

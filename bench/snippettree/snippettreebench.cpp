@@ -8,6 +8,7 @@
 
 #include "snippets/snippetfile.h"
 #include "snippets/snippetsmodel.h"
+#include "snippets/snippetsmodel_p.h"
 #include "snippets/snippettreeview.h"
 
 #include "zvwidgets/zvactioncollection.h"
@@ -44,7 +45,7 @@ void writeSnippets(int count)
 void run(TravikBench::ScalingTable &table, int sizeIndex, int snippets)
 {
     writeSnippets(snippets);
-    SnippetsModel::resetInstanceForTests();
+    resetSnippetsModelForTests();
     table.record(QStringLiteral("snippet file load"), sizeIndex, milliseconds([] {
                      SnippetsModel::instance();
                  }));

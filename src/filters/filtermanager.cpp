@@ -1,4 +1,5 @@
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 
 #include "filters/filteractiondict.h"
 #include "filters/filterimporterexporter.h"
@@ -88,8 +89,8 @@ public:
 
 namespace
 {
-// The process-wide manager; it ends with the application. resetForTests()
-// deletes it and the next instance() makes a new one.
+// The process-wide manager; it ends with the application.
+// resetFilterManagerForTests() deletes it and the next instance() makes a new one.
 struct ManagerHolder {
     std::unique_ptr<FilterManager> manager;
 };
@@ -134,7 +135,7 @@ FilterManager *FilterManager::instance()
     return manager.get();
 }
 
-void FilterManager::resetForTests()
+void Travik::resetFilterManagerForTests()
 {
     s_manager->manager.reset();
 }

@@ -61,9 +61,6 @@ public:
     // The manager, created on first use once the application object exists;
     // it is deleted with the application.
     static FilterManager *instance();
-    // Tests: destroys the manager (with its filters); the next instance()
-    // builds a new one.
-    static void resetForTests();
 
     // The process-wide action registry, built on the first call and kept
     // until the process ends.

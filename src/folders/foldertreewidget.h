@@ -47,13 +47,16 @@ public:
     Q_DECLARE_FLAGS(TreeViewOptions, TreeViewOption)
     Q_FLAG(TreeViewOptions)
 
-    enum ToolTipDisplayPolicy {
+    // Both policies are read from the host's configuration as they were
+    // stored; an int underlying type makes any stored number a defined value
+    // (the view treats unknown ones as the default).
+    enum ToolTipDisplayPolicy : int {
         TooltipsAlways = 0,
         TooltipsNever = 2,
     };
     Q_ENUM(ToolTipDisplayPolicy)
 
-    enum SortingPolicy {
+    enum SortingPolicy : int {
         SortAutomatically = 0,
         SortManually = 1,
     };

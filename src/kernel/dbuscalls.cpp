@@ -20,14 +20,28 @@ void registerFilterAgentDBusTypes()
     Q_UNUSED(registered)
 }
 
+namespace
+{
+void warnIfFailed(const QDBusPendingCall &call, const QString &callName)
+{
+    if (call.isError()) {
+        const QDBusError error = call.error();
+        qCWarning(TRAVIK_LOG) << "D-Bus call" << callName << "failed:" << error.name() << error.message();
+    }
+}
+}
+
 void warnOnDBusCallFailure(const QDBusPendingCall &call, const QString &callName, QObject *parent)
 {
+    // A call that could not even be sent (no session bus) comes back
+    // finished with its error, and Qt's watcher never reports such a call.
+    if (call.isFinished()) {
+        warnIfFailed(call, callName);
+        return;
+    }
     auto watcher = new QDBusPendingCallWatcher(call, parent);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [callName](QDBusPendingCallWatcher *finished) {
-        if (finished->isError()) {
-            const QDBusError error = finished->error();
-            qCWarning(TRAVIK_LOG) << "D-Bus call" << callName << "failed:" << error.name() << error.message();
-        }
+        warnIfFailed(*finished, callName);
         finished->deleteLater();
     });
 }

@@ -1,4 +1,5 @@
 #include "kernel/filterlog.h"
+#include "kernel/filterlog_p.h"
 
 #include "kernel/travik_debug.h"
 
@@ -52,9 +53,17 @@ FilterLog *FilterLog::instance()
     return log.get();
 }
 
-void FilterLog::resetForTests()
+void resetFilterLogForTests()
 {
-    *instance()->d = FilterLogPrivate();
+    FilterLog *log = FilterLog::instance();
+    const QSignalBlocker blocker(log);
+    log->setLogging(false);
+    log->clear();
+    log->setMaxLogSize(DefaultMaxLogSize);
+    for (const FilterLog::ContentType type :
+         {FilterLog::SeparatorLines, FilterLog::CallerKindTwo, FilterLog::RuleMatches, FilterLog::CallerKindEight, FilterLog::ActionSteps}) {
+        log->setContentTypeEnabled(type, true);
+    }
 }
 
 bool FilterLog::isLogging() const

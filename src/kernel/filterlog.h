@@ -61,10 +61,6 @@ public:
 
     static QString recode(const QString &plain);
 
-    // Puts the instance back into its initial state (off, empty, default
-    // limit, every content type allowed) without signals. For tests.
-    static void resetForTests();
-
 Q_SIGNALS:
     void logEntryAdded(const QString &logEntry);
     void logShrinked();

@@ -1,4 +1,5 @@
 #include "kernel/foldersettings.h"
+#include "kernel/foldersettings_p.h"
 
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
@@ -12,6 +13,7 @@
 
 #include <QGlobalStatic>
 #include <QMap>
+#include <QSet>
 
 using namespace Travik;
 
@@ -27,11 +29,13 @@ const QLatin1String shortcutKey("Shortcut");
 const QLatin1String displayFormatKey("displayFormatOverride");
 const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
 
-// The per-folder cache. Its destruction at process exit marks the teardown:
-// objects released then are not written, since the host's interfaces that
-// writing goes through may already be gone.
+// The per-folder cache, and every object alive whether cached or not. Its
+// destruction at process exit marks the teardown: objects released then are
+// not written, since the host's interfaces that writing goes through may
+// already be gone.
 struct SettingsCache {
     QMap<Ombrel::Collection::Id, FolderSettings::Ptr> map;
+    QSet<FolderSettings *> alive;
     bool tornDown = false;
     ~SettingsCache()
     {
@@ -114,6 +118,18 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
     return settings;
 }
 
+void Travik::writeFolderSettingsForLeavingHost()
+{
+    FolderSettings::clearCache();
+    // Objects held elsewhere outlive the cache and would be released once
+    // the host is gone: write them while it can still take their settings.
+    for (FolderSettings *settings : std::as_const(s_cache->alive)) {
+        if (settings->isWriteConfig()) {
+            settings->writeConfig();
+        }
+    }
+}
+
 void FolderSettings::clearCache()
 {
     // Objects released here may write themselves; take them out of the map
@@ -138,6 +154,7 @@ FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
     : mCollection(col)
     , mWriteConfig(writeconfig)
 {
+    s_cache->alive.insert(this);
     mIdentity = defaultIdentityId();
     readConfig();
     if (const auto manager = identityManager()) {
@@ -147,12 +164,19 @@ FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
 
 FolderSettings::~FolderSettings()
 {
+    if (!s_cache.isDestroyed()) {
+        s_cache->alive.remove(this);
+    }
     if (!mWriteConfig) {
         return;
     }
     if (!hostKernel()) {
-        qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id()
-                              << "not written: the host's interfaces are gone (release it before the host unregisters)";
+        // What was written when the host unregistered is kept; only a change
+        // made since is lost.
+        if (mChangedSinceWritten) {
+            qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id()
+                                  << "not written: the host's interfaces are gone (changed after the host unregistered)";
+        }
         return;
     }
     writeConfig();
@@ -167,6 +191,7 @@ void FolderSettings::setMailingListEnabled(bool enabled)
 {
     if (mMailingListEnabled != enabled) {
         mMailingListEnabled = enabled;
+        mChangedSinceWritten = true;
         writeConfig();
     }
 }
@@ -182,6 +207,7 @@ void FolderSettings::setMailingList(const Nucra::MailingList &mlist)
         return;
     }
     mMailingList = mlist;
+    mChangedSinceWritten = true;
     writeConfig();
 }
 
@@ -209,6 +235,7 @@ void FolderSettings::setUseDefaultIdentity(bool useDefaultIdentity)
         return;
     }
     mUseDefaultIdentity = useDefaultIdentity;
+    mChangedSinceWritten = true;
     if (mUseDefaultIdentity) {
         mIdentity = defaultIdentityId();
     }
@@ -224,6 +251,7 @@ void FolderSettings::setIdentity(uint identity)
 {
     if (mIdentity != identity) {
         mIdentity = identity;
+        mChangedSinceWritten = true;
         syncHostConfig();
     }
 }
@@ -251,6 +279,7 @@ uint FolderSettings::fallBackIdentity() const
 
 void FolderSettings::setPutRepliesInSameFolder(bool b)
 {
+    mChangedSinceWritten = mChangedSinceWritten || mPutRepliesInSameFolder != b;
     mPutRepliesInSameFolder = b;
 }
 
@@ -261,6 +290,7 @@ bool FolderSettings::putRepliesInSameFolder() const
 
 void FolderSettings::setHideInSelectionDialog(bool hide)
 {
+    mChangedSinceWritten = mChangedSinceWritten || mHideInSelectionDialog != hide;
     mHideInSelectionDialog = hide;
 }
 
@@ -271,6 +301,7 @@ bool FolderSettings::hideInSelectionDialog() const
 
 void FolderSettings::setFormatMessage(Vistel::Viewer::DisplayFormatMessage formatMessage)
 {
+    mChangedSinceWritten = mChangedSinceWritten || mFormatMessage != formatMessage;
     mFormatMessage = formatMessage;
 }
 
@@ -281,6 +312,7 @@ Vistel::Viewer::DisplayFormatMessage FolderSettings::formatMessage() const
 
 void FolderSettings::setFolderHtmlLoadExtPreference(bool loadExt)
 {
+    mChangedSinceWritten = mChangedSinceWritten || mFolderHtmlLoadExtPreference != loadExt;
     mFolderHtmlLoadExtPreference = loadExt;
 }
 
@@ -291,6 +323,7 @@ bool FolderSettings::folderHtmlLoadExtPreference() const
 
 void FolderSettings::setShortcut(const QKeySequence &shortcut)
 {
+    mChangedSinceWritten = mChangedSinceWritten || mShortcut != shortcut;
     mShortcut = shortcut;
 }
 
@@ -385,6 +418,7 @@ void FolderSettings::writeConfig() const
         qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id() << "not written: no host interface is registered";
         return;
     }
+    mChangedSinceWritten = false;
     ZvConfigGroup group(host->config(), configGroupName(mCollection));
 
     writeFlag(group, mailingListEnabledKey, mMailingListEnabled);

@@ -20,9 +20,10 @@ namespace Travik
 //
 // One shared object exists per folder id; forCollection() hands it out from a
 // process-wide cache. An object asked for with writeConfig true writes its
-// settings when it is finally released. The cache is flushed (clearCache())
-// when the host unregisters its IKernel; objects still held elsewhere and
-// released after the kernel is gone are not written. Use from the GUI thread only.
+// settings when it is finally released. When the host unregisters its
+// IKernel, the cache is flushed (clearCache()) and every such object still
+// held elsewhere is written too; a change made to it after that is lost (and
+// logged as a warning when it is released). Use from the GUI thread only.
 class TRAVIK_EXPORT FolderSettings : public QObject
 {
     Q_OBJECT
@@ -105,6 +106,8 @@ private:
     bool mFolderHtmlLoadExtPreference = false;
     QKeySequence mShortcut;
     bool mWriteConfig = true;
+    // A setting changed since the object last wrote its settings.
+    mutable bool mChangedSinceWritten = false;
     // The stored "Shortcut" text when it names a key Qt does not know: Qt
     // cannot write such a sequence back, so the text is kept for writing
     // while the shortcut is not changed.

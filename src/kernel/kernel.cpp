@@ -1,6 +1,6 @@
 #include "kernel/kernel.h"
 
-#include "kernel/foldersettings.h"
+#include "kernel/foldersettings_p.h"
 #include "kernel/ikernel.h"
 #include "kernel/resourcereadconfigfile.h"
 #include "kernel/travik_debug.h"
@@ -111,12 +111,11 @@ void Kernel::resetSelf()
 
 void Kernel::registerKernelIf(IKernel *kernelIf)
 {
-    // Cached folder settings are written through the host's configuration:
-    // flush them while the leaving host can still take them, so that a host
-    // that unregisters (or is replaced) without clearing the cache loses
-    // nothing.
+    // Folder settings are written through the host's configuration: write
+    // them while the leaving host can still take them, so that a host that
+    // unregisters (or is replaced) loses nothing, whoever still holds them.
     if (mKernelIf && mKernelIf != kernelIf) {
-        FolderSettings::clearCache();
+        writeFolderSettingsForLeavingHost();
     }
     mKernelIf = kernelIf;
 }

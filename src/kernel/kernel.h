@@ -46,7 +46,8 @@ public:
     static void resetSelf();
 
     // Unregistering (null) or replacing the IKernel first writes the folder
-    // settings still cached (FolderSettings::clearCache()) through it.
+    // settings through it: those still cached (FolderSettings::clearCache())
+    // and those held elsewhere that are marked for writing.
     void registerKernelIf(IKernel *kernelIf);
     void registerSettingsIf(ISettings *settingsIf);
     void registerFilterIf(IFilter *filterIf);

@@ -21,7 +21,9 @@ class TRAVIK_EXPORT MDNWarningJob : public QObject
 {
     Q_OBJECT
 public:
-    enum ResponseMDN {
+    // 32-bit, so that any number a host passes as the answer is a defined
+    // value: one that names no answer records nothing and sends nothing.
+    enum ResponseMDN : qint32 {
         ResponseUnknown = 0, // no answer yet: the job does not start
         ResponseIgnore = 1,  // record the request as ignored, send nothing
         ResponseDenied = 2,  // record and answer "denied"

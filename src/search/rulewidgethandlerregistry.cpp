@@ -1,4 +1,5 @@
 #include "search/rulewidgethandlerregistry.h"
+#include "search/rulewidgethandlerregistry_p.h"
 #include "search/rulewidgethandlers_p.h"
 
 #include <QGlobalStatic>
@@ -8,7 +9,7 @@ using namespace Travik;
 
 namespace
 {
-// The process-wide registry; resetForTests() deletes it and the next
+// The process-wide registry; resetRuleWidgetHandlerRegistryForTests() deletes it and the next
 // instance() makes a new one.
 struct RegistryHolder {
     std::unique_ptr<RuleWidgetHandlerRegistry> registry;
@@ -44,7 +45,7 @@ RuleWidgetHandlerRegistry *RuleWidgetHandlerRegistry::instance()
     return registry.get();
 }
 
-void RuleWidgetHandlerRegistry::resetForTests()
+void Travik::resetRuleWidgetHandlerRegistryForTests()
 {
     s_registry->registry.reset();
 }

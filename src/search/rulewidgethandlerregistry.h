@@ -28,8 +28,6 @@ class TRAVIK_EXPORT RuleWidgetHandlerRegistry
 {
 public:
     static RuleWidgetHandlerRegistry *instance();
-    // Tests: back to the built-in handlers only.
-    static void resetForTests();
 
     ~RuleWidgetHandlerRegistry();
     RuleWidgetHandlerRegistry(const RuleWidgetHandlerRegistry &) = delete;

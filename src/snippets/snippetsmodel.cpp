@@ -1,4 +1,5 @@
 #include "snippets/snippetsmodel.h"
+#include "snippets/snippetsmodel_p.h"
 
 #include "snippets/snippetfile.h"
 
@@ -118,7 +119,7 @@ public:
 namespace
 {
 // The process-wide model; it ends with the application.
-// resetInstanceForTests() deletes it and the next instance() reads afresh.
+// resetSnippetsModelForTests() deletes it and the next instance() reads afresh.
 struct ModelHolder {
     std::unique_ptr<SnippetsModel> model;
 };
@@ -143,7 +144,7 @@ SnippetsModel *SnippetsModel::instance()
     return model.get();
 }
 
-void SnippetsModel::resetInstanceForTests()
+void resetSnippetsModelForTests()
 {
     s_model->model.reset();
 }

@@ -59,9 +59,6 @@ public:
     // The process-wide model, created and loaded on the first call once the
     // application object exists, and deleted with it.
     static SnippetsModel *instance();
-    // Tests: destroys the process-wide model; the next instance() reads the
-    // file afresh.
-    static void resetInstanceForTests();
 
     // Appends the groups of the file (empty name: the default file) and
     // merges its saved variables into the ones held.

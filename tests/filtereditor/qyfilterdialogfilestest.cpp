@@ -4,6 +4,7 @@
 #include "filtereditor/qyfilterdialog.h"
 #include "filtereditor/qyfilterlistbox.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 #include "filters/mailfilter.h"
 #include "filtereditortestutil.h"
 #include "support/messageboxrecorder.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
     void cleanup()
     {
         deleteFilterDialogs();
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         mHost.reset();
     }
 

@@ -8,6 +8,7 @@
 #include "filters/filteractiondict.h"
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 #include "filters/mailfilter.h"
 #include "filters/qyfilteraccountlist.h"
 #include "folders/folderrequester.h"
@@ -276,7 +277,7 @@ private Q_SLOTS:
     void cleanup()
     {
         deleteFilterDialogs();
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         mHost.reset();
         // A save at the end of a test tells the agent to reload after the
         // test is over; the next test must not see that call.

@@ -4,6 +4,7 @@
 #include "filters/filteraction.h"
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 #include "filters/mailfilter.h"
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         mHost.reset();
     }
 

@@ -5,6 +5,7 @@
 #include "filters/filteractiondict.h"
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 #include "filters/itemcontext.h"
 #include "filters/mailfilter.h"
 #include "support/filecontent.h"
@@ -102,7 +103,7 @@ private Q_SLOTS:
 
     void init()
     {
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         Ombrel::Store *store = Ombrel::Store::instance();
         store->reset();
         mFolder = store->addResource(u"ombrel_maildir_resource_0"_s, u"Mail"_s);
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
     }
 
     // The stored reference is kept as it was written, whatever the listing
@@ -395,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(action->displayString(), u"Add Tag \"&lt;b&gt;&quot;x&quot;&lt;/b&gt;\""_s);
         QCOMPARE(action->label(), u"Add Tag"_s);
         // Building the action needs no filter manager.
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         const auto quiet = addTag(known());
         QCOMPARE(quiet->argsAsString(), known());
     }

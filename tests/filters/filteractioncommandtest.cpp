@@ -5,6 +5,7 @@
 #include "filters/mailfilter.h"
 #include "filters/shellplaceholders_p.h"
 #include "kernel/filterlog.h"
+#include "kernel/filterlog_p.h"
 #include "search/searchpattern.h"
 #include "support/hostilecommands.h"
 #include "support/logcapture.h"
@@ -413,7 +414,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, commandText);
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         FilterLog::instance()->setLogging(true);
         const auto action = makeAction(kind, command(commandText));
         ItemContext context(makeItem(kPlainMessage), true);
@@ -423,7 +424,7 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 1);
         QVERIFY2(entries.first().contains(action->label() + QLatin1String(": not run, a placeholder stands where the shell")),
                  qPrintable(entries.first()));
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
     }
 
     // The commands an attacker would target, through the real action and
@@ -444,7 +445,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         value.replace(QLatin1String("@MARK@"), markerFile());
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         FilterLog::instance()->setLogging(true);
         const QByteArray mail = "From: a@example.org\nX-Evil: " + value.toUtf8() + "\nSubject: s\n\nbody\n";
         // A group, so that the output of every command of the text is kept.
@@ -452,7 +453,7 @@ private Q_SLOTS:
         ItemContext context(makeItem(mail), true);
         const FilterAction::ReturnCode result = action->process(context, false);
         const QStringList entries = FilterLog::instance()->logEntries();
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         QVERIFY2(!QFile::exists(markerFile()), "a header value ran as a command");
         if (expected.startsWith(QLatin1Char('!'))) {
             QCOMPARE(result, FilterAction::FailedProceed);
@@ -684,13 +685,13 @@ private Q_SLOTS:
         QFETCH(qsizetype, excess);
         const qsizetype limit = 32 * qsizetype(sysconf(_SC_PAGESIZE));
         const QByteArray value(limit - qsizetype(sizeof("TRAVIK_HEADER_1=")) + excess, 'a');
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         FilterLog::instance()->setLogging(true);
         const auto action = makeAction(QStringLiteral("exec"), command(QStringLiteral("touch @MARK@; printf %s %{x-big} | wc -c > @OUT@")));
         ItemContext context(makeItem("From: a@example.org\nX-Big: " + value + "\n\nbody\n"), true);
         const FilterAction::ReturnCode result = action->process(context, false);
         const QStringList entries = FilterLog::instance()->logEntries();
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         if (excess == 0) {
             QCOMPARE(result, FilterAction::Proceed);
             QCOMPARE(readFile(outFile()).trimmed(), QByteArray::number(value.size()));
@@ -773,7 +774,7 @@ private Q_SLOTS:
         QCOMPARE(filter.actions()->size(), 1);
         QCOMPARE(filter.actions()->first()->argsAsString(), text);
 
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         FilterLog::instance()->setLogging(true);
         ItemContext context(makeItem(kPlainMessage), true);
         QCOMPARE(filter.actions()->first()->process(context, false), FilterAction::FailedProceed);
@@ -781,7 +782,7 @@ private Q_SLOTS:
         QVERIFY(!substituteShellPlaceholders(
             text, QRegularExpression(QStringLiteral("%\\{subject\\}")), [](const QRegularExpressionMatch &) { return QStringLiteral("V"); }, &reason));
         const QStringList entries = FilterLog::instance()->logEntries();
-        FilterLog::resetForTests();
+        resetFilterLogForTests();
         QCOMPARE(entries.size(), 1);
         QVERIFY2(entries.first().contains(QLatin1String(": ") + FilterLog::recode(reason) + QLatin1Char('.')), qPrintable(entries.first()));
         QVERIFY(!QFile::exists(markerFile()));

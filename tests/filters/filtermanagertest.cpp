@@ -4,6 +4,7 @@
 #include "filters/filteractiondict.h"
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
+#include "filters/filtermanager_p.h"
 #include "filters/mailfilter.h"
 #include "kernel/mailfilteragentinterface.h"
 #include "support/logcapture.h"
@@ -127,7 +128,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
         mHost.reset();
     }
 
@@ -247,7 +248,7 @@ private Q_SLOTS:
         filter->pattern()->append(SearchRule::createInstance("Subject", SearchRule::FuncContains, u"x"_s));
         const QString identifier = filter->identifier();
         manager->setFilters({filter});
-        FilterManager::resetForTests();
+        resetFilterManagerForTests();
 
         FilterManager *again = loadedManager();
         QCOMPARE(again->filters().size(), 1);

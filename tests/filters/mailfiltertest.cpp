@@ -8,6 +8,8 @@
 
 #include "ombrel/messagestatus.h"
 #include "ombrel/store.h"
+#include "zvconfig/zvconfig.h"
+#include "zvconfig/zvconfiggroup.h"
 
 #include <QRegularExpression>
 
@@ -377,7 +379,10 @@ private Q_SLOTS:
         QTest::newRow("listed: listed") << 2 << pop << true;
         QTest::newRow("listed: not listed") << 2 << imap << false;
         QTest::newRow("listed: other case") << 2 << pop.toUpper() << false;
-        QTest::newRow("out of range") << 5 << pop << false;
+        // A number that names no applicability reads as all but IMAP accounts.
+        QTest::newRow("unknown: imap") << 5 << imap << false;
+        QTest::newRow("unknown: pop3") << 5 << pop << true;
+        QTest::newRow("negative: pop3") << -1 << pop << true;
     }
     void applyOnAccount()
     {
@@ -386,9 +391,14 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         Ombrel::Store::instance()->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("IMAP"));
         Ombrel::Store::instance()->addResource(QStringLiteral("ombrel_pop3_resource_1"), QStringLiteral("POP3"));
-        MailFilter filter;
-        filter.setApplicability(static_cast<MailFilter::AccountType>(applicability));
-        filter.setApplyOnAccount(QStringLiteral("ombrel_pop3_resource_1"));
+        // The applicability as a filter file stores it.
+        ZvConfig config(QString(), ZvConfig::SimpleConfig);
+        ZvConfigGroup group = config.group(QStringLiteral("Filter #0"));
+        group.writeEntry(QStringLiteral("apply-on"), QStringList{QStringLiteral("check-mail")});
+        group.writeEntry(QStringLiteral("Applicability"), applicability);
+        group.writeEntry(QStringLiteral("accounts-set"), QStringList{QStringLiteral("ombrel_pop3_resource_1")});
+        bool needUpdate = false;
+        const MailFilter filter(group, false, needUpdate);
         QCOMPARE(filter.applyOnAccount(accountId), expected);
     }
 

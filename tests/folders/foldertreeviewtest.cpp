@@ -193,6 +193,7 @@ void FolderTreeViewTest::readConfig_data()
     QTest::newRow("too small") << 15 << 22 << 2 << 0;
     QTest::newRow("smallest") << 16 << 16 << 1 << 1;
     QTest::newRow("largest") << 32 << 32 << 7 << 1;
+    QTest::newRow("unknown policies") << 24 << 24 << -3 << 5;
 }
 
 void FolderTreeViewTest::readConfig()

@@ -1,4 +1,5 @@
 #include "kernel/filterlog.h"
+#include "kernel/filterlog_p.h"
 #include "kernel/travik_debug.h"
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
@@ -42,13 +43,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        FilterLog::resetForTests();
+        Travik::resetFilterLogForTests();
         log->setLogging(true);
     }
 
     void startsSwitchedOffWithDefaults()
     {
-        FilterLog::resetForTests();
+        Travik::resetFilterLogForTests();
         QVERIFY(!log->isLogging());
         QCOMPARE(log->maxLogSize(), 524288L);
         for (auto type : {FilterLog::SeparatorLines, FilterLog::CallerKindTwo, FilterLog::RuleMatches,

@@ -272,6 +272,40 @@ private Q_SLOTS:
         QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), 0);
     }
 
+    // Whoever still holds a folder's settings when the host unregisters its
+    // IKernel, what was changed until then reaches the host's file; only a
+    // change made afterwards is lost, and said so when the object goes.
+    void heldAcrossUnregistering_data()
+    {
+        QTest::addColumn<bool>("forWriting");
+        QTest::addColumn<bool>("changedAfterwards");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("held for writing") << true << false << QStringLiteral("true") << 0;
+        QTest::newRow("held for reading") << false << false << QString() << 0;
+        QTest::newRow("changed after unregistering") << true << true << QStringLiteral("true") << 1;
+    }
+    void heldAcrossUnregistering()
+    {
+        QFETCH(bool, forWriting);
+        QFETCH(bool, changedAfterwards);
+        QFETCH(QString, stored);
+        QFETCH(int, warnings);
+
+        FolderSettings::Ptr held = FolderSettings::forCollection(mFolder, forWriting);
+        held->setHideInSelectionDialog(true);
+        LogCapture log;
+        Travik::Kernel::self()->registerKernelIf(nullptr);
+        if (changedAfterwards) {
+            held->setPutRepliesInSameFolder(true);
+        }
+        held.reset();
+        mHost->reloadConfig();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), stored);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QString());
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), warnings);
+    }
+
     void heldObjectsWriteWhenReleased()
     {
         FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);

@@ -1,5 +1,6 @@
 #include "search/rulewidgethandler.h"
 #include "search/rulewidgethandlerregistry.h"
+#include "search/rulewidgethandlerregistry_p.h"
 #include "search/searchrulenumerical.h"
 #include "support/testenvironment.h"
 
@@ -187,7 +188,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        RuleWidgetHandlerRegistry::resetForTests();
+        resetRuleWidgetHandlerRegistryForTests();
     }
 
     void pagesInRegistryOrder_data()

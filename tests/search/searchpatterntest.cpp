@@ -58,45 +58,52 @@ private Q_SLOTS:
         QCOMPARE(SearchPattern::filterRulesMaximumSize(), 8);
     }
 
-    // Each rule is written as a letter: H/h a header rule that matches/fails,
-    // B/b a body rule that matches/fails.
+    // The operator as a filter file stores it; each rule is written as a
+    // letter: H/h a header rule that matches/fails, B/b a body rule that
+    // matches/fails.
     void truthTable_data()
     {
-        QTest::addColumn<SearchPattern::Operator>("op");
+        QTest::addColumn<QString>("storedOperator");
         QTest::addColumn<QString>("rules");
         QTest::addColumn<bool>("ignoreBody");
         QTest::addColumn<bool>("expected");
 
-        const auto add = [](const char *name, SearchPattern::Operator op, const char *rules, bool ignoreBody, bool expected) {
-            QTest::newRow(name) << op << QString::fromLatin1(rules) << ignoreBody << expected;
+        const auto add = [](const char *name, const char *storedOperator, const char *rules, bool ignoreBody, bool expected) {
+            QTest::newRow(name) << QString::fromLatin1(storedOperator) << QString::fromLatin1(rules) << ignoreBody << expected;
         };
-        add("and: none", SearchPattern::MatchAllOf, "", false, true);
-        add("and: all match", SearchPattern::MatchAllOf, "HB", false, true);
-        add("and: one fails", SearchPattern::MatchAllOf, "Hb", false, false);
-        add("and: first fails", SearchPattern::MatchAllOf, "hB", false, false);
-        add("and: failing body skipped", SearchPattern::MatchAllOf, "Hb", true, true);
-        add("and: only body, skipped", SearchPattern::MatchAllOf, "b", true, true);
-        add("and: header still tested", SearchPattern::MatchAllOf, "hB", true, false);
-        add("or: none", SearchPattern::MatchAnyOf, "", false, true);
-        add("or: one matches", SearchPattern::MatchAnyOf, "hB", false, true);
-        add("or: none matches", SearchPattern::MatchAnyOf, "hb", false, false);
-        add("or: matching body skipped", SearchPattern::MatchAnyOf, "hB", true, false);
-        add("or: only body, skipped", SearchPattern::MatchAnyOf, "B", true, false);
-        add("or: header matches", SearchPattern::MatchAnyOf, "bH", true, true);
-        add("all: failing rules", SearchPattern::MatchAllMessages, "hb", false, true);
-        add("all: ignoring body", SearchPattern::MatchAllMessages, "b", true, true);
-        add("unknown operator", SearchPattern::Operator(7), "H", false, false);
+        add("and: none", "and", "", false, true);
+        add("and: all match", "and", "HB", false, true);
+        add("and: one fails", "and", "Hb", false, false);
+        add("and: first fails", "and", "hB", false, false);
+        add("and: failing body skipped", "and", "Hb", true, true);
+        add("and: only body, skipped", "and", "b", true, true);
+        add("and: header still tested", "and", "hB", true, false);
+        add("or: none", "or", "", false, true);
+        add("or: one matches", "or", "hB", false, true);
+        add("or: none matches", "or", "hb", false, false);
+        add("or: matching body skipped", "or", "hB", true, false);
+        add("or: only body, skipped", "or", "B", true, false);
+        add("or: header matches", "or", "bH", true, true);
+        add("all: failing rules", "all", "hb", false, true);
+        add("all: ignoring body", "all", "b", true, true);
+        // An operator word the library does not know reads as "and".
+        add("unknown operator: all match", "xor", "HB", false, true);
+        add("unknown operator: one fails", "xor", "hB", false, false);
+        add("operator in capitals: one fails", "OR", "hB", false, false);
     }
 
     void truthTable()
     {
-        QFETCH(SearchPattern::Operator, op);
+        QFETCH(QString, storedOperator);
         QFETCH(QString, rules);
         QFETCH(bool, ignoreBody);
         QFETCH(bool, expected);
 
-        SearchPattern pattern;
-        pattern.setMatchOperator(op);
+        ZvConfig config(QString(), ZvConfig::SimpleConfig);
+        ZvConfigGroup group = config.group(QStringLiteral("Filter #0"));
+        group.writeEntry(QStringLiteral("operator"), storedOperator);
+        group.writeEntry(QStringLiteral("rules"), 0);
+        SearchPattern pattern(group);
         for (QChar c : rules) {
             pattern.append(c.toLower() == QLatin1Char('h') ? headerRule(c.isUpper()) : bodyRule(c.isUpper()));
         }

@@ -1,5 +1,6 @@
 #include "snippets/snippetfile.h"
 #include "snippets/snippetsmodel.h"
+#include "snippets/snippetsmodel_p.h"
 #include "support/filecontent.h"
 #include "support/filesizelimit.h"
 #include "snippettestsupport.h"
@@ -391,9 +392,9 @@ private Q_SLOTS:
         SnippetsModel *first = SnippetsModel::instance();
         QCOMPARE(SnippetsModel::instance(), first);
         first->createGroup(u"kept in memory"_s);
-        SnippetsModel::resetInstanceForTests();
+        Travik::resetSnippetsModelForTests();
         QCOMPARE(SnippetsModel::instance()->rowCount(), 0);
-        SnippetsModel::resetInstanceForTests();
+        Travik::resetSnippetsModelForTests();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "snippets/snippetdialog.h"
 #include "snippets/snippetdialogs_p.h"
 #include "snippets/snippetsmodel.h"
+#include "snippets/snippetsmodel_p.h"
 
 #include "zvwidgets/zvinputdialog.h"
 
@@ -56,7 +57,7 @@ inline QByteArray defaultFileContent()
 inline void resetSnippets()
 {
     QFile::remove(defaultFile());
-    Travik::SnippetsModel::resetInstanceForTests();
+    Travik::resetSnippetsModelForTests();
 }
 
 // The visible windows of that type, oldest first.

@@ -1,8 +1,16 @@
-// A host of the installed library: it lends the library its services the
-// way the README's "Hosting the library" describes, builds a search pattern,
-// matches messages with it and keeps a folder setting. Exits 0 when every
-// answer is the expected one.
+// A host of the installed library: it does what the README's "Hosting the
+// library" shows. It lends the library its services, fills the storage
+// service with an account, folders and messages, runs a filter of the filter
+// manager in its own process, opens the filter dialog, and keeps a folder
+// setting it still holds when it unregisters. Exits 0 when every answer is
+// the expected one.
 
+#include <filtereditor/qyfilterdialog.h>
+#include <filters/filteraction.h>
+#include <filters/filteractiondict.h>
+#include <filters/filtermanager.h>
+#include <filters/itemcontext.h>
+#include <filters/mailfilter.h>
 #include <folders/jobscheduler.h>
 #include <kernel/foldersettings.h>
 #include <kernel/hostmessagesender.h>
@@ -13,33 +21,47 @@
 #include <search/searchpattern.h>
 #include <search/searchrule.h>
 
+#include <ombrel/collection.h>
 #include <ombrel/entitytreemodel.h>
 #include <ombrel/item.h>
+#include <ombrel/itemfetchscope.h>
+#include <ombrel/itemjobs.h>
 #include <ombrel/monitor.h>
+#include <ombrel/specialmailcollections.h>
 #include <ombrel/store.h>
 #include <zvconfig/zvconfig.h>
+#include <zvconfig/zvconfiggroup.h>
 #include <zvidentity/identitymanager.h>
 #include <zvmime/message.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <memory>
 
 namespace
 {
+// The host's way of sending what the library builds (receipts, redirects,
+// disposition notifications): here it only counts the messages.
 class Sender : public Travik::HostMessageSender
 {
 public:
     bool send(const ZvMime::Message::Ptr &, int) override
     {
-        return false;
+        ++sent;
+        return true;
     }
+    int sent = 0;
 };
 
 class Host : public Travik::IKernel, public Travik::ISettings, public Travik::IFilter
 {
 public:
+    // The storage service is filled before: the folder model is filled when
+    // it is made and follows later changes on later turns of the event loop.
     Host()
         : m_model(&m_monitor)
         , m_config(ZvSharedConfig::openConfig(QStringLiteral("installedhostrc"), ZvConfig::SimpleConfig))
@@ -51,13 +73,15 @@ public:
         kernel->registerFilterIf(this);
     }
     // Unregisters while everything it lends still lives; unregistering the
-    // IKernel writes the folder settings the library still caches.
+    // IKernel writes the folder settings, also those still held elsewhere.
+    // The configuration reaches the disk when the host syncs it.
     ~Host() override
     {
         Travik::Kernel *kernel = Travik::Kernel::self();
         kernel->registerKernelIf(nullptr);
         kernel->registerSettingsIf(nullptr);
         kernel->registerFilterIf(nullptr);
+        m_config->sync();
     }
 
     QAbstractItemModel *collectionModel() const override
@@ -124,15 +148,70 @@ private:
     Sender m_sender;
 };
 
-Ombrel::Item messageItem(const QByteArray &raw)
+// A filter as the filter editor makes one: messages whose subject contains
+// "report" move into the folder.
+Travik::MailFilter *reportsFilter(const Ombrel::Collection &folder)
 {
-    auto message = std::make_shared<ZvMime::Message>();
-    message->setContent(raw);
-    message->parse();
-    Ombrel::Item item(1);
-    item.setPayload<Ombrel::MessagePtr>(message);
-    item.setSize(raw.size());
-    return item;
+    auto *filter = new Travik::MailFilter;
+    filter->pattern()->setName(QStringLiteral("Reports"));
+    filter->pattern()->append(Travik::SearchRule::createInstance("Subject", Travik::SearchRule::FuncContains, QStringLiteral("report")));
+    Travik::FilterAction *move = Travik::FilterManager::filterActionDict()->value(QStringLiteral("transfer"))->create();
+    move->argsFromString(QString::number(folder.id()));
+    filter->actions()->append(move);
+    return filter;
+}
+
+// Runs the manager's filters on every message of the folder in this process:
+// the filter agent that FilterManager::filter() asks is not installed.
+void filterInProcess(const Ombrel::Collection &folder)
+{
+    auto *fetch = new Ombrel::ItemFetchJob(folder);
+    fetch->fetchScope().fetchFullPayload();
+    fetch->setAutoDelete(false);
+    fetch->exec();
+    const Ombrel::Item::List items = fetch->items();
+    delete fetch;
+    for (const Ombrel::Item &item : items) {
+        Travik::ItemContext context(item, true);
+        for (const Travik::MailFilter *filter : Travik::FilterManager::instance()->filters()) {
+            if (!filter->isEnabled() || !filter->applyOnExplicit() || !filter->pattern()->matches(context.item())) {
+                continue;
+            }
+            bool stop = false;
+            if (filter->execActions(context, stop, false) == Travik::MailFilter::ExecCriticalError || stop) {
+                break;
+            }
+        }
+        // What the actions leave to the caller: storing, deleting, moving.
+        if (context.needsFlagStore() || context.needsPayloadStore()) {
+            (new Ombrel::ItemModifyJob(context.item()))->exec();
+        }
+        if (context.deleteItem()) {
+            (new Ombrel::ItemDeleteJob(context.item()))->exec();
+        } else if (context.moveTargetCollection().isValid()) {
+            (new Ombrel::ItemMoveJob(context.item(), context.moveTargetCollection()))->exec();
+        }
+    }
+}
+
+// Runs the event loop until the condition holds (or 5 s passed), as the
+// host's own event loop would.
+template<typename Condition>
+bool waitFor(Condition condition)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!condition()) {
+        loop.exec();
+    }
+    return condition();
 }
 }
 
@@ -148,30 +227,54 @@ int main(int argc, char **argv)
         }
     };
 
+    // The storage service: one account (a resource with its top folder), its
+    // folders and messages.
+    Ombrel::Store *store = Ombrel::Store::instance();
+    const Ombrel::Collection account = store->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("Mail"));
+    const Ombrel::Collection inbox = store->addCollection(account, QStringLiteral("inbox"));
+    const Ombrel::Collection reports = store->addCollection(account, QStringLiteral("Reports"));
+    store->setSpecialCollection(Ombrel::SpecialMailCollections::Inbox, inbox);
+    store->addItem(inbox, QByteArray("From: alice@example.com\nSubject: Weekly Report\n\nFigures.\n"));
+    store->addItem(inbox, QByteArray("From: alice@example.com\nSubject: Lunch\n\nSoup.\n"));
+
     auto host = std::make_unique<Host>();
     Travik::Kernel *kernel = Travik::Kernel::self();
     check(kernel->kernelIf() == host.get() && kernel->settingsIf() == host.get() && kernel->filterIf() == host.get(),
           "the kernel does not hand back the registered host");
     check(kernel->kernelIsRegistered(), "the kernel reports no host");
+    check(kernel->collectionFromId(reports.id()).isValid(), "the host's folder model does not know a folder");
+    check(kernel->inboxCollectionFolder() == inbox, "the kernel does not know the account's inbox");
 
-    Travik::SearchPattern pattern;
-    pattern.setName(QStringLiteral("Reports"));
-    pattern.append(Travik::SearchRule::createInstance("Subject", Travik::SearchRule::FuncContains, QStringLiteral("report")));
+    // The filter list is read on a later turn of the event loop.
+    Travik::FilterManager *manager = Travik::FilterManager::instance();
+    check(waitFor([manager] {
+              return manager->initialized();
+          }),
+          "the filter manager never read its list");
+    manager->appendFilters({reportsFilter(reports)});
+    filterInProcess(inbox);
+    check(store->items(reports).size() == 1 && store->items(inbox).size() == 1, "the filter run in process moved the wrong messages");
 
-    check(pattern.matches(messageItem("From: alice@example.com\nSubject: Weekly Report\n\nFigures.\n")),
-          "a message with the subject sought is not matched");
-    check(!pattern.matches(messageItem("From: alice@example.com\nSubject: Lunch\n\nSoup.\n")),
-          "a message without the subject sought is matched");
+    // The filter dialog, modeless, on the manager's list; OK saves the list
+    // and the dialog deletes itself.
+    QPointer<Travik::QyFilterDialog> dialog = new Travik::QyFilterDialog({}, nullptr, false);
+    dialog->show();
+    dialog->accept();
+    check(waitFor([&dialog] {
+              return dialog.isNull();
+          }),
+          "the filter dialog is not deleted by OK");
+    check(manager->filters().size() == 1 && manager->filters().constFirst()->name() == QLatin1String("Reports"),
+          "the filter dialog does not keep the manager's list");
 
-    // A folder setting is kept in the host's configuration once the host
-    // unregisters, without the host flushing anything itself.
-    const Ombrel::Collection folder =
-        Ombrel::Store::instance()->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("Mail"));
-    Travik::FolderSettings::forCollection(folder)->setHideInSelectionDialog(true);
-    const ZvSharedConfig::Ptr config = host->config();
+    // A folder setting the host still holds when it unregisters is kept.
+    const Travik::FolderSettings::Ptr held = Travik::FolderSettings::forCollection(inbox);
+    held->setHideInSelectionDialog(true);
     host.reset();
-    check(ZvConfigGroup(config, Travik::FolderSettings::configGroupName(folder)).readEntry(QStringLiteral("HideInSelectionDialog"), false),
-          "a folder setting is lost when the host unregisters");
+    const auto written = ZvSharedConfig::openConfig(QStringLiteral("installedhostrc"), ZvConfig::SimpleConfig);
+    written->reparseConfiguration();
+    check(ZvConfigGroup(written, Travik::FolderSettings::configGroupName(inbox)).readEntry(QStringLiteral("HideInSelectionDialog"), false),
+          "a folder setting held across the unregistering is lost");
 
     return failures == 0 ? 0 : 1;
 }
