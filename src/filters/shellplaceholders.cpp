@@ -65,7 +65,7 @@ struct Verdict {
     // (standard input, or the words xargs and find put into it): the reason
     // to give when a placeholder can get there.
     QString fedRefusal;
-    bool fed = false; // xargs or find may put their own words into its program
+    bool fed = false; // xargs or find may put what they read or find into its program
     bool integer = false; // gives a variable the integer attribute
     bool lost = false; // later lines may not read as they are written (aliases)
 };
@@ -252,7 +252,112 @@ bool mayBeInput(const QString &file)
         || file.startsWith(QLatin1String("/proc/"));
 }
 
-Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
+// What xargs or find may put into the words of the command they run.
+struct Feed {
+    bool active = false; // the command runs under xargs or find
+    bool known = true; // their options were all understood, and only one of them runs it
+    QStringList replacements; // the strings they replace (xargs -I, -J; find's {})
+    qsizetype start = 0; // the first word of the command they run
+};
+
+// Whether xargs or find may put what they read or find into words[feed.start]
+// to words[last]: where a replacement string stands, or may stand unseen.
+bool mayReplace(const Feed &feed, const QStringList &words, qsizetype last)
+{
+    if (feed.replacements.isEmpty()) {
+        return false;
+    }
+    for (qsizetype k = feed.start; k <= last && k < words.size(); ++k) {
+        for (const QString &replacement : feed.replacements) {
+            if (replacement.isEmpty() || !isLiteral(words.at(k)) || words.at(k).contains(replacement)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// xargs's options (those of GNU and BSD xargs) from words[i]: notes the
+// replacement string in feed and returns the index of the command it runs.
+qsizetype readXargsOptions(const QStringList &words, qsizetype i, Feed &feed)
+{
+    static const QStringList flagLongs = u"null exit interactive no-run-if-empty open-tty verbose show-limits help version"_s.split(u' ');
+    static const QStringList argumentLongs = u"arg-file delimiter max-args max-chars max-procs process-slot-var"_s.split(u' ');
+    static const QStringList optionalLongs = u"eof max-lines replace"_s.split(u' ');
+    const auto replaceWith = [&feed](const QString &replacement) {
+        feed.replacements.append(replacement);
+        feed.known = feed.known && isLiteral(replacement);
+    };
+    for (; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        if (word == QLatin1String("--")) {
+            return i + 1;
+        }
+        if (word.startsWith(QLatin1String("--"))) {
+            // Any unambiguous beginning of a long option's name stands for it.
+            const qsizetype equals = word.indexOf(QLatin1Char('='));
+            const QString given = word.mid(2, equals < 0 ? -1 : equals - 2);
+            QString name;
+            int matches = 0;
+            for (const QStringList *longs : {&flagLongs, &argumentLongs, &optionalLongs}) {
+                for (const QString &candidate : *longs) {
+                    if (candidate == given) {
+                        name = candidate;
+                        matches = 1;
+                        break;
+                    }
+                    if (!given.isEmpty() && candidate.startsWith(given)) {
+                        name = candidate;
+                        ++matches;
+                    }
+                }
+                if (name == given) {
+                    break;
+                }
+            }
+            if (matches != 1) {
+                feed.known = false;
+                continue;
+            }
+            if (argumentLongs.contains(name) && equals < 0) {
+                ++i;
+            } else if (name == QLatin1String("replace")) {
+                replaceWith(equals < 0 ? u"{}"_s : word.mid(equals + 1));
+            }
+            continue;
+        }
+        if (word.size() < 2 || word.front() != QLatin1Char('-')) {
+            return i;
+        }
+        for (qsizetype j = 1; j < word.size(); ++j) {
+            const QChar letter = word.at(j);
+            if (QStringView(u"adEILnPsJRS").contains(letter)) {
+                // The rest of the word or the next word is its argument.
+                QString argument = word.mid(j + 1);
+                if (argument.isEmpty()) {
+                    argument = i + 1 < words.size() ? words.at(++i) : QString();
+                }
+                if (letter == QLatin1Char('I') || letter == QLatin1Char('J')) {
+                    replaceWith(argument);
+                }
+                break;
+            }
+            if (QStringView(u"eil").contains(letter)) {
+                // Only the rest of the word is its argument; -i alone replaces {}.
+                if (letter == QLatin1Char('i')) {
+                    replaceWith(j + 1 < word.size() ? word.mid(j + 1) : u"{}"_s);
+                }
+                break;
+            }
+            if (!QStringView(u"0oprtx").contains(letter)) {
+                feed.known = false;
+            }
+        }
+    }
+    return i;
+}
+
+Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
 {
     Verdict verdict;
     bool program = false;
@@ -279,12 +384,16 @@ Verdict judgeShell(const QStringList &words, qsizetype i, bool fed)
     if (program && i < words.size() && holdsPlaceholder(words.at(i))) {
         verdict.refusal = QStringLiteral("sh -c program text");
     }
-    // Without a program or a script it reads standard input; xargs and find
-    // may put their input, or what they find, into its words.
-    if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fed) {
+    // xargs and find put what they read or find after the program, as its
+    // operands, unless they replace a string standing in the words up to the
+    // program. Without -c what they put there names a script or is one.
+    const bool fedProgram = feed.active
+        && (!feed.known || !program || i >= words.size() || mayReplace(feed, words, i) || anyHoldsPlaceholder(words.mid(0, i + 1), 0));
+    // Without a program or a script it reads standard input.
+    if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fedProgram) {
         verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
     }
-    verdict.fed = fed;
+    verdict.fed = fedProgram;
     return verdict;
 }
 
@@ -391,10 +500,11 @@ Verdict judgeDeclaration(const QStringList &words, qsizetype i)
     return verdict;
 }
 
-Verdict judge(const QStringList &words, qsizetype i, bool fed);
+Verdict judge(const QStringList &words, qsizetype i, Feed feed);
 
-// The commands run by find's -exec, -execdir, -ok and -okdir.
-Verdict judgeFind(const QStringList &words, qsizetype i)
+// The commands run by find's -exec, -execdir, -ok and -okdir; outer is what
+// runs find itself.
+Verdict judgeFind(const QStringList &words, qsizetype i, const Feed &outer)
 {
     Verdict verdict;
     static const QStringList runners = u"-exec -execdir -ok -okdir"_s.split(u' ');
@@ -402,11 +512,12 @@ Verdict judgeFind(const QStringList &words, qsizetype i)
         if (!runners.contains(words.at(i))) {
             continue;
         }
+        // "+" ends the command only right after a {} of its own.
         QStringList command;
-        for (++i; i < words.size() && words.at(i) != QLatin1String(";") && words.at(i) != QLatin1String("+"); ++i) {
+        for (++i; i < words.size() && words.at(i) != QLatin1String(";") && !(words.at(i) == QLatin1String("+") && command.endsWith(u"{}"_s)); ++i) {
             command.append(words.at(i));
         }
-        const Verdict inner = judge(command, 0, true);
+        const Verdict inner = judge(command, 0, Feed{.active = true, .known = !outer.active, .replacements = {u"{}"_s}, .start = 0});
         if (verdict.refusal.isEmpty()) {
             verdict.refusal = inner.refusal;
         }
@@ -418,9 +529,9 @@ Verdict judgeFind(const QStringList &words, qsizetype i)
     return verdict;
 }
 
-// The command word at words[i] and its arguments; fed when xargs or find
-// runs it with words of their own.
-Verdict judge(const QStringList &words, qsizetype i, bool fed)
+// The command word at words[i] and its arguments; feed tells whether xargs or
+// find runs it with words of their own.
+Verdict judge(const QStringList &words, qsizetype i, Feed feed)
 {
     // The wrappers that run their operands as a command.
     while (i < words.size()) {
@@ -454,18 +565,26 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
             }
             i = parsed.operand;
         } else if (name == QLatin1String("xargs")) {
-            OptionRules rules = withArguments(u"adEILnPs", {u"arg-file"_s, u"delimiter"_s, u"max-lines"_s, u"max-args"_s, u"max-procs"_s, u"max-chars"_s, u"process-slot-var"_s});
-            rules.attachedLetters = u"eil";
-            i = parseOptions(words, i + 1, rules).operand;
-            fed = true;
+            // xargs run by xargs or find: not followed.
+            feed.known = !feed.active;
+            feed.active = true;
+            i = readXargsOptions(words, i + 1, feed);
+            feed.start = i;
         } else if (name == QLatin1String("find")) {
-            return judgeFind(words, i + 1);
+            return judgeFind(words, i + 1, feed);
         } else {
             break;
         }
     }
     if (i >= words.size()) {
-        return {};
+        // A wrapper xargs runs with no command of its own runs what xargs
+        // reads, split into words: a shell, its option -c and a program.
+        Verdict verdict;
+        if (feed.active && (feed.replacements.isEmpty() || !feed.known) && i > feed.start) {
+            verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+            verdict.fed = true;
+        }
+        return verdict;
     }
     const QString name = baseName(words.at(i));
     Verdict verdict;
@@ -507,7 +626,7 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
                || name == QLatin1String("export")) {
         verdict = judgeDeclaration(words, i);
     } else if (isShell(name)) {
-        verdict = judgeShell(words, i, fed);
+        verdict = judgeShell(words, i, feed);
     } else if (name == QLatin1String(".") || name == QLatin1String("source")) {
         const QString file = i + 1 < words.size() ? words.at(i + 1) : QString();
         if (mayBeInput(file)) {
@@ -515,7 +634,7 @@ Verdict judge(const QStringList &words, qsizetype i, bool fed)
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
         verdict = judgeInterpreter(*interpreter, words, i);
-        if (fed) {
+        if (feed.active) {
             // xargs -I puts what it reads into the program text.
             verdict.fedRefusal = interpreter->refusal;
             verdict.fed = true;
@@ -533,7 +652,7 @@ Verdict judgeCommand(const QStringList &words)
             return refusedFor(refusal);
         }
     }
-    return judge(words, i, false);
+    return judge(words, i, Feed{});
 }
 
 // The words of a [[ ... ]]: bash evaluates the operands of an arithmetic

@@ -504,6 +504,11 @@ private Q_SLOTS:
         QTest::newRow("or list") << "[ \"%{x-spam-flag}\" != YES ] || notify-send \"%{from}\" \"%{subject}\"" << "log"
                                  << "notify-send[@F@][@S@]\n";
         QTest::newRow("value through xargs") << "printf '%s\\0' \"%{subject}\" | xargs -0 notify-send" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("values through xargs into sh -c") << "printf '%s\\0' %{subject} | xargs -0 sh -c 'notify-send \"$@\"' sh" << "log" << "notify-send[@S@]\n";
+        QTest::newRow("value through xargs -I as an operand") << "printf '%s\\n' \"%{subject}\" | xargs -d '\\n' -I{} sh -c 'notify-send \"$1\"' sh {}" << "log"
+                                                               << "notify-send[@S@]\n";
+        QTest::newRow("mail folder walked after a notification")
+            << "notify-send %{subject}; find ~/mail -type f -exec sh -c 'basename \"$1\" >> ~/log' sh {} \\;" << "log" << "notify-send[@S@]\narchive\n";
         QTest::newRow("body read line by line") << "while read -r line; do echo \"$line\"; done < %1 >> ~/log" << "log" << "body line\n";
         QTest::newRow("value in a variable") << "subject=%{subject}; notify-send \"$subject\"" << "log" << "notify-send[@S@]\n";
         QTest::newRow("value exported to sh -c") << "export MAIL_SUBJECT=%{subject}; sh -c 'notify-send \"$MAIL_SUBJECT\"'" << "log"

@@ -283,6 +283,9 @@ private Q_SLOTS:
             {"trap", u"trap \"printf '[%s]' P\" EXIT"_s, false, true},
             {"trace prompt", u"PS4=P; set -x; true; set +x; printf '[%s]' P"_s, false, false},
             {"awk program", u"awk 'BEGIN { printf \"[%s]\", \"P\" }'"_s, false, true},
+            {"xargs into sh -c operands", u"printf '%s\\0' P | xargs -0 sh -c 'printf \"[%s]\" \"$1\"' sh"_s, true, true},
+            {"find -exec sh -c operand", u"find . -maxdepth 0 -exec sh -c 'printf \"[%s]\" \"$1\"' sh P \\;"_s, true, true},
+            {"xargs -I into sh -c program", u"printf '%s\\0' P | xargs -0 -I{} sh -c 'printf \"[%s]\" \"{}\"'"_s, false, true},
         };
         const QList<std::pair<const char *, QString>> wrappers = {
             {"", QString()},
