@@ -35,8 +35,9 @@ QStringList systemFiles(QStandardPaths::StandardLocation type, const QString &na
 }
 }
 
-bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
+bool ZvConfigPrivate::readBytes(const QString &filePath, QByteArray &bytes)
 {
+    bytes.clear();
     QFile file(filePath);
     if (!file.exists()) {
         return true;
@@ -45,7 +46,13 @@ bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
         qCWarning(ZVCONFIG_LOG) << "Cannot read configuration file" << filePath << ":" << file.errorString();
         return false;
     }
-    QString text = QString::fromUtf8(file.readAll());
+    bytes = file.readAll();
+    return true;
+}
+
+int ZvConfigPrivate::parseBytes(const QString &filePath, const QByteArray &bytes, ZvConfigContent &into)
+{
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xfeff))) {
         text.remove(0, 1);
     }
@@ -55,7 +62,24 @@ bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
         qCWarning(ZVCONFIG_LOG).nospace() << "Configuration file " << filePath << ": ignored " << bad
                                           << " line(s) that could not be read, the first one is line " << firstBad;
     }
+    return bad;
+}
+
+bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
+{
+    QByteArray bytes;
+    if (!readBytes(filePath, bytes)) {
+        return false;
+    }
+    parseBytes(filePath, bytes, into);
     return true;
+}
+
+void ZvConfigPrivate::forgetDisk()
+{
+    diskKnown = false;
+    disk = ZvConfigContent();
+    diskBytes.clear();
 }
 
 void ZvConfigPrivate::load()
@@ -77,7 +101,13 @@ void ZvConfigPrivate::load()
             defaults.mergeOver(layer);
         }
     }
-    readFile(path, user);
+    forgetDisk();
+    QByteArray bytes;
+    if (readBytes(path, bytes) && parseBytes(path, bytes, user) == 0) {
+        disk = user;
+        diskBytes = bytes;
+        diskKnown = true;
+    }
     for (const Change &c : std::as_const(pending)) {
         apply(user, c);
     }
@@ -87,9 +117,7 @@ void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
 {
     switch (change.kind) {
     case Change::SetEntry:
-        if (!content.isEntryImmutable(change.group, change.key)) {
-            content.set(change.group, change.key, change.raw);
-        }
+        content.setUnlessImmutable(change.group, change.key, change.raw);
         break;
     case Change::RemoveEntry:
         if (!content.isEntryImmutable(change.group, change.key)) {
@@ -180,16 +208,15 @@ void ZvConfigPrivate::clearPending()
 void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
 {
     switch (c.kind) {
-    case Change::SetEntry: {
-        if (isEntryImmutable(c.group, c.key)) {
+    case Change::SetEntry:
+        // Checked and set in one go: writing is the common case.
+        if (defaults.isEntryImmutable(c.group, c.key) || user.setUnlessImmutable(c.group, c.key, c.raw) != ZvConfigContent::SetResult::Changed) {
             return;
         }
-        const ZvConfigEntry *current = user.find(c.group, c.key);
-        if (current && current->raw == c.raw) {
-            return;
+        if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
+            record(c);
         }
-        break;
-    }
+        return;
     case Change::RemoveEntry:
         if (isEntryImmutable(c.group, c.key) || !user.find(c.group, c.key)) {
             return;
@@ -393,9 +420,18 @@ bool ZvConfig::sync()
         qCWarning(ZVCONFIG_LOG) << "Cannot lock configuration file" << d->path << "- changes not written yet";
         return false;
     }
+    // The file is read afresh, but parsed only when it differs from what
+    // this object last read or wrote: then its content is known already.
     ZvConfigContent fresh;
-    if (!ZvConfigPrivate::readFile(d->path, fresh)) {
+    QByteArray bytes;
+    if (!ZvConfigPrivate::readBytes(d->path, bytes)) {
         return false;
+    }
+    if (d->diskKnown && bytes == d->diskBytes) {
+        fresh = d->disk;
+    } else {
+        d->forgetDisk();
+        ZvConfigPrivate::parseBytes(d->path, bytes, fresh);
     }
     if (fresh.fileImmutable) {
         qCWarning(ZVCONFIG_LOG) << "Configuration file" << d->path << "is locked; changes dropped";
@@ -408,7 +444,8 @@ bool ZvConfig::sync()
     }
     // Unbuffered, so that a short write (disk full, size limit) shows in the
     // count; a buffered flush would let commit() rename a truncated file.
-    const QByteArray data = fresh.serialize();
+    bool readsBackAlike = false;
+    const QByteArray data = fresh.serialize(&readsBackAlike);
     QSaveFile out(d->path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
         out.cancelWriting();
@@ -417,6 +454,13 @@ bool ZvConfig::sync()
     }
     d->user = fresh;
     d->clearPending();
+    if (readsBackAlike) {
+        d->disk = std::move(fresh);
+        d->diskBytes = data;
+        d->diskKnown = true;
+    } else {
+        d->forgetDisk();
+    }
     return true;
 }
 

@@ -43,9 +43,25 @@ public:
     ZvConfigFormat::SortedGroups pendingGroups;
     qsizetype droppedCount = 0; // changes in pending marked Dropped
 
+    // What the user's file held when this object last read or wrote it,
+    // byte for byte and parsed, so that sync() need not parse it again while
+    // nobody else changed it. Kept only when parsing those bytes gives
+    // exactly `disk` (no unreadable lines, nothing the writer cannot read
+    // back alike).
+    bool diskKnown = false;
+    QByteArray diskBytes;
+    ZvConfigContent disk;
+
     void load();
     // Reads one file into `into`. False when it exists but cannot be read.
     static bool readFile(const QString &path, ZvConfigContent &into);
+    // The bytes of a file, empty when it is missing. False when it exists
+    // but cannot be read.
+    static bool readBytes(const QString &path, QByteArray &bytes);
+    // Parses a file's bytes into `into`; returns the number of lines that
+    // could not be read (and warns about them).
+    static int parseBytes(const QString &path, const QByteArray &bytes, ZvConfigContent &into);
+    void forgetDisk();
     static void apply(ZvConfigContent &content, const Change &change);
     void record(const Change &change);
     void index(qsizetype position);

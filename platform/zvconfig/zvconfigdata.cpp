@@ -1,22 +1,54 @@
 #include "zvconfigdata_p.h"
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(ZVCONFIG_LOG, "org.zarvo.zvconfig", QtInfoMsg)
 
 namespace
 {
 using namespace Qt::Literals::StringLiterals;
 
+bool isOneOf(char16_t u, QStringView set)
+{
+    for (const QChar c : set) {
+        if (c.unicode() == u) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the character at index i of a text of n characters is written
+// escaped (see escapeText).
+bool needsEscape(char16_t u, qsizetype i, qsizetype n, QStringView specials, QStringView leading)
+{
+    return u == u'\\' || u < 0x20 || u == 0x7f || (u == u' ' && (i == 0 || i == n - 1)) || isOneOf(u, specials)
+        || (i == 0 && isOneOf(u, leading));
+}
+
 // Escapes one text. `specials` are escaped wherever they stand, `leading`
-// only as the first character.
+// only as the first character. Most keys and values need no escape at all:
+// they are returned as they are, without a copy, since a file is escaped
+// key by key and value by value on every write.
 QString escapeText(const QString &text, QStringView specials, QStringView leading)
 {
-    QString out;
-    out.reserve(text.size() + 4);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype first = 0;
+    while (first < n && !needsEscape(text.at(first).unicode(), first, n, specials, leading)) {
+        ++first;
+    }
+    if (first == n) {
+        return text;
+    }
+    QString out;
+    out.reserve(n + 4);
+    out.append(QStringView(text).first(first));
+    for (qsizetype i = first; i < n; ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        if (u == u'\\') {
+        if (!needsEscape(u, i, n, specials, leading)) {
+            out += c;
+        } else if (u == u'\\') {
             out += u"\\\\"_s;
         } else if (u == u'\n') {
             out += u"\\n"_s;
@@ -28,10 +60,8 @@ QString escapeText(const QString &text, QStringView specials, QStringView leadin
             out += u"\\x"_s + QString::number(u, 16).rightJustified(2, u'0');
         } else if (u == u' ' && (i == 0 || i == n - 1)) {
             out += u"\\s"_s;
-        } else if (specials.contains(c) || (i == 0 && leading.contains(c))) {
-            out += u'\\';
-            out += c;
         } else {
+            out += u'\\';
             out += c;
         }
     }
@@ -160,6 +190,9 @@ QString escapeGroupComponent(const QString &name)
 
 QString unescape(QStringView raw)
 {
+    if (!raw.contains(u'\\')) {
+        return raw.toString();
+    }
     QString out;
     out.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -302,6 +335,45 @@ void ZvConfigContent::set(const QString &group, const QString &key, const QStrin
     }
 }
 
+ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &group, const QString &key, const QString &raw)
+{
+    // The same checks as isEntryImmutable() and find() followed by set(),
+    // with one lookup of the group and of the key instead of several: every
+    // key written goes through here twice, once in memory and once into the
+    // file's content on sync.
+    if (fileImmutable) {
+        return SetResult::Immutable;
+    }
+    for (qsizetype end = group.indexOf(ZvConfigFormat::GroupSeparator); end >= 0;
+         end = group.indexOf(ZvConfigFormat::GroupSeparator, end + 1)) {
+        const ZvConfigGroupData *ancestor = groupData(group.left(end));
+        if (ancestor && ancestor->immutable) {
+            return SetResult::Immutable;
+        }
+    }
+    auto git = m_groups.find(group);
+    if (git != m_groups.end()) {
+        if (git->immutable) {
+            return SetResult::Immutable;
+        }
+        const auto it = git->entries.find(key);
+        if (it != git->entries.end()) {
+            if (it->immutable) {
+                return SetResult::Immutable;
+            }
+            if (it->raw == raw) {
+                return SetResult::Unchanged;
+            }
+            it->raw = raw;
+            return SetResult::Changed;
+        }
+    }
+    ZvConfigGroupData &g = git != m_groups.end() ? git.value() : ensureGroup(group);
+    g.keyOrder.append(key);
+    g.entries.insert(key, ZvConfigEntry{raw, false});
+    return SetResult::Changed;
+}
+
 void ZvConfigContent::remove(const QString &group, const QString &key)
 {
     const auto git = m_groups.find(group);
@@ -318,6 +390,13 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         }
         const auto git = m_groups.find(name);
         ZvConfigGroupData &g = git.value();
+        const bool anyImmutable = std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
+            return e.immutable;
+        });
+        if (!anyImmutable) {
+            g.entries.clear();
+            g.keyOrder.clear();
+        }
         for (qsizetype k = g.keyOrder.size() - 1; k >= 0; --k) {
             if (!g.entries.value(g.keyOrder.at(k)).immutable) {
                 g.entries.remove(g.keyOrder.at(k));
@@ -456,15 +535,16 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
     return bad;
 }
 
-QByteArray ZvConfigContent::serialize() const
+QByteArray ZvConfigContent::serialize(bool *readsBackAlike) const
 {
     QString out;
+    bool alike = true;
     if (fileImmutable) {
         out += u"[$i]\n"_s;
     }
     auto writeEntries = [&out](const ZvConfigGroupData &g) {
         for (const QString &key : g.keyOrder) {
-            const ZvConfigEntry &e = g.entries.value(key);
+            const ZvConfigEntry &e = *g.entries.constFind(key);
             out += ZvConfigFormat::escapeKey(key);
             if (e.immutable) {
                 out += u"[$i]"_s;
@@ -477,22 +557,35 @@ QByteArray ZvConfigContent::serialize() const
     if (const ZvConfigGroupData *root = groupData(QString())) {
         writeEntries(*root);
     }
+    const QString emptyComponent(2, ZvConfigFormat::GroupSeparator);
     for (const QString &name : m_order) {
-        const ZvConfigGroupData &g = m_groups.value(name);
-        if (name.isEmpty() || (g.entries.isEmpty() && !g.immutable)) {
+        const ZvConfigGroupData &g = *m_groups.constFind(name);
+        if (name.isEmpty()) {
             continue;
+        }
+        if (g.entries.isEmpty() && !g.immutable) {
+            alike = false;
+            continue;
+        }
+        if (name.startsWith(ZvConfigFormat::GroupSeparator) || name.endsWith(ZvConfigFormat::GroupSeparator) || name.contains(emptyComponent)) {
+            alike = false;
         }
         if (!out.isEmpty()) {
             out += u'\n';
         }
         for (const QStringView component : QStringView(name).split(ZvConfigFormat::GroupSeparator)) {
-            out += u'[' + ZvConfigFormat::escapeGroupComponent(ZvConfigFormat::groupName(component)) + u']';
+            out += u'[';
+            out += ZvConfigFormat::escapeGroupComponent(ZvConfigFormat::groupName(component));
+            out += u']';
         }
         if (g.immutable) {
             out += u"[$i]"_s;
         }
         out += u'\n';
         writeEntries(g);
+    }
+    if (readsBackAlike) {
+        *readsBackAlike = alike && out.isValidUtf16();
     }
     return out.toUtf8();
 }

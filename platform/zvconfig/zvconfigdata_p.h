@@ -87,6 +87,9 @@ public:
     bool isEntryImmutable(const QString &group, const QString &key) const;
 
     void set(const QString &group, const QString &key, const QString &raw, bool immutable = false);
+    // set() unless isEntryImmutable(); says whether the value changed.
+    enum class SetResult { Immutable, Unchanged, Changed };
+    SetResult setUnlessImmutable(const QString &group, const QString &key, const QString &raw);
     void remove(const QString &group, const QString &key);
     // Removes the group and its subgroups; locked entries and groups stay.
     void removeGroupTree(const QString &group);
@@ -103,7 +106,14 @@ public:
     // Parses the text. Returns the number of lines that could not be
     // understood; *firstBadLine receives the first one's number.
     int parse(const QString &text, int *firstBadLine);
-    QByteArray serialize() const;
+    // The file's text. *readsBackAlike (when given) tells whether parsing
+    // the text gives exactly this content again. It does unless the content
+    // holds what the file cannot carry: an empty group (not written), a
+    // group with an empty name (a broken header), a broken surrogate pair
+    // (not UTF-8). Keys are never empty and raw values, escaped by the
+    // writer or read from one line, hold no line break and no blank at
+    // their ends.
+    QByteArray serialize(bool *readsBackAlike = nullptr) const;
 
 private:
     ZvConfigGroupData &ensureGroup(const QString &group);

@@ -21,6 +21,37 @@ private:
     QTemporaryDir m_dir;
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
+    // Runs steps on the object: "w:<group path>:<key>=<value>",
+    // "x:<group path>:<key>" (delete the key), "d:<group path>" (delete the
+    // group), nesting written with "/"; "s" syncs, "f:<text>" is another
+    // writer replacing the whole file.
+    static void runSteps(ZvConfig &config, const QStringList &steps)
+    {
+        for (const QString &step : steps) {
+            if (step == u"s"_s) {
+                QVERIFY(config.sync());
+                continue;
+            }
+            if (step.startsWith(u"f:"_s)) {
+                setFileContent(config.filePath(), step.mid(2).toUtf8());
+                continue;
+            }
+            const QStringList parts = step.split(u':');
+            const QStringList names = parts.at(1).split(u'/');
+            ZvConfigGroup group = config.group(names.constFirst());
+            for (qsizetype i = 1; i < names.size(); ++i) {
+                group = group.group(names.at(i));
+            }
+            if (parts.constFirst() == u"d"_s) {
+                group.deleteGroup();
+            } else if (parts.constFirst() == u"x"_s) {
+                group.deleteEntry(parts.at(2));
+            } else {
+                group.writeEntry(parts.at(2).section(u'=', 0, 0), parts.at(2).section(u'=', 1));
+            }
+        }
+    }
+
 private Q_SLOTS:
     void stringsReadBackExactly_data()
     {
@@ -366,26 +397,70 @@ private Q_SLOTS:
         const QString file = path("neighbours");
         setFileContent(file, before);
         ZvConfig config(file);
-        for (const QString &step : std::as_const(steps)) {
-            const QStringList parts = step.split(u':');
-            const QStringList names = parts.at(1).split(u'/');
-            ZvConfigGroup group = config.group(names.constFirst());
-            for (qsizetype i = 1; i < names.size(); ++i) {
-                group = group.group(names.at(i));
-            }
-            if (parts.constFirst() == u"d"_s) {
-                group.deleteGroup();
-            } else if (parts.constFirst() == u"x"_s) {
-                group.deleteEntry(parts.at(2));
-            } else {
-                group.writeEntry(parts.at(2).section(u'=', 0, 0), parts.at(2).section(u'=', 1));
-            }
-        }
+        runSteps(config, steps);
         // The object's own view before the sync is what the file gets.
         const QStringList groups = config.groupList();
         QVERIFY(config.sync());
         QCOMPARE(fileContent(file), after);
         QCOMPARE(ZvConfig(file).groupList(), groups);
+    }
+
+    // An object that syncs again writes what it would have written had it
+    // read the file afresh: another writer's changes in between are kept,
+    // and what the file could not hold (an emptied group, a group with an
+    // empty name, a broken surrogate pair) is gone from it, also from the
+    // object's own view.
+    void syncingAgain_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("warning");
+
+        QTest::newRow("groups rewritten twice")
+            << QByteArray("[General]\nfilters=2\n[Filter #0]\na=1\n[Filter #1]\nb=1\n")
+            << QStringList{u"d:Filter #0"_s, u"d:Filter #1"_s, u"w:Filter #0:b=2"_s, u"w:Filter #1:a=2"_s, u"s"_s,
+                           u"d:Filter #0"_s, u"d:Filter #1"_s, u"w:Filter #0:a=3"_s, u"w:General:filters=1"_s}
+            << QByteArray("[General]\nfilters=1\n\n[Filter #0]\na=3\n") << QString();
+        QTest::newRow("another writer between the syncs")
+            << QByteArray("[A]\na=1\n")
+            << QStringList{u"w:A:b=2"_s, u"s"_s, u"f:[A]\na=1\nb=2\n[C]\nc=3\n"_s, u"w:A:d=4"_s}
+            << QByteArray("[A]\na=1\nb=2\nd=4\n\n[C]\nc=3\n") << QString();
+        QTest::newRow("another writer before the first sync")
+            << QByteArray("[A]\na=1\n") << QStringList{u"f:[A]\na=1\n[C]\nc=3\n"_s, u"w:A:b=2"_s}
+            << QByteArray("[A]\na=1\nb=2\n\n[C]\nc=3\n") << QString();
+        QTest::newRow("a group emptied, then written")
+            << QByteArray("[A]\na=1\n[B]\nb=1\n") << QStringList{u"x:A:a"_s, u"s"_s, u"w:A:a=2"_s}
+            << QByteArray("[B]\nb=1\n\n[A]\na=2\n") << QString();
+        QTest::newRow("a subgroup with an empty name")
+            << QByteArray("[B]\nb=1\n") << QStringList{u"w:A/:k=1"_s, u"s"_s, u"w:B:b=2"_s} << QByteArray("[B]\nb=2\n")
+            << u"ignored 2 line\\(s\\)"_s;
+        QTest::newRow("a broken surrogate pair")
+            << QByteArray("[B]\nb=1\n") << QStringList{u"w:A:k=x"_s + QChar(0xd800), u"s"_s, u"w:B:b=2"_s}
+            << QByteArray("[B]\nb=2\n\n[A]\nk=x?\n") << QString();
+    }
+    void syncingAgain()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, warning);
+
+        const QString file = path("again");
+        setFileContent(file, before);
+        ZvConfig config(file);
+        runSteps(config, steps);
+        if (!warning.isEmpty()) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        }
+        QVERIFY(config.sync());
+        QCOMPARE(fileContent(file), after);
+        const ZvConfig read(file);
+        QCOMPARE(config.groupList(), read.groupList());
+        for (const QString &name : config.groupList()) {
+            QCOMPARE(config.group(name).entryMap(), read.group(name).entryMap());
+        }
+        QCOMPARE(config.group(QString()).entryMap(), read.group(QString()).entryMap());
     }
 
     // A key written over and over, beside keys written once, or once before
