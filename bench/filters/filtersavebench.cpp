@@ -20,7 +20,7 @@
 
 #include "zvconfig/zvconfig.h"
 
-#include "../support/processscaling.h"
+#include "support/scalingtable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,7 +30,7 @@
 #include <cstring>
 
 using namespace Travik;
-using namespace ScalingBench;
+using TravikBench::milliseconds;
 
 namespace
 {
@@ -57,53 +57,40 @@ QList<MailFilter *> generatedFilters(int count)
     return filters;
 }
 
-// The best of three runs of a step.
+// The shortest of three runs of a step.
 template<typename F>
 double bestOfThree(F &&step)
 {
-    double best = milliseconds(step);
-    for (int run = 1; run < 3; ++run) {
-        best = std::min(best, milliseconds(step));
-    }
-    return best;
+    return TravikBench::shortestOf(3, [&] {
+        return milliseconds(step);
+    });
 }
 }
 
 int main(int argc, char **argv)
 {
-    QList<int> sizes{100, 400, 1600, 6400};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
-            sizes.clear();
-            for (const QByteArray &size : QByteArray(argv[i] + 8).split(',')) {
-                sizes.append(size.toInt());
-            }
-        }
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    const auto home = TravikBench::privateHome();
     QApplication app(argc, argv);
+    const QList<int> sizes = TravikBench::sizesFromArguments(app.arguments(), {100, 400, 1600, 6400});
     QTemporaryDir dir;
-    QList<Row> rows{{QStringLiteral("first save"), QStringLiteral("ms"), {}},
-                    {QStringLiteral("save again"), QStringLiteral("ms"), {}},
-                    {QStringLiteral("save into a file read afresh"), QStringLiteral("ms"), {}}};
-    for (const int size : std::as_const(sizes)) {
+    TravikBench::ScalingTable table(QStringLiteral("Saving the filter file"), QStringLiteral("filters"), sizes);
+    for (int sizeIndex = 0; sizeIndex < sizes.size(); ++sizeIndex) {
+        const int size = sizes.at(sizeIndex);
         const QList<MailFilter *> filters = generatedFilters(size);
         const QString path = dir.filePath(QStringLiteral("filters%1").arg(size));
-        rows[0].values.append(bestOfThree([&] {
+        table.record(QStringLiteral("first save"), sizeIndex, bestOfThree([&] {
             QFile::remove(path);
             FilterImporterExporter::writeFiltersToConfig(filters, ZvSharedConfig::openConfig(path), false);
         }));
         const ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(path);
-        rows[1].values.append(bestOfThree([&] {
+        table.record(QStringLiteral("save again"), sizeIndex, bestOfThree([&] {
             FilterImporterExporter::writeFiltersToConfig(filters, config, false);
         }));
-        rows[2].values.append(bestOfThree([&] {
+        table.record(QStringLiteral("save into a file read afresh"), sizeIndex, bestOfThree([&] {
             FilterImporterExporter::writeFiltersToConfig(filters, ZvSharedConfig::openConfig(path), false);
         }));
         qDeleteAll(filters);
     }
-    printTable(sizes, QStringLiteral("filters"), rows);
+    table.print();
     return 0;
 }

@@ -20,7 +20,7 @@
 #include "ombrel/messageflags.h"
 #include "ombrel/store.h"
 
-#include "../support/processscaling.h"
+#include "support/scalingtable.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -33,7 +33,8 @@
 #include <cstring>
 
 using namespace Travik;
-using namespace ScalingBench;
+using TravikBench::milliseconds;
+using TravikBench::peakGrowthKiB;
 
 namespace
 {
@@ -125,32 +126,28 @@ int runOneSize(int size)
 
 int main(int argc, char **argv)
 {
-    QList<int> sizes{2500, 10000, 40000, 160000};
     int oneSize = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
-            sizes.clear();
-            for (const QByteArray &size : QByteArray(argv[i] + 8).split(',')) {
-                sizes.append(size.toInt());
-            }
-        } else if (std::strncmp(argv[i], "--one=", 6) == 0) {
+        if (std::strncmp(argv[i], "--one=", 6) == 0) {
             oneSize = std::atoi(argv[i] + 6);
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    const auto home = TravikBench::privateHome();
     QApplication app(argc, argv);
     if (oneSize > 0) {
         return runOneSize(oneSize);
     }
 
-    QList<Row> rows{{QStringLiteral("store seeding"), QStringLiteral("ms"), {}},
-                    {QStringLiteral("backup"), QStringLiteral("ms"), {}},
-                    {QStringLiteral("backup peak memory"), QStringLiteral("KiB"), {}},
-                    {QStringLiteral("expiry"), QStringLiteral("ms"), {}},
-                    {QStringLiteral("expiry peak memory"), QStringLiteral("KiB"), {}}};
-    for (const int size : std::as_const(sizes)) {
+    const QList<int> sizes = TravikBench::sizesFromArguments(app.arguments(), {2500, 10000, 40000, 160000});
+    // Each row's name and unit, in the order of the child's result.
+    const QList<std::pair<QString, QString>> rows{{QStringLiteral("store seeding"), QStringLiteral("ms")},
+                                                  {QStringLiteral("backup"), QStringLiteral("ms")},
+                                                  {QStringLiteral("backup peak memory"), QStringLiteral("KiB")},
+                                                  {QStringLiteral("expiry"), QStringLiteral("ms")},
+                                                  {QStringLiteral("expiry peak memory"), QStringLiteral("KiB")}};
+    TravikBench::ScalingTable table(QStringLiteral("Store"), QStringLiteral("messages"), sizes);
+    for (int sizeIndex = 0; sizeIndex < sizes.size(); ++sizeIndex) {
+        const int size = sizes.at(sizeIndex);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one=%1").arg(size)});
@@ -164,13 +161,13 @@ int main(int argc, char **argv)
             return 1;
         }
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            rows[i].values.append(fields.at(i + 1).toDouble());
+            table.record(rows.at(i).first, sizeIndex, fields.at(i + 1).toDouble(), rows.at(i).second);
         }
         const qint64 left = fields.at(6).toLongLong();
         if (left != size / 4) {
             std::fprintf(stderr, "expiry left %lld of %d messages instead of %d\n", left, size, size / 4);
         }
     }
-    printTable(sizes, QStringLiteral("messages in the folder"), rows);
+    table.print();
     return 0;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 // What the scaling benchmarks share: a private home for the run, sizes from
-// the command line, and a table of each step's time at every size with its
-// growth from one size to the next. The sizes are 4 apart, so a growth of
-// about 4 is linear, about 5 is n log n and 16 is quadratic.
+// the command line, a clock and a memory gauge for one step, and the table
+// of each step's figure at every size with its growth from one size to the
+// next. The sizes are 4 apart, so a growth of about 4 is linear, about 5 is
+// n log n and 16 is quadratic.
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,18 +15,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <utility>
 
 namespace TravikBench
 {
-// Wall time of f in milliseconds.
+// Processor milliseconds of this process for one call of f: the steps run
+// on one thread, and unlike the wall clock this does not follow the load of
+// the machine's other processes.
+inline double processMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 template<typename F>
 double milliseconds(F &&f)
 {
-    QElapsedTimer timer;
-    timer.start();
-    f();
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double start = processMilliseconds();
+    std::forward<F>(f)();
+    return processMilliseconds() - start;
 }
 
 // The shortest of several runs of f, which returns the time it measured: on
@@ -39,6 +50,38 @@ double shortestOf(int runs, F &&f)
         best = best < 0 ? ms : std::min(best, ms);
     }
     return best;
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when unknown.
+inline qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            return line.mid(prefix.size()).trimmed().split(' ').constFirst().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// How much a step raised the resident size at its peak over what was
+// resident before it, in KiB. Writing "5" to clear_refs makes VmHWM fall
+// back to the present resident size, so that the peak is the step's own.
+template<typename F>
+qint64 peakGrowthKiB(F &&step)
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly)) {
+        clearRefs.write("5");
+        clearRefs.close();
+    }
+    const qint64 before = statusKiB("VmRSS");
+    std::forward<F>(step)();
+    return statusKiB("VmHWM") - before;
 }
 
 // Before the application exists: offscreen widgets, and HOME and the XDG
@@ -85,30 +128,33 @@ inline QList<int> sizesFromArguments(const QStringList &arguments, const QList<i
     return sizes;
 }
 
+// One row per step, one column per size; a row's figures are in its unit
+// (milliseconds unless said otherwise).
 class ScalingTable
 {
 public:
-    ScalingTable(const QString &title, const QString &unit, const QList<int> &sizes, bool quiet = false)
+    ScalingTable(const QString &title, const QString &sizeName, const QList<int> &sizes, bool quiet = false)
         : m_title(title)
-        , m_unit(unit)
+        , m_sizeName(sizeName)
         , m_sizes(sizes)
         , m_quiet(quiet)
     {
     }
 
-    // Keeps the largest time given for the step at that size (a worst key).
-    void record(const QString &step, int sizeIndex, double ms)
+    // Keeps the largest figure given for the step at that size (a worst key).
+    void record(const QString &step, int sizeIndex, double value, const QString &unit = QStringLiteral("ms"))
     {
-        qsizetype row = m_steps.indexOf(step);
+        const QString label = step + QStringLiteral(" (") + unit + QLatin1Char(')');
+        qsizetype row = m_steps.indexOf(label);
         if (row < 0) {
-            m_steps.append(step);
-            m_times.append(QList<double>(m_sizes.size(), -1.0));
+            m_steps.append(label);
+            m_values.append(QList<double>(m_sizes.size(), -1.0));
             row = m_steps.size() - 1;
         }
-        double &cell = m_times[row][sizeIndex];
-        cell = std::max(cell, ms);
+        double &cell = m_values[row][sizeIndex];
+        cell = std::max(cell, value);
         if (!m_quiet) {
-            std::printf("  %s at %d %s: %.1f ms\n", qPrintable(step), m_sizes.at(sizeIndex), qPrintable(m_unit), ms);
+            std::printf("  %s at %d %s: %.1f %s\n", qPrintable(step), m_sizes.at(sizeIndex), qPrintable(m_sizeName), value, qPrintable(unit));
             std::fflush(stdout);
         }
     }
@@ -119,19 +165,19 @@ public:
         for (const QString &step : m_steps) {
             width = std::max(width, int(step.size()));
         }
-        std::printf("\n%s (ms; growth per x4 in brackets)\n%-*s", qPrintable(m_title), width, "step");
+        std::printf("\n%s (growth per x4 in brackets)\n%-*s", qPrintable(m_title), width, "step");
         for (int size : m_sizes) {
-            std::printf(" %17s", qPrintable(QStringLiteral("%1 %2").arg(size).arg(m_unit)));
+            std::printf(" %17s", qPrintable(QStringLiteral("%1 %2").arg(size).arg(m_sizeName)));
         }
         std::printf("\n");
         for (qsizetype row = 0; row < m_steps.size(); ++row) {
             std::printf("%-*s", width, qPrintable(m_steps.at(row)));
             for (qsizetype column = 0; column < m_sizes.size(); ++column) {
-                const double ms = m_times.at(row).at(column);
-                const double before = column > 0 ? m_times.at(row).at(column - 1) : -1.0;
-                QString cell = ms < 0 ? QStringLiteral("-") : QString::number(ms, 'f', 1);
-                if (ms >= 0 && before > 0) {
-                    cell += QStringLiteral(" (x%1)").arg(ms / before, 0, 'f', 1);
+                const double value = m_values.at(row).at(column);
+                const double before = column > 0 ? m_values.at(row).at(column - 1) : -1.0;
+                QString cell = value < 0 ? QStringLiteral("-") : QString::number(value, 'f', 1);
+                if (value >= 0 && before > 0) {
+                    cell += QStringLiteral(" (x%1)").arg(value / before, 0, 'f', 1);
                 }
                 std::printf(" %17s", qPrintable(cell));
             }
@@ -142,10 +188,10 @@ public:
 
 private:
     QString m_title;
-    QString m_unit;
+    QString m_sizeName;
     QList<int> m_sizes;
     QStringList m_steps;
-    QList<QList<double>> m_times;
+    QList<QList<double>> m_values;
     bool m_quiet;
 };
 

@@ -107,6 +107,10 @@ struct Store::Data {
     };
 
     std::map<Collection::Id, CollectionRecord> collections;
+    // Every collection but the root by its parent and name, which are unique
+    // together: a walk over all collections for each one added would make
+    // filling a large account quadratic.
+    QHash<std::pair<Collection::Id, QString>, Collection::Id> byParentAndName;
     std::map<Item::Id, ItemRecord> items;
     std::map<Collection::Id, FolderContent> folders;
     std::map<Tag::Id, TagRecord> tags;
@@ -154,6 +158,7 @@ struct Store::Data {
     void clear()
     {
         collections.clear();
+        byParentAndName.clear();
         items.clear();
         folders.clear();
         tags.clear();
@@ -715,10 +720,8 @@ QString Store::insertCollection(Collection &collection, bool checkParentRights)
             return error;
         }
     }
-    for (const auto &entry : d->collections) {
-        if (entry.first != 0 && entry.second.parent == parentId && entry.second.name == collection.name()) {
-            return QStringLiteral("A collection named \"%1\" already exists there.").arg(collection.name());
-        }
+    if (d->byParentAndName.contains({parentId, collection.name()})) {
+        return QStringLiteral("A collection named \"%1\" already exists there.").arg(collection.name());
     }
     CollectionRecord record;
     record.id = d->nextCollectionId++;
@@ -732,6 +735,7 @@ QString Store::insertCollection(Collection &collection, bool checkParentRights)
     record.enabled = collection.enabled();
     record.attributes = collection.attributeStorage().serialize();
     d->collections[record.id] = record;
+    d->byParentAndName.insert({record.parent, record.name}, record.id);
     collection = buildCollection(record, true);
     Q_EMIT collectionAdded(collection, this->collection(parentId));
     return QString();
@@ -754,12 +758,12 @@ QString Store::modifyCollection(Collection &collection)
         if (collection.name().isEmpty()) {
             return QStringLiteral("A collection needs a name.");
         }
-        for (const auto &entry : d->collections) {
-            if (entry.first != record.id && entry.second.parent == record.parent && entry.second.name == collection.name()) {
-                return QStringLiteral("A collection named \"%1\" already exists there.").arg(collection.name());
-            }
+        if (d->byParentAndName.contains({record.parent, collection.name()})) {
+            return QStringLiteral("A collection named \"%1\" already exists there.").arg(collection.name());
         }
+        d->byParentAndName.remove({record.parent, record.name});
         record.name = collection.name();
+        d->byParentAndName.insert({record.parent, record.name}, record.id);
     }
     if (changed.contains("remoteId")) {
         record.remoteId = collection.remoteId();
@@ -795,13 +799,13 @@ QString Store::moveCollection(const Collection &collection, const Collection &de
     if (isBelow(destination.id(), collection.id())) {
         return QStringLiteral("A collection cannot be moved into itself.");
     }
-    for (const auto &entry : d->collections) {
-        if (entry.first != 0 && entry.second.parent == destination.id() && entry.second.name == it->second.name) {
-            return QStringLiteral("A collection named \"%1\" already exists there.").arg(it->second.name);
-        }
+    if (d->byParentAndName.contains({destination.id(), it->second.name})) {
+        return QStringLiteral("A collection named \"%1\" already exists there.").arg(it->second.name);
     }
     const Collection source = this->collection(it->second.parent);
+    d->byParentAndName.remove({it->second.parent, it->second.name});
     it->second.parent = destination.id();
+    d->byParentAndName.insert({it->second.parent, it->second.name}, it->first);
     const QString resource = d->collections.at(destination.id()).resource;
     for (auto &entry : d->collections) {
         if (isBelow(entry.first, collection.id())) {
@@ -877,7 +881,11 @@ void Store::removeCollectionTree(Collection::Id id)
         d->folders.erase(folder);
     }
     const Collection removed = collection(id);
-    d->collections.erase(id);
+    const auto record = d->collections.find(id);
+    if (record != d->collections.end()) {
+        d->byParentAndName.remove({record->second.parent, record->second.name});
+        d->collections.erase(record);
+    }
     for (auto it = d->special.begin(); it != d->special.end(); ++it) {
         const QList<int> types = it->keys(id);
         for (const int type : types) {

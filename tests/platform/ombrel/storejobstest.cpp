@@ -14,11 +14,13 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
 using namespace Ombrel;
 using namespace OmbrelTest;
+using namespace Qt::Literals::StringLiterals;
 
 class StoreJobsTest : public QObject
 {
@@ -633,6 +635,77 @@ private Q_SLOTS:
                 QVERIFY2(statistics.unreadCount() == counts[1], where.constData());
                 QVERIFY2(statistics.size() == counts[2], where.constData());
             }
+        }
+    }
+    // A name is taken once below each parent, whatever created, renamed,
+    // moved, copied or deleted the folders there. Each step is
+    // "<operation> <path> [<path or name>] <ok|refused>", paths from the top
+    // ("Work/inbox"; a lone name is a top-level folder):
+    //   create <path>             a new folder at that path
+    //   rename <path> <name>      the folder takes the new name
+    //   move / copy <path> <to>   the folder goes (or a copy) below <to>
+    //   delete <path>             the folder and all below it go
+    void namesAreUniqueBelowEachParent_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("the same name below another parent")
+            << QStringList{u"create Work/inbox/archive ok"_s, u"create Work/archive/inbox ok"_s, u"create Work/inbox/archive refused"_s};
+        QTest::newRow("a name taken in the same parent") << QStringList{u"create Work/inbox refused"_s, u"create Work/Inbox ok"_s};
+        QTest::newRow("top-level folders") << QStringList{u"create Work refused"_s, u"create Home ok"_s, u"create Home/Work ok"_s};
+        QTest::newRow("renamed: the old name is free, the new one taken")
+            << QStringList{u"rename Work/inbox post ok"_s, u"create Work/post refused"_s, u"create Work/inbox ok"_s};
+        QTest::newRow("renamed onto a sibling") << QStringList{u"rename Work/inbox archive refused"_s, u"create Work/inbox refused"_s};
+        QTest::newRow("moved: free where it was, taken where it went")
+            << QStringList{u"move Work/inbox Work/archive ok"_s, u"create Work/inbox ok"_s, u"create Work/archive/inbox refused"_s};
+        QTest::newRow("moved where its name is taken")
+            << QStringList{u"create Work/archive/inbox ok"_s, u"move Work/inbox Work/archive refused"_s, u"create Work/lists ok"_s, u"move Work/inbox Work/lists ok"_s};
+        QTest::newRow("moved where it is") << QStringList{u"move Work/inbox Work refused"_s};
+        QTest::newRow("copied") << QStringList{u"copy Work/inbox Work/archive ok"_s, u"create Work/archive/inbox refused"_s, u"copy Work/inbox Work/archive refused"_s};
+        QTest::newRow("a folder tree deleted")
+            << QStringList{u"create Work/inbox/lists ok"_s, u"delete Work/inbox ok"_s, u"create Work/inbox ok"_s, u"create Work/inbox/lists ok"_s};
+    }
+    void namesAreUniqueBelowEachParent()
+    {
+        QFETCH(QStringList, steps);
+        const auto find = [this](const QString &path) {
+            Collection found = Collection::root();
+            for (const QString &name : path.split(u'/')) {
+                const Collection::List children = store->childCollections(found.id());
+                const auto child = std::find_if(children.cbegin(), children.cend(), [&name](const Collection &c) {
+                    return c.name() == name;
+                });
+                if (child == children.cend()) {
+                    return Collection();
+                }
+                found = *child;
+            }
+            return found;
+        };
+        for (const QString &step : std::as_const(steps)) {
+            const QStringList words = step.split(u' ');
+            const QString &operation = words.first();
+            QString error;
+            Collection result;
+            if (operation == u"create") {
+                const qsizetype slash = words.at(1).lastIndexOf(u'/');
+                Collection folder;
+                folder.setParentCollection(slash < 0 ? Collection::root() : find(words.at(1).left(slash)));
+                folder.setName(words.at(1).mid(slash + 1));
+                error = store->createCollection(folder);
+            } else if (operation == u"rename") {
+                Collection folder = find(words.at(1));
+                folder.setName(words.at(2));
+                error = store->modifyCollection(folder);
+            } else if (operation == u"move") {
+                error = store->moveCollection(find(words.at(1)), find(words.at(2)), result);
+            } else if (operation == u"copy") {
+                error = store->copyCollection(find(words.at(1)), find(words.at(2)), result);
+            } else if (operation == u"delete") {
+                error = store->deleteCollection(find(words.at(1)));
+            } else {
+                QFAIL("unknown step");
+            }
+            QVERIFY2(error.isEmpty() == (words.last() == u"ok"), qPrintable(step + u": "_s + error));
         }
     }
 };
