@@ -78,6 +78,7 @@ bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
 void ZvConfigPrivate::forgetDisk()
 {
     diskKnown = false;
+    userIsDiskWithPending = false;
     disk = ZvConfigContent();
     diskBytes.clear();
 }
@@ -111,6 +112,7 @@ void ZvConfigPrivate::load()
     for (const Change &c : std::as_const(pending)) {
         apply(user, c);
     }
+    userIsDiskWithPending = diskKnown;
 }
 
 void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
@@ -142,6 +144,7 @@ void ZvConfigPrivate::record(const Change &change)
     const auto drop = [this](qsizetype position) {
         pending[position].kind = Change::Dropped;
         ++droppedCount;
+        userIsDiskWithPending = false;
     };
     if (change.kind == Change::RemoveGroup) {
         for (const QString &group : pendingGroups.tree(change.group)) {
@@ -213,9 +216,7 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         if (defaults.isEntryImmutable(c.group, c.key) || user.setUnlessImmutable(c.group, c.key, c.raw) != ZvConfigContent::SetResult::Changed) {
             return;
         }
-        if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
-            record(c);
-        }
+        remember(c, writeFlags);
         return;
     case Change::RemoveEntry:
         if (isEntryImmutable(c.group, c.key) || !user.find(c.group, c.key)) {
@@ -231,8 +232,15 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         return;
     }
     apply(user, c);
+    remember(c, writeFlags);
+}
+
+void ZvConfigPrivate::remember(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
+{
     if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
         record(c);
+    } else {
+        userIsDiskWithPending = false;
     }
 }
 
@@ -427,7 +435,14 @@ bool ZvConfig::sync()
     if (!ZvConfigPrivate::readBytes(d->path, bytes)) {
         return false;
     }
-    if (d->diskKnown && bytes == d->diskBytes) {
+    // When nobody else changed the file and this object's view is that
+    // file with the pending changes applied in order, that view is what the
+    // changes would make of the file.
+    const bool unchanged = d->diskKnown && bytes == d->diskBytes;
+    const bool changesApplied = unchanged && d->userIsDiskWithPending;
+    if (changesApplied) {
+        fresh = d->user;
+    } else if (unchanged) {
         fresh = d->disk;
     } else {
         d->forgetDisk();
@@ -439,8 +454,8 @@ bool ZvConfig::sync()
         d->user = fresh;
         return false;
     }
-    for (const ZvConfigPrivate::Change &c : std::as_const(d->pending)) {
-        ZvConfigPrivate::apply(fresh, c);
+    for (qsizetype i = 0; !changesApplied && i < d->pending.size(); ++i) {
+        ZvConfigPrivate::apply(fresh, d->pending.at(i));
     }
     // Unbuffered, so that a short write (disk full, size limit) shows in the
     // count; a buffered flush would let commit() rename a truncated file.
@@ -458,6 +473,7 @@ bool ZvConfig::sync()
         d->disk = std::move(fresh);
         d->diskBytes = data;
         d->diskKnown = true;
+        d->userIsDiskWithPending = true;
     } else {
         d->forgetDisk();
     }
