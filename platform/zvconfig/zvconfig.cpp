@@ -157,17 +157,22 @@ void ZvConfigPrivate::record(const Change &change)
                 drop(covered.removal);
             }
         }
-    } else {
-        const auto group = pendingByGroup.constFind(change.group);
-        if (group != pendingByGroup.cend()) {
-            const auto earlier = group->keys.constFind(change.key);
-            if (earlier != group->keys.cend()) {
-                drop(*earlier);
-            }
-        }
     }
     pending.append(change);
-    index(pending.size() - 1);
+    const qsizetype position = pending.size() - 1;
+    PendingGroup &group = pendingGroup(change.group);
+    if (change.kind == Change::RemoveGroup) {
+        group.removal = position;
+    } else {
+        // Looked up once and replaced in place: this runs for every key written.
+        const auto earlier = group.keys.find(change.key);
+        if (earlier != group.keys.end()) {
+            drop(*earlier);
+            *earlier = position;
+        } else {
+            group.keys.insert(change.key, position);
+        }
+    }
     // Once dropped changes are most of the list, it is rebuilt without them:
     // writing one key over and over would otherwise grow it with every write
     // until the next sync.
@@ -178,26 +183,25 @@ void ZvConfigPrivate::record(const Change &change)
         pendingByGroup.clear();
         pendingGroups.clear();
         for (qsizetype i = 0; i < pending.size(); ++i) {
-            index(i);
+            const Change &c = pending.at(i);
+            if (c.kind == Change::RemoveGroup) {
+                pendingGroup(c.group).removal = i;
+            } else {
+                pendingGroup(c.group).keys.insert(c.key, i);
+            }
         }
         droppedCount = 0;
     }
 }
 
-void ZvConfigPrivate::index(qsizetype position)
+ZvConfigPrivate::PendingGroup &ZvConfigPrivate::pendingGroup(const QString &name)
 {
-    const Change &c = pending.at(position);
-    auto it = pendingByGroup.find(c.group);
+    auto it = pendingByGroup.find(name);
     if (it == pendingByGroup.end()) {
-        pendingGroups.insert(c.group);
-        it = pendingByGroup.insert(c.group, PendingGroup());
+        pendingGroups.insert(name);
+        it = pendingByGroup.insert(name, PendingGroup());
     }
-    PendingGroup &group = it.value();
-    if (c.kind == Change::RemoveGroup) {
-        group.removal = position;
-    } else {
-        group.keys.insert(c.key, position);
-    }
+    return it.value();
 }
 
 void ZvConfigPrivate::clearPending()

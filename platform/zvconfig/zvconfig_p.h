@@ -70,7 +70,8 @@ public:
     void record(const Change &change);
     // Records the applied change for sync() when it is persistent.
     void remember(const Change &change, ZvConfig::WriteConfigFlags flags);
-    void index(qsizetype position);
+    // The index entry of a group's pending changes, made when missing.
+    PendingGroup &pendingGroup(const QString &name);
     void clearPending();
 
     const ZvConfigEntry *lookup(const QString &group, const QString &key) const;

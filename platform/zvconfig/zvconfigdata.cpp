@@ -18,24 +18,52 @@ bool isOneOf(char16_t u, QStringView set)
     return false;
 }
 
-// Whether the character at index i of a text of n characters is written
-// escaped (see escapeText).
-bool needsEscape(char16_t u, qsizetype i, qsizetype n, QStringView specials, QStringView leading)
+// The ASCII characters escaped wherever they stand: the backslash, control
+// characters and the given specials (all ASCII), as a bit set.
+class EscapedEverywhere
 {
-    return u == u'\\' || u < 0x20 || u == 0x7f || (u == u' ' && (i == 0 || i == n - 1)) || isOneOf(u, specials)
-        || (i == 0 && isOneOf(u, leading));
-}
+public:
+    explicit EscapedEverywhere(QStringView specials)
+    {
+        set(u'\\');
+        set(0x7f);
+        for (char16_t u = 0; u < 0x20; ++u) {
+            set(u);
+        }
+        for (const QChar c : specials) {
+            Q_ASSERT(c.unicode() < 128);
+            set(c.unicode());
+        }
+    }
+    bool contains(char16_t u) const { return u < 128 && (m_bits[u >> 6] >> (u & 63)) & 1; }
+
+private:
+    void set(char16_t u) { m_bits[u >> 6] |= quint64(1) << (u & 63); }
+    quint64 m_bits[2] = {0, 0};
+};
 
 // Escapes one text. `specials` are escaped wherever they stand, `leading`
-// only as the first character. Most keys and values need no escape at all:
-// they are returned as they are, without a copy, since a file is escaped
-// key by key and value by value on every write.
+// only as the first character, a space only as the first or last one. Most
+// keys and values need no escape at all: they are returned as they are,
+// without a copy, since a file is escaped key by key and value by value on
+// every write.
 QString escapeText(const QString &text, QStringView specials, QStringView leading)
 {
+    const EscapedEverywhere everywhere(specials);
     const qsizetype n = text.size();
+    const auto needsEscape = [&](char16_t u, qsizetype i) {
+        return everywhere.contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
+    };
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype first = 0;
-    while (first < n && !needsEscape(text.at(first).unicode(), first, n, specials, leading)) {
-        ++first;
+    if (n > 0 && !needsEscape(data[0], 0)) {
+        first = 1;
+        while (first < n - 1 && !everywhere.contains(data[first])) {
+            ++first;
+        }
+        if (first == n - 1 && !needsEscape(data[first], first)) {
+            first = n;
+        }
     }
     if (first == n) {
         return text;
@@ -44,10 +72,9 @@ QString escapeText(const QString &text, QStringView specials, QStringView leadin
     out.reserve(n + 4);
     out.append(QStringView(text).first(first));
     for (qsizetype i = first; i < n; ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (!needsEscape(u, i, n, specials, leading)) {
-            out += c;
+        const char16_t u = data[i];
+        if (!needsEscape(u, i)) {
+            out += QChar(u);
         } else if (u == u'\\') {
             out += u"\\\\"_s;
         } else if (u == u'\n') {
@@ -62,7 +89,7 @@ QString escapeText(const QString &text, QStringView specials, QStringView leadin
             out += u"\\s"_s;
         } else {
             out += u'\\';
-            out += c;
+            out += QChar(u);
         }
     }
     return out;
