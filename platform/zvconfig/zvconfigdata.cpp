@@ -42,14 +42,13 @@ private:
     quint64 m_bits[2] = {0, 0};
 };
 
-// Escapes one text. `specials` are escaped wherever they stand, `leading`
+// Escapes one text. `everywhere` are escaped wherever they stand, `leading`
 // only as the first character, a space only as the first or last one. Most
 // keys and values need no escape at all: they are returned as they are,
 // without a copy, since a file is escaped key by key and value by value on
 // every write.
-QString escapeText(const QString &text, QStringView specials, QStringView leading)
+QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QStringView leading)
 {
-    const EscapedEverywhere everywhere(specials);
     const qsizetype n = text.size();
     const auto needsEscape = [&](char16_t u, qsizetype i) {
         return everywhere.contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
@@ -195,24 +194,28 @@ QString childGroupPath(const QString &parentPath, const QString &name)
 
 QString escapeValue(const QString &value)
 {
-    return escapeText(value, {}, {});
+    static const EscapedEverywhere everywhere{QStringView()};
+    return escapeText(value, everywhere, {});
 }
 
 QString escapeListItem(const QString &item)
 {
-    return escapeText(item, u",", {});
+    static const EscapedEverywhere everywhere(u",");
+    return escapeText(item, everywhere, {});
 }
 
 QString escapeKey(const QString &key)
 {
     // A byte-order mark at the start of the file's first line would be taken
     // for the file's own and dropped.
-    return escapeText(key, u"=[]", u"#;\ufeff");
+    static const EscapedEverywhere everywhere(u"=[]");
+    return escapeText(key, everywhere, u"#;\ufeff");
 }
 
 QString escapeGroupComponent(const QString &name)
 {
-    return escapeText(name, u"[]", u"$");
+    static const EscapedEverywhere everywhere(u"[]");
+    return escapeText(name, everywhere, u"$");
 }
 
 QString unescape(QStringView raw)
@@ -351,7 +354,11 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
 
 void ZvConfigContent::set(const QString &group, const QString &key, const QString &raw, bool immutable)
 {
-    ZvConfigGroupData &g = ensureGroup(group);
+    setIn(ensureGroup(group), key, raw, immutable);
+}
+
+void ZvConfigContent::setIn(ZvConfigGroupData &g, const QString &key, const QString &raw, bool immutable)
+{
     auto it = g.entries.find(key);
     if (it == g.entries.end()) {
         g.keyOrder.append(key);
@@ -484,6 +491,9 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
         }
     };
     QString current;           // the root group until the first header
+    // The current group's data, looked up once per header rather than once
+    // per line; no group is added until the next header.
+    ZvConfigGroupData *currentData = nullptr;
     bool currentValid = true;  // false after a header that could not be read
     bool seenHeader = false;
     int lineNo = 0;
@@ -532,8 +542,8 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             }
             current = components.join(ZvConfigFormat::GroupSeparator);
             currentValid = true;
-            ZvConfigGroupData &g = ensureGroup(current);
-            g.immutable = g.immutable || locked;
+            currentData = &ensureGroup(current);
+            currentData->immutable = currentData->immutable || locked;
             continue;
         }
         const qsizetype eq = findUnescaped(line, u'=');
@@ -557,7 +567,10 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             reportBad(lineNo);
             continue;
         }
-        set(current, key, trimBlanks(line.sliced(eq + 1)).toString(), locked);
+        if (!currentData) {
+            currentData = &ensureGroup(current);
+        }
+        setIn(*currentData, key, trimBlanks(line.sliced(eq + 1)).toString(), locked);
     }
     return bad;
 }
