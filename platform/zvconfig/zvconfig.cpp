@@ -445,17 +445,21 @@ bool ZvConfig::sync()
     const bool unchanged = d->diskKnown && bytes == d->diskBytes;
     const bool changesApplied = unchanged && d->userIsDiskWithPending;
     if (changesApplied) {
-        fresh = d->user;
+        // `fresh` stays unused: copying the view would cost as much as the
+        // rest of the sync.
     } else if (unchanged) {
         fresh = d->disk;
     } else {
         d->forgetDisk();
         ZvConfigPrivate::parseBytes(d->path, bytes, fresh);
     }
-    if (fresh.fileImmutable) {
+    const ZvConfigContent &result = changesApplied ? d->user : fresh;
+    if (result.fileImmutable) {
         qCWarning(ZVCONFIG_LOG) << "Configuration file" << d->path << "is locked; changes dropped";
         d->clearPending();
-        d->user = fresh;
+        if (!changesApplied) {
+            d->user = std::move(fresh);
+        }
         return false;
     }
     for (qsizetype i = 0; !changesApplied && i < d->pending.size(); ++i) {
@@ -464,17 +468,19 @@ bool ZvConfig::sync()
     // Unbuffered, so that a short write (disk full, size limit) shows in the
     // count; a buffered flush would let commit() rename a truncated file.
     bool readsBackAlike = false;
-    const QByteArray data = fresh.serialize(&readsBackAlike);
+    const QByteArray data = result.serialize(&readsBackAlike);
     QSaveFile out(d->path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
         out.cancelWriting();
         qCWarning(ZVCONFIG_LOG) << "Cannot write configuration file" << d->path << ":" << out.errorString();
         return false;
     }
-    d->user = fresh;
+    if (!changesApplied) {
+        d->user = std::move(fresh);
+    }
     d->clearPending();
     if (readsBackAlike) {
-        d->disk = std::move(fresh);
+        d->disk = d->user;
         d->diskBytes = data;
         d->diskKnown = true;
         d->userIsDiskWithPending = true;
