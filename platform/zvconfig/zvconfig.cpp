@@ -78,6 +78,7 @@ bool ZvConfigPrivate::readFile(const QString &filePath, ZvConfigContent &into)
 void ZvConfigPrivate::forgetDisk()
 {
     diskKnown = false;
+    userIsDiskWithPending = false;
     disk = ZvConfigContent();
     diskBytes.clear();
 }
@@ -111,6 +112,7 @@ void ZvConfigPrivate::load()
     for (const Change &c : std::as_const(pending)) {
         apply(user, c);
     }
+    userIsDiskWithPending = diskKnown;
 }
 
 void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
@@ -142,6 +144,7 @@ void ZvConfigPrivate::record(const Change &change)
     const auto drop = [this](qsizetype position) {
         pending[position].kind = Change::Dropped;
         ++droppedCount;
+        userIsDiskWithPending = false;
     };
     if (change.kind == Change::RemoveGroup) {
         for (const QString &group : pendingGroups.tree(change.group)) {
@@ -154,17 +157,22 @@ void ZvConfigPrivate::record(const Change &change)
                 drop(covered.removal);
             }
         }
-    } else {
-        const auto group = pendingByGroup.constFind(change.group);
-        if (group != pendingByGroup.cend()) {
-            const auto earlier = group->keys.constFind(change.key);
-            if (earlier != group->keys.cend()) {
-                drop(*earlier);
-            }
-        }
     }
     pending.append(change);
-    index(pending.size() - 1);
+    const qsizetype position = pending.size() - 1;
+    PendingGroup &group = pendingGroup(change.group);
+    if (change.kind == Change::RemoveGroup) {
+        group.removal = position;
+    } else {
+        // Looked up once and replaced in place: this runs for every key written.
+        const auto earlier = group.keys.find(change.key);
+        if (earlier != group.keys.end()) {
+            drop(*earlier);
+            *earlier = position;
+        } else {
+            group.keys.insert(change.key, position);
+        }
+    }
     // Once dropped changes are most of the list, it is rebuilt without them:
     // writing one key over and over would otherwise grow it with every write
     // until the next sync.
@@ -175,26 +183,25 @@ void ZvConfigPrivate::record(const Change &change)
         pendingByGroup.clear();
         pendingGroups.clear();
         for (qsizetype i = 0; i < pending.size(); ++i) {
-            index(i);
+            const Change &c = pending.at(i);
+            if (c.kind == Change::RemoveGroup) {
+                pendingGroup(c.group).removal = i;
+            } else {
+                pendingGroup(c.group).keys.insert(c.key, i);
+            }
         }
         droppedCount = 0;
     }
 }
 
-void ZvConfigPrivate::index(qsizetype position)
+ZvConfigPrivate::PendingGroup &ZvConfigPrivate::pendingGroup(const QString &name)
 {
-    const Change &c = pending.at(position);
-    auto it = pendingByGroup.find(c.group);
+    auto it = pendingByGroup.find(name);
     if (it == pendingByGroup.end()) {
-        pendingGroups.insert(c.group);
-        it = pendingByGroup.insert(c.group, PendingGroup());
+        pendingGroups.insert(name);
+        it = pendingByGroup.insert(name, PendingGroup());
     }
-    PendingGroup &group = it.value();
-    if (c.kind == Change::RemoveGroup) {
-        group.removal = position;
-    } else {
-        group.keys.insert(c.key, position);
-    }
+    return it.value();
 }
 
 void ZvConfigPrivate::clearPending()
@@ -213,9 +220,7 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         if (defaults.isEntryImmutable(c.group, c.key) || user.setUnlessImmutable(c.group, c.key, c.raw) != ZvConfigContent::SetResult::Changed) {
             return;
         }
-        if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
-            record(c);
-        }
+        remember(c, writeFlags);
         return;
     case Change::RemoveEntry:
         if (isEntryImmutable(c.group, c.key) || !user.find(c.group, c.key)) {
@@ -231,8 +236,15 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         return;
     }
     apply(user, c);
+    remember(c, writeFlags);
+}
+
+void ZvConfigPrivate::remember(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
+{
     if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
         record(c);
+    } else {
+        userIsDiskWithPending = false;
     }
 }
 
@@ -427,37 +439,51 @@ bool ZvConfig::sync()
     if (!ZvConfigPrivate::readBytes(d->path, bytes)) {
         return false;
     }
-    if (d->diskKnown && bytes == d->diskBytes) {
+    // When nobody else changed the file and this object's view is that
+    // file with the pending changes applied in order, that view is what the
+    // changes would make of the file.
+    const bool unchanged = d->diskKnown && bytes == d->diskBytes;
+    const bool changesApplied = unchanged && d->userIsDiskWithPending;
+    if (changesApplied) {
+        // `fresh` stays unused: copying the view would cost as much as the
+        // rest of the sync.
+    } else if (unchanged) {
         fresh = d->disk;
     } else {
         d->forgetDisk();
         ZvConfigPrivate::parseBytes(d->path, bytes, fresh);
     }
-    if (fresh.fileImmutable) {
+    const ZvConfigContent &result = changesApplied ? d->user : fresh;
+    if (result.fileImmutable) {
         qCWarning(ZVCONFIG_LOG) << "Configuration file" << d->path << "is locked; changes dropped";
         d->clearPending();
-        d->user = fresh;
+        if (!changesApplied) {
+            d->user = std::move(fresh);
+        }
         return false;
     }
-    for (const ZvConfigPrivate::Change &c : std::as_const(d->pending)) {
-        ZvConfigPrivate::apply(fresh, c);
+    for (qsizetype i = 0; !changesApplied && i < d->pending.size(); ++i) {
+        ZvConfigPrivate::apply(fresh, d->pending.at(i));
     }
     // Unbuffered, so that a short write (disk full, size limit) shows in the
     // count; a buffered flush would let commit() rename a truncated file.
     bool readsBackAlike = false;
-    const QByteArray data = fresh.serialize(&readsBackAlike);
+    const QByteArray data = result.serialize(&readsBackAlike);
     QSaveFile out(d->path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
         out.cancelWriting();
         qCWarning(ZVCONFIG_LOG) << "Cannot write configuration file" << d->path << ":" << out.errorString();
         return false;
     }
-    d->user = fresh;
+    if (!changesApplied) {
+        d->user = std::move(fresh);
+    }
     d->clearPending();
     if (readsBackAlike) {
-        d->disk = std::move(fresh);
+        d->disk = d->user;
         d->diskBytes = data;
         d->diskKnown = true;
+        d->userIsDiskWithPending = true;
     } else {
         d->forgetDisk();
     }

@@ -51,6 +51,10 @@ public:
     bool diskKnown = false;
     QByteArray diskBytes;
     ZvConfigContent disk;
+    // `user` is `disk` with the pending changes applied in order: nothing
+    // was changed in memory only and no pending change was dropped (a
+    // dropped one may have placed its key elsewhere).
+    bool userIsDiskWithPending = false;
 
     void load();
     // Reads one file into `into`. False when it exists but cannot be read.
@@ -64,7 +68,10 @@ public:
     void forgetDisk();
     static void apply(ZvConfigContent &content, const Change &change);
     void record(const Change &change);
-    void index(qsizetype position);
+    // Records the applied change for sync() when it is persistent.
+    void remember(const Change &change, ZvConfig::WriteConfigFlags flags);
+    // The index entry of a group's pending changes, made when missing.
+    PendingGroup &pendingGroup(const QString &name);
     void clearPending();
 
     const ZvConfigEntry *lookup(const QString &group, const QString &key) const;

@@ -18,24 +18,51 @@ bool isOneOf(char16_t u, QStringView set)
     return false;
 }
 
-// Whether the character at index i of a text of n characters is written
-// escaped (see escapeText).
-bool needsEscape(char16_t u, qsizetype i, qsizetype n, QStringView specials, QStringView leading)
+// The ASCII characters escaped wherever they stand: the backslash, control
+// characters and the given specials (all ASCII), as a bit set.
+class EscapedEverywhere
 {
-    return u == u'\\' || u < 0x20 || u == 0x7f || (u == u' ' && (i == 0 || i == n - 1)) || isOneOf(u, specials)
-        || (i == 0 && isOneOf(u, leading));
-}
+public:
+    explicit EscapedEverywhere(QStringView specials)
+    {
+        set(u'\\');
+        set(0x7f);
+        for (char16_t u = 0; u < 0x20; ++u) {
+            set(u);
+        }
+        for (const QChar c : specials) {
+            Q_ASSERT(c.unicode() < 128);
+            set(c.unicode());
+        }
+    }
+    bool contains(char16_t u) const { return u < 128 && (m_bits[u >> 6] >> (u & 63)) & 1; }
 
-// Escapes one text. `specials` are escaped wherever they stand, `leading`
-// only as the first character. Most keys and values need no escape at all:
-// they are returned as they are, without a copy, since a file is escaped
-// key by key and value by value on every write.
-QString escapeText(const QString &text, QStringView specials, QStringView leading)
+private:
+    void set(char16_t u) { m_bits[u >> 6] |= quint64(1) << (u & 63); }
+    quint64 m_bits[2] = {0, 0};
+};
+
+// Escapes one text. `everywhere` are escaped wherever they stand, `leading`
+// only as the first character, a space only as the first or last one. Most
+// keys and values need no escape at all: they are returned as they are,
+// without a copy, since a file is escaped key by key and value by value on
+// every write.
+QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QStringView leading)
 {
     const qsizetype n = text.size();
+    const auto needsEscape = [&](char16_t u, qsizetype i) {
+        return everywhere.contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
+    };
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     qsizetype first = 0;
-    while (first < n && !needsEscape(text.at(first).unicode(), first, n, specials, leading)) {
-        ++first;
+    if (n > 0 && !needsEscape(data[0], 0)) {
+        first = 1;
+        while (first < n - 1 && !everywhere.contains(data[first])) {
+            ++first;
+        }
+        if (first == n - 1 && !needsEscape(data[first], first)) {
+            first = n;
+        }
     }
     if (first == n) {
         return text;
@@ -44,10 +71,9 @@ QString escapeText(const QString &text, QStringView specials, QStringView leadin
     out.reserve(n + 4);
     out.append(QStringView(text).first(first));
     for (qsizetype i = first; i < n; ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (!needsEscape(u, i, n, specials, leading)) {
-            out += c;
+        const char16_t u = data[i];
+        if (!needsEscape(u, i)) {
+            out += QChar(u);
         } else if (u == u'\\') {
             out += u"\\\\"_s;
         } else if (u == u'\n') {
@@ -62,7 +88,7 @@ QString escapeText(const QString &text, QStringView specials, QStringView leadin
             out += u"\\s"_s;
         } else {
             out += u'\\';
-            out += c;
+            out += QChar(u);
         }
     }
     return out;
@@ -168,24 +194,28 @@ QString childGroupPath(const QString &parentPath, const QString &name)
 
 QString escapeValue(const QString &value)
 {
-    return escapeText(value, {}, {});
+    static const EscapedEverywhere everywhere{QStringView()};
+    return escapeText(value, everywhere, {});
 }
 
 QString escapeListItem(const QString &item)
 {
-    return escapeText(item, u",", {});
+    static const EscapedEverywhere everywhere(u",");
+    return escapeText(item, everywhere, {});
 }
 
 QString escapeKey(const QString &key)
 {
     // A byte-order mark at the start of the file's first line would be taken
     // for the file's own and dropped.
-    return escapeText(key, u"=[]", u"#;\ufeff");
+    static const EscapedEverywhere everywhere(u"=[]");
+    return escapeText(key, everywhere, u"#;\ufeff");
 }
 
 QString escapeGroupComponent(const QString &name)
 {
-    return escapeText(name, u"[]", u"$");
+    static const EscapedEverywhere everywhere(u"[]");
+    return escapeText(name, everywhere, u"$");
 }
 
 QString unescape(QStringView raw)
@@ -324,7 +354,11 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
 
 void ZvConfigContent::set(const QString &group, const QString &key, const QString &raw, bool immutable)
 {
-    ZvConfigGroupData &g = ensureGroup(group);
+    setIn(ensureGroup(group), key, raw, immutable);
+}
+
+void ZvConfigContent::setIn(ZvConfigGroupData &g, const QString &key, const QString &raw, bool immutable)
+{
     auto it = g.entries.find(key);
     if (it == g.entries.end()) {
         g.keyOrder.append(key);
@@ -457,6 +491,9 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
         }
     };
     QString current;           // the root group until the first header
+    // The current group's data, looked up once per header rather than once
+    // per line; no group is added until the next header.
+    ZvConfigGroupData *currentData = nullptr;
     bool currentValid = true;  // false after a header that could not be read
     bool seenHeader = false;
     int lineNo = 0;
@@ -505,8 +542,8 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             }
             current = components.join(ZvConfigFormat::GroupSeparator);
             currentValid = true;
-            ZvConfigGroupData &g = ensureGroup(current);
-            g.immutable = g.immutable || locked;
+            currentData = &ensureGroup(current);
+            currentData->immutable = currentData->immutable || locked;
             continue;
         }
         const qsizetype eq = findUnescaped(line, u'=');
@@ -530,7 +567,10 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             reportBad(lineNo);
             continue;
         }
-        set(current, key, trimBlanks(line.sliced(eq + 1)).toString(), locked);
+        if (!currentData) {
+            currentData = &ensureGroup(current);
+        }
+        setIn(*currentData, key, trimBlanks(line.sliced(eq + 1)).toString(), locked);
     }
     return bad;
 }

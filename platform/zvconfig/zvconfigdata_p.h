@@ -117,6 +117,7 @@ public:
 
 private:
     ZvConfigGroupData &ensureGroup(const QString &group);
+    static void setIn(ZvConfigGroupData &g, const QString &key, const QString &raw, bool immutable);
     // Groups are also kept sorted by path, so that a group and its
     // subgroups are found (and deleted) without a walk over the whole file,
     // and numbered in file order, so that one leaves the order without

@@ -22,9 +22,10 @@ private:
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
     // Runs steps on the object: "w:<group path>:<key>=<value>",
-    // "x:<group path>:<key>" (delete the key), "d:<group path>" (delete the
-    // group), nesting written with "/"; "s" syncs, "f:<text>" is another
-    // writer replacing the whole file.
+    // "m:<group path>:<key>=<value>" (in memory only), "x:<group path>:<key>"
+    // (delete the key), "d:<group path>" (delete the group), nesting written
+    // with "/"; "s" syncs, "f:<text>" is another writer replacing the whole
+    // file.
     static void runSteps(ZvConfig &config, const QStringList &steps)
     {
         for (const QString &step : steps) {
@@ -47,7 +48,8 @@ private:
             } else if (parts.constFirst() == u"x"_s) {
                 group.deleteEntry(parts.at(2));
             } else {
-                group.writeEntry(parts.at(2).section(u'=', 0, 0), parts.at(2).section(u'=', 1));
+                const ZvConfig::WriteConfigFlags flags = parts.constFirst() == u"m"_s ? ZvConfig::WriteConfigFlags() : ZvConfig::Normal;
+                group.writeEntry(parts.at(2).section(u'=', 0, 0), parts.at(2).section(u'=', 1), flags);
             }
         }
     }
@@ -405,11 +407,13 @@ private Q_SLOTS:
         QCOMPARE(ZvConfig(file).groupList(), groups);
     }
 
-    // An object that syncs again writes what it would have written had it
-    // read the file afresh: another writer's changes in between are kept,
-    // and what the file could not hold (an emptied group, a group with an
-    // empty name, a broken surrogate pair) is gone from it, also from the
-    // object's own view.
+    // Sync writes what reading the file afresh and applying the object's
+    // changes gives, also when the object wrote or read the file last:
+    // another writer's changes in between are kept, a key written in memory
+    // only is not written, a key written twice stands where its last write
+    // puts it, and what the file could not hold (an emptied group, a group
+    // with an empty name, a broken surrogate pair) is gone from it. After
+    // the sync the object's own view is the file's.
     void syncingAgain_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -429,6 +433,11 @@ private Q_SLOTS:
         QTest::newRow("another writer before the first sync")
             << QByteArray("[A]\na=1\n") << QStringList{u"f:[A]\na=1\n[C]\nc=3\n"_s, u"w:A:b=2"_s}
             << QByteArray("[A]\na=1\nb=2\n\n[C]\nc=3\n") << QString();
+        QTest::newRow("a key written in memory only")
+            << QByteArray("[A]\na=1\n") << QStringList{u"m:A:b=2"_s, u"w:A:c=3"_s} << QByteArray("[A]\na=1\nc=3\n") << QString();
+        QTest::newRow("a key written again after another")
+            << QByteArray("[A]\na=1\n") << QStringList{u"s"_s, u"w:A:b=2"_s, u"w:A:c=3"_s, u"w:A:b=4"_s}
+            << QByteArray("[A]\na=1\nc=3\nb=4\n") << QString();
         QTest::newRow("a group emptied, then written")
             << QByteArray("[A]\na=1\n[B]\nb=1\n") << QStringList{u"x:A:a"_s, u"s"_s, u"w:A:a=2"_s}
             << QByteArray("[B]\nb=1\n\n[A]\na=2\n") << QString();
