@@ -271,27 +271,44 @@ bool StatisticsProxyModel::isExtraColumnsEnabled() const
 
 void StatisticsProxyModel::setSourceModel(QAbstractItemModel *model)
 {
-    if (sourceModel()) {
-        disconnect(sourceModel(), &QAbstractItemModel::dataChanged, this, nullptr);
+    for (const QMetaObject::Connection &connection : std::as_const(m_sourceConnections)) {
+        disconnect(connection);
+    }
+    m_sourceConnections.clear();
+    // The number of source columns decides for every index whether it is an
+    // extra one, and views ask for indexes of every row many times: it is
+    // kept rather than asked of the source each time. Connected before the
+    // base class connects, so it is up to date before this model passes a
+    // change on.
+    m_sourceColumns = model ? model->columnCount() : 0;
+    if (model) {
+        const auto countColumns = [this] {
+            m_sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+        };
+        m_sourceConnections = {connect(model, &QAbstractItemModel::columnsInserted, this, countColumns),
+                               connect(model, &QAbstractItemModel::columnsRemoved, this, countColumns),
+                               connect(model, &QAbstractItemModel::modelReset, this, countColumns),
+                               connect(model, &QAbstractItemModel::layoutChanged, this, countColumns)};
     }
     QIdentityProxyModel::setSourceModel(model);
     if (model) {
         // Statistics live in the first column: refresh the extra ones with it.
-        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-            if (!m_extraColumns || topLeft.column() != 0) {
-                return;
-            }
-            const QModelIndex first = mapFromSource(topLeft);
-            const QModelIndex last = mapFromSource(bottomRight);
-            Q_EMIT dataChanged(index(first.row(), sourceColumns(), first.parent()),
-                               index(last.row(), sourceColumns() + kExtraColumns - 1, last.parent()));
-        });
+        m_sourceConnections.append(
+            connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (!m_extraColumns || topLeft.column() != 0) {
+                    return;
+                }
+                const QModelIndex first = mapFromSource(topLeft);
+                const QModelIndex last = mapFromSource(bottomRight);
+                Q_EMIT dataChanged(index(first.row(), sourceColumns(), first.parent()),
+                                   index(last.row(), sourceColumns() + kExtraColumns - 1, last.parent()));
+            }));
     }
 }
 
 int StatisticsProxyModel::sourceColumns() const
 {
-    return sourceModel() ? sourceModel()->columnCount() : 0;
+    return m_sourceColumns;
 }
 
 bool StatisticsProxyModel::isExtra(const QModelIndex &index) const
@@ -308,7 +325,10 @@ QModelIndex StatisticsProxyModel::firstColumn(const QModelIndex &index) const
 QModelIndex StatisticsProxyModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (column < sourceColumns()) {
-        return QIdentityProxyModel::index(row, column, parent);
+        // What the identity proxy does, without its calls through the
+        // virtual mappings for each row a view lays out.
+        const QModelIndex sourceIndex = sourceModel()->index(row, column, mapToSource(parent));
+        return sourceIndex.isValid() ? createIndex(sourceIndex.row(), sourceIndex.column(), sourceIndex.internalPointer()) : QModelIndex();
     }
     if (!m_extraColumns || column >= sourceColumns() + kExtraColumns || row < 0 || row >= rowCount(parent)) {
         return QModelIndex();
@@ -350,10 +370,10 @@ bool StatisticsProxyModel::hasChildren(const QModelIndex &parent) const
 
 QModelIndex StatisticsProxyModel::mapToSource(const QModelIndex &proxyIndex) const
 {
-    if (isExtra(proxyIndex)) {
+    if (!proxyIndex.isValid() || isExtra(proxyIndex)) {
         return QModelIndex();
     }
-    return QIdentityProxyModel::mapToSource(proxyIndex);
+    return createSourceIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
 }
 
 QItemSelection StatisticsProxyModel::mapSelectionToSource(const QItemSelection &selection) const

@@ -132,6 +132,8 @@ private:
     QModelIndex firstColumn(const QModelIndex &index) const;
     bool m_toolTip = true;
     bool m_extraColumns = true;
+    int m_sourceColumns = 0;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };
 
 } // namespace Ombrel

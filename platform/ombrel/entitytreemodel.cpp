@@ -16,13 +16,24 @@ struct EntityTreeModel::Node {
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
+    // Where the node was last found among its siblings: every parent()
+    // asks for the row of a node, and a walk over the siblings each time
+    // costs the width of a large account. Rows only shift when a sibling
+    // before goes, and then the walk finds the new one.
+    mutable size_t rowHint = 0;
+
     int row() const
     {
         if (!parent) {
             return 0;
         }
-        for (size_t i = 0; i < parent->children.size(); ++i) {
-            if (parent->children[i].get() == this) {
+        const auto &siblings = parent->children;
+        if (rowHint < siblings.size() && siblings[rowHint].get() == this) {
+            return int(rowHint);
+        }
+        for (size_t i = 0; i < siblings.size(); ++i) {
+            if (siblings[i].get() == this) {
+                rowHint = i;
                 return int(i);
             }
         }
@@ -115,6 +126,7 @@ void EntityTreeModel::insertCollection(const Collection &collection, bool announ
     node->collection = collection;
     node->parent = parentNode;
     const int row = int(parentNode->children.size());
+    node->rowHint = size_t(row);
     if (announce) {
         beginInsertRows(indexFor(parentNode), row, row);
     }

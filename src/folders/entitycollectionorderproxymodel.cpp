@@ -1,4 +1,5 @@
 #include "folders/entitycollectionorderproxymodel.h"
+#include "folders/foldertreewidgetproxymodel.h"
 
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
@@ -6,6 +7,7 @@
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
 
+#include "ombrel/entityproxymodels.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/specialmailcollections.h"
 #include "zvidentity/identitymanager.h"
@@ -30,6 +32,27 @@ namespace
 bool isTopLevel(const Ombrel::Collection &collection)
 {
     return collection.parentCollection() == Ombrel::Collection::root();
+}
+
+// The row in the folder model below the proxies that pass a folder's name,
+// id and, below the top level, display text through unchanged. The filter
+// and the sorting read these for every row, many times, and each proxy in
+// between costs a mapping per read and per parent.
+QModelIndex folderModelIndex(QModelIndex index)
+{
+    for (;;) {
+        const QAbstractItemModel *model = index.model();
+        QModelIndex source;
+        if (const auto *proxy = qobject_cast<const FolderTreeWidgetProxyModel *>(model)) {
+            source = proxy->mapToSource(index);
+        } else if (const auto *statistics = qobject_cast<const Ombrel::StatisticsProxyModel *>(model)) {
+            source = statistics->mapToSource(index);
+        }
+        if (!source.isValid()) {
+            return index;
+        }
+        index = source;
+    }
 }
 }
 
@@ -157,6 +180,8 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
         // Sorting compares every folder many times: the rank is looked up by
         // the folder's id, and the folder itself is read only for a rank not
         // known yet.
+        const QModelIndex leftFolder = folderModelIndex(left);
+        const QModelIndex rightFolder = folderModelIndex(right);
         const auto rankAt = [this](const QModelIndex &index) {
             const auto cached = d->ranks.constFind(index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
             if (cached != d->ranks.cend() && cached.value() != -1) {
@@ -164,10 +189,14 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
             }
             return rankOf(ModelUtil::collectionAt(index));
         };
-        const int leftRank = rankAt(left);
-        const int rightRank = rankAt(right);
+        const int leftRank = rankAt(leftFolder);
+        const int rightRank = rankAt(rightFolder);
         if (leftRank != rightRank) {
             return leftRank < rightRank;
+        }
+        // Only an account's shown text adds to its name (offline, quota).
+        if (sortRole() == Qt::DisplayRole && leftFolder.parent().isValid()) {
+            return QSortFilterProxyModel::lessThan(leftFolder, rightFolder);
         }
         return QSortFilterProxyModel::lessThan(left, right);
     }
@@ -186,6 +215,6 @@ bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QMod
     if (d->matcher.isEmpty()) {
         return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
     }
-    const QModelIndex index = sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent);
-    return d->matcher.matchesPath(sourceModel(), index, FolderNameRole);
+    const QModelIndex index = folderModelIndex(sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent));
+    return d->matcher.matchesPath(index.model(), index, FolderNameRole);
 }
