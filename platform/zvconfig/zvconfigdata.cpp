@@ -424,6 +424,8 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         }
         const auto git = m_groups.find(name);
         ZvConfigGroupData &g = git.value();
+        // A group without locked keys, the usual case, goes as a whole
+        // rather than key by key.
         const bool anyImmutable = std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
             return e.immutable;
         });
