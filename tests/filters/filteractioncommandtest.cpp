@@ -432,12 +432,7 @@ private Q_SLOTS:
     // in the filter log, or the value's exact bytes; never the marker.
     void hostileCommands_data()
     {
-        QTest::addColumn<QString>("commandText");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("expected");
-        for (const TravikTest::HostileCommand &row : TravikTest::hostileCommands()) {
-            QTest::newRow(row.name) << row.command << row.value << row.expected;
-        }
+        TravikTest::addHostileCommandRows("commandText");
     }
     void hostileCommands()
     {

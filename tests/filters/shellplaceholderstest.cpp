@@ -195,12 +195,7 @@ private Q_SLOTS:
     // for the construct found, or run printing exactly the value.
     void hostileCommands_data()
     {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("expected");
-        for (const TravikTest::HostileCommand &row : TravikTest::hostileCommands()) {
-            QTest::newRow(row.name) << row.command << row.value << row.expected;
-        }
+        TravikTest::addHostileCommandRows("command");
     }
     void hostileCommands()
     {

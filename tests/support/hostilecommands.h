@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QTest>
 #include <QString>
 
 namespace TravikTest
@@ -109,5 +110,16 @@ inline QList<HostileCommand> hostileCommands()
         {"value in find's words and as an operand", u"find . -maxdepth 0 ! -name %{x-evil} -exec sh -c 'printf \"[%s]\" \"$1\"' sh %{x-evil} \\;"_s, v1, u"[@V@]"_s},
         {"string test", u"[ \"%{x-evil}\" = YES ] || printf '[%s]' %{x-evil}"_s, v2, u"[@V@]"_s},
     };
+}
+
+// The table as QtTest data, its command column named as the test reads it.
+inline void addHostileCommandRows(const char *commandColumn)
+{
+    QTest::addColumn<QString>(commandColumn);
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    for (const HostileCommand &row : hostileCommands()) {
+        QTest::newRow(row.name) << row.command << row.value << row.expected;
+    }
 }
 }
