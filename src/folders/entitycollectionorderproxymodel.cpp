@@ -14,6 +14,9 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
+
+#include <optional>
 
 using namespace Travik;
 
@@ -21,6 +24,11 @@ class TRAVIK_NO_EXPORT EntityCollectionOrderProxyModel::Private
 {
 public:
     mutable QHash<Ombrel::Collection::Id, int> ranks;
+    // Every folder that may be an outbox, drafts, sent-mail, trash or
+    // templates folder (a few ids), kept as long as the ranks: asking the
+    // kernel about each of the four kinds costs several look-ups of special
+    // folders, agents and identities, for each folder ranked.
+    mutable std::optional<QSet<Ombrel::Collection::Id>> specialCandidates;
     QStringList topLevelOrder;
     HierarchicalFolderMatcher matcher;
     bool manualSortingActive = false;
@@ -107,6 +115,7 @@ QStringList EntityCollectionOrderProxyModel::topLevelOrder() const
 void EntityCollectionOrderProxyModel::clearRanks()
 {
     d->ranks.clear();
+    d->specialCandidates.reset();
     invalidate();
 }
 
@@ -137,6 +146,39 @@ void EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged()
     }
 }
 
+namespace
+{
+QSet<Ombrel::Collection::Id> specialFolderCandidates()
+{
+    // What the kernel compares a folder with: the default special folders,
+    // each identity's folders (by id in text) and each agent's trash.
+    QSet<Ombrel::Collection::Id> ids;
+    auto *specials = Ombrel::SpecialMailCollections::self();
+    for (const auto type : {Ombrel::SpecialMailCollections::Outbox, Ombrel::SpecialMailCollections::Drafts,
+                            Ombrel::SpecialMailCollections::SentMail, Ombrel::SpecialMailCollections::Trash,
+                            Ombrel::SpecialMailCollections::Templates}) {
+        ids.insert(specials->defaultCollection(type).id());
+    }
+    IKernel *kernel = Kernel::self()->kernelIf();
+    if (const ZvIdentityManagementCore::IdentityManager *identities = kernel ? kernel->identityManager() : nullptr) {
+        for (const ZvIdentityManagementCore::Identity &identity : *identities) {
+            for (const QString &folder : {identity.drafts(), identity.templates(), identity.fcc()}) {
+                bool ok = false;
+                const Ombrel::Collection::Id id = folder.toLongLong(&ok);
+                if (ok) {
+                    ids.insert(id);
+                }
+            }
+        }
+    }
+    const Ombrel::AgentInstance::List agents = Util::agentInstances(true);
+    for (const Ombrel::AgentInstance &agent : agents) {
+        ids.insert(specials->collection(Ombrel::SpecialMailCollections::Trash, agent).id());
+    }
+    return ids;
+}
+}
+
 int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection) const
 {
     const auto cached = d->ranks.constFind(collection.id());
@@ -144,16 +186,22 @@ int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection
         return cached.value();
     }
     Kernel *kernel = Kernel::self();
+    if (!d->specialCandidates) {
+        d->specialCandidates = specialFolderCandidates();
+    }
+    // The kernel's own answers decide; the candidates only spare asking for
+    // the many folders that cannot be one of these.
+    const bool mayBeSpecial = d->specialCandidates->contains(collection.id());
     int rank = 100;
     if (Kernel::folderIsInbox(collection)) {
         rank = 1;
-    } else if (kernel->folderIsDraftOrOutbox(collection)) {
+    } else if (mayBeSpecial && kernel->folderIsDraftOrOutbox(collection)) {
         rank = kernel->folderIsDrafts(collection) ? 5 : 2;
-    } else if (kernel->folderIsSentMailFolder(collection)) {
+    } else if (mayBeSpecial && kernel->folderIsSentMailFolder(collection)) {
         rank = 3;
-    } else if (kernel->folderIsTrash(collection)) {
+    } else if (mayBeSpecial && kernel->folderIsTrash(collection)) {
         rank = 4;
-    } else if (kernel->folderIsTemplates(collection)) {
+    } else if (mayBeSpecial && kernel->folderIsTemplates(collection)) {
         rank = 6;
     } else if (Util::isVirtualCollection(collection)) {
         rank = 200;
