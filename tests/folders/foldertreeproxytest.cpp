@@ -9,6 +9,7 @@
 #include "ombrel/store.h"
 #include "zvmime/message.h"
 
+#include "support/foldertree.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -49,21 +50,21 @@ public:
     QStringList shown;
 };
 
-// Every shown row as its path of names, depth first.
-void collectPaths(const QAbstractItemModel *model, const QModelIndex &parent, const QString &prefix, QStringList &paths)
+// A mail folder below parent that uses current of its quota of maximum.
+Ombrel::Collection addFolderWithQuota(const Ombrel::Collection &parent, const QString &name, qint64 current, qint64 maximum)
 {
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        const QString path = prefix + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
-        paths.append(path);
-        collectPaths(model, index, path + u'/', paths);
-    }
+    Ombrel::Collection folder;
+    folder.setParentCollection(parent);
+    folder.setName(name);
+    folder.setRights(Ombrel::Collection::AllRights);
+    folder.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+    folder.addAttribute(new Ombrel::CollectionQuotaAttribute(current, maximum));
+    return Ombrel::Store::instance()->addCollection(folder);
 }
 
 QStringList shownPaths(const QAbstractItemModel *model)
 {
-    QStringList paths;
-    collectPaths(model, QModelIndex(), QString(), paths);
+    QStringList paths = TravikTest::folderPaths(model);
     paths.sort();
     return paths;
 }
@@ -329,20 +330,9 @@ void FolderTreeProxyTest::quotaWarning()
     store->reset();
     const Ombrel::Collection work = store->addResource(u"ombrel_imap_resource_0"_s, u"Work"_s);
     store->addCollection(work, u"Drafts"_s);
-    Ombrel::Collection inbox;
-    inbox.setParentCollection(work);
-    inbox.setName(u"Inbox"_s);
-    inbox.setRights(Ombrel::Collection::AllRights);
-    inbox.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
-    inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(current, maximum));
-    inbox = store->addCollection(inbox);
+    const Ombrel::Collection inbox = addFolderWithQuota(work, u"Inbox"_s, current, maximum);
     // A deeper folder over its quota is not looked at.
-    Ombrel::Collection deep;
-    deep.setParentCollection(inbox);
-    deep.setName(u"Deep"_s);
-    deep.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
-    deep.addAttribute(new Ombrel::CollectionQuotaAttribute(1000, 1));
-    store->addCollection(deep);
+    addFolderWithQuota(inbox, u"Deep"_s, 1000, 1);
     store->setAgentOnline(u"ombrel_imap_resource_0"_s, online);
     m_host = std::make_unique<TravikTest::TestHost>();
     m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
@@ -386,9 +376,7 @@ void FolderTreeProxyTest::quotaWarningFollowsChanges()
     store->reset();
     const Ombrel::Collection work = store->addResource(u"ombrel_imap_resource_0"_s, u"Work"_s);
     store->addCollection(work, u"Drafts"_s);
-    Ombrel::Collection inbox = store->addCollection(work, u"Inbox"_s);
-    inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(before, 100));
-    QCOMPARE(store->modifyCollection(inbox), QString());
+    Ombrel::Collection inbox = addFolderWithQuota(work, u"Inbox"_s, before, 100);
     m_host = std::make_unique<TravikTest::TestHost>();
     m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
     m_statistics->setSourceModel(m_host->collectionModel());
@@ -401,13 +389,7 @@ void FolderTreeProxyTest::quotaWarningFollowsChanges()
         inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(value, 100));
         QCOMPARE(store->modifyCollection(inbox), QString());
     } else if (change == u"add"_s) {
-        Ombrel::Collection lists;
-        lists.setParentCollection(work);
-        lists.setName(u"Lists"_s);
-        lists.setRights(Ombrel::Collection::AllRights);
-        lists.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
-        lists.addAttribute(new Ombrel::CollectionQuotaAttribute(value, 100));
-        QVERIFY(store->addCollection(lists).isValid());
+        QVERIFY(addFolderWithQuota(work, u"Lists"_s, value, 100).isValid());
     } else if (change == u"delete"_s) {
         QCOMPARE(store->deleteCollection(inbox), QString());
     } else {

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <functional>
 #include <memory>
 
 using namespace Travik;
@@ -306,18 +305,7 @@ void FolderTreeWidgetTest::order()
 
     FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
     widget.readConfig();
-    QStringList paths;
-    const QAbstractItemModel *model = widget.folderTreeView()->model();
-    const std::function<void(const QModelIndex &, const QString &)> collect = [&](const QModelIndex &parent, const QString &prefix) {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            const QString path = prefix + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
-            paths.append(path);
-            collect(index, path + u'/');
-        }
-    };
-    collect(QModelIndex(), QString());
-    QCOMPARE(paths, expected);
+    QCOMPARE(TravikTest::folderPaths(widget.folderTreeView()->model()), expected);
 }
 
 void FolderTreeWidgetTest::searchLine()

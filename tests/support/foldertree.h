@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ombrel/entitydisplayattribute.h"
+#include "ombrel/entitytreemodel.h"
 #include "ombrel/store.h"
 
+#include <QAbstractItemModel>
 #include <QHash>
+#include <QStringList>
 
 namespace TravikTest
 {
@@ -45,5 +48,19 @@ inline QHash<QString, Ombrel::Collection> seedFolderTree()
     folders.insert(QStringLiteral("Home/Inbox"), homeInbox);
     folders.insert(QStringLiteral("Home/Inbox/Sub"), store->addCollection(homeInbox, QStringLiteral("Sub")));
     return folders;
+}
+
+// Every row of a folder model below parent as its path of stored names
+// ("Work/Inbox/Sub"), depth first in the model's order.
+inline QStringList folderPaths(const QAbstractItemModel *model, const QModelIndex &parent = {}, const QString &prefix = {})
+{
+    QStringList paths;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString path = prefix + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
+        paths.append(path);
+        paths.append(folderPaths(model, index, path + QLatin1Char('/')));
+    }
+    return paths;
 }
 }

@@ -12,6 +12,13 @@
 
 namespace TravikTest
 {
+// Tab stops at the widget itself: a widget that a focus proxy stands for
+// is reached through the proxy.
+inline bool isTabStop(const QWidget *widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
 // The widgets at which Tab stops in the widget's window, in the order Tab
 // visits them from the window on. Hidden and disabled ones are listed too,
 // so that the order of a page or a button can be checked before it is shown
@@ -24,25 +31,33 @@ inline QList<QWidget *> tabStops(const QWidget *widget)
     QWidget *window = widget->window();
     for (QWidget *next = window->nextInFocusChain(); next && next != window && !seen.contains(next); next = next->nextInFocusChain()) {
         seen.insert(next);
-        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy()) {
+        if (isTabStop(next)) {
             stops.append(next);
         }
     }
     return stops;
 }
 
-// The tab stops named by region (regionOf gives an empty name for a stop to
-// leave out), neighbours of one region folded into one: "list rule0 rule1".
-inline QString tabRegions(const QWidget *widget, const std::function<QString(QWidget *)> &regionOf)
+// The widgets named by region (regionOf gives an empty name for a widget
+// to leave out), neighbours of one region folded into one: "list rule0
+// rule1". Given the widgets Tab visits from the window's focus widget round
+// to it, the regions pressing Tab goes through.
+inline QString visitedRegions(const QList<QWidget *> &visited, const std::function<QString(QWidget *)> &regionOf)
 {
     QStringList regions;
-    for (QWidget *stop : tabStops(widget)) {
-        const QString region = regionOf(stop);
+    for (QWidget *widget : visited) {
+        const QString region = regionOf(widget);
         if (!region.isEmpty() && (regions.isEmpty() || regions.constLast() != region)) {
             regions.append(region);
         }
     }
     return regions.join(QLatin1Char(' '));
+}
+
+// The tab stops of the declared order named by region (see visitedRegions).
+inline QString tabRegions(const QWidget *widget, const std::function<QString(QWidget *)> &regionOf)
+{
+    return visitedRegions(tabStops(widget), regionOf);
 }
 
 // What pressing Tab and Shift+Tab does in a shown, active window.
@@ -133,8 +148,7 @@ inline TabWalk walkTabs(QWidget *window, const QList<QWidget *> &keepingTab = {}
     }
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (QWidget *widget : children) {
-        const bool stop = (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
-        if (stop && widget->isVisible() && widget->isEnabled() && widget->window() == window && !walk.forward.contains(widget)) {
+        if (isTabStop(widget) && widget->isVisible() && widget->isEnabled() && widget->window() == window && !walk.forward.contains(widget)) {
             walk.problems.append(QStringLiteral("Tab never reaches %1").arg(tabName(widget)));
         }
     }
@@ -155,20 +169,6 @@ inline TabWalk walkTabs(QWidget *window, const QList<QWidget *> &keepingTab = {}
                                  .arg(forwardNames.join(QLatin1String(", ")), backwardNames.join(QLatin1String(", "))));
     }
     return walk;
-}
-
-// The regions (see tabRegions) that Tab visits from the window's focus
-// widget round to it, neighbours of one region folded into one.
-inline QString visitedRegions(const QList<QWidget *> &visited, const std::function<QString(QWidget *)> &regionOf)
-{
-    QStringList regions;
-    for (QWidget *widget : visited) {
-        const QString region = regionOf(widget);
-        if (!region.isEmpty() && (regions.isEmpty() || regions.constLast() != region)) {
-            regions.append(region);
-        }
-    }
-    return regions.join(QLatin1Char(' '));
 }
 
 // Tab steps that go back up, or to the left within a row, on the screen: a
