@@ -6,6 +6,7 @@
 #include "kernel/foldersettings.h"
 #include "kernel/kernel.h"
 
+#include "ombrel/collectionquotaattribute.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/job.h"
 #include "ombrel/specialmailcollections.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void okFollowsRights();
     void doubleClickAcceptsOnlyWhatOkWould();
     void newSubfolder();
+    void typeAheadMatchesFolderNames_data();
+    void typeAheadMatchesFolderNames();
     void arrivingFoldersAreShown_data();
     void arrivingFoldersAreShown();
     void dialogTabFollowsTheScreen();
@@ -315,6 +318,62 @@ void FolderSelectionTest::newSubfolder()
     const QAbstractItemModel *model = treeOf(&dialog)->folderTreeView()->model();
     QTRY_COMPARE(model->rowCount(Ombrel::EntityTreeModel::modelIndexForCollection(model, parent)), 2);
     QCOMPARE(boxes.count(), 0);
+}
+
+void FolderSelectionTest::typeAheadMatchesFolderNames_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("current");
+
+    // Local Folders' inbox is at 90% of its quota, over the warning
+    // threshold, unless the account is offline. "extra": one more folder
+    // under Local Folders, named so. An empty current folder: nothing
+    // matches, no row is left.
+    QTest::newRow("quota warning text") << true << QString() << u"quota"_s << QString();
+    QTest::newRow("offline text") << false << QString() << u"offline"_s << QString();
+    QTest::newRow("name of an offline account") << false << QString() << u"local"_s << u"Local Folders"_s;
+    QTest::newRow("path through an account over its quota") << true << QString() << u"local/inb"_s << u"Local Folders/inbox"_s;
+    QTest::newRow("a folder named with the offline text") << false << u"old (Offline)"_s << u"offline"_s << u"Local Folders/old (Offline)"_s;
+    QTest::newRow("a folder named with the quota text") << true << u"Reached 90% quota"_s << u"quota"_s
+                                                        << u"Local Folders/Reached 90% quota"_s;
+}
+
+void FolderSelectionTest::typeAheadMatchesFolderNames()
+{
+    QFETCH(bool, online);
+    QFETCH(QString, extra);
+    QFETCH(QString, typed);
+    QFETCH(QString, current);
+
+    m_host.reset();
+    auto *store = Ombrel::Store::instance();
+    if (!extra.isEmpty()) {
+        m_folders.insert(u"Local Folders/"_s + extra, store->addCollection(folder(u"Local Folders"_s), extra));
+    }
+    Ombrel::Collection inbox = store->collection(folder(u"Local Folders/inbox"_s).id());
+    inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(90, 100));
+    QCOMPARE(store->modifyCollection(inbox), QString());
+    store->setAgentOnline(Ombrel::Store::defaultResourceIdentifier(), online);
+    m_host = std::make_unique<TravikTest::TestHost>();
+    m_host->quotaThreshold = 80.0;
+
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    FolderTreeView *view = treeOf(&dialog)->folderTreeView();
+    const QAbstractItemModel *model = view->model();
+    const auto shown = [&](const QString &path) {
+        return Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(path));
+    };
+    QCOMPARE(shown(u"Local Folders"_s).data().toString(), online ? u"Local Folders (Reached 90% quota)"_s : u"Local Folders (Offline)"_s);
+    select(dialog, u"Search"_s);
+
+    QTest::keyClicks(view, typed);
+    if (current.isEmpty()) {
+        QCOMPARE(model->rowCount(), 0);
+    } else {
+        QCOMPARE(view->currentIndex(), shown(current));
+    }
 }
 
 void FolderSelectionTest::arrivingFoldersAreShown_data()

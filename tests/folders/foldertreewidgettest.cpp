@@ -227,26 +227,37 @@ void FolderTreeWidgetTest::typeAheadKeys()
 void FolderTreeWidgetTest::typeAheadMatchesNamesNotDecorations_data()
 {
     QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("current");
 
-    // An empty current folder: nothing matches, no row is left.
-    QTest::newRow("quota warning text") << true << u"quota"_s << QString();
-    QTest::newRow("quota percentage") << true << u"90%"_s << QString();
-    QTest::newRow("offline text") << false << u"offline"_s << QString();
-    QTest::newRow("name of an account over its quota") << true << u"work"_s << u"Work"_s;
-    QTest::newRow("name of an offline account") << false << u"work"_s << u"Work"_s;
-    QTest::newRow("path through an account over its quota") << true << u"work/pos"_s << u"Work/Inbox"_s;
+    // "folder": one more folder under Work, named so. An empty current
+    // folder: nothing matches, no row is left.
+    QTest::newRow("quota warning text") << true << QString() << u"quota"_s << QString();
+    QTest::newRow("quota percentage") << true << QString() << u"90%"_s << QString();
+    QTest::newRow("offline text") << false << QString() << u"offline"_s << QString();
+    QTest::newRow("name of an account over its quota") << true << QString() << u"work"_s << u"Work"_s;
+    QTest::newRow("name of an offline account") << false << QString() << u"work"_s << u"Work"_s;
+    QTest::newRow("path through an account over its quota") << true << QString() << u"work/pos"_s << u"Work/Inbox"_s;
+    // The account comes first: matched by its decoration, it would be found.
+    QTest::newRow("a folder named with the offline text") << false << u"Old (Offline)"_s << u"offline"_s << u"Work/Old (Offline)"_s;
+    QTest::newRow("a folder named with the offline text in brackets") << false << u"Old (Offline)"_s << u"(offline)"_s
+                                                                       << u"Work/Old (Offline)"_s;
+    QTest::newRow("a folder named with the quota text") << true << u"Reached 90% quota"_s << u"quota"_s << u"Work/Reached 90% quota"_s;
 }
 
 void FolderTreeWidgetTest::typeAheadMatchesNamesNotDecorations()
 {
     QFETCH(bool, online);
+    QFETCH(QString, folder);
     QFETCH(QString, typed);
     QFETCH(QString, current);
 
     m_host.reset();
     auto *store = Ombrel::Store::instance();
+    if (!folder.isEmpty()) {
+        m_folders.insert(u"Work/"_s + folder, store->addCollection(m_folders.value(u"Work"_s), folder));
+    }
     Ombrel::Collection inbox = store->collection(m_folders.value(u"Work/Inbox"_s).id());
     inbox.addAttribute(new Ombrel::CollectionQuotaAttribute(90, 100));
     QCOMPARE(store->modifyCollection(inbox), QString());
