@@ -2,7 +2,6 @@
 
 #include "codec_p.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <gmime/gmime.h>
@@ -134,41 +133,81 @@ bool isLabelCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-// The "xn--" labels of an address list's text as written, by the form GMime
-// reads them in, where that form is no valid reading of them.
-using KeptLabels = QHash<QByteArray, QByteArray>;
-KeptLabels labelsToKeep(const QByteArray &text)
+// The domains of an address list's text as written, in order, each with the
+// form GMime reads it in. GMime decodes a domain as a whole, and only one with
+// a lower-case "xn--" in it, so a label's reading depends on its neighbours
+// and the same reading may come from different labels: a read domain is
+// matched to the next written one that reads as it, not label by label.
+class WrittenDomains
 {
-    KeptLabels kept;
-    const QByteArray lower = text.toLower();
-    for (qsizetype start = lower.indexOf("xn--"); start >= 0; start = lower.indexOf("xn--", start + 1)) {
-        if (start > 0 && isLabelCharacter(text.at(start - 1))) {
-            continue;
-        }
-        qsizetype end = start + 4;
-        while (end < text.size() && isLabelCharacter(text.at(end))) {
-            ++end;
-        }
-        const QByteArray written = text.mid(start, end - start);
-        const QByteArray decoded = throughGMime("x@" + written).read.mid(2);
-        if (decoded != written && !kept.contains(decoded) && !decodesToAValidLabel(decoded, written)) {
-            kept.insert(decoded, written);
+public:
+    explicit WrittenDomains(const QByteArray &text)
+    {
+        for (qsizetype at = text.indexOf('@'); at >= 0; at = text.indexOf('@', at + 1)) {
+            qsizetype end = at + 1;
+            // Labels may also stand in UTF-8 in the text.
+            while (end < text.size() && (isLabelCharacter(text.at(end)) || text.at(end) == '.' || static_cast<unsigned char>(text.at(end)) >= 0x80)) {
+                ++end;
+            }
+            QByteArray written = text.mid(at + 1, end - at - 1);
+            while (written.endsWith('.')) {
+                written.chop(1);
+            }
+            QByteArray read = written;
+            if (written.toLower().contains("xn--")) {
+                read = throughGMime("x@" + written).read.mid(2);
+            }
+            mDomains.append({written, read});
         }
     }
-    return kept;
-}
 
-Types::Mailbox mailboxFrom(InternetAddress *ia, const KeptLabels &kept)
+    // The domain GMime read as "read" as it stands in the text, with each
+    // decoded label kept decoded only where that is a valid reading of it.
+    QByteArray restore(const QByteArray &read)
+    {
+        for (qsizetype i = mNext; i < mDomains.size(); ++i) {
+            if (mDomains.at(i).read == read) {
+                mNext = i + 1;
+                return restored(mDomains.at(i).written, read);
+            }
+        }
+        return read;
+    }
+
+private:
+    static QByteArray restored(const QByteArray &written, const QByteArray &read)
+    {
+        if (written == read) {
+            return read;
+        }
+        const QList<QByteArray> writtenLabels = written.split('.');
+        QList<QByteArray> labels = read.split('.');
+        if (labels.size() != writtenLabels.size()) {
+            return read;
+        }
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            if (labels.at(i) != writtenLabels.at(i) && !decodesToAValidLabel(labels.at(i), writtenLabels.at(i))) {
+                labels[i] = writtenLabels.at(i);
+            }
+        }
+        return labels.join('.');
+    }
+
+    struct Domain {
+        QByteArray written;
+        QByteArray read;
+    };
+    QList<Domain> mDomains;
+    qsizetype mNext = 0;
+};
+
+Types::Mailbox mailboxFrom(InternetAddress *ia, WrittenDomains &domains)
 {
     const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia));
     QByteArray address = addr ? QByteArray(addr) : QByteArray();
     const qsizetype at = address.lastIndexOf('@');
-    if (at >= 0 && !kept.isEmpty()) {
-        QList<QByteArray> labels = address.mid(at + 1).split('.');
-        for (QByteArray &label : labels) {
-            label = kept.value(label, label);
-        }
-        address = address.left(at + 1) + labels.join('.');
+    if (at >= 0) {
+        address = address.left(at + 1) + domains.restore(address.mid(at + 1));
     }
     return Types::Mailbox(gName(ia), address);
 }
@@ -271,7 +310,7 @@ namespace
 {
 QList<Types::Address> parseWithGMime(const QByteArray &text)
 {
-    const KeptLabels kept = labelsToKeep(text);
+    WrittenDomains domains(text);
     QList<Types::Address> result;
     ListHolder holder(internet_address_list_parse(parserOptions(), text.constData()));
     if (!holder.list) {
@@ -289,11 +328,11 @@ QList<Types::Address> parseWithGMime(const QByteArray &text)
             for (int j = 0; j < m; ++j) {
                 InternetAddress *member = internet_address_list_get_address(members, j);
                 if (INTERNET_ADDRESS_IS_MAILBOX(member)) {
-                    address.addMailbox(mailboxFrom(member, kept));
+                    address.addMailbox(mailboxFrom(member, domains));
                 }
             }
         } else if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
-            address.addMailbox(mailboxFrom(ia, kept));
+            address.addMailbox(mailboxFrom(ia, domains));
         } else {
             continue;
         }

@@ -11,6 +11,7 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QIODevice>
+#include <QRandomGenerator>
 
 #include <limits>
 #include <memory>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void setters();
     void cloneKeepsEveryStoredField_data();
     void cloneKeepsEveryStoredField();
+    void cloneKeepsGeneratedRecords();
     void storedValuesOutsideTheEnumerations_data();
     void storedValuesOutsideTheEnumerations();
     void daysToExpire_data();
@@ -249,6 +251,35 @@ void ExpireCollectionAttributeTest::cloneKeepsEveryStoredField()
     copy->daysToExpire(copyUnread, copyRead);
     QCOMPARE(copyUnread, unread);
     QCOMPARE(copyRead, read);
+}
+
+// Records of any field values, and any bytes cut at any length: whatever a
+// record reads as, its copy is stored the same.
+void ExpireCollectionAttributeTest::cloneKeepsGeneratedRecords()
+{
+    QRandomGenerator random(20261217);
+    // Values near the edges as often as anywhere in the range.
+    auto int32 = [&random] {
+        static const QList<qint32> edges{0, 1, 2, 3, 4, -1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+        return random.bounded(2) ? edges.at(random.bounded(int(edges.size()))) : qint32(random.generate());
+    };
+    for (int round = 0; round < 500; ++round) {
+        QByteArray stored;
+        if (random.bounded(4) == 0) {
+            stored.resize(random.bounded(31));
+            for (char &c : stored) {
+                c = char(random.bounded(256));
+            }
+        } else {
+            const qint64 destination = random.bounded(2) ? qint64(random.generate64()) : qint64(int32());
+            stored = storedRecord(destination, int32(), int32(), int32(), int32(), int32(), random.bounded(2), random.bounded(2));
+        }
+        ExpireCollectionAttribute attribute;
+        attribute.deserialize(stored);
+        const std::unique_ptr<ExpireCollectionAttribute> copy(attribute.clone());
+        QVERIFY2(copy->serialized() == attribute.serialized(), stored.toHex().constData());
+        QVERIFY2(*copy == attribute, stored.toHex().constData());
+    }
 }
 
 // Stored records may hold any number in the units and the action; each must

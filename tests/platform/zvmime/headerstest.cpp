@@ -461,6 +461,8 @@ private Q_SLOTS:
         QTest::newRow("does not decode") << QByteArray("From: a <jo@x.xn--ug>") << QByteArray("jo@x.xn--ug");
         QTest::newRow("in a group") << QByteArray("To: g: a <jo@x.xn--oug>;") << QByteArray("jo@x.xn--oug");
         QTest::newRow("valid label") << QByteArray("From: a <jo@x.xn--bcher-kva>") << QByteArray("jo@x.b\xc3\xbc" "cher");
+        QTest::newRow("upper-case prefix beside a lower-case one") << QByteArray("From: a <jo@xn--cA7j7piJ.xN--eA8e7nct.example>")
+                                                                  << QByteArray("jo@xn--cA7j7piJ.xN--eA8e7nct.example");
         QTest::newRow("valid label beside a kept one") << QByteArray("From: a <jo@xn--9ca.xn--oug>") << QByteArray("jo@\xc3\xa9.xn--oug");
     }
     void punycodeLabelsReadBack()
@@ -482,6 +484,75 @@ private Q_SLOTS:
         reread.parse();
         QCOMPARE(reread.from()->mailboxes().value(0).address(), address);
         QCOMPARE(reread.from()->asUnicodeString(), QStringLiteral("a <%1>").arg(QString::fromUtf8(address)));
+    }
+
+    // Neighbouring forms of the cases above, generated: "xn--" labels of any
+    // letters, in any case, in the local part as well as the domain, several
+    // to a list, in groups, with a trailing dot. Whatever an address reads
+    // as, written again it reads the same.
+    void generatedPunycodeLabelsReadBack()
+    {
+        quint32 seed = 4711;
+        auto next = [&seed](quint32 bound) {
+            seed = seed * 1103515245u + 12345u;
+            return ((seed >> 16) & 0x7fff) % bound;
+        };
+        auto label = [&next]() -> QByteArray {
+            static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789-";
+            QByteArray text = "xn--";
+            for (quint32 n = next(9); n > 0; --n) {
+                text += letters[next(sizeof letters - 1)];
+            }
+            for (char &c : text) {
+                if (next(4) == 0) {
+                    c = QChar::toUpper(uchar(c));
+                }
+            }
+            return text;
+        };
+        auto address = [&next, &label]() -> QByteArray {
+            static const QList<QByteArray> plain = {"jo", "example", "org"};
+            QByteArray local = next(3) == 0 ? label() : plain.at(0);
+            if (next(4) == 0) {
+                local += '.' + label();
+            }
+            QList<QByteArray> labels;
+            for (quint32 n = next(3) + 1; n > 0; --n) {
+                labels += next(3) == 0 ? plain.at(next(2) + 1) : label();
+            }
+            return local + '@' + labels.join('.') + (next(5) == 0 ? "." : "");
+        };
+        auto mailbox = [&next, &address]() -> QByteArray {
+            return next(2) ? QByteArray("a <" + address() + '>') : address();
+        };
+        for (int round = 0; round < 300; ++round) {
+            const QByteArray field = next(2) ? "To" : "Cc";
+            QList<QByteArray> items;
+            for (quint32 n = next(3) + 1; n > 0; --n) {
+                if (next(4) == 0) {
+                    items += "g: " + mailbox() + (next(2) ? ", " + mailbox() : QByteArray()) + ';';
+                } else {
+                    items += mailbox();
+                }
+            }
+            const QByteArray line = field + ": " + items.join(", ");
+            Message holder;
+            const auto *header = dynamic_cast<const Headers::AddressList *>(readHeader(holder, line));
+            QVERIFY2(header, line.constData());
+
+            Message written;
+            Headers::AddressList *copy = field == "To" ? static_cast<Headers::AddressList *>(written.to())
+                                                       : static_cast<Headers::AddressList *>(written.cc());
+            copy->setAddressList(header->addressList());
+            written.assemble();
+            Message reread;
+            reread.setContent(written.encodedContent());
+            reread.parse();
+            const Headers::AddressList *back = field == "To" ? static_cast<const Headers::AddressList *>(reread.to())
+                                                             : static_cast<const Headers::AddressList *>(reread.cc());
+            QVERIFY2(back->addresses() == header->addresses(), line.constData());
+            QVERIFY2(back->asUnicodeString() == header->asUnicodeString(), line.constData());
+        }
     }
 
     void mailboxes_data()
