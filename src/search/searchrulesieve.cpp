@@ -113,22 +113,12 @@ constexpr Remark kRemarks[] = {
 // not compile.
 bool isSieveAddressHeader(const QByteArray &field)
 {
-    for (const char *name : {"from", "sender", "to", "cc", "bcc", "reply-to"}) {
-        if (qstricmp(field.constData(), name) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return fieldIsOneOf(field, {"from", "sender", "to", "cc", "bcc", "reply-to"});
 }
 
 bool isAddressHeader(const QByteArray &field)
 {
-    for (const char *name : {"from", "sender", "to", "cc", "bcc", "reply-to", "disposition-notification-to"}) {
-        if (qstricmp(field.constData(), name) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return fieldIsOneOf(field, {"from", "sender", "to", "cc", "bcc", "reply-to", "disposition-notification-to"});
 }
 
 // Headers whose value the message layer reads as structured data and shows

@@ -28,16 +28,6 @@ bool fieldIs(const QByteArray &field, const char *name)
     return qstricmp(field.constData(), name) == 0;
 }
 
-bool fieldIsOneOf(const QByteArray &field, std::initializer_list<const char *> names)
-{
-    for (const char *name : names) {
-        if (fieldIs(field, name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 enum class Source {
     Header,
     Message,

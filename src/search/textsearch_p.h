@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 
 namespace Travik
 {
@@ -32,16 +33,22 @@ private:
     std::array<qsizetype, 256> mShift{};
 };
 
-// The address headers on which an end test also finds the end of an address
-// before the closing angle bracket ("Name <a@b.example>" ends with
-// "b.example"); the rule's matching and its Sieve form both go by it.
-inline bool endTestAlsoBeforeBracket(const QByteArray &field)
+// Whether a rule's field is one of the names, whatever the case it is written in.
+inline bool fieldIsOneOf(const QByteArray &field, std::initializer_list<const char *> names)
 {
-    for (const char *name : {"to", "cc", "bcc", "from", "reply-to"}) {
+    for (const char *name : names) {
         if (qstricmp(field.constData(), name) == 0) {
             return true;
         }
     }
     return false;
+}
+
+// The address headers on which an end test also finds the end of an address
+// before the closing angle bracket ("Name <a@b.example>" ends with
+// "b.example"); the rule's matching and its Sieve form both go by it.
+inline bool endTestAlsoBeforeBracket(const QByteArray &field)
+{
+    return fieldIsOneOf(field, {"to", "cc", "bcc", "from", "reply-to"});
 }
 }
