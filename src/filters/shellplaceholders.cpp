@@ -238,6 +238,12 @@ bool anyHoldsPlaceholder(const QStringList &words, qsizetype from)
     });
 }
 
+// Why a placeholder may not flow into a program that runs what it reads.
+QString shellReadingInput()
+{
+    return QStringLiteral("a shell reading its program from standard input");
+}
+
 bool isShell(const QString &name)
 {
     static const QStringList shells = u"sh bash rbash dash ash zsh ksh ksh93 mksh lksh posh yash"_s.split(u' ');
@@ -391,7 +397,7 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
         && (!feed.known || !program || i >= words.size() || mayReplace(feed, words, i) || anyHoldsPlaceholder(words.mid(0, i + 1), 0));
     // Without a program or a script it reads standard input.
     if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fedProgram) {
-        verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+        verdict.fedRefusal = shellReadingInput();
     }
     verdict.fed = fedProgram;
     return verdict;
@@ -500,6 +506,18 @@ Verdict judgeDeclaration(const QStringList &words, qsizetype i)
     return verdict;
 }
 
+// The operand of -v (is set) or -R (is a name reference) in the words of
+// test, [ or [[ from words[from] on: a variable name.
+QString checkTestedName(const QStringList &words, qsizetype from)
+{
+    for (qsizetype k = from; k + 1 < words.size(); ++k) {
+        if ((words.at(k) == QLatin1String("-v") || words.at(k) == QLatin1String("-R")) && holdsPlaceholder(words.at(k + 1))) {
+            return QStringLiteral("a variable name (test -v)");
+        }
+    }
+    return {};
+}
+
 Verdict judge(const QStringList &words, qsizetype i, Feed feed);
 
 // The commands run by find's -exec, -execdir, -ok and -okdir; outer is what
@@ -581,7 +599,7 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         // reads, split into words: a shell, its option -c and a program.
         Verdict verdict;
         if (feed.active && (feed.replacements.isEmpty() || !feed.known) && i > feed.start) {
-            verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+            verdict.fedRefusal = shellReadingInput();
             verdict.fed = true;
         }
         return verdict;
@@ -617,11 +635,7 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
             verdict.refusal = QStringLiteral("a variable name (printf -v)");
         }
     } else if (name == QLatin1String("test") || name == QLatin1String("[")) {
-        for (qsizetype k = i + 1; k + 1 < words.size(); ++k) {
-            if ((words.at(k) == QLatin1String("-v") || words.at(k) == QLatin1String("-R")) && holdsPlaceholder(words.at(k + 1))) {
-                verdict.refusal = QStringLiteral("a variable name (test -v)");
-            }
-        }
+        verdict.refusal = checkTestedName(words, i + 1);
     } else if (name == QLatin1String("declare") || name == QLatin1String("typeset") || name == QLatin1String("local") || name == QLatin1String("readonly")
                || name == QLatin1String("export")) {
         verdict = judgeDeclaration(words, i);
@@ -630,7 +644,7 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
     } else if (name == QLatin1String(".") || name == QLatin1String("source")) {
         const QString file = i + 1 < words.size() ? words.at(i + 1) : QString();
         if (mayBeInput(file)) {
-            verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+            verdict.fedRefusal = shellReadingInput();
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
         verdict = judgeInterpreter(*interpreter, words, i);
@@ -666,12 +680,7 @@ QString judgeConditional(const QStringList &words)
     if (evaluates && anyHoldsPlaceholder(words, 0)) {
         return QStringLiteral("arithmetic");
     }
-    for (qsizetype k = 0; k + 1 < words.size(); ++k) {
-        if ((words.at(k) == QLatin1String("-v") || words.at(k) == QLatin1String("-R")) && holdsPlaceholder(words.at(k + 1))) {
-            return QStringLiteral("a variable name (test -v)");
-        }
-    }
-    return {};
+    return checkTestedName(words, 0);
 }
 
 // ---------------------------------------------------------------------------
