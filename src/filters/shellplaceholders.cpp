@@ -570,7 +570,13 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         } else if (name == QLatin1String("timeout")) {
             i = parseOptions(words, i + 1, withArguments(u"sk", {u"signal"_s, u"kill-after"_s})).operand + 1;
         } else if (name == QLatin1String("env")) {
-            i = parseOptions(words, i + 1, withArguments(u"uCS", {u"unset"_s, u"chdir"_s, u"split-string"_s})).operand;
+            // -S splits its argument into the words of the command to run.
+            const ParsedOptions parsed = parseOptions(
+                words, i + 1, {.argumentLetters = u"uC", .programLetters = u"S", .argumentLongs = {u"unset"_s, u"chdir"_s}, .programLongs = {u"split-string"_s}});
+            if (parsed.programHoldsPlaceholder) {
+                return refusedFor(QStringLiteral("env -S command line"));
+            }
+            i = parsed.operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
                 if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
                     return refusedFor(refusal);
