@@ -576,6 +576,13 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
             if (parsed.programHoldsPlaceholder) {
                 return refusedFor(QStringLiteral("env -S command line"));
             }
+            if (parsed.programOption && feed.active && (!feed.known || mayReplace(feed, words, parsed.operand - 1))) {
+                // xargs or find put what they read or find into that line.
+                Verdict verdict;
+                verdict.fedRefusal = shellReadingInput();
+                verdict.fed = true;
+                return verdict;
+            }
             i = parsed.operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
                 if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {

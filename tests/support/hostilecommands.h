@@ -115,6 +115,8 @@ inline QList<HostileCommand> hostileCommands()
         {"eval in a while condition", u"while eval \"printf %s %{x-evil}\"; do break; done"_s, v1, u"!eval"_s},
         {"sh -c through timeout -k", u"timeout -k 1 5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through env --", u"env -- sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
+        {"xargs string in the command line of env -S", u"printf '%s\\0' %{x-evil} | xargs -0 -I{} env -S \"sh -c 'printf %s {}'\""_s, v1, u"!a shell reading its program from standard input"_s},
+        {"found names in the command line of env -S", u"touch ./%{x-evil}; find . -type f -exec env -S \"sh -c 'printf %s {}'\" \\;"_s, v1, u"!a shell reading its program from standard input"_s},
         {"sh -c through nice -n5", u"nice -n5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through nice --adjustment", u"nice --adjustment=5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through timeout --foreground", u"timeout --foreground 5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
