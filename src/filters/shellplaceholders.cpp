@@ -642,6 +642,14 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         if (arrayNamed || anyHoldsPlaceholder(words, parsed.operand)) {
             verdict.refusal = QStringLiteral("a variable name (read)");
         }
+    } else if (name == QLatin1String("mapfile") || name == QLatin1String("readarray")) {
+        // bash runs the -C callback as code.
+        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"dnOsuCc"));
+        if (std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [](const QString &argument) {
+                return argument.startsWith(QLatin1Char('C')) && holdsPlaceholder(argument);
+            })) {
+            verdict.refusal = QStringLiteral("mapfile -C callback");
+        }
     } else if (name == QLatin1String("printf")) {
         const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"v"));
         if (!parsed.arguments.isEmpty() && holdsPlaceholder(parsed.arguments.first())) {

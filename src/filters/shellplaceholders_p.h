@@ -30,6 +30,7 @@ QString quotedShellReference(const QString &variable);
 // arithmetic or a variable name whatever its quoting: a quoted here-document
 // body, arithmetic (also a substitution inside it, an array subscript, a
 // [[ ... ]] comparing numbers), $'...', the arguments of eval, let and trap,
+// the callback of mapfile -C,
 // a name that read, printf -v, test -v or declare set, any placeholder of a
 // text that gives a variable the integer attribute, the program text of a
 // shell (-c, or standard input fed from before it), of awk, sed, perl,

@@ -117,6 +117,8 @@ inline QList<HostileCommand> hostileCommands()
         {"sh -c through env --", u"env -- sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"xargs string in the command line of env -S", u"printf '%s\\0' %{x-evil} | xargs -0 -I{} env -S \"sh -c 'printf %s {}'\""_s, v1, u"!a shell reading its program from standard input"_s},
         {"found names in the command line of env -S", u"touch ./%{x-evil}; find . -type f -exec env -S \"sh -c 'printf %s {}'\" \\;"_s, v1, u"!a shell reading its program from standard input"_s},
+        {"mapfile callback", u"printf 'q\\n' | { mapfile -C %{x-evil} -c 1 x; }"_s, u"touch @MARK@"_s, u"!mapfile -C callback"_s},
+        {"readarray callback attached", u"printf 'q\\n' | { readarray -c1 -C\"%{x-evil}\" x; }"_s, v2, u"!mapfile -C callback"_s},
         {"sh -c through nice -n5", u"nice -n5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through nice --adjustment", u"nice --adjustment=5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
         {"sh -c through timeout --foreground", u"timeout --foreground 5 sh -c 'printf %s %{x-evil}'"_s, v1, u"!sh -c program text"_s},
