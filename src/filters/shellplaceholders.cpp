@@ -389,6 +389,9 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
     }
     if (program && i < words.size() && holdsPlaceholder(words.at(i))) {
         verdict.refusal = QStringLiteral("sh -c program text");
+    } else if (!program && !fromInput && i < words.size() && holdsPlaceholder(words.at(i))) {
+        // The script is named, or written by a process substitution, from the value.
+        verdict.refusal = shellReadingInput();
     }
     // xargs and find put what they read or find after the program, as its
     // operands, unless they replace a string standing in the words up to the
@@ -664,7 +667,10 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         verdict = judgeShell(words, i, feed);
     } else if (name == QLatin1String(".") || name == QLatin1String("source")) {
         const QString file = i + 1 < words.size() ? words.at(i + 1) : QString();
-        if (mayBeInput(file)) {
+        if (holdsPlaceholder(file)) {
+            // A file named, or written by a process substitution, from the value.
+            verdict.refusal = shellReadingInput();
+        } else if (mayBeInput(file)) {
             verdict.fedRefusal = shellReadingInput();
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
