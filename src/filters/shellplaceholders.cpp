@@ -238,6 +238,12 @@ bool anyHoldsPlaceholder(const QStringList &words, qsizetype from)
     });
 }
 
+// Why a placeholder may not flow into a program that runs what it reads.
+QString shellReadingInput()
+{
+    return QStringLiteral("a shell reading its program from standard input");
+}
+
 bool isShell(const QString &name)
 {
     static const QStringList shells = u"sh bash rbash dash ash zsh ksh ksh93 mksh lksh posh yash"_s.split(u' ');
@@ -383,6 +389,9 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
     }
     if (program && i < words.size() && holdsPlaceholder(words.at(i))) {
         verdict.refusal = QStringLiteral("sh -c program text");
+    } else if (!program && !fromInput && i < words.size() && holdsPlaceholder(words.at(i))) {
+        // The script is named, or written by a process substitution, from the value.
+        verdict.refusal = shellReadingInput();
     }
     // xargs and find put what they read or find after the program, as its
     // operands, unless they replace a string standing in the words up to the
@@ -391,7 +400,7 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
         && (!feed.known || !program || i >= words.size() || mayReplace(feed, words, i) || anyHoldsPlaceholder(words.mid(0, i + 1), 0));
     // Without a program or a script it reads standard input.
     if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fedProgram) {
-        verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+        verdict.fedRefusal = shellReadingInput();
     }
     verdict.fed = fedProgram;
     return verdict;
@@ -500,6 +509,18 @@ Verdict judgeDeclaration(const QStringList &words, qsizetype i)
     return verdict;
 }
 
+// The operand of -v (is set) or -R (is a name reference) in the words of
+// test, [ or [[ from words[from] on: a variable name.
+QString checkTestedName(const QStringList &words, qsizetype from)
+{
+    for (qsizetype k = from; k + 1 < words.size(); ++k) {
+        if ((words.at(k) == QLatin1String("-v") || words.at(k) == QLatin1String("-R")) && holdsPlaceholder(words.at(k + 1))) {
+            return QStringLiteral("a variable name (test -v)");
+        }
+    }
+    return {};
+}
+
 Verdict judge(const QStringList &words, qsizetype i, Feed feed);
 
 // The commands run by find's -exec, -execdir, -ok and -okdir; outer is what
@@ -552,7 +573,20 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         } else if (name == QLatin1String("timeout")) {
             i = parseOptions(words, i + 1, withArguments(u"sk", {u"signal"_s, u"kill-after"_s})).operand + 1;
         } else if (name == QLatin1String("env")) {
-            i = parseOptions(words, i + 1, withArguments(u"uCS", {u"unset"_s, u"chdir"_s, u"split-string"_s})).operand;
+            // -S splits its argument into the words of the command to run.
+            const ParsedOptions parsed = parseOptions(
+                words, i + 1, {.argumentLetters = u"uC", .programLetters = u"S", .argumentLongs = {u"unset"_s, u"chdir"_s}, .programLongs = {u"split-string"_s}});
+            if (parsed.programHoldsPlaceholder) {
+                return refusedFor(QStringLiteral("env -S command line"));
+            }
+            if (parsed.programOption && feed.active && (!feed.known || mayReplace(feed, words, parsed.operand - 1))) {
+                // xargs or find put what they read or find into that line.
+                Verdict verdict;
+                verdict.fedRefusal = shellReadingInput();
+                verdict.fed = true;
+                return verdict;
+            }
+            i = parsed.operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
                 if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
                     return refusedFor(refusal);
@@ -581,7 +615,7 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         // reads, split into words: a shell, its option -c and a program.
         Verdict verdict;
         if (feed.active && (feed.replacements.isEmpty() || !feed.known) && i > feed.start) {
-            verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+            verdict.fedRefusal = shellReadingInput();
             verdict.fed = true;
         }
         return verdict;
@@ -611,17 +645,21 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         if (arrayNamed || anyHoldsPlaceholder(words, parsed.operand)) {
             verdict.refusal = QStringLiteral("a variable name (read)");
         }
+    } else if (name == QLatin1String("mapfile") || name == QLatin1String("readarray")) {
+        // bash runs the -C callback as code.
+        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"dnOsuCc"));
+        if (std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [](const QString &argument) {
+                return argument.startsWith(QLatin1Char('C')) && holdsPlaceholder(argument);
+            })) {
+            verdict.refusal = QStringLiteral("mapfile -C callback");
+        }
     } else if (name == QLatin1String("printf")) {
         const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"v"));
         if (!parsed.arguments.isEmpty() && holdsPlaceholder(parsed.arguments.first())) {
             verdict.refusal = QStringLiteral("a variable name (printf -v)");
         }
     } else if (name == QLatin1String("test") || name == QLatin1String("[")) {
-        for (qsizetype k = i + 1; k + 1 < words.size(); ++k) {
-            if ((words.at(k) == QLatin1String("-v") || words.at(k) == QLatin1String("-R")) && holdsPlaceholder(words.at(k + 1))) {
-                verdict.refusal = QStringLiteral("a variable name (test -v)");
-            }
-        }
+        verdict.refusal = checkTestedName(words, i + 1);
     } else if (name == QLatin1String("declare") || name == QLatin1String("typeset") || name == QLatin1String("local") || name == QLatin1String("readonly")
                || name == QLatin1String("export")) {
         verdict = judgeDeclaration(words, i);
@@ -629,8 +667,11 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         verdict = judgeShell(words, i, feed);
     } else if (name == QLatin1String(".") || name == QLatin1String("source")) {
         const QString file = i + 1 < words.size() ? words.at(i + 1) : QString();
-        if (mayBeInput(file)) {
-            verdict.fedRefusal = QStringLiteral("a shell reading its program from standard input");
+        if (holdsPlaceholder(file)) {
+            // A file named, or written by a process substitution, from the value.
+            verdict.refusal = shellReadingInput();
+        } else if (mayBeInput(file)) {
+            verdict.fedRefusal = shellReadingInput();
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
         verdict = judgeInterpreter(*interpreter, words, i);
@@ -666,12 +707,7 @@ QString judgeConditional(const QStringList &words)
     if (evaluates && anyHoldsPlaceholder(words, 0)) {
         return QStringLiteral("arithmetic");
     }
-    for (qsizetype k = 0; k + 1 < words.size(); ++k) {
-        if ((words.at(k) == QLatin1String("-v") || words.at(k) == QLatin1String("-R")) && holdsPlaceholder(words.at(k + 1))) {
-            return QStringLiteral("a variable name (test -v)");
-        }
-    }
-    return {};
+    return checkTestedName(words, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -30,12 +30,13 @@ QString quotedShellReference(const QString &variable);
 // arithmetic or a variable name whatever its quoting: a quoted here-document
 // body, arithmetic (also a substitution inside it, an array subscript, a
 // [[ ... ]] comparing numbers), $'...', the arguments of eval, let and trap,
+// the callback of mapfile -C,
 // a name that read, printf -v, test -v or declare set, any placeholder of a
 // text that gives a variable the integer attribute, the program text of a
 // shell (-c, or standard input fed from before it), of awk, sed, perl,
-// python, ruby, php or node, su and ssh commands, assignments to the prompt
-// and start-up variables, or anywhere after a construct the scan cannot
-// follow. Commands are recognised as the shell finds them: quotes removed,
+// python, ruby, php or node, su and ssh commands, the command line env -S
+// splits, assignments to the prompt and start-up variables, or anywhere
+// after a construct the scan cannot follow. Commands are recognised as the shell finds them: quotes removed,
 // after assignments and redirections, through command, builtin and the
 // wrappers that run their operands (env, exec, nice, nohup, sudo, time,
 // timeout, xargs, find -exec).
