@@ -212,6 +212,17 @@ void ZvConfigPrivate::clearPending()
     droppedCount = 0;
 }
 
+void ZvConfigPrivate::dropPending()
+{
+    // The view keeps the dropped changes (they stay in memory only), so it
+    // is no longer the file with the pending changes applied: a later sync
+    // must start from the file, or it would write them after all.
+    if (!pending.isEmpty()) {
+        userIsDiskWithPending = false;
+    }
+    clearPending();
+}
+
 void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
 {
     switch (c.kind) {
@@ -408,7 +419,7 @@ void ZvConfig::setReadOnly(bool readOnly)
 {
     d->readOnly = readOnly;
     if (readOnly) {
-        d->clearPending();
+        d->dropPending();
     }
 }
 
@@ -456,7 +467,7 @@ bool ZvConfig::sync()
     const ZvConfigContent &result = changesApplied ? d->user : fresh;
     if (result.fileImmutable) {
         qCWarning(ZVCONFIG_LOG) << "Configuration file" << d->path << "is locked; changes dropped";
-        d->clearPending();
+        d->dropPending();
         if (!changesApplied) {
             d->user = std::move(fresh);
         }

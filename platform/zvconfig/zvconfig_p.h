@@ -73,6 +73,7 @@ public:
     // The index entry of a group's pending changes, made when missing.
     PendingGroup &pendingGroup(const QString &name);
     void clearPending();
+    void dropPending();
 
     const ZvConfigEntry *lookup(const QString &group, const QString &key) const;
     bool isEntryImmutable(const QString &group, const QString &key) const;

@@ -37,6 +37,10 @@ private:
                 setFileContent(config.filePath(), step.mid(2).toUtf8());
                 continue;
             }
+            if (step == u"ro"_s || step == u"rw"_s) {
+                config.setReadOnly(step == u"ro"_s);
+                continue;
+            }
             const QStringList parts = step.split(u':');
             const QStringList names = parts.at(1).split(u'/');
             ZvConfigGroup group = config.group(names.constFirst());
@@ -435,6 +439,21 @@ private Q_SLOTS:
             << QByteArray("[A]\na=1\nb=2\n\n[C]\nc=3\n") << QString();
         QTest::newRow("a key written in memory only")
             << QByteArray("[A]\na=1\n") << QStringList{u"m:A:b=2"_s, u"w:A:c=3"_s} << QByteArray("[A]\na=1\nc=3\n") << QString();
+        // A read-only switch drops what was pending; switching back must not
+        // bring the dropped changes to the file with the next write.
+        QTest::newRow("a change dropped by a read-only switch")
+            << QByteArray("[Filter #1]\nname=one\n")
+            << QStringList{u"w:Filter #1:name=dropped"_s, u"ro"_s, u"rw"_s, u"w:General:k=v"_s}
+            << QByteArray("[Filter #1]\nname=one\n\n[General]\nk=v\n") << QString();
+        QTest::newRow("a change dropped after a sync")
+            << QByteArray("[A]\na=1\n") << QStringList{u"w:A:b=2"_s, u"s"_s, u"w:A:a=dropped"_s, u"x:A:b"_s, u"ro"_s, u"rw"_s, u"w:A:c=3"_s}
+            << QByteArray("[A]\na=1\nb=2\nc=3\n") << QString();
+        QTest::newRow("a group deletion dropped")
+            << QByteArray("[A]\na=1\n[B]\nb=1\n") << QStringList{u"d:A"_s, u"ro"_s, u"rw"_s, u"w:B:c=2"_s}
+            << QByteArray("[A]\na=1\n\n[B]\nb=1\nc=2\n") << QString();
+        QTest::newRow("written while read-only, then writable")
+            << QByteArray("[A]\na=1\n") << QStringList{u"ro"_s, u"w:A:a=2"_s, u"rw"_s, u"w:A:c=3"_s}
+            << QByteArray("[A]\na=1\nc=3\n") << QString();
         QTest::newRow("a key written again after another")
             << QByteArray("[A]\na=1\n") << QStringList{u"s"_s, u"w:A:b=2"_s, u"w:A:c=3"_s, u"w:A:b=4"_s}
             << QByteArray("[A]\na=1\nc=3\nb=4\n") << QString();
