@@ -1019,18 +1019,6 @@ QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionC
         ItemRecord &record = d->items.at(item.id());
         const ItemPrivate &changes = *item.d;
         QSet<QByteArray> parts;
-        d->detach(record);
-        const Item::Flags oldFlags = record.flags;
-        if (changes.flagsOverwritten) {
-            record.flags = item.flags();
-        } else {
-            record.flags.unite(changes.addedFlags);
-            record.flags.subtract(changes.removedFlags);
-        }
-        if (record.flags != oldFlags) {
-            parts.insert(QByteArrayLiteral("FLAGS"));
-            touched.insert(record.collection);
-        }
         const QList<Tag::Id> oldTags = record.tags;
         const auto tagId = [this](const Tag &tag) {
             Tag stored = tag;
@@ -1060,6 +1048,20 @@ QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionC
         }
         if (record.tags != oldTags) {
             parts.insert(QByteArrayLiteral("TAGS"));
+        }
+        // Detached only once the tags are made: making a tag emits a signal,
+        // and what its slots read of the folder must count this item.
+        d->detach(record);
+        const Item::Flags oldFlags = record.flags;
+        if (changes.flagsOverwritten) {
+            record.flags = item.flags();
+        } else {
+            record.flags.unite(changes.addedFlags);
+            record.flags.subtract(changes.removedFlags);
+        }
+        if (record.flags != oldFlags) {
+            parts.insert(QByteArrayLiteral("FLAGS"));
+            touched.insert(record.collection);
         }
         if (changes.remoteIdChanged) {
             record.remoteId = item.remoteId();

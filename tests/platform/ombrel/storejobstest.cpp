@@ -530,6 +530,11 @@ private Q_SLOTS:
     //   c      copy the first inbox message into the archive
     //   d / D  delete the first inbox message / every archive message
     //   x      delete the archive folder and make a new, empty one
+    //   t / T  give the first inbox message a tag the store does not know
+    //          yet / replace its tags and flags by new ones (the store makes
+    //          the tags while it changes the item)
+    // The same holds for what a slot reads while any store signal is
+    // delivered: the state it sees must be one the statistics agree with.
     void statisticsFollowEveryChange_data()
     {
         QTest::addColumn<QString>("steps");
@@ -542,6 +547,7 @@ private Q_SLOTS:
         QTest::newRow("deleted one by one and all at once") << QStringLiteral("aAddaAmmD");
         QTest::newRow("folder deleted with its messages") << QStringLiteral("aAmmnxnM");
         QTest::newRow("emptied and filled again") << QStringLiteral("aaddaAdd");
+        QTest::newRow("tags made while a message changes") << QStringLiteral("atAtTuTt");
     }
     void statisticsFollowEveryChange()
     {
@@ -558,6 +564,46 @@ private Q_SLOTS:
             return true;
         };
         int created = 0;
+        // What the statistics should be, counted over every item of the store.
+        const auto mismatch = [this, &created]() -> QByteArray {
+            QHash<Collection::Id, std::array<qint64, 3>> expected;
+            for (Item::Id id = 1; id <= 4 * created; ++id) {
+                if (store->hasItem(id)) {
+                    const Item stored = store->item(id);
+                    std::array<qint64, 3> &counts = expected[stored.storageCollectionId()];
+                    counts[0] += 1;
+                    counts[1] += stored.hasFlag(MessageFlags::Seen) ? 0 : 1;
+                    counts[2] += stored.size();
+                }
+            }
+            for (const Collection &folder : {inbox, archive}) {
+                const CollectionStatistics statistics = store->statistics(folder.id());
+                const std::array<qint64, 3> counts = expected.value(folder.id());
+                if (statistics.count() != counts[0] || statistics.unreadCount() != counts[1] || statistics.size() != counts[2]) {
+                    return folder.name().toUtf8() + " counts " + QByteArray::number(statistics.count()) + " of "
+                        + QByteArray::number(counts[0]);
+                }
+            }
+            return {};
+        };
+        QByteArrayList duringSignals;
+        const auto check = [&duringSignals, &mismatch](const char *signal) {
+            return [&duringSignals, &mismatch, signal]() {
+                const QByteArray wrong = mismatch();
+                if (!wrong.isEmpty()) {
+                    duringSignals << signal + QByteArray(": ") + wrong;
+                }
+            };
+        };
+        QObject receiver;
+        connect(store, &Store::itemAdded, &receiver, check("itemAdded"), Qt::DirectConnection);
+        connect(store, &Store::itemChanged, &receiver, check("itemChanged"), Qt::DirectConnection);
+        connect(store, &Store::itemMoved, &receiver, check("itemMoved"), Qt::DirectConnection);
+        connect(store, &Store::itemRemoved, &receiver, check("itemRemoved"), Qt::DirectConnection);
+        connect(store, &Store::tagAdded, &receiver, check("tagAdded"), Qt::DirectConnection);
+        connect(store, &Store::collectionAdded, &receiver, check("collectionAdded"), Qt::DirectConnection);
+        connect(store, &Store::collectionRemoved, &receiver, check("collectionRemoved"), Qt::DirectConnection);
+        connect(store, &Store::collectionStatisticsChanged, &receiver, check("collectionStatisticsChanged"), Qt::DirectConnection);
         for (const QChar step : steps) {
             const QByteArray body = "message " + QByteArray::number(++created);
             Item item;
@@ -606,6 +652,17 @@ private Q_SLOTS:
             case 'D':
                 QVERIFY(succeeds(new ItemDeleteJob(archive)));
                 break;
+            case 't':
+                item = first(inbox, any);
+                item.setTag(Tag(QStringLiteral("Label %1").arg(created)));
+                QVERIFY(succeeds(new ItemModifyJob(item)));
+                break;
+            case 'T':
+                item = first(inbox, any);
+                item.setTags({Tag(QStringLiteral("Label %1").arg(created)), Tag(QStringLiteral("Other %1").arg(created))});
+                item.setFlags(item.hasFlag(MessageFlags::Seen) ? Item::Flags{} : Item::Flags{MessageFlags::Seen});
+                QVERIFY(succeeds(new ItemModifyJob(item)));
+                break;
             case 'x': {
                 const Collection::Id gone = archive.id();
                 QVERIFY(succeeds(new CollectionDeleteJob(archive)));
@@ -616,25 +673,9 @@ private Q_SLOTS:
             default:
                 QFAIL("unknown step");
             }
-            // Counted over every item of the store, folder by folder.
-            QHash<Collection::Id, std::array<qint64, 3>> expected;
-            for (Item::Id id = 1; id <= 4 * created; ++id) {
-                if (store->hasItem(id)) {
-                    const Item stored = store->item(id);
-                    std::array<qint64, 3> &counts = expected[stored.storageCollectionId()];
-                    counts[0] += 1;
-                    counts[1] += stored.hasFlag(MessageFlags::Seen) ? 0 : 1;
-                    counts[2] += stored.size();
-                }
-            }
-            for (const Collection &folder : {inbox, archive}) {
-                const CollectionStatistics statistics = store->statistics(folder.id());
-                const std::array<qint64, 3> counts = expected.value(folder.id());
-                const QByteArray where = step.toLatin1() + QByteArray(" in ") + folder.name().toUtf8();
-                QVERIFY2(statistics.count() == counts[0], where.constData());
-                QVERIFY2(statistics.unreadCount() == counts[1], where.constData());
-                QVERIFY2(statistics.size() == counts[2], where.constData());
-            }
+            const QByteArray wrong = mismatch();
+            QVERIFY2(wrong.isEmpty(), QByteArray(step.toLatin1() + QByteArray(": ") + wrong).constData());
+            QVERIFY2(duringSignals.isEmpty(), QByteArray(step.toLatin1() + QByteArray(" ") + duringSignals.join(QByteArrayView("; "))).constData());
         }
     }
     // A name is taken once below each parent, whatever created, renamed,
