@@ -6,12 +6,16 @@ namespace Nucra
 {
 namespace
 {
+// An invalid URL has no text left (QUrl drops it), and an empty item would
+// read back as another list: neither is written, nor taken from a stored one.
 QStringList toStrings(const QList<QUrl> &urls)
 {
     QStringList strings;
     strings.reserve(urls.size());
     for (const QUrl &url : urls) {
-        strings << url.toString();
+        if (url.isValid()) {
+            strings << url.toString();
+        }
     }
     return strings;
 }
@@ -21,7 +25,10 @@ QList<QUrl> toUrls(const QStringList &strings)
     QList<QUrl> urls;
     urls.reserve(strings.size());
     for (const QString &string : strings) {
-        urls << QUrl(string);
+        const QUrl url(string);
+        if (url.isValid()) {
+            urls << url;
+        }
     }
     return urls;
 }
@@ -177,11 +184,11 @@ void MailingList::writeConfig(ZvConfigGroup &group) const
         group.writeEntry(idKey, m_id);
     }
     for (const UrlField &field : urlFields) {
-        const QList<QUrl> urls = (this->*field.get)();
+        const QStringList urls = toStrings((this->*field.get)());
         if (urls.isEmpty()) {
             group.deleteEntry(QLatin1String(field.key));
         } else {
-            group.writeEntry(QLatin1String(field.key), toStrings(urls));
+            group.writeEntry(QLatin1String(field.key), urls);
         }
     }
 }
