@@ -2,6 +2,7 @@
 
 #include "codec_p.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <gmime/gmime.h>
@@ -128,88 +129,94 @@ bool decodesToAValidLabel(const QByteArray &decoded, const QByteArray &written)
     return isAscii(ascii) && ascii.compare(written, Qt::CaseInsensitive) == 0 && throughGMime("x@" + ascii).read.mid(2) == decoded;
 }
 
-bool isLabelCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-}
-
-// The domains of an address list's text as written, in order, each with the
-// form GMime reads it in. GMime decodes a domain as a whole, and only one with
-// a lower-case "xn--" in it, so a label's reading depends on its neighbours
-// and the same reading may come from different labels: a read domain is
-// matched to the next written one that reads as it, not label by label.
-class WrittenDomains
+// GMime decodes a domain from its first label that starts with a lower-case
+// "xn--" on, as a whole and whatever the decoding gives. To decide label by
+// label on the domain as the parser read it (blanks and comments around "@"
+// and between labels dropped, odd characters kept), the text goes to GMime
+// with each "xn--" replaced by a marker of atom characters that the text
+// does not hold, so that GMime decodes nothing and parses the same shape;
+// what it reads gets its "xn--" back. The marker is a 'Z' and characters
+// other than 'Z': no run of the masked text across a marker's edge can read
+// as a marker.
+class AcePrefixMask
 {
 public:
-    explicit WrittenDomains(const QByteArray &text)
+    explicit AcePrefixMask(const QByteArray &text)
     {
-        for (qsizetype at = text.indexOf('@'); at >= 0; at = text.indexOf('@', at + 1)) {
-            qsizetype end = at + 1;
-            // Labels may also stand in UTF-8 in the text.
-            while (end < text.size() && (isLabelCharacter(text.at(end)) || text.at(end) == '.' || static_cast<unsigned char>(text.at(end)) >= 0x80)) {
-                ++end;
+        if (!text.contains("xn--")) {
+            return;
+        }
+        static const char tail[] = "abcdefghijklmnopqrstuvwxy0123456789";
+        constexpr qsizetype tailSize = sizeof tail - 1;
+        // The text holds fewer runs of a length than it has characters, so
+        // some marker of a length is free once there are more markers.
+        qsizetype length = 4;
+        qsizetype candidates = tailSize * tailSize * tailSize;
+        while (candidates <= text.size()) {
+            ++length;
+            candidates *= tailSize;
+        }
+        QSet<QByteArray> taken;
+        for (qsizetype at = text.indexOf('Z'); at >= 0 && at + length <= text.size(); at = text.indexOf('Z', at + 1)) {
+            taken.insert(text.mid(at, length));
+        }
+        for (qsizetype n = 0; mMarker.isEmpty(); ++n) {
+            QByteArray candidate(length, 'Z');
+            for (qsizetype i = length - 1, rest = n; i > 0; --i, rest /= tailSize) {
+                candidate[i] = tail[rest % tailSize];
             }
-            QByteArray written = text.mid(at + 1, end - at - 1);
-            while (written.endsWith('.')) {
-                written.chop(1);
+            if (!taken.contains(candidate)) {
+                mMarker = candidate;
             }
-            QByteArray read = written;
-            if (written.toLower().contains("xn--")) {
-                read = throughGMime("x@" + written).read.mid(2);
-            }
-            mDomains.append({written, read});
         }
     }
 
-    // The domain GMime read as "read" as it stands in the text, with each
-    // decoded label kept decoded only where that is a valid reading of it.
-    QByteArray restore(const QByteArray &read)
+    QByteArray masked(const QByteArray &text) const
     {
-        for (qsizetype i = mNext; i < mDomains.size(); ++i) {
-            if (mDomains.at(i).read == read) {
-                mNext = i + 1;
-                return restored(mDomains.at(i).written, read);
-            }
-        }
-        return read;
+        return mMarker.isEmpty() ? text : QByteArray(text).replace("xn--", mMarker);
+    }
+    QByteArray unmasked(QByteArray read) const
+    {
+        return mMarker.isEmpty() ? read : read.replace(mMarker, "xn--");
+    }
+    QString unmasked(QString read) const
+    {
+        return mMarker.isEmpty() ? read : read.replace(QLatin1StringView(mMarker), QLatin1StringView("xn--"));
     }
 
 private:
-    static QByteArray restored(const QByteArray &written, const QByteArray &read)
-    {
-        if (written == read) {
-            return read;
-        }
-        const QList<QByteArray> writtenLabels = written.split('.');
-        QList<QByteArray> labels = read.split('.');
-        if (labels.size() != writtenLabels.size()) {
-            return read;
-        }
-        for (qsizetype i = 0; i < labels.size(); ++i) {
-            if (labels.at(i) != writtenLabels.at(i) && !decodesToAValidLabel(labels.at(i), writtenLabels.at(i))) {
-                labels[i] = writtenLabels.at(i);
-            }
-        }
-        return labels.join('.');
-    }
-
-    struct Domain {
-        QByteArray written;
-        QByteArray read;
-    };
-    QList<Domain> mDomains;
-    qsizetype mNext = 0;
+    QByteArray mMarker;
 };
 
-Types::Mailbox mailboxFrom(InternetAddress *ia, WrittenDomains &domains)
+// A domain as written, each label that GMime would decode in its decoded
+// form where that form is a valid reading of it, and as written otherwise.
+QByteArray readDomain(const QByteArray &written)
+{
+    if (!written.contains("xn--")) {
+        return written;
+    }
+    QList<QByteArray> labels = written.split('.');
+    for (QByteArray &label : labels) {
+        if (!label.startsWith("xn--")) {
+            continue;
+        }
+        const QByteArray decoded = throughGMime("x@" + label).read.mid(2);
+        if (decoded != label && decodesToAValidLabel(decoded, label)) {
+            label = decoded;
+        }
+    }
+    return labels.join('.');
+}
+
+Types::Mailbox mailboxFrom(InternetAddress *ia, const AcePrefixMask &mask)
 {
     const char *addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia));
-    QByteArray address = addr ? QByteArray(addr) : QByteArray();
+    QByteArray address = mask.unmasked(addr ? QByteArray(addr) : QByteArray());
     const qsizetype at = address.lastIndexOf('@');
     if (at >= 0) {
-        address = address.left(at + 1) + domains.restore(address.mid(at + 1));
+        address = address.left(at + 1) + readDomain(address.mid(at + 1));
     }
-    return Types::Mailbox(gName(ia), address);
+    return Types::Mailbox(mask.unmasked(gName(ia)), address);
 }
 
 // Whether a name holds a word too long for one line beside an "=": GMime's
@@ -242,14 +249,15 @@ QByteArray nameForGMime(const QString &name)
 
 // GMime decodes the "xn--" labels of an address it is given and writes the
 // decoded form again, which for a label kept as written is another label or
-// none. An address with such a label is written with its ASCII labels as they
-// are and the others in the form GMime's writer gives each; empty for an
-// address without one, or when a label has no ASCII form (GMime then writes
-// the address in UTF-8, as it does any such).
+// none; and it writes a domain with a non-ASCII label wholly in lower case.
+// An address with such a label is written with its ASCII labels as they are
+// and the others in the form GMime's writer gives each; empty for an address
+// without one, or when a label has no ASCII form (GMime then writes the
+// address in UTF-8, as it does any such).
 QByteArray writtenForm(const QByteArray &address)
 {
     const qsizetype at = address.lastIndexOf('@');
-    if (at < 0 || !address.mid(at + 1).toLower().contains("xn--")) {
+    if (at < 0 || (isAscii(address.mid(at + 1)) && !address.mid(at + 1).toLower().contains("xn--"))) {
         return {};
     }
     QList<QByteArray> labels = address.mid(at + 1).split('.');
@@ -310,9 +318,9 @@ namespace
 {
 QList<Types::Address> parseWithGMime(const QByteArray &text)
 {
-    WrittenDomains domains(text);
+    const AcePrefixMask mask(text);
     QList<Types::Address> result;
-    ListHolder holder(internet_address_list_parse(parserOptions(), text.constData()));
+    ListHolder holder(internet_address_list_parse(parserOptions(), mask.masked(text).constData()));
     if (!holder.list) {
         return result;
     }
@@ -322,17 +330,17 @@ QList<Types::Address> parseWithGMime(const QByteArray &text)
         Types::Address address;
         if (INTERNET_ADDRESS_IS_GROUP(ia)) {
             address.setGroup(true);
-            address.setDisplayName(gName(ia));
+            address.setDisplayName(mask.unmasked(gName(ia)));
             InternetAddressList *members = internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia));
             const int m = members ? internet_address_list_length(members) : 0;
             for (int j = 0; j < m; ++j) {
                 InternetAddress *member = internet_address_list_get_address(members, j);
                 if (INTERNET_ADDRESS_IS_MAILBOX(member)) {
-                    address.addMailbox(mailboxFrom(member, domains));
+                    address.addMailbox(mailboxFrom(member, mask));
                 }
             }
         } else if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
-            address.addMailbox(mailboxFrom(ia, domains));
+            address.addMailbox(mailboxFrom(ia, mask));
         } else {
             continue;
         }

@@ -17,6 +17,23 @@ const Headers::Base *readHeader(Message &holder, const QByteArray &line)
     const QList<Headers::Base *> all = holder.headers();
     return all.isEmpty() ? nullptr : all.constFirst();
 }
+
+// The address list as read again after it was written into the field
+// ("From", "To" or "Cc") of a new message; `reread` holds the header.
+const Headers::AddressList *readAfterWriting(Message &reread, const QByteArray &field, const QList<Types::Address> &list)
+{
+    Message written;
+    Headers::AddressList *copy = field == "From" ? static_cast<Headers::AddressList *>(written.from())
+        : field == "To"                          ? static_cast<Headers::AddressList *>(written.to())
+                                                 : static_cast<Headers::AddressList *>(written.cc());
+    copy->setAddressList(list);
+    written.assemble();
+    reread.setContent(written.encodedContent());
+    reread.parse();
+    return field == "From" ? static_cast<const Headers::AddressList *>(reread.from())
+        : field == "To"    ? static_cast<const Headers::AddressList *>(reread.to())
+                           : static_cast<const Headers::AddressList *>(reread.cc());
+}
 }
 
 class HeadersTest : public QObject
@@ -540,17 +557,135 @@ private Q_SLOTS:
             const auto *header = dynamic_cast<const Headers::AddressList *>(readHeader(holder, line));
             QVERIFY2(header, line.constData());
 
-            Message written;
-            Headers::AddressList *copy = field == "To" ? static_cast<Headers::AddressList *>(written.to())
-                                                       : static_cast<Headers::AddressList *>(written.cc());
-            copy->setAddressList(header->addressList());
-            written.assemble();
             Message reread;
-            reread.setContent(written.encodedContent());
-            reread.parse();
-            const Headers::AddressList *back = field == "To" ? static_cast<const Headers::AddressList *>(reread.to())
-                                                             : static_cast<const Headers::AddressList *>(reread.cc());
+            const Headers::AddressList *back = readAfterWriting(reread, field, header->addressList());
             QVERIFY2(back->addresses() == header->addresses(), line.constData());
+            QVERIFY2(back->asUnicodeString() == header->asUnicodeString(), line.constData());
+        }
+    }
+
+    // Each mailbox of a list keeps its own domain: what stands around "@"
+    // or between labels, or in another mailbox, never moves a label's
+    // reading to another mailbox, and a label is decoded only where its
+    // decoding is valid. Read, written and read again, the addresses stay.
+    void punycodeDomainsPerMailbox_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArrayList>("addresses");
+        QTest::newRow("a comment after @ before another mailbox")
+            << QByteArray("To: a@(c)xn--oug.example, b@xn--oug.example") << QByteArrayList{"a@xn--oug.example", "b@xn--oug.example"};
+        QTest::newRow("a blank after @") << QByteArray("To: a@ xn--oug.example, b@xn--oug.example")
+                                         << QByteArrayList{"a@xn--oug.example", "b@xn--oug.example"};
+        QTest::newRow("blanks around @") << QByteArray("To: jo @ xn--oug.example, b@xn--9ca.example")
+                                         << QByteArrayList{"jo@xn--oug.example", "b@\xc3\xa9.example"};
+        QTest::newRow("a blank between labels") << QByteArray("To: a <jo@x. xn--oug>") << QByteArrayList{"jo@x.xn--oug"};
+        QTest::newRow("a comment between labels") << QByteArray("To: a <jo@x.(c)xn--9ca>, b@x.xn--oug")
+                                                  << QByteArrayList{"jo@x.\xc3\xa9", "b@x.xn--oug"};
+        QTest::newRow("an underscore in another label") << QByteArray("To: a <jo@xn--oug.a_b>") << QByteArrayList{"jo@xn--oug.a_b"};
+        QTest::newRow("a capital decoding beside an underscore") << QByteArray("To: a <jo@xn--dca.a_b>") << QByteArrayList{"jo@xn--dca.a_b"};
+        QTest::newRow("a dollar in another label") << QByteArray("From: <jo@$x.xn--org>") << QByteArrayList{"jo@$x.xn--org"};
+        QTest::newRow("a valid label beside odd characters") << QByteArray("From: <jo@%x.xn--9ca>, <b@~y.xn--oug>")
+                                                             << QByteArrayList{"jo@%x.\xc3\xa9", "b@~y.xn--oug"};
+        QTest::newRow("capitals in the other labels") << QByteArray("To: a <jo@xn--9ca.Example>") << QByteArrayList{"jo@\xc3\xa9.Example"};
+        QTest::newRow("capitals in a UTF-8 domain") << QByteArray("To: a <jo@\xc3\xa9.Example.ORG>") << QByteArrayList{"jo@\xc3\xa9.Example.ORG"};
+        QTest::newRow("xn-- in the local part and the name") << QByteArray("To: xn--oug <xn--oug@xn--oug.example>")
+                                                             << QByteArrayList{"xn--oug@xn--oug.example"};
+        QTest::newRow("a group between") << QByteArray("To: a@(x) xn--oug.example, g: b@xn--9ca.example;, c@xn--oug.x")
+                                         << QByteArrayList{"a@xn--oug.example", "b@\xc3\xa9.example", "c@xn--oug.x"};
+        QTest::newRow("the marker's own letters in the text") << QByteArray("To: Zaaa Zaab <Zaaa@xn--oug.Zaaa>, b@xn--9ca.zaaa")
+                                                              << QByteArrayList{"Zaaa@xn--oug.Zaaa", "b@\xc3\xa9.zaaa"};
+    }
+    void punycodeDomainsPerMailbox()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArrayList, addresses);
+        Message holder;
+        const auto *header = dynamic_cast<const Headers::AddressList *>(readHeader(holder, line));
+        QVERIFY(header);
+        QByteArrayList read;
+        for (const Types::Mailbox &mailbox : header->mailboxes()) {
+            read << mailbox.address();
+        }
+        QCOMPARE(read, addresses);
+
+        Message reread;
+        const Headers::AddressList *back = readAfterWriting(reread, line.left(line.indexOf(':')), header->addressList());
+        QCOMPARE(back->addresses(), header->addresses());
+        QCOMPARE(back->asUnicodeString(), header->asUnicodeString());
+    }
+
+    // Generated neighbours of the cases above: mailboxes with blanks and
+    // comments around "@" and between labels, odd characters and capitals
+    // in the other labels, valid and invalid "xn--" labels and UTF-8 labels,
+    // several to a list and in groups. Every mailbox reads with its own
+    // local part and as many labels as written, each label as written or,
+    // where written with a lower-case "xn--", decoded; and the list reads
+    // the same after being written.
+    void generatedDomainsKeepTheirLabels()
+    {
+        quint32 seed = 2718;
+        auto next = [&seed](quint32 bound) {
+            seed = seed * 1103515245u + 12345u;
+            return ((seed >> 16) & 0x7fff) % bound;
+        };
+        static const QList<QByteArray> labels = {"xn--oug", "xn--9ca", "xn--dca", "xn--bcher-kva", "xn--Bcher-kva", "xn--mnchen-3ya",
+                                                 "xn--org", "xn--abc-", "xn--ug", "XN--9ca", "Xn--9ca", "example", "Example", "ORG",
+                                                 "a_b", "$x", "%y", "~z", "}w", "=q", "\xc3\xa9", "b\xc3\xa4" "ckerei", "Zaaa"};
+        static const QList<QByteArray> gaps = {"", "", "", " ", "(c)", " (c) ", "\t"};
+        struct Written {
+            QByteArray local;
+            QList<QByteArray> labels;
+        };
+        for (int round = 0; round < 400; ++round) {
+            QList<Written> mailboxes;
+            const auto mailbox = [&]() -> QByteArray {
+                Written w{next(4) == 0 ? QByteArray("xn--oug") : QByteArray("jo") + QByteArray::number(mailboxes.size()), {}};
+                QByteArray text = w.local + gaps.at(next(gaps.size())) + '@' + gaps.at(next(gaps.size()));
+                for (quint32 n = next(3) + 1; n > 0; --n) {
+                    const QByteArray &label = labels.at(next(labels.size()));
+                    if (!w.labels.isEmpty()) {
+                        text += '.' + gaps.at(next(gaps.size()));
+                    }
+                    text += label;
+                    w.labels.append(label);
+                }
+                mailboxes.append(w);
+                return next(2) ? QByteArray("a <" + text + '>') : text;
+            };
+            QList<QByteArray> items;
+            for (quint32 n = next(3) + 1; n > 0; --n) {
+                // One call a statement: the mailboxes are listed in the order written.
+                QByteArray item = mailbox();
+                if (next(4) == 0) {
+                    item = "g: " + item;
+                    if (next(2)) {
+                        item += ", " + mailbox();
+                    }
+                    item += ';';
+                }
+                items += item;
+            }
+            const QByteArray line = "To: " + items.join(", ");
+            Message holder;
+            const auto *header = dynamic_cast<const Headers::AddressList *>(readHeader(holder, line));
+            QVERIFY2(header, line.constData());
+            const QList<Types::Mailbox> read = header->mailboxes();
+            QVERIFY2(read.size() == mailboxes.size(), line.constData());
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                const QByteArray address = read.at(i).address();
+                const qsizetype at = address.lastIndexOf('@');
+                QVERIFY2(address.left(at) == mailboxes.at(i).local, QByteArray(line + " read " + address).constData());
+                const QList<QByteArray> readLabels = address.mid(at + 1).split('.');
+                QVERIFY2(readLabels.size() == mailboxes.at(i).labels.size(), line.constData());
+                for (qsizetype j = 0; j < readLabels.size(); ++j) {
+                    const QByteArray &written = mailboxes.at(i).labels.at(j);
+                    QVERIFY2(readLabels.at(j) == written || (written.startsWith("xn--") && !readLabels.at(j).startsWith("xn--")),
+                             QByteArray(line + " label " + readLabels.at(j)).constData());
+                }
+            }
+            Message reread;
+            const Headers::AddressList *back = readAfterWriting(reread, "To", header->addressList());
+            QVERIFY2(back->addresses() == header->addresses(), QByteArray(line + " written as " + back->as7BitString()).constData());
             QVERIFY2(back->asUnicodeString() == header->asUnicodeString(), line.constData());
         }
     }
