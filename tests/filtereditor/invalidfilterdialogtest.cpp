@@ -116,6 +116,10 @@ private Q_SLOTS:
         QCOMPARE(info->text(), u"No action defined."_s);
         QTest::mouseClick(helpButton(dialog, 0), Qt::LeftButton);
         QCOMPARE(info->text(), u"Empty rule."_s);
+        // A screen reader tells which filter each button explains.
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(TravikTest::spokenName(helpButton(dialog, row)), u"Why filter \"%1\" is invalid"_s.arg(nameLabel(dialog, row)->text()));
+        }
 
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog.grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/invalidfilterdialog.png")));
