@@ -161,9 +161,13 @@ void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &wi
     // Common themes lack "help-hint"; one without either icon gets a text.
     const QString iconName = QIcon::hasThemeIcon(QStringLiteral("help-hint")) ? QStringLiteral("help-hint") : QStringLiteral("dialog-information");
     setThemeIcon(button, iconName, QStringLiteral("?"), zvTrc("@info:tooltip", "Why this filter is invalid"));
-    // Every row has such a button: its name says which filter it explains.
+    // Every row has such a button: its name says which filter it explains,
+    // by row too, as two filters may have the same name.
     const QString name = index.data(Qt::DisplayRole).toString();
-    button->setAccessibleName(zvTrc("@info accessible name of the button that explains an invalid filter", "Why filter \"%1\" is invalid").arg(name));
+    button->setAccessibleName(zvTrc("@info accessible name of the button that explains an invalid filter: row, filter name",
+                                    "Why the filter in row %1, \"%2\", is invalid")
+                                  .arg(index.row() + 1)
+                                  .arg(name));
     button->resize(button->sizeHint());
 
     const int itemHeight = sizeHint(option, index).height();

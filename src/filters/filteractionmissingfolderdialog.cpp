@@ -89,6 +89,11 @@ FilterActionMissingFolderDialog::FilterActionMissingFolderDialog(const Ombrel::C
     connect(mFolderRequester, &Travik::FolderRequester::folderChanged, this, [this](const Ombrel::Collection &folder) {
         mOkButton->setEnabled(folder.isValid());
     });
+    // The requester was made first: Tab goes down the dialog as laid out,
+    // through the candidates above it.
+    if (mListwidget) {
+        chainTabOrder({mListwidget, mFolderRequester, buttonBox});
+    }
 
     Travik::restoreDialogSize(this, kSizeGroup);
 }
