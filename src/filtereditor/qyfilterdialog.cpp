@@ -248,7 +248,8 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     radioLayout->addStretch(100);
     gl->addWidget(radioGroup, 1, 0);
     d->mAccountList = new QyFilterAccountList(d->mAdvOptsGroup);
-    d->mAccountList->setAccessibleName(zvTrc("@info accessible name of the accounts a filter applies to", "Accounts to filter incoming messages from"));
+    d->mAccountList->setAccessibleName(
+        zvTrc("@info accessible name of the accounts a filter applies to", "Accounts to filter incoming messages from"));
     gl->addWidget(d->mAccountList, 0, 1, 4, 3);
 
     d->mApplyOnOut = new QCheckBox(zvTrc("@option:check", "Apply this filter to &sent messages"), d->mAdvOptsGroup);

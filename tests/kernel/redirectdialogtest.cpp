@@ -326,7 +326,8 @@ private Q_SLOTS:
     void picture()
     {
         RedirectDialog dialog(RedirectDialog::SendLater);
-        line(dialog, u"to"_s)->setText(u"\"Archer, Alice (Accounts Receivable)\" <alice.archer@accounts.example.com>, Bob Builder <bob@example.org>"_s);
+        line(dialog, u"to"_s)
+            ->setText(u"\"Archer, Alice (Accounts Receivable)\" <alice.archer@accounts.example.com>, Bob Builder <bob@example.org>"_s);
         line(dialog, u"cc"_s)->setText(u"Carol Cartwright <carol.cartwright@very-long-subdomain.example.co.uk>"_s);
         line(dialog, u"bcc"_s)->setText(u"archive@example.net"_s);
         dialog.adjustSize();
