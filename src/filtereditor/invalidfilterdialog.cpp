@@ -161,12 +161,18 @@ void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &wi
     // Common themes lack "help-hint"; one without either icon gets a text.
     const QString iconName = QIcon::hasThemeIcon(QStringLiteral("help-hint")) ? QStringLiteral("help-hint") : QStringLiteral("dialog-information");
     setThemeIcon(button, iconName, QStringLiteral("?"), zvTrc("@info:tooltip", "Why this filter is invalid"));
+    // Every row has such a button: its name says which filter it explains,
+    // by row too, as two filters may have the same name.
+    const QString name = index.data(Qt::DisplayRole).toString();
+    button->setAccessibleName(zvTrc("@info accessible name of the button that explains an invalid filter: row, filter name",
+                                    "Why the filter in row %1, \"%2\", is invalid")
+                                  .arg(index.row() + 1)
+                                  .arg(name));
     button->resize(button->sizeHint());
 
     const int itemHeight = sizeHint(option, index).height();
     button->move(option.rect.right() - option.rect.left() - button->width(), (itemHeight - button->height()) / 2);
     // A long name is elided before the button, the whole name in the tooltip.
-    const QString name = index.data(Qt::DisplayRole).toString();
     const int labelWidth = qMax(0, button->x());
     const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, labelWidth);
     label->setText(shown);
@@ -216,6 +222,7 @@ InvalidFilterWidget::InvalidFilterWidget(QWidget *parent)
 {
     mInvalidFilterListWidget = new InvalidFilterListView(this);
     mInvalidFilterListWidget->setObjectName(QStringLiteral("invalidfilterlist"));
+    mInvalidFilterListWidget->setAccessibleName(zvTrc("@info accessible name of the list of invalid filters", "Invalid filters"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     auto *label = new QLabel(

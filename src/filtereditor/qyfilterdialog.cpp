@@ -248,6 +248,8 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     radioLayout->addStretch(100);
     gl->addWidget(radioGroup, 1, 0);
     d->mAccountList = new QyFilterAccountList(d->mAdvOptsGroup);
+    d->mAccountList->setAccessibleName(
+        zvTrc("@info accessible name of the accounts a filter applies to", "Accounts to filter incoming messages from"));
     gl->addWidget(d->mAccountList, 0, 1, 4, 3);
 
     d->mApplyOnOut = new QCheckBox(zvTrc("@option:check", "Apply this filter to &sent messages"), d->mAdvOptsGroup);
@@ -287,6 +289,7 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     d->mFilterActionIconButton->setIconSize(16);
     d->mFilterActionIconButton->setIcon(QStringLiteral("system-run"));
     menuLayout->addRow(zvTr("Icon for this filter:"), d->mFilterActionIconButton);
+    labelFormFields(menuLayout);
     gl->addWidget(d->mMenuOptions, 11, 0, 1, 4);
     connect(d->mConfigureShortcut, &QCheckBox::toggled, this, &QyFilterDialog::slotConfigureShortcutButtonToggled);
 

@@ -159,6 +159,7 @@ QyFilterListBox::QyFilterListBox(const QString &title, QWidget *parent)
     d->listWidget->setDragDropMode(QAbstractItemView::InternalMove);
     d->listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     d->listWidget->setItemDelegate(new FilterRowDelegate(d->listWidget));
+    d->listWidget->setAccessibleName(zvTrc("@info accessible name of the list of filters", "Filters"));
     d->listWidget->setWhatsThis(
         zvTr("<qt><p>This is the list of defined filters. They are processed top-to-bottom.</p><p>Click on any filter to edit it using the controls in the "
              "right-hand half of the dialog.</p></qt>"));

@@ -2,6 +2,7 @@
 
 #include "filters/itemcontext.h"
 #include "filters/paramwidget_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "ombrel/contactsearchjob.h"
 #include "ombrelwidgets/collectioncombobox.h"
@@ -152,6 +153,7 @@ QWidget *FilterActionAddToAddressBook::createParamWidget(QWidget *parent) const
     auto *headerCombo = new ZvComboBox(widget);
     headerCombo->setMinimumWidth(50);
     headerCombo->setObjectName(kHeaderComboName);
+    headerCombo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "header"));
     layout->addWidget(headerCombo, 0, 0, 2, 1, Qt::AlignVCenter);
 
     auto *label = new QLabel(zvTrc("@label:textbox", "with category"), widget);
@@ -160,6 +162,7 @@ QWidget *FilterActionAddToAddressBook::createParamWidget(QWidget *parent) const
 
     auto *categoryEdit = new Ombrel::TagWidget(widget);
     categoryEdit->setObjectName(kCategoryEditName);
+    categoryEdit->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "category"));
     layout->addWidget(categoryEdit, 0, 2);
 
     label = new QLabel(zvTrc("@label:textbox", "in address book"), widget);
@@ -170,6 +173,7 @@ QWidget *FilterActionAddToAddressBook::createParamWidget(QWidget *parent) const
     collectionComboBox->setMimeTypeFilter({ZvContacts::Addressee::mimeType()});
     collectionComboBox->setAccessRightsFilter(Ombrel::Collection::CanCreateItem);
     collectionComboBox->setObjectName(kAddressBookComboName);
+    collectionComboBox->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "address book"));
     collectionComboBox->setToolTip(
         zvTr("This defines the preferred address book.\nIf it is not accessible, the filter will fallback to the default address book."));
     layout->addWidget(collectionComboBox, 1, 2);

@@ -5,6 +5,7 @@
 #include "kernel/addtagdialog.h"
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "sendro/transportcombobox.h"
 #include "zvi18n/zvlocalizedstring.h"
@@ -35,12 +36,15 @@ QLabel *addLabel(QDialog *dialog, QVBoxLayout *layout, const QString &objectName
 }
 
 // The common frame: modal, titled, the labels already in the layout, then
-// the selection widget and OK/Cancel; OK is the default button and reacts to
-// Ctrl+Return. Returns the button box.
-QDialogButtonBox *finish(QDialog *dialog, QVBoxLayout *layout, QWidget *selection, const QString &title, const QString &sizeGroup)
+// the selection widget, named for a screen reader after what it holds (the
+// label above it is a whole sentence), and OK/Cancel; OK is the default
+// button and reacts to Ctrl+Return. Returns the button box.
+QDialogButtonBox *finish(QDialog *dialog, QVBoxLayout *layout, QWidget *selection, const QString &selectionName, const QString &title,
+                         const QString &sizeGroup)
 {
     dialog->setModal(true);
     dialog->setWindowTitle(title);
+    nameField(selection, selectionName);
     layout->addWidget(selection);
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttonBox->setObjectName(QStringLiteral("buttonbox"));
@@ -76,7 +80,9 @@ FilterActionMissingIdentityDialog::FilterActionMissingIdentityDialog(const QStri
     auto *layout = new QVBoxLayout(this);
     addLabel(this, layout, QStringLiteral("label"),
              zvTr("Filter identity is missing. Please select an identity to use with filter \"%1\"", filtername), true);
-    finish(this, layout, mComboBoxIdentity, zvTrc("@title:window", "Select Identity"), kIdentityGroup);
+    finish(this, layout, mComboBoxIdentity,
+           zvTrc("@info accessible name of what a missing-resource dialog selects", "Identity"),
+           zvTrc("@title:window", "Select Identity"), kIdentityGroup);
 }
 
 FilterActionMissingIdentityDialog::~FilterActionMissingIdentityDialog()
@@ -97,7 +103,9 @@ FilterActionMissingTransportDialog::FilterActionMissingTransportDialog(const QSt
     auto *layout = new QVBoxLayout(this);
     addLabel(this, layout, QStringLiteral("label"),
              zvTr("Filter transport is missing. Please select a transport to use with filter \"%1\"", filtername), true);
-    finish(this, layout, mComboBoxTransport, zvTrc("@title:window", "Select Transport"), kTransportGroup);
+    finish(this, layout, mComboBoxTransport,
+           zvTrc("@info accessible name of what a missing-resource dialog selects", "Transport"),
+           zvTrc("@title:window", "Select Transport"), kTransportGroup);
 }
 
 FilterActionMissingTransportDialog::~FilterActionMissingTransportDialog()
@@ -119,7 +127,9 @@ FilterActionMissingTemplateDialog::FilterActionMissingTemplateDialog(const QStri
     auto *layout = new QVBoxLayout(this);
     addLabel(this, layout, QStringLiteral("label"),
              zvTr("Filter template is missing. Please select a template to use with filter \"%1\"", filtername), true);
-    finish(this, layout, mComboBoxTemplate, zvTrc("@title:window", "Select Template"), kTemplateGroup);
+    finish(this, layout, mComboBoxTemplate,
+           zvTrc("@info accessible name of what a missing-resource dialog selects", "Template"),
+           zvTrc("@title:window", "Select Template"), kTemplateGroup);
 }
 
 FilterActionMissingTemplateDialog::~FilterActionMissingTemplateDialog()
@@ -151,7 +161,9 @@ FilterActionMissingTagDialog::FilterActionMissingTagDialog(const QMap<QUrl, QStr
     addLabel(this, layout, QStringLiteral("tagnamelabel"), zvTrc("@label:textbox", "Tag was \"%1\".", argsStr), false);
     addLabel(this, layout, QStringLiteral("filtername"),
              zvTr("Filter tag is missing. Please select a tag to use with filter \"%1\"", filtername), true);
-    QDialogButtonBox *buttonBox = finish(this, layout, mTagList, zvTrc("@title:window", "Select Tag"), kTagGroup);
+    QDialogButtonBox *buttonBox = finish(this, layout, mTagList,
+                                         zvTrc("@info accessible name of what a missing-resource dialog selects", "Tag"),
+                                         zvTrc("@title:window", "Select Tag"), kTagGroup);
     auto *addTag = new QPushButton(zvTr("Add Tag…"), this);
     addTag->setObjectName(QStringLiteral("addtag"));
     buttonBox->addButton(addTag, QDialogButtonBox::ActionRole);
@@ -188,7 +200,9 @@ FilterActionMissingSoundUrlDialog::FilterActionMissingSoundUrlDialog(const QStri
     addLabel(this, layout, QStringLiteral("oldlabel"), zvTrc("@label:textbox", "Sound file was \"%1\".", argStr), false);
     addLabel(this, layout, QStringLiteral("selectlabel"),
              zvTr("Sound file is missing. Please select a sound to use with filter \"%1\"", filtername), true);
-    finish(this, layout, mUrlWidget, zvTrc("@title:window", "Select sound"), kSoundGroup);
+    finish(this, layout, mUrlWidget,
+           zvTrc("@info accessible name of what a missing-resource dialog selects", "Sound file"),
+           zvTrc("@title:window", "Select sound"), kSoundGroup);
 }
 
 FilterActionMissingSoundUrlDialog::~FilterActionMissingSoundUrlDialog()
@@ -210,7 +224,9 @@ FilterActionMissingAccountDialog::FilterActionMissingAccountDialog(const QString
     auto *layout = new QVBoxLayout(this);
     addLabel(this, layout, QStringLiteral("label"),
              zvTr("Filter account is missing. Please select account to use with filter \"%1\"", filtername), true);
-    finish(this, layout, mAccountList, zvTrc("@title:window", "Select Account"), kAccountGroup);
+    finish(this, layout, mAccountList,
+           zvTrc("@info accessible name of what a missing-resource dialog selects", "Account"),
+           zvTrc("@title:window", "Select Account"), kAccountGroup);
 }
 
 FilterActionMissingAccountDialog::~FilterActionMissingAccountDialog()

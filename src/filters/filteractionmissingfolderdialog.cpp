@@ -3,6 +3,7 @@
 #include "filters/missingdialogsize_p.h"
 #include "folders/folderrequester.h"
 #include "kernel/util.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 
@@ -42,6 +43,7 @@ FilterActionMissingFolderDialog::FilterActionMissingFolderDialog(const Ombrel::C
         mainLayout->addWidget(label);
         mListwidget = new QListWidget(this);
         mainLayout->addWidget(mListwidget);
+        labelField(label, mListwidget);
         for (const Ombrel::Collection &collection : list) {
             auto *item = new QListWidgetItem(Travik::Util::fullCollectionPath(collection, true), mListwidget);
             item->setData(IdentifierCollectionRole, collection.id());
@@ -71,6 +73,8 @@ FilterActionMissingFolderDialog::FilterActionMissingFolderDialog(const Ombrel::C
     }
     mainLayout->addWidget(folderLabel);
     mainLayout->addWidget(mFolderRequester);
+    // The label above is a whole sentence; the field's name says what it holds.
+    nameField(mFolderRequester, zvTrc("@info accessible name of the folder a missing-folder dialog selects", "Folder"));
     mainLayout->addStretch(1);
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -85,6 +89,11 @@ FilterActionMissingFolderDialog::FilterActionMissingFolderDialog(const Ombrel::C
     connect(mFolderRequester, &Travik::FolderRequester::folderChanged, this, [this](const Ombrel::Collection &folder) {
         mOkButton->setEnabled(folder.isValid());
     });
+    // The requester was made first: Tab goes down the dialog as laid out,
+    // through the candidates above it.
+    if (mListwidget) {
+        chainTabOrder({mListwidget, mFolderRequester, buttonBox});
+    }
 
     Travik::restoreDialogSize(this, kSizeGroup);
 }

@@ -50,6 +50,7 @@ FilterConvertToSieveResultDialog::FilterConvertToSieveResultDialog(QWidget *pare
     d->editor->setObjectName(QStringLiteral("editor"));
     // The script may be edited before it is saved; its editor keeps Tab.
     letCtrlTabLeave(d->editor->editor());
+    nameField(d->editor, zvTrc("@info accessible name of the editor of a Sieve script", "Sieve script"));
     topLayout->addWidget(d->editor);
 
     auto *buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);

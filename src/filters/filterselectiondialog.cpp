@@ -82,6 +82,8 @@ FilterSelectionDialog::FilterSelectionDialog(QWidget *parent)
     auto *searchLine = new ZvListWidgetSearchLine(this, d->filtersListWidget);
     searchLine->setObjectName(QStringLiteral("searchline"));
     searchLine->setPlaceholderText(zvTrc("@info Displayed grayed-out inside the textbox, verb to search", "Search"));
+    searchLine->setAccessibleName(zvTrc("@info accessible name of the line that searches the filters", "Search filters"));
+    d->filtersListWidget->setAccessibleName(zvTrc("@info accessible name of a list of filters", "Filters"));
     layout->addWidget(searchLine);
 
     d->filtersListWidget->setAlternatingRowColors(true);

@@ -21,6 +21,7 @@ QyFilterAccountList::QyFilterAccountList(QWidget *parent)
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
     header()->setSectionsMovable(false);
+    setAccessibleName(zvTrc("@info accessible name of a list of accounts", "Accounts"));
 }
 
 QyFilterAccountList::~QyFilterAccountList() = default;

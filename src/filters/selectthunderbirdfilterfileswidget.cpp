@@ -1,5 +1,7 @@
 #include "filters/selectthunderbirdfilterfileswidget.h"
 
+#include "kernel/widgetaccess_p.h"
+
 #include "brekko/mailerlocations.h"
 #include "zvi18n/zvlocalizedstring.h"
 #include "zviowidgets/zvurlrequester.h"
@@ -87,6 +89,10 @@ SelectThunderbirdFilterFilesWidget::SelectThunderbirdFilterFilesWidget(const QSt
     d->listFiles = new QListWidget(this);
     d->listFiles->setObjectName(QStringLiteral("listFiles"));
     d->gridLayout->addWidget(d->listFiles, 2, 0, 1, 2);
+    // Each choice's field is named after its radio button.
+    nameField(d->fileUrl, plainLabelText(d->selectFile->text()));
+    nameField(d->profiles, plainLabelText(d->selectFromConfig->text()));
+    d->listFiles->setAccessibleName(zvTrc("@info accessible name of the list of filter files of a profile", "Filter files"));
     d->buttonGroup = new QButtonGroup(this);
     d->buttonGroup->setObjectName(QStringLiteral("buttonGroup"));
     d->buttonGroup->addButton(d->selectFile);

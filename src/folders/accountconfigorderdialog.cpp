@@ -96,17 +96,20 @@ AccountConfigOrderDialog::AccountConfigOrderDialog(TravikSettings *settings, QWi
     d->accountList = new QListWidget(page);
     d->accountList->setObjectName(u"accountList"_s);
     d->accountList->setDragDropMode(QAbstractItemView::InternalMove);
+    d->accountList->setAccessibleName(zvTrc("@info accessible name of the list of accounts to order", "Accounts"));
     listLayout->addWidget(d->accountList);
 
     auto *buttonLayout = new QVBoxLayout;
     buttonLayout->setContentsMargins({});
     listLayout->addLayout(buttonLayout);
 
-    auto moveButton = [page, buttonLayout](const QString &name, const QIcon &icon, const QString &toolTip) {
+    // Icon-only buttons: the name says what they do for a screen reader.
+    auto moveButton = [page, buttonLayout](const QString &name, const QIcon &icon, const QString &toolTip, const QString &accessibleName) {
         auto *button = new QPushButton(page);
         button->setObjectName(name);
         button->setIcon(icon);
         button->setToolTip(toolTip);
+        button->setAccessibleName(accessibleName);
         button->setEnabled(false);
         button->setFocusPolicy(Qt::StrongFocus);
         button->setAutoRepeat(true);
@@ -114,9 +117,9 @@ AccountConfigOrderDialog::AccountConfigOrderDialog(TravikSettings *settings, QWi
         return button;
     };
     d->upButton = moveButton(u"upButton"_s, QIcon::fromTheme(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)),
-                             zvTrc("Move selected account up.", "Up"));
+                             zvTrc("Move selected account up.", "Up"), zvTrc("@info accessible name of a button", "Move account up"));
     d->downButton = moveButton(u"downButton"_s, QIcon::fromTheme(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)),
-                               zvTrc("Move selected account down.", "Down"));
+                               zvTrc("Move selected account down.", "Down"), zvTrc("@info accessible name of a button", "Move account down"));
     buttonLayout->addWidget(new QWidget(page), 100);
 
     connect(d->upButton, &QPushButton::clicked, this, &AccountConfigOrderDialog::onMoveUpClicked);

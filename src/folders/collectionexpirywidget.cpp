@@ -7,6 +7,7 @@
 #include "kernel/foldersettings.h"
 #include "kernel/kernel.h"
 #include "kernel/util.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvwidgets/zvmessagebox.h"
@@ -118,6 +119,8 @@ CollectionExpiryWidget::CollectionExpiryWidget(QWidget *parent)
     d->destination->setMustBeReadWrite(true);
     d->destination->setShowOutbox(false);
     moveRow->addWidget(d->destination);
+    // The choice beside the folder says what the folder is for.
+    nameField(d->destination, plainLabelText(d->moveChoice->text()));
     layout->addRow(QString(), moveRow);
 
     d->deleteChoice = new QRadioButton(zvTr("Delete expired messages permanently"), this);

@@ -2,6 +2,7 @@
 
 #include "kernel/foldersettings.h"
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "treglo/templates.h"
 #include "treglo/templatesconfiguration.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +48,14 @@ CollectionTemplatesWidget::CollectionTemplatesWidget(QWidget *parent)
     topItems->addStretch(9);
     topItems->addWidget(d->templatesWidget->helpLabel(), 2);
     topLayout->addWidget(d->templatesWidget);
+    // Each template's editor is named after its tab, which a screen reader
+    // does not read out with the editor (the tab bar has the tab's name).
+    if (auto *tabs = d->templatesWidget->findChild<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            nameField(tabs->widget(i),
+                      zvTrc("@info accessible name of a folder's template editor: its tab", "%1 template").arg(plainLabelText(tabs->tabText(i))));
+        }
+    }
 
     auto *buttonLayout = new QHBoxLayout;
     topLayout->addLayout(buttonLayout);

@@ -32,10 +32,13 @@ public:
     Ombrel::Collection currentCollection;
     int showSenderReceiverValue = -1;
 
-    // Ties a use-default box to its combo and configure button.
+    // Ties a use-default box to its combo and configure button, both named
+    // after what the combo chooses.
     template<typename Combo, typename Button>
-    void addChoiceRows(CollectionViewWidget *q, QFormLayout *layout, QCheckBox *useDefault, Combo *combo)
+    void addChoiceRows(CollectionViewWidget *q, QFormLayout *layout, QCheckBox *useDefault, Combo *combo, const QString &name,
+                       const QString &buttonName)
     {
+        combo->setAccessibleName(name);
         layout->addRow(QString(), useDefault);
         QObject::connect(useDefault, &QCheckBox::stateChanged, q, [combo](int state) {
             combo->setEnabled(state == Qt::Unchecked);
@@ -43,6 +46,7 @@ public:
         auto *row = new QHBoxLayout;
         row->addWidget(combo, 1);
         auto *button = new Button(q, combo);
+        button->setAccessibleName(buttonName);
         row->addWidget(button);
         QObject::connect(button, &Button::configureDialogCompleted, q, [this, useDefault, combo]() {
             bool usesPrivate = false;
@@ -74,14 +78,17 @@ CollectionViewWidget::CollectionViewWidget(QWidget *parent)
     d->aggregationComboBox = new Quarven::Utils::AggregationComboBox(this);
     d->aggregationComboBox->setObjectName(u"aggregationComboBox"_s);
     d->addChoiceRows<Quarven::Utils::AggregationComboBox, Quarven::Utils::AggregationConfigButton>(
-        this, topLayout, d->useDefaultAggregationCheckBox, d->aggregationComboBox);
+        this, topLayout, d->useDefaultAggregationCheckBox, d->aggregationComboBox,
+        zvTrc("@info accessible name of a folder's choice", "Message list aggregation"),
+        zvTrc("@info accessible name of a button", "Configure message list aggregation"));
 
     d->useDefaultThemeCheckBox = new QCheckBox(zvTrc("@option:check", "Use default message list theme"), this);
     d->useDefaultThemeCheckBox->setObjectName(u"useDefaultThemeCheckBox"_s);
     d->themeComboBox = new Quarven::Utils::ThemeComboBox(this);
     d->themeComboBox->setObjectName(u"themeComboBox"_s);
-    d->addChoiceRows<Quarven::Utils::ThemeComboBox, Quarven::Utils::ThemeConfigButton>(this, topLayout, d->useDefaultThemeCheckBox,
-                                                                                       d->themeComboBox);
+    d->addChoiceRows<Quarven::Utils::ThemeComboBox, Quarven::Utils::ThemeConfigButton>(
+        this, topLayout, d->useDefaultThemeCheckBox, d->themeComboBox, zvTrc("@info accessible name of a folder's choice", "Message list theme"),
+        zvTrc("@info accessible name of a button", "Configure message list theme"));
 
     d->preferHtmlToText = new QRadioButton(zvTrc("@option:radio", "Prefer HTML to text"), this);
     d->preferHtmlToText->setObjectName(u"preferHtmlToTextRadio"_s);

@@ -70,6 +70,7 @@ FolderTreeWidget::FolderTreeWidget(QWidget *parent, ZvXMLGUIClient *xmlGuiClient
 
     d->folderTreeView = new FolderTreeView(xmlGuiClient, this, options.testFlag(WithUnreadCount));
     d->folderTreeView->showStatisticAnimation(options.testFlag(WithStatisticAnimation));
+    d->folderTreeView->setAccessibleName(zvTrc("@info accessible name of a tree of folders", "Folders"));
     connect(d->folderTreeView, &FolderTreeView::manualSortingChanged, this, &FolderTreeWidget::slotManualSortingChanged);
 
     auto *layout = new QVBoxLayout(this);
@@ -79,6 +80,7 @@ FolderTreeWidget::FolderTreeWidget(QWidget *parent, ZvXMLGUIClient *xmlGuiClient
     d->filterFolderLineEdit = new QLineEdit(this);
     d->filterFolderLineEdit->setClearButtonEnabled(true);
     d->filterFolderLineEdit->setPlaceholderText(zvTrc("@info Displayed grayed-out inside the textbox, verb to search", "Search"));
+    d->filterFolderLineEdit->setAccessibleName(zvTrc("@info accessible name of the line that searches the folder tree", "Search folders"));
     layout->addWidget(d->filterFolderLineEdit);
 
     QAbstractItemModel *source = hostCollectionModel();

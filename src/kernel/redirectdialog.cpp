@@ -59,6 +59,7 @@ RedirectWidget::RedirectWidget(QWidget *parent)
     button->setObjectName(u"addressSelectionButton"_s);
     setThemeIcon(button, u"help-contents"_s, u"…"_s, zvTrc("@info:tooltip", "Use the Address-Selection Dialog"));
     button->setWhatsThis(zvTr("This button opens a separate dialog where you can select recipients out of all available addresses."));
+    keepFallbackButtonSquare(button);
     layout->addWidget(button);
     connect(button, &QPushButton::clicked, this, &RedirectWidget::slotAddressSelection);
     connect(mEdit, &QLineEdit::textChanged, this, &RedirectWidget::addressChanged);
@@ -161,6 +162,9 @@ RedirectDialog::RedirectDialog(SendMode mode, QWidget *parent)
     form->addItem(new QSpacerItem(1, spacing, QSizePolicy::Fixed, QSizePolicy::Fixed));
     d->transportCombo = new Sendro::TransportComboBox(mainWidget);
     form->addRow(zvTr("Transport:"), d->transportCombo);
+
+    // Each label names its line and the line's selection button.
+    labelFormFields(form);
 
     d->toLine->setFocus();
     // Tab goes down the form, then along the buttons as they are laid out.

@@ -1,5 +1,6 @@
 #include "kernel/tagwidget.h"
 #include "kernel/tagwidget_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvwidgets/zvcolorcombo.h"
@@ -68,6 +69,8 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
     grid->addWidget(d->textColorCheck, 1, 0);
     d->textColorCombo = new ZvColorCombo(this);
     d->textColorCombo->setEnabled(false);
+    // A color combo is read out by its color: the name says which color it is.
+    nameField(d->textColorCombo, zvTrc("@info accessible name of a tag's color", "Text color"));
     grid->addWidget(d->textColorCombo, 1, 1);
     connect(d->textColorCheck, &QCheckBox::toggled, d->textColorCombo, &QWidget::setEnabled);
     connect(d->textColorCheck, &QCheckBox::stateChanged, this, &TagWidget::changed);
@@ -78,6 +81,7 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
     grid->addWidget(d->backgroundColorCheck, 2, 0);
     d->backgroundColorCombo = new ZvColorCombo(this);
     d->backgroundColorCombo->setEnabled(false);
+    nameField(d->backgroundColorCombo, zvTrc("@info accessible name of a tag's color", "Background color"));
     grid->addWidget(d->backgroundColorCombo, 2, 1);
     connect(d->backgroundColorCheck, &QCheckBox::toggled, d->backgroundColorCombo, &QWidget::setEnabled);
     connect(d->backgroundColorCheck, &QCheckBox::stateChanged, this, &TagWidget::changed);
@@ -111,7 +115,7 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
     if (d->iconButton->QPushButton::icon().isNull()) {
         d->iconButton->setText(zvTrc("@action:button", "Choose…"));
     }
-    iconLabel->setBuddy(d->iconButton);
+    labelField(iconLabel, d->iconButton);
     grid->addWidget(d->iconButton, 4, 1);
     connect(d->iconButton, &ZvIconButton::iconChanged, this, &TagWidget::iconNameChanged);
     connect(d->iconButton, &ZvIconButton::iconChanged, this, &TagWidget::changed);
@@ -120,7 +124,7 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
     auto *shortcutLabel = new QLabel(zvTrc("@label:textbox", "Shortc&ut:"), this);
     grid->addWidget(shortcutLabel, 5, 0);
     d->keySequenceWidget = new ZvKeySequenceWidget(this);
-    shortcutLabel->setBuddy(d->keySequenceWidget);
+    labelField(shortcutLabel, d->keySequenceWidget);
     grid->addWidget(d->keySequenceWidget, 5, 1);
     if (!actionCollections.isEmpty()) {
         d->keySequenceWidget->setCheckActionCollections(actionCollections);

@@ -3,12 +3,18 @@
 #include "zvi18n/zvlocalizedstring.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFormLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocumentFragment>
 #include <QVariant>
 #include <QWidget>
 
@@ -56,6 +62,24 @@ protected:
 bool isTabStop(const QWidget *widget)
 {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
+// A button's name beside what it serves: "<owner>: <tooltip>", the
+// tooltip saying what the button does where its text ("…", "+") or icon
+// alone does not.
+QString buttonName(const QAbstractButton *button, const QString &owner)
+{
+    QString what = button->toolTip();
+    if (Qt::mightBeRichText(what)) {
+        what = QTextDocumentFragment::fromHtml(what).toPlainText();
+    }
+    if (what.isEmpty()) {
+        what = Travik::plainLabelText(button->text());
+    }
+    if (what.isEmpty()) {
+        return owner;
+    }
+    return zvTrc("@info accessible name of a button: what it belongs to, then what it does", "%1: %2").arg(owner, what);
 }
 }
 
@@ -147,9 +171,16 @@ void Travik::keepFallbackButtonSquare(QPushButton *button)
     if (!button->icon().isNull()) {
         return;
     }
+    // The text must fit where the style draws a square button's contents:
+    // the margin of a text button is room it would like, not room the text
+    // needs ("…" is wider than "+").
     const int height = button->sizeHint().height();
-    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-    if (button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin <= height) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.rect = QRect(0, 0, height, height);
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    if (button->fontMetrics().horizontalAdvance(button->text()) <= contents.width()) {
         button->setFixedWidth(height);
     }
 }
@@ -158,7 +189,11 @@ void Travik::nameRowFields(QWidget *part, const QString &row)
 {
     const QList<QWidget *> widgets = part->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        if (!isTabStop(widget) || qobject_cast<QAbstractButton *>(widget)) {
+        if (!isTabStop(widget)) {
+            continue;
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            widget->setAccessibleName(buttonName(button, row));
             continue;
         }
         QString role;
@@ -169,5 +204,54 @@ void Travik::nameRowFields(QWidget *part, const QString &row)
             role = zvTrc("@info what a field of a rule or action row holds", "value");
         }
         widget->setAccessibleName(zvTrc("@info accessible name of a field: the row, then what the field holds", "%1 %2").arg(row, role));
+    }
+}
+
+QString Travik::plainLabelText(const QString &text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        plain += text.at(i);
+    }
+    plain = plain.trimmed();
+    while (plain.endsWith(QLatin1Char(':'))) {
+        plain.chop(1);
+    }
+    return plain.trimmed();
+}
+
+void Travik::nameField(QWidget *field, const QString &name)
+{
+    QList<QWidget *> controls = field->findChildren<QWidget *>();
+    controls.prepend(field);
+    for (QWidget *control : std::as_const(controls)) {
+        if (control->focusPolicy() == Qt::NoFocus || control->focusProxy() || control->window() != field->window()) {
+            continue;
+        }
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        control->setAccessibleName(button && control != field ? buttonName(button, name) : name);
+    }
+}
+
+void Travik::labelField(QLabel *label, QWidget *field)
+{
+    label->setBuddy(field);
+    nameField(field, plainLabelText(label->text()));
+}
+
+void Travik::labelFormFields(QFormLayout *form)
+{
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem *labelItem = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem *fieldItem = form->itemAt(row, QFormLayout::FieldRole);
+        auto *label = labelItem ? qobject_cast<QLabel *>(labelItem->widget()) : nullptr;
+        QWidget *field = fieldItem ? fieldItem->widget() : nullptr;
+        // A check box or radio button in the field says itself what it is.
+        if (label && field && !qobject_cast<QCheckBox *>(field) && !qobject_cast<QRadioButton *>(field)) {
+            labelField(label, field);
+        }
     }
 }

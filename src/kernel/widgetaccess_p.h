@@ -4,6 +4,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QFormLayout;
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -42,6 +44,27 @@ inline constexpr char fieldRoleProperty[] = "travikFieldRole";
 // Gives every field below part (what Tab stops at, buttons aside) the
 // accessible name "<row> <role>", such as "Rule 2 value": the role is the
 // fieldRoleProperty of the field or of the nearest widget above it within
-// part, else "value". Screen readers then tell which row a field is in.
+// part, else "value"; a button gets "<row>: <tooltip>", such as "Rule 2:
+// Remove this rule". Screen readers then tell which row a control is in.
 void nameRowFields(QWidget *part, const QString &row);
+
+// Names for a screen reader what a field holds: the field, where it takes
+// the focus itself, and every control inside it that does get the name; a
+// button inside it gets "<name>: <tooltip>" (its text without a tooltip),
+// so that the "…" beside a line says which line it serves. A label names
+// only the very widget that is its buddy, not the line edit inside a field
+// made of several widgets.
+void nameField(QWidget *field, const QString &name);
+
+// A label's or a check box's text as a name: without its mnemonic ("&&"
+// stays one "&") and without the colon that ends a form's label.
+QString plainLabelText(const QString &text);
+
+// Makes the field the buddy of the label beside it and names the field
+// after the label's text, without its mnemonic and colon (see nameField).
+void labelField(QLabel *label, QWidget *field);
+
+// labelField for every row of the form that has a label and a field; a
+// check box or radio button as the field keeps its own text as its name.
+void labelFormFields(QFormLayout *form);
 }

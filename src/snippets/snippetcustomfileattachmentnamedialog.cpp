@@ -3,6 +3,7 @@
 #include "snippets/snippetdialogbuttons_p.h"
 
 #include "kernel/dialogsize_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "drafna/convertsnippetvariablemenu.h"
 #include "zvi18n/zvlocalizedstring.h"
@@ -40,6 +41,7 @@ SnippetCustomFileAttachmentNameWidget::SnippetCustomFileAttachmentNameWidget(QWi
     lineEditLayout->addWidget(label);
     mLineEdit->setObjectName(u"mLineEdit"_s);
     lineEditLayout->addWidget(mLineEdit);
+    labelField(label, mLineEdit);
 
     auto *convertMenuLayout = new QHBoxLayout;
     convertMenuLayout->setObjectName(u"convertMenuLayout"_s);

@@ -10,6 +10,7 @@
 #include "zvwidgets/zvinputdialog.h"
 
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,6 +61,7 @@ SnippetSelectAttachmentWidget::SnippetSelectAttachmentWidget(QWidget *parent)
     mainLayout->setObjectName(u"mainLayout"_s);
     mainLayout->setContentsMargins({});
     mEditor->setObjectName(u"editor"_s);
+    mEditor->listWidget()->setAccessibleName(zvTrc("@info accessible name of the list of a snippet's files", "Attachments"));
     mainLayout->addWidget(mEditor);
 }
 

@@ -48,6 +48,7 @@ SnippetVariableDialog::SnippetVariableDialog(const QString &variableName, QMap<Q
     d->variableValueText = new Edrik::PlainTextEditorWidget(this);
     d->variableValueText->setObjectName(u"variableValueText"_s);
     mainLayout->addWidget(d->variableValueText);
+    labelField(label, d->variableValueText);
 
     d->saveVariable = new QCheckBox(zvTrc("@option:check", "Make value &default"), this);
     d->saveVariable->setObjectName(u"saveVariable"_s);

@@ -139,6 +139,9 @@ struct SnippetForm {
         // The seven fields first, then the rest as laid out. The address
         // fields are reached through the line edits inside them.
         Travik::chainTabOrder({nameEdit, groupBox, subject, to, cc, bcc, keyword, snippetText, pushButtonVariables, attachment, keyWidget});
+        // Each label names its field, also where the field's focus goes to a
+        // line or an editor inside it.
+        labelFormFields(formLayout);
     }
 };
 }

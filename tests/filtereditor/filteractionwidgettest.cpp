@@ -5,6 +5,7 @@
 #include "filters/filteractiondict.h"
 #include "filters/filtermanager.h"
 #include "filtereditortestutil.h"
+#include "support/accessiblenames.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -299,6 +300,29 @@ private Q_SLOTS:
         lister->reset();
         QVERIFY(!page.isEnabled());
         QCOMPARE(describe(list), before);
+        qDeleteAll(list);
+    }
+
+    // Two rows of every registered action, as the filter dialog's page shows
+    // them: every control of each row has a name of its own for a screen
+    // reader, which says which row it is in.
+    void everyActionsControlsNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const FilterActionDesc *desc : FilterManager::filterActionDict()->list()) {
+            QTest::newRow(qPrintable(desc->name)) << desc->name;
+        }
+    }
+    void everyActionsControlsNamed()
+    {
+        QFETCH(QString, name);
+        QWidget page;
+        auto *lister = new FilterActionWidgetLister(&page);
+        QList<FilterAction *> list{newAction(name, QString()), newAction(name, QString())};
+        lister->setActionList(&list);
+        QCOMPARE(lister->widgets().size(), 2);
+        TRAVIK_VERIFY_CONTROLS_NAMED(&page);
+        lister->reset();
         qDeleteAll(list);
     }
 

@@ -53,6 +53,8 @@ QList<InvalidFilterInfo> threeFilters()
 }
 }
 
+Q_DECLARE_METATYPE(QList<Travik::InvalidFilterInfo>)
+
 class InvalidFilterDialogTest : public QObject
 {
     Q_OBJECT
@@ -116,6 +118,11 @@ private Q_SLOTS:
         QCOMPARE(info->text(), u"No action defined."_s);
         QTest::mouseClick(helpButton(dialog, 0), Qt::LeftButton);
         QCOMPARE(info->text(), u"Empty rule."_s);
+        // A screen reader tells which filter each button explains.
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(TravikTest::spokenName(helpButton(dialog, row)),
+                     u"Why the filter in row %1, \"%2\", is invalid"_s.arg(row + 1).arg(nameLabel(dialog, row)->text()));
+        }
 
         QDir().mkpath(QStringLiteral(TRAVIK_TEST_PICTURES));
         QVERIFY(dialog.grab().save(QStringLiteral(TRAVIK_TEST_PICTURES "/invalidfilterdialog.png")));
@@ -123,11 +130,22 @@ private Q_SLOTS:
     }
 
     // Tab goes from the list through its enabled "?" buttons to Discard and
-    // Cancel, and Shift+Tab back.
+    // Cancel, and Shift+Tab back; each button has a name of its own, also
+    // where two filters have the same name.
+    void tabFollowsTheScreen_data()
+    {
+        QTest::addColumn<QList<InvalidFilterInfo>>("filters");
+        QTest::newRow("three filters") << threeFilters();
+        QTest::newRow("two filters of one name")
+            << QList<InvalidFilterInfo>{InvalidFilterInfo(u"Mailing lists"_s, u"No action defined."_s),
+                                        InvalidFilterInfo(u"Invoices from suppliers"_s, u"Empty rule."_s),
+                                        InvalidFilterInfo(u"Mailing lists"_s, u"Empty rule."_s)};
+    }
     void tabFollowsTheScreen()
     {
+        QFETCH(QList<InvalidFilterInfo>, filters);
         InvalidFilterDialog dialog;
-        dialog.setInvalidFilters(threeFilters());
+        dialog.setInvalidFilters(filters);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTRY_VERIFY(helpButton(dialog, 2) && helpButton(dialog, 2)->isVisible());

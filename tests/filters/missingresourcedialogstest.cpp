@@ -232,6 +232,10 @@ private Q_SLOTS:
         commonForm_data();
         QTest::newRow("folder") << DialogFactory([] { return new FilterActionMissingFolderDialog({}, QString(), u"Gone"_s); }) << QString()
                                 << QString() << QStringList() << QString();
+        // The folders are made anew for each row: the factory reads them when it runs.
+        QTest::newRow("folder with candidates") << DialogFactory([this] {
+            return new FilterActionMissingFolderDialog({mFolders.value(u"Work/Sub"_s), mFolders.value(u"Home/Inbox/Sub"_s)}, u"Bills"_s, u"Old/Sub"_s);
+        }) << QString() << QString() << QStringList() << QString();
     }
     void tabFollowsTheScreen()
     {

@@ -15,6 +15,7 @@
 #include "ombrel/store.h"
 #include "zvmime/message.h"
 
+#include "support/accessiblenames.h"
 #include "support/messageboxrecorder.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
@@ -428,6 +429,25 @@ private Q_SLOTS:
         QTRY_VERIFY(child<FolderRequester>(page, u"expireDestination"_s)->findChild<QLineEdit *>()->text().contains(u"Archiv"_s));
         QVERIFY(page.grab().save(u"collectionexpirypage.png"_s));
         TRAVIK_VERIFY_TEXTS_READABLE(&page);
+    }
+
+    // Every control of the page has a name of its own for a screen reader,
+    // with expiry off and on.
+    void controlsNamed_data()
+    {
+        QTest::addColumn<bool>("expiring");
+        QTest::newRow("no expiry") << false;
+        QTest::newRow("moving old messages") << true;
+    }
+    void controlsNamed()
+    {
+        QFETCH(bool, expiring);
+        if (expiring) {
+            seed(Stored{true, 0, 0, 30, 1, true, true, true});
+        }
+        CollectionExpiryPage page;
+        page.load(store->collection(inbox.id()));
+        TRAVIK_VERIFY_CONTROLS_NAMED(&page);
     }
 };
 

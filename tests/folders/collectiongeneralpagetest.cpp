@@ -15,6 +15,7 @@
 #include "zvidentity/identitymanager.h"
 #include "zvidentitywidgets/identitycombo.h"
 
+#include "support/accessiblenames.h"
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void defaultIdentity();
     void keepRepliesNeedsRights();
     void picture();
+    void controlsNamed_data();
+    void controlsNamed();
 
 private:
     std::unique_ptr<CollectionGeneralPage> loadedPage(const Ombrel::Collection &collection);
@@ -490,6 +493,31 @@ void CollectionGeneralPageTest::picture()
     TRAVIK_VERIFY_TEXTS_READABLE(page.get());
     QCOMPARE(page->objectName(), u"Travik::CollectionGeneralPage"_s);
     QCOMPARE(page->pageTitle(), u"General"_s);
+}
+
+// Every control the page shows for a folder of any kind has a name of its
+// own for a screen reader.
+void CollectionGeneralPageTest::controlsNamed_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("groupware folder of an account with annotations") << u"calendar"_s;
+    QTest::newRow("folder of an account without annotations") << u"projects"_s;
+    QTest::newRow("account's top folder") << u"local top"_s;
+    QTest::newRow("inbox") << u"inbox"_s;
+    QTest::newRow("read-only folder") << u"shared"_s;
+}
+
+void CollectionGeneralPageTest::controlsNamed()
+{
+    QFETCH(QString, folder);
+    Kernel::self()->imapResourceManager()->setAnnotationSupport(imapResource, folder == u"calendar"_s);
+    const QMap<QString, Ombrel::Collection> folders{{u"calendar"_s, m_calendar},
+                                                    {u"projects"_s, m_projects},
+                                                    {u"local top"_s, m_localTop},
+                                                    {u"inbox"_s, m_inbox},
+                                                    {u"shared"_s, m_shared}};
+    auto page = loadedPage(folders.value(folder));
+    TRAVIK_VERIFY_CONTROLS_NAMED(page.get());
 }
 
 TRAVIK_TEST_MAIN(CollectionGeneralPageTest)

@@ -9,6 +9,7 @@
 #include "zvconfig/zvconfiggroup.h"
 #include "zvidentity/identitymanager.h"
 
+#include "support/accessiblenames.h"
 #include "support/filecontent.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void format_data();
     void format();
     void pictures();
+    void controlsNamed();
 
 private:
     QByteArray withIds(QByteArray text) const;
@@ -381,6 +383,19 @@ void CollectionTemplatesViewTest::pictures()
     view.resize(460, 260);
     QVERIFY(view.grab().save(u"collectionviewwidget.png"_s));
     TRAVIK_VERIFY_TEXTS_READABLE(&view);
+}
+
+// Every control of both folder widgets has a name of its own for a screen
+// reader.
+void CollectionTemplatesViewTest::controlsNamed()
+{
+    setFileContent(templatesFile(), withIds("[Templates #@ID@]\nUseCustomTemplates=true\n"_ba));
+    CollectionTemplatesWidget templates;
+    templates.load(m_folder);
+    TRAVIK_VERIFY_CONTROLS_NAMED(&templates);
+    CollectionViewWidget view;
+    view.load(m_folder);
+    TRAVIK_VERIFY_CONTROLS_NAMED(&view);
 }
 
 TRAVIK_TEST_MAIN(CollectionTemplatesViewTest)

@@ -303,11 +303,33 @@ private Q_SLOTS:
         QCOMPARE(edit->completionsFor(prefix), offered);
     }
 
+    // Without an icon theme each address line's selection button shows
+    // "…", no wider than it is tall, as with its icon; its name says which
+    // line it fills.
+    void selectionButtons()
+    {
+        RedirectDialog dialog(RedirectDialog::SendNow);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList names;
+        for (const QString &name : {u"to"_s, u"cc"_s, u"bcc"_s}) {
+            auto *button = dialog.findChild<QWidget *>(name)->findChild<QPushButton *>(u"addressSelectionButton"_s);
+            QCOMPARE(button->text(), u"…"_s);
+            QVERIFY2(button->width() <= button->height(), qPrintable(u"%1: %2x%3"_s.arg(name).arg(button->width()).arg(button->height())));
+            names.append(TravikTest::spokenName(button));
+        }
+        const QStringList expected{u"Resend-To: Use the Address-Selection Dialog"_s, u"Resend-Cc: Use the Address-Selection Dialog"_s,
+                                   u"Resend-Bcc: Use the Address-Selection Dialog"_s};
+        QCOMPARE(names, expected);
+    }
+
     void picture()
     {
         RedirectDialog dialog(RedirectDialog::SendLater);
-        line(dialog, u"to"_s)->setText(u"Alice Archer <alice@example.com>"_s);
-        line(dialog, u"cc"_s)->setText(u"bob@example.org"_s);
+        line(dialog, u"to"_s)
+            ->setText(u"\"Archer, Alice (Accounts Receivable)\" <alice.archer@accounts.example.com>, Bob Builder <bob@example.org>"_s);
+        line(dialog, u"cc"_s)->setText(u"Carol Cartwright <carol.cartwright@very-long-subdomain.example.co.uk>"_s);
+        line(dialog, u"bcc"_s)->setText(u"archive@example.net"_s);
         dialog.adjustSize();
         const QString dir = QStringLiteral(TRAVIK_PICTURE_DIR);
         QDir().mkpath(dir);

@@ -553,7 +553,8 @@ private Q_SLOTS:
         QCOMPARE(make()->size(), first + QSize(50, 60));
     }
 
-    // Tab goes round the attachment and variable dialogs in screen order;
+    // Tab goes round the attachment and variable dialogs and the group
+    // dialog in screen order;
     // the variable's value keeps Tab, and Ctrl+Tab leaves it.
     void smallDialogsTabFollowsTheScreen_data()
     {
@@ -561,6 +562,7 @@ private Q_SLOTS:
         QTest::newRow("attachment selection") << u"selection"_s;
         QTest::newRow("attachment file name") << u"file name"_s;
         QTest::newRow("variable") << u"variable"_s;
+        QTest::newRow("group name") << u"group"_s;
     }
     void smallDialogsTabFollowsTheScreen()
     {
@@ -573,6 +575,10 @@ private Q_SLOTS:
             dialog = std::move(selection);
         } else if (which == u"file name"_s) {
             dialog = std::make_unique<SnippetCustomFileAttachmentNameDialog>();
+        } else if (which == u"group"_s) {
+            auto group = std::make_unique<SnippetDialog>(nullptr, true);
+            group->setName(u"Customer support replies for the spring campaign"_s);
+            dialog = std::move(group);
         } else {
             dialog = std::make_unique<SnippetVariableDialog>(u"$x$"_s, &variables);
         }

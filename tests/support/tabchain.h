@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/accessiblenames.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QRect>
@@ -68,7 +70,8 @@ struct TabWalk {
     QList<QWidget *> backward;
     // Where the walks went wrong: a control reached twice, a press that
     // kept the focus where it was, a control never reached, a backward
-    // walk that is not the forward one reversed.
+    // walk that is not the forward one reversed, a control without a name
+    // of its own.
     QStringList problems;
 };
 
@@ -130,7 +133,9 @@ inline QList<QWidget *> pressTabs(QWidget *window, bool forward, const QList<QWi
 
 // Presses Tab round the window from its focus widget, then Shift+Tab, with
 // Ctrl held in the widgets that keep Tab for themselves. Every visible,
-// enabled widget that takes the focus by Tab must be reached once.
+// enabled widget that takes the focus by Tab must be reached once, and
+// every control that takes the focus must have a name of its own (see
+// unnamedControls).
 inline TabWalk walkTabs(QWidget *window, const QList<QWidget *> &keepingTab = {})
 {
     TabWalk walk;
@@ -143,7 +148,11 @@ inline TabWalk walkTabs(QWidget *window, const QList<QWidget *> &keepingTab = {}
     }
     walk.forward = pressTabs(window, true, keepingTab, walk.problems);
     walk.backward = pressTabs(window, false, keepingTab, walk.problems);
+    // What Tab reaches, a screen reader names: every window whose Tab is
+    // walked has its controls' names checked too.
+    const QStringList unnamed = unnamedControls(window);
     if (!walk.problems.isEmpty()) {
+        walk.problems += unnamed;
         return walk;
     }
     const QList<QWidget *> children = window->findChildren<QWidget *>();
@@ -168,6 +177,7 @@ inline TabWalk walkTabs(QWidget *window, const QList<QWidget *> &keepingTab = {}
         walk.problems.append(QStringLiteral("Shift+Tab does not go back the way Tab came:\nTab: %1\nShift+Tab: %2")
                                  .arg(forwardNames.join(QLatin1String(", ")), backwardNames.join(QLatin1String(", "))));
     }
+    walk.problems += unnamed;
     return walk;
 }
 

@@ -1,9 +1,11 @@
 // A host of the installed library: it does what the README's "Hosting the
-// library" shows. It lends the library its services, fills the storage
-// service with an account, folders and messages, runs a filter of the filter
-// manager in its own process, opens the filter dialog, and keeps a folder
-// setting it still holds when it unregisters. Exits 0 when every answer is
-// the expected one.
+// library" shows. It shows the composer's snippets before it registers
+// anything, lends the library its services, fills the storage service with
+// an account, folders and messages, shows the folder tree, makes a filter
+// with a rule in code, fetches messages with their full content and runs the
+// filter on them in its own process, opens the filter dialog, and keeps a
+// folder setting it still holds when it unregisters. Exits 0 when every
+// answer is the expected one.
 
 #include <filtereditor/qyfilterdialog.h>
 #include <filters/filteraction.h>
@@ -11,6 +13,8 @@
 #include <filters/filtermanager.h>
 #include <filters/itemcontext.h>
 #include <filters/mailfilter.h>
+#include <folders/foldertreeview.h>
+#include <folders/foldertreewidget.h>
 #include <folders/jobscheduler.h>
 #include <kernel/foldersettings.h>
 #include <kernel/hostmessagesender.h>
@@ -20,6 +24,9 @@
 #include <kernel/kernel.h>
 #include <search/searchpattern.h>
 #include <search/searchrule.h>
+#include <snippets/snippetfile.h>
+#include <snippets/snippetinfo.h>
+#include <snippets/snippettreeview.h>
 
 #include <ombrel/collection.h>
 #include <ombrel/entitytreemodel.h>
@@ -34,6 +41,7 @@
 #include <zvidentity/identitymanager.h>
 #include <zvmime/message.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -41,6 +49,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -148,8 +157,8 @@ private:
     Sender m_sender;
 };
 
-// A filter as the filter editor makes one: messages whose subject contains
-// "report" move into the folder.
+// A filter made in code as the filter editor makes one: a rule (messages
+// whose subject contains "report") and an action (move into the folder).
 Travik::MailFilter *reportsFilter(const Ombrel::Collection &folder)
 {
     auto *filter = new Travik::MailFilter;
@@ -162,16 +171,21 @@ Travik::MailFilter *reportsFilter(const Ombrel::Collection &folder)
 }
 
 // Runs the manager's filters on every message of the folder in this process:
-// the filter agent that FilterManager::filter() asks is not installed.
-void filterInProcess(const Ombrel::Collection &folder)
+// the filter agent that FilterManager::filter() asks is not installed. False
+// when a message came without its content.
+bool filterInProcess(const Ombrel::Collection &folder)
 {
+    // The full content, which body rules and most actions need, and the tags.
     auto *fetch = new Ombrel::ItemFetchJob(folder);
-    fetch->fetchScope().fetchFullPayload();
+    fetch->setFetchScope(Travik::SearchPattern::itemFetchScope(Travik::SearchRule::CompleteMessagePart));
     fetch->setAutoDelete(false);
     fetch->exec();
     const Ombrel::Item::List items = fetch->items();
     delete fetch;
     for (const Ombrel::Item &item : items) {
+        if (!item.hasPayload()) {
+            return false;
+        }
         Travik::ItemContext context(item, true);
         for (const Travik::MailFilter *filter : Travik::FilterManager::instance()->filters()) {
             if (!filter->isEnabled() || !filter->applyOnExplicit() || !filter->pattern()->matches(context.item())) {
@@ -192,6 +206,7 @@ void filterInProcess(const Ombrel::Collection &folder)
             (new Ombrel::ItemMoveJob(context.item(), context.moveTargetCollection()))->exec();
         }
     }
+    return true;
 }
 
 // Runs the event loop until the condition holds (or 5 s passed), as the
@@ -227,6 +242,26 @@ int main(int argc, char **argv)
         }
     };
 
+    // The composer's snippets need nothing registered: a snippet in the
+    // snippet file, shown by the tree, is handed out when it is activated.
+    Travik::SnippetFile::Content snippets;
+    snippets.groups.append({QStringLiteral("Greetings"), {{QStringLiteral("Thanks"), QStringLiteral("Thank you for your message.")}}});
+    check(Travik::SnippetFile::write(QString(), snippets), "the snippet file could not be written");
+    std::optional<Travik::SnippetInfo> inserted;
+    {
+        Travik::SnippetTreeView snippetTree(nullptr);
+        QObject::connect(&snippetTree, &Travik::SnippetTreeView::insertSnippetInfo, [&inserted](const Travik::SnippetInfo &info) {
+            inserted = info;
+        });
+        snippetTree.show();
+        const QModelIndex group = snippetTree.model()->index(0, 0);
+        const QModelIndex snippet = snippetTree.model()->index(0, 0, group);
+        check(snippet.data().toString() == QLatin1String("Thanks"), "the snippet tree does not show the snippet file");
+        snippetTree.setCurrentIndex(snippet);
+        Q_EMIT snippetTree.activated(snippet);
+    }
+    check(inserted && inserted->text == QLatin1String("Thank you for your message."), "activating a snippet does not hand it out");
+
     // The storage service: one account (a resource with its top folder), its
     // folders and messages.
     Ombrel::Store *store = Ombrel::Store::instance();
@@ -245,6 +280,20 @@ int main(int argc, char **argv)
     check(kernel->collectionFromId(reports.id()).isValid(), "the host's folder model does not know a folder");
     check(kernel->inboxCollectionFolder() == inbox, "the kernel does not know the account's inbox");
 
+    // The folder tree over the host's folder model, and the view inside it.
+    {
+        Travik::FolderTreeWidget folderTree;
+        folderTree.readConfig();
+        folderTree.restoreHeaderState({});
+        folderTree.show();
+        folderTree.selectCollectionFolder(reports);
+        Travik::FolderTreeView *view = folderTree.folderTreeView();
+        check(waitFor([view, &reports] {
+                  return view->currentFolder() == reports;
+              }),
+              "the folder tree does not select a folder");
+    }
+
     // The filter list is read on a later turn of the event loop.
     Travik::FilterManager *manager = Travik::FilterManager::instance();
     check(waitFor([manager] {
@@ -252,7 +301,7 @@ int main(int argc, char **argv)
           }),
           "the filter manager never read its list");
     manager->appendFilters({reportsFilter(reports)});
-    filterInProcess(inbox);
+    check(filterInProcess(inbox), "the fetch gave a message without its content");
     check(store->items(reports).size() == 1 && store->items(inbox).size() == 1, "the filter run in process moved the wrong messages");
 
     // The filter dialog, modeless, on the manager's list; OK saves the list
