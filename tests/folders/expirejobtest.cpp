@@ -13,6 +13,7 @@
 #include "ombrel/store.h"
 #include "zvmime/message.h"
 
+#include "support/changenow.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -130,14 +131,6 @@ bool changesOneMessage(Change change)
 {
     return change == Change::MovedAway || change == Change::Flagged || change == Change::HostKeepsFlagged || change == Change::MarkedRead
         || change == Change::DeletedByUser || change == Change::Answered;
-}
-
-// Applies a job's work now, in the middle of whatever the event loop does:
-// waiting for it would let the expire job go on meanwhile.
-void applyNow(Ombrel::Job *job)
-{
-    job->start();
-    QCOMPARE(job->errorText(), QString());
 }
 }
 
@@ -496,29 +489,25 @@ private Q_SLOTS:
             changed = true;
             Ombrel::Item item = store->item(target);
             Ombrel::Collection folder = store->collection(inbox.id());
-            const auto setFlag = [&item](const char *flag) {
-                item.setFlag(flag);
-                applyNow(new Ombrel::ItemModifyJob(item));
-            };
             Expiry now = expiry;
             switch (change) {
             case Change::MovedAway:
-                applyNow(new Ombrel::ItemMoveJob(item, keep));
+                TravikTest::applyNow(new Ombrel::ItemMoveJob(item, keep));
                 return;
             case Change::Flagged:
-                setFlag(Ombrel::MessageFlags::Flagged);
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Flagged);
                 return;
             case Change::HostKeepsFlagged:
                 host->keepFlaggedMail = true;
                 return;
             case Change::Answered:
-                setFlag(Ombrel::MessageFlags::Answered);
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Answered);
                 return;
             case Change::MarkedRead:
-                setFlag(Ombrel::MessageFlags::Seen);
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Seen);
                 return;
             case Change::DeletedByUser:
-                applyNow(new Ombrel::ItemDeleteJob(item));
+                TravikTest::applyNow(new Ombrel::ItemDeleteJob(item));
                 return;
             case Change::AgesRaised:
                 now.unreadDays = 60;
@@ -535,12 +524,13 @@ private Q_SLOTS:
                 break;
             }
             setExpiry(folder, now);
-            applyNow(new Ombrel::CollectionModifyJob(folder));
+            TravikTest::applyNow(new Ombrel::CollectionModifyJob(folder));
         };
 
         auto *job = new ExpireJob(inbox, false);
         PageWatcher watcher(job);
-        QList<QMetaObject::Connection> hooks;
+        // The hooks go with it.
+        auto hooks = std::make_unique<QObject>();
         switch (stage) {
         case Stage::BeforeFirstPage:
             watcher.beforePage = [&](qsizetype page) {
@@ -557,11 +547,11 @@ private Q_SLOTS:
             };
             break;
         case Stage::AfterHandOver:
-            hooks.append(connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, this, [&](const QString &text) {
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [&](const QString &text) {
                 if (text.startsWith(u"Removing "_s) || text.startsWith(u"Moving "_s)) {
                     makeChange();
                 }
-            }));
+            });
             break;
         case Stage::BeforeALaterBatch: {
             // Once the first batch has acted: the store is in the middle of
@@ -569,15 +559,13 @@ private Q_SLOTS:
             const auto afterFirstBatch = [&] {
                 QMetaObject::invokeMethod(this, makeChange, Qt::QueuedConnection);
             };
-            hooks.append(connect(store, &Ombrel::Store::itemRemoved, this, afterFirstBatch));
-            hooks.append(connect(store, &Ombrel::Store::itemMoved, this, afterFirstBatch));
+            connect(store, &Ombrel::Store::itemRemoved, hooks.get(), afterFirstBatch);
+            connect(store, &Ombrel::Store::itemMoved, hooks.get(), afterFirstBatch);
             break;
         }
         }
         runToEnd(job);
-        for (const QMetaObject::Connection &hook : std::as_const(hooks)) {
-            disconnect(hook);
-        }
+        hooks.reset();
         QVERIFY(changed);
 
         const bool oneMessage = changesOneMessage(change);
@@ -634,7 +622,7 @@ private Q_SLOTS:
                     return;
                 }
                 if (folderRemoved) {
-                    applyNow(new Ombrel::CollectionDeleteJob(inbox));
+                    TravikTest::applyNow(new Ombrel::CollectionDeleteJob(inbox));
                 } else {
                     store->failNextJob("ItemFetchJob", Ombrel::Job::Unknown, u"offline"_s);
                 }
