@@ -568,12 +568,12 @@ private Q_SLOTS:
             // user's change comes right after it.
             connect(store, &Ombrel::Store::itemRemoved, hooks.get(), [&](const Ombrel::Item &removed) {
                 if (removed.parentCollection().id() == mWork.id()) {
-                    QMetaObject::invokeMethod(this, makeChange, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(hooks.get(), makeChange, Qt::QueuedConnection);
                 }
             });
         } else {
             const QString when = stage == Stage::AfterTheArchive ? u"Archiving finished"_s : u"Archiving folder Old"_s;
-            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [&](const QString &status) {
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [&, when](const QString &status) {
                 if (status == when) {
                     makeChange();
                 }

@@ -557,7 +557,7 @@ private Q_SLOTS:
             // Once the first batch has acted: the store is in the middle of
             // that work, so the user's change comes right after it.
             const auto afterFirstBatch = [&] {
-                QMetaObject::invokeMethod(this, makeChange, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(hooks.get(), makeChange, Qt::QueuedConnection);
             };
             connect(store, &Ombrel::Store::itemRemoved, hooks.get(), afterFirstBatch);
             connect(store, &Ombrel::Store::itemMoved, hooks.get(), afterFirstBatch);
