@@ -639,6 +639,63 @@ private Q_SLOTS:
         QVERIFY(store->hasCollection(mTop.id()));
     }
 
+    // A deletion that fails stops there and says how far it came; no
+    // folder is removed then.
+    void deletionFailureIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("failingJob");
+        QTest::addColumn<bool>("afterFirstFolder");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("left");
+        QTest::newRow("reading the first folder again fails")
+            << QByteArray("ItemFetchJob") << false << QStringList{u"The archived messages could not be deleted: broken"_s} << 4;
+        QTest::newRow("deleting the first folder's messages fails")
+            << QByteArray("ItemDeleteJob") << false << QStringList{u"The archived messages could not be deleted: broken"_s} << 4;
+        QTest::newRow("deleting the second folder's messages fails")
+            << QByteArray("ItemDeleteJob") << true
+            << QStringList{u"2 archived messages were deleted."_s, u"The archived messages could not be deleted: broken"_s} << 2;
+    }
+    void deletionFailureIsReported()
+    {
+        QFETCH(QByteArray, failingJob);
+        QFETCH(bool, afterFirstFolder);
+        QFETCH(QStringList, lines);
+        QFETCH(int, left);
+
+        Ombrel::Store *store = Ombrel::Store::instance();
+        auto hooks = std::make_unique<QObject>();
+        const auto fail = [store, failingJob] {
+            store->failNextJob(failingJob, Ombrel::Job::Unknown, u"broken"_s);
+        };
+        bool armed = true;
+        if (afterFirstFolder) {
+            connect(store, &Ombrel::Store::itemRemoved, hooks.get(), [&armed, fail] {
+                if (armed) {
+                    armed = false;
+                    fail();
+                }
+            });
+        } else {
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [fail](const QString &status) {
+                if (status == u"Archiving finished"_s) {
+                    fail();
+                }
+            });
+        }
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        hooks.reset();
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        QCOMPARE(outcome.message.split(u'\n').mid(3), lines);
+        qsizetype remaining = 0;
+        for (const Ombrel::Collection &folder : {mRoot, mWork, mOld, mEmpty}) {
+            QVERIFY(store->hasCollection(folder.id()));
+            remaining += store->items(folder).size();
+        }
+        QCOMPARE(remaining, left);
+    }
+
     void deletionAfterBackup_everything()
     {
         BackupJob *job = newJob(BackupJob::TarArchive);
