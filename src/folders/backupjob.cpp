@@ -1,4 +1,5 @@
 #include "folders/backupjob.h"
+#include "folders/folderreread_p.h"
 
 #include "kernel/travik_debug.h"
 
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Travik;
 
@@ -79,6 +81,9 @@ public:
         Ombrel::Collection collection;
         Ombrel::Collection::Id parentId = -1;
         bool hasChildren = false;
+        // The folder's messages in the archived lists, [begin, end).
+        qsizetype archivedBegin = 0;
+        qsizetype archivedEnd = 0;
     };
 
     void fetchFolders();
@@ -93,6 +98,10 @@ public:
     void completeArchive();
     void failArchive(const QString &reason);
     void startDeletion();
+    void deleteArchivedMessages();
+    void archivedPageRead(Ombrel::ItemFetchJob *job);
+    void deletionFailed(const QString &reason);
+    void reportDeletedMessages();
     void deleteNextFolder();
     void folderEmptinessKnown(const Ombrel::Collection &folder, bool empty);
     void finish();
@@ -131,14 +140,22 @@ public:
     Ombrel::Item::List pendingMessages;
     Ombrel::Item::Id lastListed = -1;
     bool lastPage = false;
-    // What the deletion afterwards removes, by id: keeping the archived
+    // What the deletion afterwards removes, by id and the revision that was
+    // archived, folder by folder in ascending id order: keeping the archived
     // messages themselves would hold every message of the backup in memory.
-    QList<Ombrel::Item::Id> archivedItems;
+    QList<Ombrel::Item::Id> archivedIds;
+    QList<int> archivedRevisions;
     QPointer<Ombrel::Job> currentJob;
 
     // The report, built at the end of the archive and completed by the
     // deletion.
     QStringList report;
+    // The deletion of the archived messages: the folder it is at, and what
+    // it has read of that folder so far.
+    qsizetype deletionFolder = 0;
+    std::optional<FolderReread> deletionReread;
+    qsizetype messagesDeleted = 0;
+    qsizetype messagesLeft = 0;
     qsizetype foldersToCheck = 0;
     int foldersRemoved = 0;
     int foldersKept = 0;
@@ -303,7 +320,8 @@ void BackupJob::Private::nextFolder()
         completeArchive();
         return;
     }
-    const Folder &folder = allFolders.at(nextFolderIndex++);
+    Folder &folder = allFolders[nextFolderIndex++];
+    folder.archivedBegin = folder.archivedEnd = archivedIds.size();
     currentFolder = folder.collection;
     qCDebug(TRAVIK_LOG) << "===> Archiving next folder: " << currentFolder.name();
     setStatus(zvTr("Archiving folder %1", currentFolder.name()));
@@ -414,7 +432,9 @@ void BackupJob::Private::storeMessage(const Ombrel::Item &item)
     ++archivedMessages;
     archivedSize += quint64(content.size());
     if (deleteFoldersAfterCompletion && recursive) {
-        archivedItems.append(item.id());
+        archivedIds.append(item.id());
+        archivedRevisions.append(item.revision());
+        allFolders[nextFolderIndex - 1].archivedEnd = archivedIds.size();
     }
     // Back to the event loop between two messages: a big folder must not
     // freeze the user interface.
@@ -474,27 +494,103 @@ void BackupJob::Private::completeArchive()
 void BackupJob::Private::startDeletion()
 {
     foldersToCheck = allFolders.size();
-    if (archivedItems.isEmpty()) {
+    deletionFolder = 0;
+    deleteArchivedMessages();
+}
+
+// Exactly the archived messages, and only those still in the folder they
+// were archived from as they were archived: the user may have moved,
+// changed or deleted some while the backup ran; what arrived since stays
+// too. Folder by folder, a page at a time, each page read again right
+// before its messages are deleted.
+void BackupJob::Private::deleteArchivedMessages()
+{
+    while (!deletionReread && deletionFolder < allFolders.size()) {
+        const Folder &folder = allFolders.at(deletionFolder);
+        if (folder.archivedBegin < folder.archivedEnd) {
+            deletionReread.emplace(archivedIds, folder.archivedBegin, folder.archivedEnd, ListPageSize);
+        } else {
+            ++deletionFolder;
+        }
+    }
+    if (!deletionReread) {
+        if (!archivedIds.isEmpty()) {
+            reportDeletedMessages();
+        }
+        if (messagesLeft > 0) {
+            report.append(zvTrp("1 archived message was left alone: it was moved, changed or deleted after it was archived.",
+                                "%1 archived messages were left alone: they were moved, changed or deleted after they were archived.",
+                                messagesLeft));
+        }
         deleteNextFolder();
         return;
     }
-    // Exactly the archived messages, by id: what arrived since stays.
-    Ombrel::Item::List archived;
-    archived.reserve(archivedItems.size());
-    for (const Ombrel::Item::Id id : std::as_const(archivedItems)) {
-        archived.append(Ombrel::Item(id));
+    auto *fetch = deletionReread->readNextPage(allFolders.at(deletionFolder).collection, Ombrel::ItemFetchScope(), q);
+    QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {
+        archivedPageRead(static_cast<Ombrel::ItemFetchJob *>(job));
+    });
+}
+
+void BackupJob::Private::archivedPageRead(Ombrel::ItemFetchJob *job)
+{
+    if (job->error()) {
+        // A folder removed meanwhile took its messages along; that is no
+        // failure, but a folder that is there and cannot be read is.
+        const QString reason = job->errorString();
+        auto *base = new Ombrel::CollectionFetchJob(allFolders.at(deletionFolder).collection, Ombrel::CollectionFetchJob::Base);
+        QObject::connect(base, &ZvJob::result, q, [this, reason](ZvJob *baseDone) {
+            if (!baseDone->error() && !static_cast<Ombrel::CollectionFetchJob *>(baseDone)->collections().isEmpty()) {
+                deletionFailed(reason);
+                return;
+            }
+            messagesLeft += deletionReread->remaining();
+            deletionReread.reset();
+            ++deletionFolder;
+            deleteArchivedMessages();
+        });
+        return;
     }
-    auto *job = new Ombrel::ItemDeleteJob(archived);
-    QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
+    Ombrel::Item::List unchanged;
+    const qsizetype answered = deletionReread->takePage(job->items(), [this, &unchanged](qsizetype index, const Ombrel::Item &item) {
+        if (item.revision() == archivedRevisions.at(index)) {
+            unchanged.append(Ombrel::Item(item.id()));
+        }
+    });
+    messagesLeft += answered - unchanged.size();
+    if (deletionReread->atEnd()) {
+        deletionReread.reset();
+        ++deletionFolder;
+    }
+    if (unchanged.isEmpty()) {
+        deleteArchivedMessages();
+        return;
+    }
+    auto *deletion = new Ombrel::ItemDeleteJob(unchanged);
+    QObject::connect(deletion, &ZvJob::result, q, [this, count = unchanged.size()](ZvJob *done) {
         if (done->error()) {
-            qCWarning(TRAVIK_LOG) << "Deleting the archived messages failed:" << done->errorString();
-            report.append(zvTr("The archived messages could not be deleted: %1", done->errorString()));
-            finish();
+            deletionFailed(done->errorString());
             return;
         }
-        report.append(zvTrp("1 archived message was deleted.", "%1 archived messages were deleted.", archivedItems.size()));
-        deleteNextFolder();
+        messagesDeleted += count;
+        deleteArchivedMessages();
     });
+    // At once: on a later turn the page would already be old.
+    deletion->start();
+}
+
+void BackupJob::Private::reportDeletedMessages()
+{
+    report.append(zvTrp("1 archived message was deleted.", "%1 archived messages were deleted.", messagesDeleted));
+}
+
+void BackupJob::Private::deletionFailed(const QString &reason)
+{
+    qCWarning(TRAVIK_LOG) << "Deleting the archived messages failed:" << reason;
+    if (messagesDeleted > 0) {
+        reportDeletedMessages();
+    }
+    report.append(zvTr("The archived messages could not be deleted: %1", reason));
+    finish();
 }
 
 // Folders are checked children first; a folder is removed only when it holds

@@ -47,7 +47,8 @@ public:
     void setSaveLocation(const QUrl &location);
     void setArchiveType(ArchiveType type);
     // After a complete recursive backup, deletes the archived messages and
-    // then every archived folder left empty. Messages that arrived meanwhile
+    // then every archived folder left empty. Messages that arrived meanwhile,
+    // archived messages moved, changed or deleted since they were archived,
     // and folders still holding anything are kept.
     void setDeleteFoldersAfterCompletion(bool deleteThem);
     // Whether subfolders are archived too (the default).

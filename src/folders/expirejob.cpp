@@ -2,6 +2,7 @@
 #include "folders/expirejob_p.h"
 
 #include "folders/expirecollectionattribute.h"
+#include "folders/folderreread_p.h"
 #include "kernel/isettings.h"
 #include "kernel/kernel.h"
 #include "kernel/travik_debug.h"
@@ -29,6 +30,71 @@ void postStatus(const QString &text)
 {
     Halvex::BroadcastStatus::instance()->setStatusMsg(text);
 }
+
+// Which messages a folder's expiry settings expire at a given time.
+class ExpiryRule
+{
+public:
+    ExpiryRule(const ExpireCollectionAttribute &settings, qint64 now)
+        : m_expireUndatedKept(settings.expireMessagesWithValidDate())
+    {
+        int unreadDays = -1;
+        int readDays = -1;
+        settings.daysToExpire(unreadDays, readDays);
+        if (unreadDays > 0) {
+            m_unreadThreshold = now - qint64(unreadDays) * SecondsPerDay;
+        }
+        if (readDays > 0) {
+            m_readThreshold = now - qint64(readDays) * SecondsPerDay;
+        }
+    }
+
+    [[nodiscard]] bool expiresAnything() const
+    {
+        return m_unreadThreshold || m_readThreshold;
+    }
+
+    [[nodiscard]] bool expires(const Ombrel::Item &item) const
+    {
+        const Ombrel::MessagePtr message = item.messagePayload();
+        if (!message || !expiresAnything()) {
+            return false;
+        }
+        Ombrel::MessageStatus status;
+        status.setStatusFromFlags(item.flags());
+        if (status.isImportant() || status.isToAct() || status.isWatched()) {
+            const ISettings *settings = Kernel::self()->settingsIf();
+            // Without the host's answer a flagged message is kept: keeping too
+            // much is harmless, deleting what the user wanted kept is not.
+            if (!settings || settings->keepFlaggedMailFromExpiry()) {
+                return false;
+            }
+        }
+        const auto *date = static_cast<const ZvMime::Message &>(*message).date(false);
+        const QDateTime when = date ? date->dateTime() : QDateTime();
+        if (!when.isValid()) {
+            // A missing and an unreadable date are the same: the folder's
+            // "invalid date" setting decides.
+            return !m_expireUndatedKept;
+        }
+        const std::optional<qint64> &threshold = status.isRead() ? m_readThreshold : m_unreadThreshold;
+        return threshold && when.toSecsSinceEpoch() < *threshold;
+    }
+
+private:
+    // Unset means messages of that read state never expire, whatever their
+    // date (a date before 1970 is negative and must not count as old).
+    std::optional<qint64> m_unreadThreshold;
+    std::optional<qint64> m_readThreshold;
+    bool m_expireUndatedKept = false;
+};
+
+Ombrel::ItemFetchScope envelopeScope()
+{
+    Ombrel::ItemFetchScope scope;
+    scope.fetchPayloadPart(Ombrel::MessagePart::Envelope);
+    return scope;
+}
 }
 
 class TRAVIK_NO_EXPORT ExpireJob::Private
@@ -43,7 +109,6 @@ public:
     void startExpiry();
     void fetchPage();
     void pageFetched(Ombrel::ItemFetchJob *job);
-    [[nodiscard]] bool isExpired(const Ombrel::Item &item) const;
     void handOver();
 
     ExpireJob *const q;
@@ -52,17 +117,14 @@ public:
     // queue, and meanwhile the user (or another client) may have changed the
     // expiry settings, and a queued task even stands in for later requests.
     Ombrel::Collection folder;
-    // The picked messages by id: an envelope is about 2.6 KB, and a folder
-    // may hold hundreds of thousands of messages.
+    // The picked messages by id, ascending: an envelope is about 2.6 KB,
+    // and a folder may hold hundreds of thousands of messages.
     QList<Ombrel::Item::Id> messagesToExpire;
     // Pages follow each other by id: each starts after the last message of
     // the one before, whatever was removed or added meanwhile.
     Ombrel::Item::Id lastFetched = -1;
-    // Unset means messages of that read state never expire, whatever their
-    // date (a date before 1970 is negative and must not count as old).
-    std::optional<qint64> unreadThreshold;
-    std::optional<qint64> readThreshold;
-    bool expireUndatedKept = false;
+    // What the folder's settings expire, as read when the job started.
+    std::optional<ExpiryRule> rule;
     Ombrel::Collection destination;
 };
 
@@ -79,37 +141,10 @@ void ExpireJob::Private::folderFetched(Ombrel::CollectionFetchJob *job)
     startExpiry();
 }
 
-bool ExpireJob::Private::isExpired(const Ombrel::Item &item) const
-{
-    const Ombrel::MessagePtr message = item.messagePayload();
-    if (!message) {
-        return false;
-    }
-    Ombrel::MessageStatus status;
-    status.setStatusFromFlags(item.flags());
-    if (status.isImportant() || status.isToAct() || status.isWatched()) {
-        const ISettings *settings = Kernel::self()->settingsIf();
-        // Without the host's answer a flagged message is kept: keeping too
-        // much is harmless, deleting what the user wanted kept is not.
-        if (!settings || settings->keepFlaggedMailFromExpiry()) {
-            return false;
-        }
-    }
-    const auto *date = static_cast<const ZvMime::Message &>(*message).date(false);
-    const QDateTime when = date ? date->dateTime() : QDateTime();
-    if (!when.isValid()) {
-        // A missing and an unreadable date are the same: the folder's
-        // "invalid date" setting decides.
-        return !expireUndatedKept;
-    }
-    const std::optional<qint64> &threshold = status.isRead() ? readThreshold : unreadThreshold;
-    return threshold && when.toSecsSinceEpoch() < *threshold;
-}
-
 void ExpireJob::Private::fetchPage()
 {
     auto *fetch = new Ombrel::ItemFetchJob(folder, q);
-    fetch->fetchScope().fetchPayloadPart(Ombrel::MessagePart::Envelope);
+    fetch->setFetchScope(envelopeScope());
     fetch->setPage(lastFetched, PageSize);
     QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {
         pageFetched(static_cast<Ombrel::ItemFetchJob *>(job));
@@ -126,7 +161,7 @@ void ExpireJob::Private::pageFetched(Ombrel::ItemFetchJob *job)
     const Ombrel::Item::List items = job->items();
     for (const Ombrel::Item &item : items) {
         lastFetched = item.id();
-        if (isExpired(item)) {
+        if (rule->expires(item)) {
             messagesToExpire.append(item.id());
         }
     }
@@ -163,7 +198,7 @@ void ExpireJob::Private::handOver()
         }
         qCDebug(TRAVIK_LOG) << "ExpireJob: finished expiring in folder" << name << count << "messages to move to"
                             << destination.name();
-        auto *moveJob = new ExpireMoveJob(name, messagesToExpire, destination, q);
+        auto *moveJob = new ExpireMoveJob(folder, messagesToExpire, destination, q);
         QObject::connect(moveJob, &ExpireBatchJob::done, q, &QObject::deleteLater);
         moveJob->start();
         postStatus(zvTrp("Moving 1 old message from folder %2 to folder %3…", "Moving %1 old messages from folder %2 to folder %3…",
@@ -171,7 +206,7 @@ void ExpireJob::Private::handOver()
         return;
     }
     qCDebug(TRAVIK_LOG) << "ExpireJob: finished expiring in folder" << name << count << "messages to remove.";
-    auto *deleteJob = new ExpireDeleteJob(name, messagesToExpire, q);
+    auto *deleteJob = new ExpireDeleteJob(folder, messagesToExpire, q);
     QObject::connect(deleteJob, &ExpireBatchJob::done, q, &QObject::deleteLater);
     deleteJob->start();
     postStatus(zvTrp("Removing 1 old message from folder %2…", "Removing %1 old messages from folder %2...", count, name));
@@ -208,20 +243,17 @@ void ExpireJob::Private::startExpiry()
         q->deleteLater();
         return;
     }
-    expireUndatedKept = attribute->expireMessagesWithValidDate();
     int unreadDays = -1;
     int readDays = -1;
     attribute->daysToExpire(unreadDays, readDays);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (unreadDays > 0) {
         qCDebug(TRAVIK_LOG) << "ExpireJob: deleting unread older than" << unreadDays << "days";
-        unreadThreshold = now - qint64(unreadDays) * SecondsPerDay;
     }
     if (readDays > 0) {
         qCDebug(TRAVIK_LOG) << "ExpireJob: deleting read older than" << readDays << "days";
-        readThreshold = now - qint64(readDays) * SecondsPerDay;
     }
-    if (!unreadThreshold && !readThreshold) {
+    rule.emplace(*attribute, QDateTime::currentSecsSinceEpoch());
+    if (!rule->expiresAnything()) {
         qCDebug(TRAVIK_LOG) << "ExpireJob: nothing to do";
         q->deleteLater();
         return;
@@ -232,12 +264,48 @@ void ExpireJob::Private::startExpiry()
 
 // ---------------------------------------------------------------------------
 
-ExpireBatchJob::ExpireBatchJob(const QString &folderName, const QList<Ombrel::Item::Id> &messages, QObject *parent)
+namespace
+{
+// The action and destination a folder's settings expire messages with; only
+// a move has a destination.
+bool deletes(const ExpireCollectionAttribute *settings)
+{
+    return !settings || settings->expireAction() == ExpireCollectionAttribute::ActionDelete;
+}
+
+qint64 destinationOf(const ExpireCollectionAttribute *settings)
+{
+    return deletes(settings) ? -1 : settings->expireToFolderId();
+}
+}
+
+struct ExpireBatchJob::Batch {
+    explicit Batch(FolderReread reread)
+        : reread(std::move(reread))
+    {
+    }
+
+    FolderReread reread;
+    // The folder and the page of its messages as read again for this step;
+    // unset when the folder is gone, or the page could not be read.
+    std::optional<Ombrel::Collection> folder;
+    std::optional<Ombrel::Item::List> page;
+    int readsPending = 0;
+    // Messages handed to the batch's running storage job.
+    qsizetype acting = 0;
+};
+
+ExpireBatchJob::ExpireBatchJob(const Ombrel::Collection &folder, const QList<Ombrel::Item::Id> &messages, QObject *parent)
     : QObject(parent)
-    , m_folderName(folderName)
+    , m_folderName(folder.name())
     , m_messages(messages)
+    , m_folderId(folder.id())
+    , m_pickedToDelete(deletes(folder.attribute<ExpireCollectionAttribute>()))
+    , m_pickedDestination(destinationOf(folder.attribute<ExpireCollectionAttribute>()))
 {
 }
+
+ExpireBatchJob::~ExpireBatchJob() = default;
 
 void ExpireBatchJob::start()
 {
@@ -252,15 +320,88 @@ void ExpireBatchJob::start()
 
 void ExpireBatchJob::startBatches()
 {
-    while (m_running.size() < RunningBatches && m_next < m_messages.size()) {
-        Ombrel::Item::List batch;
-        for (const qsizetype end = std::min(m_next + ExpireJob::BatchSize, m_messages.size()); m_next < end; ++m_next) {
-            batch.append(Ombrel::Item(m_messages.at(m_next)));
-        }
-        ZvJob *job = createBatchJob(batch);
-        m_running.insert(job, batch.size());
-        connect(job, &ZvJob::result, this, &ExpireBatchJob::batchResult);
+    while (m_runningBatches < RunningBatches && m_next < m_messages.size()) {
+        const qsizetype end = std::min(m_next + ExpireJob::BatchSize, m_messages.size());
+        auto batch = std::make_shared<Batch>(FolderReread(m_messages, m_next, end, ExpireJob::BatchSize));
+        m_next = end;
+        ++m_runningBatches;
+        reread(batch);
     }
+}
+
+// The folder and the page are read together, so that the messages are
+// judged by the settings of the same moment.
+void ExpireBatchJob::reread(const std::shared_ptr<Batch> &batch)
+{
+    batch->folder.reset();
+    batch->page.reset();
+    batch->readsPending = 2;
+    const Ombrel::Collection folder(m_folderId);
+    auto *folderFetch = new Ombrel::CollectionFetchJob(folder, Ombrel::CollectionFetchJob::Base, this);
+    connect(folderFetch, &ZvJob::result, this, [this, batch](ZvJob *job) {
+        const Ombrel::Collection::List fetched =
+            job->error() ? Ombrel::Collection::List() : static_cast<Ombrel::CollectionFetchJob *>(job)->collections();
+        if (!fetched.isEmpty()) {
+            batch->folder = fetched.constFirst();
+        }
+        if (--batch->readsPending == 0) {
+            act(batch);
+        }
+    });
+    Ombrel::ItemFetchJob *pageFetch = batch->reread.readNextPage(folder, envelopeScope(), this);
+    connect(pageFetch, &ZvJob::result, this, [this, batch](ZvJob *job) {
+        if (job->error()) {
+            qCCritical(TRAVIK_LOG) << "Reading the old messages of folder" << m_folderName << "again failed:" << job->errorText();
+        } else {
+            batch->page = static_cast<Ombrel::ItemFetchJob *>(job)->items();
+        }
+        if (--batch->readsPending == 0) {
+            act(batch);
+        }
+    });
+}
+
+void ExpireBatchJob::act(const std::shared_ptr<Batch> &batch)
+{
+    if (!batch->folder || !expiresAsPicked(*batch->folder)) {
+        // The folder is gone, and its messages with it; or its expiry is
+        // off or acts otherwise now: the next run follows the new settings.
+        batch->reread.skipRest();
+        continueBatch(batch);
+        return;
+    }
+    if (!batch->page) {
+        m_failed += batch->reread.remaining();
+        batch->reread.skipRest();
+        continueBatch(batch);
+        return;
+    }
+    const auto *settings = batch->folder->attribute<ExpireCollectionAttribute>();
+    const ExpiryRule rule(*settings, QDateTime::currentSecsSinceEpoch());
+    Ombrel::Item::List expired;
+    batch->reread.takePage(*batch->page, [&](qsizetype, const Ombrel::Item &item) {
+        if (rule.expires(item)) {
+            expired.append(item);
+        }
+    });
+    batch->page.reset();
+    if (expired.isEmpty()) {
+        continueBatch(batch);
+        return;
+    }
+    ZvJob *job = createBatchJob(expired);
+    batch->acting = expired.size();
+    m_acting.insert(job, batch);
+    connect(job, &ZvJob::result, this, &ExpireBatchJob::batchResult);
+    // At once: on a later turn the judgement would already be old.
+    job->start();
+}
+
+bool ExpireBatchJob::expiresAsPicked(const Ombrel::Collection &folder) const
+{
+    const auto *settings = folder.attribute<ExpireCollectionAttribute>();
+    return settings && settings->isAutoExpire() && deletes(settings) == m_pickedToDelete
+        && destinationOf(settings) == m_pickedDestination;
 }
 
 void ExpireBatchJob::batchResult(ZvJob *job)
@@ -281,16 +422,27 @@ void ExpireBatchJob::batchSucceeded(ZvJob *job)
 
 void ExpireBatchJob::finishBatch(ZvJob *job, int errorCode)
 {
-    const qsizetype count = m_running.take(job);
+    const std::shared_ptr<Batch> batch = m_acting.take(job);
     if (errorCode == 0) {
-        m_succeeded += count;
+        m_succeeded += batch->acting;
     } else if (errorCode == Ombrel::Job::UserCanceled) {
-        m_cancelled += count;
+        m_cancelled += batch->acting;
     } else {
-        m_failed += count;
+        m_failed += batch->acting;
     }
+    batch->acting = 0;
+    continueBatch(batch);
+}
+
+void ExpireBatchJob::continueBatch(const std::shared_ptr<Batch> &batch)
+{
+    if (!batch->reread.atEnd()) {
+        reread(batch);
+        return;
+    }
+    --m_runningBatches;
     startBatches();
-    if (!m_running.isEmpty()) {
+    if (m_runningBatches > 0) {
         return;
     }
     // One text once every batch has reported, so that a late success never
@@ -324,9 +476,9 @@ QString ExpireDeleteJob::summaryText(qsizetype succeeded, qsizetype failed, qsiz
                  qint64(failed + cancelled));
 }
 
-ExpireMoveJob::ExpireMoveJob(const QString &folderName, const QList<Ombrel::Item::Id> &messages, const Ombrel::Collection &destination,
-                             QObject *parent)
-    : ExpireBatchJob(folderName, messages, parent)
+ExpireMoveJob::ExpireMoveJob(const Ombrel::Collection &folder, const QList<Ombrel::Item::Id> &messages,
+                             const Ombrel::Collection &destination, QObject *parent)
+    : ExpireBatchJob(folder, messages, parent)
     , m_destination(destination)
 {
 }

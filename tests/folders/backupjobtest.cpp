@@ -6,12 +6,15 @@
 
 #include "halvex/broadcaststatus.h"
 #include "ombrel/collectionjobs.h"
+#include "ombrel/messageflags.h"
+#include "ombrel/itemjobs.h"
 #include "ombrel/store.h"
 #include "zvmime/message.h"
 #include "zvpim/progressmanager.h"
 
 #include "support/filecontent.h"
 #include "support/messageboxrecorder.h"
+#include "support/changenow.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -94,6 +97,24 @@ QMap<QString, QByteArray> filesBelow(const QString &root)
     return files;
 }
 
+// When, while a backup that deletes what it archived runs, the user changes
+// an archived message.
+enum class Stage {
+    WhileLaterFoldersAreArchived, // the message's folder archived, others not yet
+    AfterTheArchive, // the archive complete, the deletion not started
+    BetweenDeletionPages, // its folder's first page deleted, its own page not read yet
+};
+
+enum class Change {
+    MovedAway, // to a folder outside the backup
+    MovedToAnotherArchivedFolder,
+    MovedAwayAndBack,
+    Flagged,
+    MarkedRead,
+    DeletedByUser,
+    Copied, // a change that rescues nothing: the copy is no archived message
+};
+
 struct Outcome {
     bool done = false;
     QString message;
@@ -123,6 +144,9 @@ Outcome runJob(BackupJob *job)
     return done.isEmpty() ? Outcome{false, failed.at(0).at(0).toString()} : Outcome{true, done.at(0).at(0).toString()};
 }
 }
+
+Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(Change)
 
 class BackupJobTest : public QObject
 {
@@ -448,6 +472,228 @@ private Q_SLOTS:
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.at(0).id(), arrived.id());
         QCOMPARE(listing(u"unzip"_s, mTarget).filter(u"/cur/"_s).size(), 4);
+    }
+
+    // The deletion takes only archived messages still in the folder they
+    // were archived from as they were archived: what the user moved,
+    // changed or deleted meanwhile stays, and the others go all the same.
+    void deletionLeavesWhatTheUserChanged_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<Change>("change");
+        const std::pair<Stage, const char *> stages[] = {
+            {Stage::WhileLaterFoldersAreArchived, "while later folders are archived"},
+            {Stage::AfterTheArchive, "after the archive"},
+            {Stage::BetweenDeletionPages, "between the deletion's pages"},
+        };
+        const std::pair<Change, const char *> changes[] = {
+            {Change::MovedAway, "moved away"},
+            {Change::MovedToAnotherArchivedFolder, "moved to another archived folder"},
+            {Change::MovedAwayAndBack, "moved away and back"},
+            {Change::Flagged, "flagged"},
+            {Change::MarkedRead, "marked read"},
+            {Change::DeletedByUser, "deleted by the user"},
+            {Change::Copied, "copied"},
+        };
+        for (const auto &[stage, stageName] : stages) {
+            for (const auto &[change, changeName] : changes) {
+                QTest::addRow("%s: %s", stageName, changeName) << stage << change;
+            }
+        }
+    }
+    void deletionLeavesWhatTheUserChanged()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(Change, change);
+
+        Ombrel::Store *store = Ombrel::Store::instance();
+        const Ombrel::Collection keep = addFolder(mTop, u"Keep"_s);
+        const bool pages = stage == Stage::BetweenDeletionPages;
+        if (pages) {
+            const QString work = u".Posteingang ä.directory/Arbeit ß"_s;
+            for (int i = 0; i < 600; ++i) {
+                seedMessage(mWork, work, u"bulk %1"_s.arg(i));
+            }
+        }
+        // The first message of the root, or the last of the folder that
+        // takes more than one page.
+        const Ombrel::Collection home = pages ? mWork : mRoot;
+        const Ombrel::Item::Id target = pages ? store->items(home).constLast().id() : store->items(home).constFirst().id();
+        const Ombrel::Collection elsewhere = pages ? mRoot : mWork;
+        QList<Ombrel::Item::Id> others;
+        for (const Ombrel::Collection &folder : {mRoot, mWork, mOld}) {
+            for (const Ombrel::Item &item : store->items(folder)) {
+                if (item.id() != target) {
+                    others.append(item.id());
+                }
+            }
+        }
+
+        bool changed = false;
+        const auto makeChange = [&] {
+            if (changed) {
+                return;
+            }
+            changed = true;
+            Ombrel::Item item = store->item(target);
+            switch (change) {
+            case Change::MovedAway:
+                TravikTest::applyNow(new Ombrel::ItemMoveJob(item, keep));
+                break;
+            case Change::MovedToAnotherArchivedFolder:
+                TravikTest::applyNow(new Ombrel::ItemMoveJob(item, elsewhere));
+                break;
+            case Change::MovedAwayAndBack:
+                TravikTest::applyNow(new Ombrel::ItemMoveJob(item, keep));
+                TravikTest::applyNow(new Ombrel::ItemMoveJob(item, home));
+                break;
+            case Change::Flagged:
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Flagged);
+                break;
+            case Change::MarkedRead:
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Seen);
+                break;
+            case Change::DeletedByUser:
+                TravikTest::applyNow(new Ombrel::ItemDeleteJob(item));
+                break;
+            case Change::Copied:
+                TravikTest::applyNow(new Ombrel::ItemCopyJob(item, keep));
+                break;
+            }
+        };
+        // The hooks go with it.
+        auto hooks = std::make_unique<QObject>();
+        if (pages) {
+            // The store is in the middle of deleting the first page: the
+            // user's change comes right after it.
+            connect(store, &Ombrel::Store::itemRemoved, hooks.get(), [&](const Ombrel::Item &removed) {
+                if (removed.parentCollection().id() == mWork.id()) {
+                    QMetaObject::invokeMethod(hooks.get(), makeChange, Qt::QueuedConnection);
+                }
+            });
+        } else {
+            const QString when = stage == Stage::AfterTheArchive ? u"Archiving finished"_s : u"Archiving folder Old"_s;
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [&, when](const QString &status) {
+                if (status == when) {
+                    makeChange();
+                }
+            });
+        }
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        hooks.reset();
+        QVERIFY(changed);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+
+        const bool rescued = change != Change::Copied;
+        const qsizetype archived = others.size() + 1;
+        const QStringList lines = outcome.message.split(u'\n');
+        QCOMPARE(lines.value(3), u"%1 archived messages were deleted."_s.arg(archived - (rescued ? 1 : 0)));
+        QCOMPARE(lines.value(4) == u"1 archived message was left alone: it was moved, changed or deleted after it was archived."_s,
+                 rescued);
+        for (const Ombrel::Item::Id id : std::as_const(others)) {
+            QVERIFY2(!store->hasItem(id), qPrintable(QString::number(id)));
+        }
+        Ombrel::Collection::Id where = -1;
+        switch (change) {
+        case Change::MovedAway:
+            where = keep.id();
+            break;
+        case Change::MovedToAnotherArchivedFolder:
+            where = elsewhere.id();
+            break;
+        case Change::MovedAwayAndBack:
+        case Change::Flagged:
+        case Change::MarkedRead:
+            where = home.id();
+            break;
+        case Change::DeletedByUser:
+        case Change::Copied:
+            break;
+        }
+        QCOMPARE(store->hasItem(target) ? store->item(target).storageCollectionId() : -1, where);
+        QCOMPARE(store->items(keep).size(), change == Change::MovedAway || change == Change::Copied ? 1 : 0);
+    }
+
+    // A folder the user removed after the archive took its messages along:
+    // no failure, and the other folders' messages go all the same.
+    void deletionAfterBackup_folderRemovedMeanwhile()
+    {
+        const QMetaObject::Connection watch =
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, this, [this](const QString &status) {
+                if (status == u"Archiving finished"_s) {
+                    TravikTest::applyNow(new Ombrel::CollectionDeleteJob(mOld));
+                }
+            });
+        BackupJob *job = newJob(BackupJob::ZipArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        disconnect(watch);
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        QCOMPARE(outcome.message.split(u'\n').mid(3, 2),
+                 (QStringList{u"3 archived messages were deleted."_s,
+                              u"1 archived message was left alone: it was moved, changed or deleted after it was archived."_s}));
+        Ombrel::Store *store = Ombrel::Store::instance();
+        QVERIFY(!store->hasCollection(mRoot.id()));
+        QVERIFY(store->hasCollection(mTop.id()));
+    }
+
+    // A deletion that fails stops there and says how far it came; no
+    // folder is removed then.
+    void deletionFailureIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("failingJob");
+        QTest::addColumn<bool>("afterFirstFolder");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("left");
+        QTest::newRow("reading the first folder again fails")
+            << QByteArray("ItemFetchJob") << false << QStringList{u"The archived messages could not be deleted: broken"_s} << 4;
+        QTest::newRow("deleting the first folder's messages fails")
+            << QByteArray("ItemDeleteJob") << false << QStringList{u"The archived messages could not be deleted: broken"_s} << 4;
+        QTest::newRow("deleting the second folder's messages fails")
+            << QByteArray("ItemDeleteJob") << true
+            << QStringList{u"2 archived messages were deleted."_s, u"The archived messages could not be deleted: broken"_s} << 2;
+    }
+    void deletionFailureIsReported()
+    {
+        QFETCH(QByteArray, failingJob);
+        QFETCH(bool, afterFirstFolder);
+        QFETCH(QStringList, lines);
+        QFETCH(int, left);
+
+        Ombrel::Store *store = Ombrel::Store::instance();
+        auto hooks = std::make_unique<QObject>();
+        const auto fail = [store, failingJob] {
+            store->failNextJob(failingJob, Ombrel::Job::Unknown, u"broken"_s);
+        };
+        bool armed = true;
+        if (afterFirstFolder) {
+            connect(store, &Ombrel::Store::itemRemoved, hooks.get(), [&armed, fail] {
+                if (armed) {
+                    armed = false;
+                    fail();
+                }
+            });
+        } else {
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [fail](const QString &status) {
+                if (status == u"Archiving finished"_s) {
+                    fail();
+                }
+            });
+        }
+        BackupJob *job = newJob(BackupJob::TarArchive);
+        job->setDeleteFoldersAfterCompletion(true);
+        const Outcome outcome = runJob(job);
+        hooks.reset();
+        QVERIFY2(outcome.done, qPrintable(outcome.message));
+        QCOMPARE(outcome.message.split(u'\n').mid(3), lines);
+        qsizetype remaining = 0;
+        for (const Ombrel::Collection &folder : {mRoot, mWork, mOld, mEmpty}) {
+            QVERIFY(store->hasCollection(folder.id()));
+            remaining += store->items(folder).size();
+        }
+        QCOMPARE(remaining, left);
     }
 
     void deletionAfterBackup_everything()

@@ -1,5 +1,6 @@
 #include "folders/expirecollectionattribute.h"
 #include "folders/expirejob.h"
+#include "folders/expirejob_p.h"
 #include "folders/jobscheduler.h"
 #include "folders/scheduledexpiretask.h"
 
@@ -12,6 +13,7 @@
 #include "ombrel/store.h"
 #include "zvmime/message.h"
 
+#include "support/changenow.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -103,10 +105,39 @@ Ombrel::Collection addFolder(const Ombrel::Collection &parent, const QString &na
     return Ombrel::Store::instance()->addCollection(folder);
 }
 
+// When, while a job runs, the user changes something.
+enum class Stage {
+    BeforeFirstPage, // the settings were read, no message yet
+    BetweenPages, // the first page judged, the second one just read
+    AfterHandOver, // the old messages picked and handed over, no batch started
+    BeforeALaterBatch, // the first batches acted, the last one waits for its turn
+};
+
+// What the user changes: a message, or the folder's expiry settings.
+enum class Change {
+    MovedAway, // the message moved to "Keep"
+    Flagged, // marked important, and the host keeps flagged mail
+    HostKeepsFlagged, // the message was important, and the host starts keeping flagged mail
+    Answered, // a change that rescues nothing
+    MarkedRead, // where only unread mail expires
+    DeletedByUser,
+    AgesRaised, // the unread age raised above the messages' age
+    SwitchedOff,
+    ActionChanged, // delete became move to "Keep", move became delete
+    DestinationChanged, // move to "Keep" in place of the archive
+};
+
+bool changesOneMessage(Change change)
+{
+    return change == Change::MovedAway || change == Change::Flagged || change == Change::HostKeepsFlagged || change == Change::MarkedRead
+        || change == Change::DeletedByUser || change == Change::Answered;
+}
 }
 
 Q_DECLARE_METATYPE(Expiry)
 Q_DECLARE_METATYPE(DateKind)
+Q_DECLARE_METATYPE(Stage)
+Q_DECLARE_METATYPE(Change)
 
 namespace
 {
@@ -122,8 +153,8 @@ QStringList subjects(const Ombrel::Item::List &items)
 }
 
 // Watches the envelope fetches of an expire job: the number of messages each
-// page brought, and a hook called as each page arrives, before the job sees
-// it.
+// page brought, a hook called before each page is read, and one called as
+// each page arrives, before the job sees it.
 class PageWatcher : public QObject
 {
 public:
@@ -133,6 +164,7 @@ public:
     }
 
     QList<qsizetype> pages;
+    std::function<void(qsizetype page)> beforePage;
     std::function<void(qsizetype page)> onPage;
 
 protected:
@@ -147,6 +179,10 @@ protected:
                 this,
                 [this, child] {
                     if (auto *fetch = qobject_cast<Ombrel::ItemFetchJob *>(child.data())) {
+                        if (beforePage) {
+                            beforePage(m_fetches);
+                        }
+                        ++m_fetches;
                         connect(fetch, &Ombrel::ItemFetchJob::itemsReceived, this, [this](const Ombrel::Item::List &items) {
                             pages.append(items.size());
                             if (onPage) {
@@ -159,6 +195,9 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    qsizetype m_fetches = 0;
 };
 
 class ExpireJobTest : public QObject
@@ -374,6 +413,226 @@ private Q_SLOTS:
         QCOMPARE(subjects(store->items(inbox)), QStringList{u"message %1"_s.arg(Page)});
         QVERIFY(!store->hasItem(arrived.id()));
         QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(), u"Removed %1 old messages from folder Inbox ✉."_s.arg(Page + 1));
+    }
+
+    // What the user does while the job runs wins: a message is deleted or
+    // moved only if, when its batch starts, it is still in the folder and the
+    // folder's settings of that moment would still expire it the same way.
+    // Unread mail expires after 7 days; 501 unread messages 30 days old (two
+    // pages), or 1101 (more batches than run at once) where the last batch
+    // waits. The first message is changed, or the last one for a later batch.
+    void leavesWhatTheUserChangedMeanwhile_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<Change>("change");
+
+        const std::pair<Stage, const char *> stages[] = {
+            {Stage::BeforeFirstPage, "before the first page"},
+            {Stage::BetweenPages, "between the pages"},
+            {Stage::AfterHandOver, "after the hand-over"},
+            {Stage::BeforeALaterBatch, "before a later batch"},
+        };
+        const std::pair<Change, const char *> changes[] = {
+            {Change::MovedAway, "moved away"},
+            {Change::Flagged, "flagged"},
+            {Change::HostKeepsFlagged, "flagged mail kept by the host"},
+            {Change::Answered, "answered"},
+            {Change::MarkedRead, "marked read"},
+            {Change::DeletedByUser, "deleted by the user"},
+            {Change::AgesRaised, "ages raised"},
+            {Change::SwitchedOff, "expiry switched off"},
+            {Change::ActionChanged, "action changed"},
+            {Change::DestinationChanged, "destination changed"},
+        };
+        for (const auto &[stage, stageName] : stages) {
+            for (const bool move : {false, true}) {
+                for (const auto &[change, changeName] : changes) {
+                    if (change == Change::DestinationChanged && !move) {
+                        continue;
+                    }
+                    QTest::addRow("%s, %s: %s", stageName, move ? "move" : "delete", changeName) << stage << move << change;
+                }
+            }
+        }
+    }
+    void leavesWhatTheUserChangedMeanwhile()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(bool, move);
+        QFETCH(Change, change);
+
+        const Ombrel::Collection keep = addFolder(top, u"Keep"_s, std::nullopt);
+        const Expiry expiry{0, 7, false, move, archive.id()};
+        const Ombrel::Collection inbox = seedInbox(expiry);
+        const bool laterBatch = stage == Stage::BeforeALaterBatch;
+        const int count = laterBatch ? ExpireBatchJob::RunningBatches * ExpireJob::BatchSize + 101 : ExpireJob::PageSize + 1;
+        const int targetIndex = laterBatch ? count - 1 : 0;
+        // Important from the start where the host's setting is what changes.
+        const bool flaggedFirst = change == Change::HostKeepsFlagged;
+        host->keepFlaggedMail = !flaggedFirst;
+        Ombrel::Item::Id target = -1;
+        for (int i = 0; i < count; ++i) {
+            const Ombrel::Item::Flags flags =
+                flaggedFirst && i == targetIndex ? Ombrel::Item::Flags{Ombrel::MessageFlags::Flagged} : Ombrel::Item::Flags{};
+            const Ombrel::Item item = store->addItem(inbox, message(u"old %1"_s.arg(i), DateKind::DaysAgo, 30), flags);
+            if (i == targetIndex) {
+                target = item.id();
+            }
+        }
+
+        bool changed = false;
+        const auto makeChange = [&] {
+            if (changed) {
+                return;
+            }
+            changed = true;
+            Ombrel::Item item = store->item(target);
+            Ombrel::Collection folder = store->collection(inbox.id());
+            Expiry now = expiry;
+            switch (change) {
+            case Change::MovedAway:
+                TravikTest::applyNow(new Ombrel::ItemMoveJob(item, keep));
+                return;
+            case Change::Flagged:
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Flagged);
+                return;
+            case Change::HostKeepsFlagged:
+                host->keepFlaggedMail = true;
+                return;
+            case Change::Answered:
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Answered);
+                return;
+            case Change::MarkedRead:
+                TravikTest::setFlagNow(item, Ombrel::MessageFlags::Seen);
+                return;
+            case Change::DeletedByUser:
+                TravikTest::applyNow(new Ombrel::ItemDeleteJob(item));
+                return;
+            case Change::AgesRaised:
+                now.unreadDays = 60;
+                break;
+            case Change::SwitchedOff:
+                now.on = false;
+                break;
+            case Change::ActionChanged:
+                now.move = !move;
+                now.destination = keep.id();
+                break;
+            case Change::DestinationChanged:
+                now.destination = keep.id();
+                break;
+            }
+            setExpiry(folder, now);
+            TravikTest::applyNow(new Ombrel::CollectionModifyJob(folder));
+        };
+
+        auto *job = new ExpireJob(inbox, false);
+        PageWatcher watcher(job);
+        // The hooks go with it.
+        auto hooks = std::make_unique<QObject>();
+        switch (stage) {
+        case Stage::BeforeFirstPage:
+            watcher.beforePage = [&](qsizetype page) {
+                if (page == 0) {
+                    makeChange();
+                }
+            };
+            break;
+        case Stage::BetweenPages:
+            watcher.onPage = [&](qsizetype page) {
+                if (page == 1) {
+                    makeChange();
+                }
+            };
+            break;
+        case Stage::AfterHandOver:
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [&](const QString &text) {
+                if (text.startsWith(u"Removing "_s) || text.startsWith(u"Moving "_s)) {
+                    makeChange();
+                }
+            });
+            break;
+        case Stage::BeforeALaterBatch: {
+            // Once the first batch has acted: the store is in the middle of
+            // that work, so the user's change comes right after it.
+            const auto afterFirstBatch = [&] {
+                QMetaObject::invokeMethod(hooks.get(), makeChange, Qt::QueuedConnection);
+            };
+            connect(store, &Ombrel::Store::itemRemoved, hooks.get(), afterFirstBatch);
+            connect(store, &Ombrel::Store::itemMoved, hooks.get(), afterFirstBatch);
+            break;
+        }
+        }
+        runToEnd(job);
+        hooks.reset();
+        QVERIFY(changed);
+
+        const bool oneMessage = changesOneMessage(change);
+        const bool rescued = change != Change::Answered;
+        const int expired = !rescued ? count : oneMessage ? count - 1 : laterBatch ? ExpireBatchJob::RunningBatches * ExpireJob::BatchSize : 0;
+        const bool gone = change == Change::MovedAway || change == Change::DeletedByUser;
+        QCOMPARE(store->items(inbox).size(), count - expired - (gone ? 1 : 0));
+        QCOMPARE(store->items(archive).size(), move ? expired : 0);
+        QCOMPARE(store->items(keep).size(), change == Change::MovedAway ? 1 : 0);
+        if (!rescued) {
+            QCOMPARE(store->hasItem(target), move);
+        } else if (oneMessage) {
+            QCOMPARE(store->hasItem(target), change != Change::DeletedByUser);
+        } else {
+            QCOMPARE(store->item(target).storageCollectionId(), inbox.id());
+        }
+        if (rescued && store->hasItem(target)) {
+            // As the user left it: not marked read by a move it escaped.
+            const Ombrel::Item left = store->item(target);
+            QCOMPARE(left.hasFlag(Ombrel::MessageFlags::Seen), change == Change::MarkedRead);
+            QCOMPARE(left.hasFlag(Ombrel::MessageFlags::Flagged), change == Change::Flagged || change == Change::HostKeepsFlagged);
+        }
+        // What was left alone counts neither as expired nor as failed.
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(),
+                 move ? u"Moved %1 old messages from folder Inbox ✉ to folder Archiv Ü."_s.arg(expired)
+                      : u"Removed %1 old messages from folder Inbox ✉."_s.arg(expired));
+    }
+
+    // A batch that cannot read its messages again acts on none of them and
+    // counts them as failed; a folder removed meanwhile took its messages
+    // along, which is no failure.
+    void batchCannotReadAgain_data()
+    {
+        QTest::addColumn<bool>("folderRemoved");
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("reading the first batch again fails") << false << 100
+                                                           << u"Removed 150 old messages from folder Inbox ✉; 100 could not be removed."_s;
+        QTest::newRow("folder removed after the hand-over") << true << 0 << u"Removed 0 old messages from folder Inbox ✉."_s;
+    }
+    void batchCannotReadAgain()
+    {
+        QFETCH(bool, folderRemoved);
+        QFETCH(int, remaining);
+        QFETCH(QString, status);
+
+        const Ombrel::Collection inbox = seedInbox(Expiry{0, 7});
+        for (int i = 0; i < 250; ++i) {
+            store->addItem(inbox, message(u"old %1"_s.arg(i), DateKind::DaysAgo, 30), {});
+        }
+        const QMetaObject::Connection hook =
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, this, [&](const QString &text) {
+                if (!text.startsWith(u"Removing "_s)) {
+                    return;
+                }
+                if (folderRemoved) {
+                    TravikTest::applyNow(new Ombrel::CollectionDeleteJob(inbox));
+                } else {
+                    store->failNextJob("ItemFetchJob", Ombrel::Job::Unknown, u"offline"_s);
+                }
+            });
+        runToEnd(new ExpireJob(inbox, false));
+        disconnect(hook);
+        if (!folderRemoved) {
+            QCOMPARE(store->items(inbox).size(), remaining);
+        }
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(), status);
     }
 
     void movesAndMarksRead()
