@@ -46,13 +46,27 @@ struct StaticUnregisterer {
     }
 };
 
+// Asks for a folder's settings from its destructor, changes one and
+// flushes the cache, as a widget ended by a static does.
+struct StaticAsker {
+    Ombrel::Collection folder;
+    ~StaticAsker()
+    {
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(folder, true);
+        settings->setPutRepliesInSameFolder(true);
+        FolderSettings::resetHtmlFormat();
+        FolderSettings::clearCache();
+    }
+};
+
 // What the child does before it returns from main. The words of the scene:
 // "application" (a QCoreApplication on main's stack, which ends before the
 // statics; without it the kernel lives until the statics end), "settings
 // first" (the folder-settings cache is made before the host, so it ends
 // after it), "held" (a folder's settings kept in a static made after the
 // host), "unregisterer" (another static unregisters the host's IKernel, made
-// before the host so that it ends after it).
+// before the host so that it ends after it), "asker" (another static, made
+// before the host, asks for the folder's settings as it ends).
 int runChild(const QString &scene, int argc, char **argv)
 {
     TravikTest::initTestEnvironment();
@@ -65,6 +79,9 @@ int runChild(const QString &scene, int argc, char **argv)
     const Ombrel::Collection folder = store->addCollection(top, QStringLiteral("Lists"));
     if (scene.contains(QLatin1String("unregisterer"))) {
         static StaticUnregisterer unregisterer;
+    }
+    if (scene.contains(QLatin1String("asker"))) {
+        static StaticAsker asker{folder};
     }
     if (scene.contains(QLatin1String("settings first"))) {
         FolderSettings::forCollection(folder, false);
@@ -98,6 +115,9 @@ private Q_SLOTS:
         QTest::newRow("application, another static unregisters") << "application, unregisterer";
         QTest::newRow("no application, another static unregisters") << "unregisterer";
         QTest::newRow("no application, another static unregisters, held") << "unregisterer, held";
+        QTest::newRow("application, another static asks for settings") << "application, asker";
+        QTest::newRow("no application, another static asks for settings") << "asker";
+        QTest::newRow("no application, another static asks, then one unregisters") << "unregisterer, asker, held";
     }
     void hostInAStatic()
     {
