@@ -74,7 +74,10 @@ public:
     bool isWriteConfig() const;
     void setWriteConfig(bool writeConfig);
 
+    // Reads the folder's settings afresh; changes not written yet give way.
     void readConfig();
+    // Writes the settings changed through this object since it last read or
+    // wrote them.
     void writeConfig() const;
 
     // Facts read from the folder each time.

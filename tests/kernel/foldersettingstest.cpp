@@ -485,6 +485,22 @@ private Q_SLOTS:
         QCOMPARE(storedValue(*mHost, mFolder, key), expected);
     }
 
+    // Reading again takes what the host holds now: a change not written yet
+    // gives way and is not written later.
+    void readingAgainDropsUnwrittenChanges()
+    {
+        FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+        settings->setHideInSelectionDialog(true);
+        folderGroup(mFolder).writeEntry(QStringLiteral("PutRepliesInSameFolder"), true);
+        settings->readConfig();
+        QVERIFY(!settings->hideInSelectionDialog());
+        QVERIFY(settings->putRepliesInSameFolder());
+        settings.reset();
+        FolderSettings::clearCache();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QStringLiteral("true"));
+    }
+
     void heldObjectsWriteWhenReleased()
     {
         FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
