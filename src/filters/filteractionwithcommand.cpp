@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -76,6 +78,39 @@ bool fitsEnvironmentString(const QByteArray &variable, const QByteArray &value)
 #endif
 }
 
+// Why a header value cannot reach the command whole, or an empty string.
+// A string of the environment ends at its first NUL: the command would get
+// the value cut short there.
+QString unusableHeaderValue(const QString &label, const QString &header, const QByteArray &variable, const QByteArray &value)
+{
+    if (value.contains('\0')) {
+        return zvTr("%1: not run, the value of the header %2 holds a NUL byte, where the command would get it cut short.", label, header);
+    }
+    if (!fitsEnvironmentString(variable, value)) {
+        return zvTr("%1: not run, the value of the header %2 is longer than one environment variable of a command can hold.", label, header);
+    }
+    return {};
+}
+
+// The bytes the system lets the strings of a new program take. Linux counts
+// the program's path, every argument and environment string with its NUL,
+// and a pointer to each against a quarter of the stack limit (what
+// sysconf(_SC_ARG_MAX) says) but never more than 6 MiB, three quarters of its
+// default stack limit; over that, the program does not start and the shell
+// would fail with nothing said about why.
+qsizetype argumentSpaceLimit()
+{
+    const long limit = sysconf(_SC_ARG_MAX);
+    if (limit <= 0) {
+        return std::numeric_limits<qsizetype>::max();
+    }
+#ifdef Q_OS_LINUX
+    return std::min<qsizetype>(limit, 6 * 1024 * 1024);
+#else
+    return limit;
+#endif
+}
+
 // The program, arguments and whole environment of the command, made in this
 // process before it starts the child. The kernel hands each environment
 // string on as exactly its bytes, while QProcessEnvironment takes text and
@@ -97,12 +132,9 @@ public:
         }
     }
 
-    // Runs argv (the first entry the program's path) with the environment
-    // instead of the process's own program. The child only calls execve(),
-    // or _exit() when that fails: QProcess may start it sharing this
-    // process's memory, as vfork() does, where nothing may be allocated or
-    // changed.
-    void replaceProgram(QProcess &process, const QStringList &argv)
+    // Makes the argument vector argv (the first entry the program's path)
+    // and the environment: the inherited one with the command's variables.
+    void setArguments(const QStringList &argv)
     {
         for (const QString &argument : argv) {
             mArguments.push_back(QFile::encodeName(argument));
@@ -116,6 +148,28 @@ public:
         for (const auto &[name, value] : mOwn) {
             mEnvironment.push_back(name + '=' + value);
         }
+    }
+
+    // The bytes the program's path, arguments and environment take when it
+    // starts (see argumentSpaceLimit()).
+    qsizetype argumentSpace() const
+    {
+        qsizetype space = mArguments.front().size() + 1;
+        for (const std::vector<QByteArray> *strings : {&mArguments, &mEnvironment}) {
+            for (const QByteArray &string : *strings) {
+                space += string.size() + 1 + qsizetype(sizeof(char *));
+            }
+            space += qsizetype(sizeof(char *));
+        }
+        return space;
+    }
+
+    // Runs the arguments with the environment instead of the process's own
+    // program. The child only calls execve(), or _exit() when that fails:
+    // QProcess may start it sharing this process's memory, as vfork() does,
+    // where nothing may be allocated or changed.
+    void replaceProgram(QProcess &process)
+    {
         char **arguments = pointersTo(mArguments, mArgumentPointers);
         char **environment = pointersTo(mEnvironment, mEnvironmentPointers);
         process.setChildProcessModifier([arguments, environment] {
@@ -263,10 +317,14 @@ QString FilterActionWithCommand::helpText() const
         "<qt><p>\"%{headername}\" stands for the value of that header, \"%{itemid}\" and \"%{itemurl}\" for the message's "
         "id and address, \"%-1\" for a file holding the whole message, \"%0\" to \"%99\" for a file holding one MIME "
         "part. The message is also the command's standard input.</p>"
-        "<p>Each placeholder becomes a quoted reference to an environment variable, so the value arrives as exactly its "
-        "bytes in one word and the shell never reads it as code. Where no quoting keeps a value data (after eval or "
+        "<p>Each placeholder becomes a quoted reference to an environment variable, so the value arrives in one word and "
+        "the shell never reads it as code. A header's value is the unfolded one (each line break and the blank after it "
+        "become one space, a carriage return standing alone is dropped), with raw 8-bit bytes and encoded words as "
+        "written. Where no quoting keeps a value data (after eval or "
         "let, in arithmetic, in the program text of sh -c, awk, sed and other interpreters, where a variable's name is "
-        "expected, with declare -i) the command does not run; the editor and the filter log say why.</p>"
+        "expected, with declare -i) the command does not run; the editor and the filter log say why. Nor does it run with a "
+        "header value holding a NUL byte, or with values too large for the system to start it with; the filter log says "
+        "why.</p>"
         "<p>Hand a value to another interpreter as an operand of its own: "
         "<code>sh -c 'notify-send \"$1\"' sh %{subject}</code></p>"
         "<p>What no check can catch, and you must take care of:</p><ul>"
@@ -360,8 +418,9 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
     CommandLaunch launch;
     launch.insert(environment);
 
-    int headerCount = 0;
-    QString tooLong; // the first header whose value the environment cannot hold
+    // One variable for each header, however often the command names it.
+    std::map<QByteArray, QString> headerVariables;
+    QString headerProblem; // why a header value cannot reach the command (the first one found)
     QString refusal;
     const std::optional<QString> substituted = substituteShellPlaceholders(
         commandLine,
@@ -382,11 +441,17 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
                     // An absent header leaves nothing behind, not even an empty word.
                     return QString();
                 }
-                variable = QStringLiteral("TRAVIK_HEADER_%1").arg(++headerCount);
-                // The bytes as received: raw UTF-8 and 8-bit bytes alike.
+                const QByteArray headerKey = name.toLatin1().toLower();
+                if (const auto known = headerVariables.find(headerKey); known != headerVariables.end()) {
+                    return known->second;
+                }
+                variable = QStringLiteral("TRAVIK_HEADER_%1").arg(headerVariables.size() + 1);
+                headerVariables.emplace(headerKey, variable);
+                // The unfolded value, otherwise as written: raw UTF-8, 8-bit
+                // bytes and encoded words alike.
                 value = header->as7BitString(false);
-                if (tooLong.isEmpty() && !fitsEnvironmentString(variable.toLatin1(), value)) {
-                    tooLong = QString::fromLatin1(header->type());
+                if (headerProblem.isEmpty()) {
+                    headerProblem = unusableHeaderValue(label(), QString::fromLatin1(header->type()), variable.toLatin1(), value);
                 }
             }
             launch.insert(variable.toLatin1(), value);
@@ -397,9 +462,8 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
         logUnsafePlaceholder(label(), refusal);
         return FailedProceed;
     }
-    if (!tooLong.isEmpty()) {
-        logActionProblem(FilterLog::recode(
-            zvTr("%1: not run, the value of the header %2 is longer than one environment variable of a command can hold.", label(), tooLong)));
+    if (!headerProblem.isEmpty()) {
+        logActionProblem(FilterLog::recode(headerProblem));
         return FailedProceed;
     }
     commandLine = *substituted;
@@ -427,7 +491,18 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
         shProc.setProgram(QStandardPaths::findExecutable(s_shellForTests->first()),
                           s_shellForTests->mid(1) + QStringList{QStringLiteral("-c"), commandLine});
     }
-    launch.replaceProgram(shProc, shProc.program());
+    launch.setArguments(shProc.program());
+    const qsizetype space = launch.argumentSpace();
+    const qsizetype limit = argumentSpaceLimit();
+    if (space > limit) {
+        logActionProblem(FilterLog::recode(zvTr("%1: not run, its arguments and environment take %2 bytes, more than the %3 the system "
+                                                "lets a command start with.",
+                                                label(),
+                                                QString::number(space),
+                                                QString::number(limit))));
+        return FailedProceed;
+    }
+    launch.replaceProgram(shProc);
     if (shProc.execute() != 0) {
         return FailedProceed;
     }

@@ -22,7 +22,12 @@ namespace Travik
  * text: each placeholder becomes a reference to an environment variable of
  * the command ("${TRAVIK_...}"), quoted for the spot where the user wrote it
  * (bare, in double or in single quotes, a here-document body, a case pattern),
- * so every value arrives as exactly its bytes in one word. Where no quoting
+ * so every value arrives in one word; a header's is its unfolded value (a
+ * line break and the blank after it become one space, a lone CR is dropped;
+ * 8-bit bytes and encoded words as written).
+ * A value holding NUL, one too long for an environment string, or arguments
+ * and environment beyond what the system starts a program with stop the
+ * command, and the filter log says why. Where no quoting
  * can keep a value from being read as code, arithmetic or a variable name
  * (eval, let, trap, arithmetic at any depth, an array subscript, a name that
  * read, printf -v, test -v or declare sets, a text that declares an integer

@@ -12,8 +12,12 @@
 #include "zvidentity/identitymanager.h"
 
 #include <QGlobalStatic>
+#include <QHash>
 #include <QMap>
 #include <QSet>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Travik;
 
@@ -36,6 +40,11 @@ const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
 struct SettingsCache {
     QMap<Ombrel::Collection::Id, FolderSettings::Ptr> map;
     QSet<FolderSettings *> alive;
+    // Per folder and setting, the change last written to the host's file, so
+    // that an older copy of the folder's settings never writes over it.
+    QHash<std::pair<Ombrel::Collection::Id, int>, quint64> written;
+    // Counted up each time a host leaves.
+    quint64 hostGeneration = 0;
     bool tornDown = false;
     ~SettingsCache()
     {
@@ -45,11 +54,24 @@ struct SettingsCache {
 };
 Q_GLOBAL_STATIC(SettingsCache, s_cache)
 
+// Every change of any folder's settings counts this up. A plain integer, so
+// that it outlives every static that may change settings while it ends.
+quint64 s_changeCount = 0;
+
+// The cache, or null once it was destroyed at process exit: a host or
+// widget released by another static's destructor may come later, whatever
+// the order the statics end in.
+SettingsCache *settingsCache()
+{
+    return s_cache();
+}
+
 // The registered host interface, or null when writing or reading through it
 // is not possible (no kernel, nothing registered, process teardown).
 IKernel *hostKernel()
 {
-    if (s_cache.isDestroyed() || s_cache->tornDown) {
+    const SettingsCache *cache = settingsCache();
+    if (!cache || cache->tornDown) {
         return nullptr;
     }
     Kernel *kernel = Kernel::existingSelf();
@@ -104,7 +126,13 @@ void writeFlag(ZvConfigGroup &group, const QString &key, bool value)
 
 FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll, bool writeConfig)
 {
-    QMap<Ombrel::Collection::Id, Ptr> &map = s_cache->map;
+    SettingsCache *cache = settingsCache();
+    if (!cache) {
+        // Process teardown: an object of its own, which can neither read
+        // nor write.
+        return Ptr(new FolderSettings(coll, writeConfig));
+    }
+    QMap<Ombrel::Collection::Id, Ptr> &map = cache->map;
     Ptr settings = map.value(coll.id());
     if (settings) {
         settings->setCollection(coll);
@@ -120,27 +148,43 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
 
 void Travik::writeFolderSettingsForLeavingHost()
 {
+    SettingsCache *cache = settingsCache();
+    if (!cache) {
+        // Process teardown: the cache's end let every object go unwritten.
+        return;
+    }
     FolderSettings::clearCache();
     // Objects held elsewhere outlive the cache and would be released once
     // the host is gone: write them while it can still take their settings.
-    for (FolderSettings *settings : std::as_const(s_cache->alive)) {
+    for (FolderSettings *settings : std::as_const(cache->alive)) {
         if (settings->isWriteConfig()) {
             settings->writeConfig();
         }
     }
+    // They belong to the leaving host: none writes into a later one.
+    ++cache->hostGeneration;
+    cache->written.clear();
 }
 
 void FolderSettings::clearCache()
 {
+    SettingsCache *cache = settingsCache();
+    if (!cache) {
+        return;
+    }
     // Objects released here may write themselves; take them out of the map
     // first so that the cache is already empty while they do.
     QMap<Ombrel::Collection::Id, Ptr> released;
-    released.swap(s_cache->map);
+    released.swap(cache->map);
 }
 
 void FolderSettings::resetHtmlFormat()
 {
-    for (const Ptr &settings : std::as_const(s_cache->map)) {
+    const SettingsCache *cache = settingsCache();
+    if (!cache) {
+        return;
+    }
+    for (const Ptr &settings : std::as_const(cache->map)) {
         settings->setFormatMessage(Vistel::Viewer::UseGlobalSetting);
     }
 }
@@ -154,7 +198,10 @@ FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
     : mCollection(col)
     , mWriteConfig(writeconfig)
 {
-    s_cache->alive.insert(this);
+    if (SettingsCache *cache = settingsCache()) {
+        cache->alive.insert(this);
+        mHostGeneration = cache->hostGeneration;
+    }
     mIdentity = defaultIdentityId();
     readConfig();
     if (const auto manager = identityManager()) {
@@ -164,16 +211,17 @@ FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
 
 FolderSettings::~FolderSettings()
 {
-    if (!s_cache.isDestroyed()) {
-        s_cache->alive.remove(this);
+    SettingsCache *cache = settingsCache();
+    if (cache) {
+        cache->alive.remove(this);
     }
     if (!mWriteConfig) {
         return;
     }
-    if (!hostKernel()) {
+    if (!hostKernel() || mHostGeneration != cache->hostGeneration) {
         // What was written when the host unregistered is kept; only a change
         // made since is lost.
-        if (mChangedSinceWritten) {
+        if (hasUnwrittenChange()) {
             qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id()
                                   << "not written: the host's interfaces are gone (changed after the host unregistered)";
         }
@@ -191,7 +239,7 @@ void FolderSettings::setMailingListEnabled(bool enabled)
 {
     if (mMailingListEnabled != enabled) {
         mMailingListEnabled = enabled;
-        mChangedSinceWritten = true;
+        markChanged(MailingListEnabledSetting);
         writeConfig();
     }
 }
@@ -207,7 +255,7 @@ void FolderSettings::setMailingList(const Nucra::MailingList &mlist)
         return;
     }
     mMailingList = mlist;
-    mChangedSinceWritten = true;
+    markChanged(MailingListSetting);
     writeConfig();
 }
 
@@ -235,7 +283,7 @@ void FolderSettings::setUseDefaultIdentity(bool useDefaultIdentity)
         return;
     }
     mUseDefaultIdentity = useDefaultIdentity;
-    mChangedSinceWritten = true;
+    markChanged(IdentitySetting);
     if (mUseDefaultIdentity) {
         mIdentity = defaultIdentityId();
     }
@@ -251,7 +299,7 @@ void FolderSettings::setIdentity(uint identity)
 {
     if (mIdentity != identity) {
         mIdentity = identity;
-        mChangedSinceWritten = true;
+        markChanged(IdentitySetting);
         syncHostConfig();
     }
 }
@@ -279,8 +327,10 @@ uint FolderSettings::fallBackIdentity() const
 
 void FolderSettings::setPutRepliesInSameFolder(bool b)
 {
-    mChangedSinceWritten = mChangedSinceWritten || mPutRepliesInSameFolder != b;
-    mPutRepliesInSameFolder = b;
+    if (mPutRepliesInSameFolder != b) {
+        mPutRepliesInSameFolder = b;
+        markChanged(PutRepliesSetting);
+    }
 }
 
 bool FolderSettings::putRepliesInSameFolder() const
@@ -290,8 +340,10 @@ bool FolderSettings::putRepliesInSameFolder() const
 
 void FolderSettings::setHideInSelectionDialog(bool hide)
 {
-    mChangedSinceWritten = mChangedSinceWritten || mHideInSelectionDialog != hide;
-    mHideInSelectionDialog = hide;
+    if (mHideInSelectionDialog != hide) {
+        mHideInSelectionDialog = hide;
+        markChanged(HideSetting);
+    }
 }
 
 bool FolderSettings::hideInSelectionDialog() const
@@ -301,8 +353,10 @@ bool FolderSettings::hideInSelectionDialog() const
 
 void FolderSettings::setFormatMessage(Vistel::Viewer::DisplayFormatMessage formatMessage)
 {
-    mChangedSinceWritten = mChangedSinceWritten || mFormatMessage != formatMessage;
-    mFormatMessage = formatMessage;
+    if (mFormatMessage != formatMessage) {
+        mFormatMessage = formatMessage;
+        markChanged(FormatSetting);
+    }
 }
 
 Vistel::Viewer::DisplayFormatMessage FolderSettings::formatMessage() const
@@ -312,8 +366,10 @@ Vistel::Viewer::DisplayFormatMessage FolderSettings::formatMessage() const
 
 void FolderSettings::setFolderHtmlLoadExtPreference(bool loadExt)
 {
-    mChangedSinceWritten = mChangedSinceWritten || mFolderHtmlLoadExtPreference != loadExt;
-    mFolderHtmlLoadExtPreference = loadExt;
+    if (mFolderHtmlLoadExtPreference != loadExt) {
+        mFolderHtmlLoadExtPreference = loadExt;
+        markChanged(HtmlLoadExtSetting);
+    }
 }
 
 bool FolderSettings::folderHtmlLoadExtPreference() const
@@ -323,8 +379,10 @@ bool FolderSettings::folderHtmlLoadExtPreference() const
 
 void FolderSettings::setShortcut(const QKeySequence &shortcut)
 {
-    mChangedSinceWritten = mChangedSinceWritten || mShortcut != shortcut;
-    mShortcut = shortcut;
+    if (mShortcut != shortcut) {
+        mShortcut = shortcut;
+        markChanged(ShortcutSetting);
+    }
 }
 
 const QKeySequence &FolderSettings::shortcut() const
@@ -351,6 +409,9 @@ void FolderSettings::readConfig()
     }
     const QString groupName = configGroupName(mCollection);
     const ZvConfigGroup group(host->config(), groupName);
+    // What was changed and not written gives way to what the host holds now.
+    mUnwrittenChanges.fill(0);
+    mHostGeneration = settingsCache()->hostGeneration;
 
     mMailingListEnabled = group.readEntry(mailingListEnabledKey, false);
     mMailingList.readConfig(group);
@@ -418,51 +479,101 @@ void FolderSettings::writeConfig() const
         qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id() << "not written: no host interface is registered";
         return;
     }
-    mChangedSinceWritten = false;
+    if (mHostGeneration != settingsCache()->hostGeneration) {
+        // Written for the host it was read for when that one left; what
+        // changed since is lost, and said so when the object goes.
+        return;
+    }
     ZvConfigGroup group(host->config(), configGroupName(mCollection));
 
-    writeFlag(group, mailingListEnabledKey, mMailingListEnabled);
-    mMailingList.writeConfig(group);
+    if (takeChange(MailingListEnabledSetting)) {
+        writeFlag(group, mailingListEnabledKey, mMailingListEnabled);
+    }
+    if (takeChange(MailingListSetting)) {
+        mMailingList.writeConfig(group);
+    }
 
-    if (mUseDefaultIdentity) {
-        group.deleteEntry(useDefaultIdentityKey);
-        group.deleteEntry(identityKey);
-    } else {
-        group.writeEntry(useDefaultIdentityKey, false);
-        // Reading restores a missing "Identity" as the default identity, so
-        // only that value may be left out without losing the folder's choice.
-        if (mIdentity == defaultIdentityId()) {
+    if (takeChange(IdentitySetting)) {
+        if (mUseDefaultIdentity) {
+            group.deleteEntry(useDefaultIdentityKey);
             group.deleteEntry(identityKey);
         } else {
-            group.writeEntry(identityKey, mIdentity);
+            group.writeEntry(useDefaultIdentityKey, false);
+            // Reading restores a missing "Identity" as the default identity,
+            // so only that value may be left out without losing the folder's
+            // choice.
+            if (mIdentity == defaultIdentityId()) {
+                group.deleteEntry(identityKey);
+            } else {
+                group.writeEntry(identityKey, mIdentity);
+            }
         }
     }
 
-    writeFlag(group, putRepliesKey, mPutRepliesInSameFolder);
-    writeFlag(group, hideInSelectionKey, mHideInSelectionDialog);
-
-    if (mShortcut.isEmpty()) {
-        group.deleteEntry(shortcutKey);
-    } else if (!mUnknownKeyShortcutText.isEmpty() && mShortcut == QKeySequence(mUnknownKeyShortcutText, QKeySequence::NativeText)) {
-        // Qt would write "C,rla" as "C, ", which reads back as the plain key
-        // C: a shortcut that never fired would start firing on C.
-        group.writeEntry(shortcutKey, mUnknownKeyShortcutText);
-    } else {
-        group.writeEntry(shortcutKey, mShortcut.toString(QKeySequence::PortableText));
+    if (takeChange(PutRepliesSetting)) {
+        writeFlag(group, putRepliesKey, mPutRepliesInSameFolder);
+    }
+    if (takeChange(HideSetting)) {
+        writeFlag(group, hideInSelectionKey, mHideInSelectionDialog);
     }
 
-    switch (mFormatMessage) {
-    case Vistel::Viewer::UseGlobalSetting:
-        group.deleteEntry(displayFormatKey);
-        break;
-    case Vistel::Viewer::Text:
-    case Vistel::Viewer::Html:
-        group.writeEntry(displayFormatKey, int(mFormatMessage));
-        break;
-    case Vistel::Viewer::Unknown:
-        break;
+    if (takeChange(ShortcutSetting)) {
+        if (mShortcut.isEmpty()) {
+            group.deleteEntry(shortcutKey);
+        } else if (!mUnknownKeyShortcutText.isEmpty() && mShortcut == QKeySequence(mUnknownKeyShortcutText, QKeySequence::NativeText)) {
+            // Qt would write "C,rla" as "C, ", which reads back as the plain
+            // key C: a shortcut that never fired would start firing on C.
+            group.writeEntry(shortcutKey, mUnknownKeyShortcutText);
+        } else {
+            group.writeEntry(shortcutKey, mShortcut.toString(QKeySequence::PortableText));
+        }
     }
-    writeFlag(group, htmlLoadExternalKey, mFolderHtmlLoadExtPreference);
+
+    if (takeChange(FormatSetting)) {
+        switch (mFormatMessage) {
+        case Vistel::Viewer::UseGlobalSetting:
+            group.deleteEntry(displayFormatKey);
+            break;
+        case Vistel::Viewer::Text:
+        case Vistel::Viewer::Html:
+            group.writeEntry(displayFormatKey, int(mFormatMessage));
+            break;
+        case Vistel::Viewer::Unknown:
+            break;
+        }
+    }
+    if (takeChange(HtmlLoadExtSetting)) {
+        writeFlag(group, htmlLoadExternalKey, mFolderHtmlLoadExtPreference);
+    }
+}
+
+void FolderSettings::markChanged(Setting setting)
+{
+    mUnwrittenChanges[setting] = ++s_changeCount;
+}
+
+bool FolderSettings::hasUnwrittenChange() const
+{
+    return std::any_of(mUnwrittenChanges.cbegin(), mUnwrittenChanges.cend(), [](quint64 change) {
+        return change != 0;
+    });
+}
+
+// Another copy of the folder's settings (one that left the cache while held,
+// and the folder's next one) may have written a later change of the same
+// setting: that one stays. The change counts as written either way.
+bool FolderSettings::takeChange(Setting setting) const
+{
+    const quint64 change = std::exchange(mUnwrittenChanges[setting], 0);
+    if (change == 0) {
+        return false;
+    }
+    quint64 &written = settingsCache()->written[{mCollection.id(), int(setting)}];
+    if (change < written) {
+        return false;
+    }
+    written = change;
+    return true;
 }
 
 void FolderSettings::slotIdentitiesChanged()

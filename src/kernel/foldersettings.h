@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QObject>
 
+#include <array>
 #include <memory>
 
 namespace Travik
@@ -23,7 +24,10 @@ namespace Travik
 // settings when it is finally released. When the host unregisters its
 // IKernel, the cache is flushed (clearCache()) and every such object still
 // held elsewhere is written too; a change made to it after that is lost (and
-// logged as a warning when it is released). Use from the GUI thread only.
+// logged as a warning when it is released). An object that left the cache
+// while held is a second copy beside the folder's next one: each writes only
+// the settings changed through it, and never over a later change written
+// through another copy. Use from the GUI thread only.
 class TRAVIK_EXPORT FolderSettings : public QObject
 {
     Q_OBJECT
@@ -70,7 +74,10 @@ public:
     bool isWriteConfig() const;
     void setWriteConfig(bool writeConfig);
 
+    // Reads the folder's settings afresh; changes not written yet give way.
     void readConfig();
+    // Writes the settings changed through this object since it last read or
+    // wrote them.
     void writeConfig() const;
 
     // Facts read from the folder each time.
@@ -92,8 +99,15 @@ protected:
     explicit FolderSettings(const Ombrel::Collection &col, bool writeconfig);
 
 private:
+    // The settings written as one, each changed through one setter or two.
+    enum Setting { MailingListEnabledSetting, MailingListSetting, IdentitySetting, PutRepliesSetting, HideSetting,
+                   FormatSetting, HtmlLoadExtSetting, ShortcutSetting, SettingCount };
+
     QString resource() const;
     void migrateIgnoreNewMail(const QString &groupName);
+    void markChanged(Setting setting);
+    bool hasUnwrittenChange() const;
+    bool takeChange(Setting setting) const;
 
     Ombrel::Collection mCollection;
     bool mMailingListEnabled = false;
@@ -106,8 +120,13 @@ private:
     bool mFolderHtmlLoadExtPreference = false;
     QKeySequence mShortcut;
     bool mWriteConfig = true;
-    // A setting changed since the object last wrote its settings.
-    mutable bool mChangedSinceWritten = false;
+    // Per setting, when it was last changed through this object and not yet
+    // written (a process-wide count of changes; 0: not changed since read or
+    // written).
+    mutable std::array<quint64, SettingCount> mUnwrittenChanges{};
+    // The host the object was read for (counted up each time a host leaves):
+    // once its settings were written for a leaving host, it writes no more.
+    quint64 mHostGeneration = 0;
     // The stored "Shortcut" text when it names a key Qt does not know: Qt
     // cannot write such a sequence back, so the text is kept for writing
     // while the shortcut is not changed.

@@ -47,7 +47,8 @@ public:
 
     // Unregistering (null) or replacing the IKernel first writes the folder
     // settings through it: those still cached (FolderSettings::clearCache())
-    // and those held elsewhere that are marked for writing.
+    // and those held elsewhere that are marked for writing. Those still held
+    // write nothing into a later host.
     void registerKernelIf(IKernel *kernelIf);
     void registerSettingsIf(ISettings *settingsIf);
     void registerFilterIf(IFilter *filterIf);

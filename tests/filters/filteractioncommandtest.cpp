@@ -25,11 +25,17 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
+// POSIX defines environ but leaves its declaration to the program.
+extern char **environ;
+
 using namespace Travik;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -91,6 +97,19 @@ std::unique_ptr<FilterActionWithCommand> makeAction(const QString &kind, const Q
     return action;
 }
 
+// Runs the action on the message with the filter log on: what it answered
+// and what it logged.
+std::pair<FilterAction::ReturnCode, QStringList> processLogged(const FilterActionWithCommand &action, const QByteArray &message)
+{
+    resetFilterLogForTests();
+    FilterLog::instance()->setLogging(true);
+    ItemContext context(makeItem(message), true);
+    const FilterAction::ReturnCode result = action.process(context, false);
+    const QStringList entries = FilterLog::instance()->logEntries();
+    resetFilterLogForTests();
+    return {result, entries};
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -121,6 +140,14 @@ private:
     QString command(QString text) const
     {
         return text.replace(QLatin1String("@OUT@"), outFile()).replace(QLatin1String("@MARK@"), markerFile());
+    }
+    // The command did not run, and the one entry of the log says why.
+    void verifyNotRun(FilterAction::ReturnCode result, const QStringList &entries, const QString &why) const
+    {
+        QCOMPARE(result, FilterAction::FailedProceed);
+        QVERIFY2(!QFile::exists(markerFile()), "the command ran");
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries.first().contains(why), qPrintable(entries.first()));
     }
     QStringList leftoverTemporaryFiles() const
     {
@@ -657,6 +684,17 @@ private Q_SLOTS:
                                                  << QByteArray("=?utf-8?q?caf=C3=A9?=");
         QTest::newRow("inherited variable") << QByteArray("x") << "printf '%s' \"$TRAVIK_TEST_INHERITED\" > @OUT@"
                                             << QByteArray("inherited");
+        // The value as the message is read: unfolded (a line break and the
+        // blank after it become one space), a lone CR dropped.
+        QTest::newRow("folded value") << QByteArray("caf\xC3\xA9\n  au lait") << "printf '%s' %{x-value} > @OUT@"
+                                      << QByteArray("caf\xC3\xA9  au lait");
+        QTest::newRow("folded with CRLF") << QByteArray("a\r\n\tb") << "printf '%s' %{x-value} > @OUT@" << QByteArray("a b");
+        QTest::newRow("folded with LF and tab") << QByteArray("a\n\tb") << "printf '%s' %{x-value} > @OUT@" << QByteArray("a b");
+        QTest::newRow("folded with CRLF and blank") << QByteArray("a\r\n b") << "printf '%s' %{x-value} > @OUT@" << QByteArray("a b");
+        QTest::newRow("folded with CRLF and two tabs") << QByteArray("a\r\n\t\tb") << "printf '%s' %{x-value} > @OUT@" << QByteArray("a \tb");
+        QTest::newRow("lone CR") << QByteArray("a\rb") << "printf '%s' %{x-value} > @OUT@" << QByteArray("ab");
+        QTest::newRow("named twice, in two cases") << QByteArray("caf\xE9") << "printf '[%s]' %{x-value} %{X-Value} > @OUT@"
+                                                   << QByteArray("[caf\xE9][caf\xE9]");
     }
     void environmentBytes()
     {
@@ -685,24 +723,146 @@ private Q_SLOTS:
         QFETCH(qsizetype, excess);
         const qsizetype limit = 32 * qsizetype(sysconf(_SC_PAGESIZE));
         const QByteArray value(limit - qsizetype(sizeof("TRAVIK_HEADER_1=")) + excess, 'a');
-        resetFilterLogForTests();
-        FilterLog::instance()->setLogging(true);
         const auto action = makeAction(QStringLiteral("exec"), command(QStringLiteral("touch @MARK@; printf %s %{x-big} | wc -c > @OUT@")));
-        ItemContext context(makeItem("From: a@example.org\nX-Big: " + value + "\n\nbody\n"), true);
-        const FilterAction::ReturnCode result = action->process(context, false);
-        const QStringList entries = FilterLog::instance()->logEntries();
-        resetFilterLogForTests();
+        const auto [result, entries] = processLogged(*action, "From: a@example.org\nX-Big: " + value + "\n\nbody\n");
         if (excess == 0) {
             QCOMPARE(result, FilterAction::Proceed);
             QCOMPARE(readFile(outFile()).trimmed(), QByteArray::number(value.size()));
             QCOMPARE(entries, QStringList());
             return;
         }
-        QCOMPARE(result, FilterAction::FailedProceed);
-        QVERIFY2(!QFile::exists(markerFile()), "the command ran");
-        QCOMPARE(entries.size(), 1);
-        QVERIFY2(entries.first().contains(QLatin1String("Execute Command: not run, the value of the header X-Big is longer")),
-                 qPrintable(entries.first()));
+        verifyNotRun(result, entries, QStringLiteral("Execute Command: not run, the value of the header X-Big is longer"));
+    }
+
+    // A value holding NUL would reach the command cut short at it: the
+    // command does not run and the log names the header, wherever the NUL
+    // stands and however the placeholder is spelt.
+    void valueWithNul_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QString>("placeholders");
+        QTest::addColumn<QString>("named"); // the header the log names
+        QTest::newRow("in the middle") << "X-Value: a\0b\n"_ba << "%{x-value}" << "X-Value";
+        QTest::newRow("first byte") << "X-Value: \0ab\n"_ba << "%{x-value}" << "X-Value";
+        QTest::newRow("last byte") << "X-Value: ab\0\n"_ba << "%{x-value}" << "X-Value";
+        QTest::newRow("only byte") << "X-Value: \0\n"_ba << "%{x-value}" << "X-Value";
+        QTest::newRow("in a folded line") << "X-Value: ab\n c\0d\n"_ba << "%{x-value}" << "X-Value";
+        QTest::newRow("in a subject") << "Subject: hi\0there\n"_ba << "%{subject}" << "Subject";
+        QTest::newRow("placeholder in capitals") << "X-Value: a\0b\n"_ba << "%{X-VALUE}" << "X-Value";
+        QTest::newRow("second of two headers") << "X-One: fine\nX-Two: a\0b\n"_ba << "%{x-one} %{x-two}" << "X-Two";
+        QTest::newRow("named twice") << "X-Value: a\0b\n"_ba << "%{x-value} \"%{x-value}\"" << "X-Value";
+        QTest::newRow("in double quotes") << "X-Value: a\0b\n"_ba << "\"<%{x-value}>\"" << "X-Value";
+    }
+    void valueWithNul()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QString, placeholders);
+        QFETCH(QString, named);
+        for (const QString &kind : {QStringLiteral("exec"), QStringLiteral("pipe")}) {
+            const auto action = makeAction(kind, command(QStringLiteral("touch @MARK@; printf %s ") + placeholders + QStringLiteral(" > @OUT@; cat")));
+            const auto [result, entries] = processLogged(*action, "From: a@example.org\n" + headers + "\nbody\n");
+            verifyNotRun(result, entries, QStringLiteral("not run, the value of the header %1 holds a NUL byte").arg(named));
+        }
+    }
+
+    // The program's path, arguments and whole environment (inherited
+    // variables and the command's own) must fit what the system starts a
+    // program with, else the shell would fail without a word: the command
+    // does not run and the log says why. A header the command names several
+    // times is one variable. "Just under" is one page below the limit, which
+    // leaves room for what the test does not count: the shell's path and
+    // arguments (the command text) and the message file's variable.
+    void argumentSpace_data()
+    {
+        QTest::addColumn<int>("repeats");     // times %{x-big} (100,000 bytes) is named
+        QTest::addColumn<QString>("filling"); // none, headers or inherited: what takes the space up to the target
+        QTest::addColumn<qsizetype>("target"); // the counted bytes relative to the limit
+        QTest::addColumn<bool>("runs");
+        const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+        QTest::newRow("one header named 21 times") << 21 << "none" << qsizetype(0) << true;
+        QTest::newRow("one header named 100 times") << 100 << "none" << qsizetype(0) << true;
+        QTest::newRow("one header named 21 times, other headers just under") << 21 << "headers" << -page << true;
+        QTest::newRow("one header named 21 times, other headers just over") << 21 << "headers" << qsizetype(1) << false;
+        QTest::newRow("many headers just under") << 0 << "headers" << -page << true;
+        QTest::newRow("many headers just over") << 0 << "headers" << qsizetype(1) << false;
+        QTest::newRow("many headers far over") << 0 << "headers" << 100 * page << false;
+        QTest::newRow("inherited environment just under") << 1 << "inherited" << -page << true;
+        QTest::newRow("inherited environment just over") << 1 << "inherited" << qsizetype(1) << false;
+    }
+    void argumentSpace()
+    {
+        QFETCH(int, repeats);
+        QFETCH(QString, filling);
+        QFETCH(qsizetype, target);
+        QFETCH(bool, runs);
+
+        // Linux counts every string with its NUL and a pointer to it against
+        // a quarter of the stack limit, at most three quarters of 8 MiB.
+        qsizetype limit = qsizetype(sysconf(_SC_ARG_MAX));
+#ifdef Q_OS_LINUX
+        limit = std::min<qsizetype>(limit, 6 * 1024 * 1024);
+#endif
+        const auto counted = [](qsizetype stringSize) {
+            return stringSize + 1 + qsizetype(sizeof(char *));
+        };
+        qsizetype used = 0;
+        for (char **entry = environ; *entry; ++entry) {
+            used += counted(qsizetype(qstrlen(*entry)));
+        }
+
+        QByteArray headers;
+        QString placeholders;
+        QByteArray expected;
+        int variables = 0;
+        const auto addHeader = [&](const QByteArray &name, qsizetype size, int times) {
+            const QByteArray value(size, char('a' + variables % 26));
+            headers += name + ": " + value + '\n';
+            ++variables;
+            used += counted(qsizetype(sizeof("TRAVIK_HEADER_=")) - 1 + QByteArray::number(variables).size() + size);
+            for (int i = 0; i < times; ++i) {
+                placeholders += QStringLiteral(" %{") + QString::fromLatin1(name) + QLatin1Char('}');
+                expected += value;
+            }
+        };
+        if (repeats > 0) {
+            addHeader("X-Big", 100000, repeats);
+        }
+        std::vector<QByteArray> inherited;
+        // Up to the target in strings of at most 100,000 bytes: at most it
+        // when the command runs, past it by less than one string's overhead
+        // when it does not.
+        while (filling != QLatin1String("none") && used < limit + target) {
+            const qsizetype overhead = filling == QLatin1String("headers") ? counted(qsizetype(sizeof("TRAVIK_HEADER_=")) + 2) : counted(22);
+            if (runs && limit + target - used <= overhead) {
+                break;
+            }
+            const qsizetype size = std::clamp<qsizetype>(limit + target - used - overhead, 1, 100000);
+            if (filling == QLatin1String("headers")) {
+                addHeader("X-Fill-" + QByteArray::number(variables), size, 1);
+            } else {
+                const QByteArray name = "TRAVIK_TEST_FILL_" + QByteArray::number(qsizetype(inherited.size()) + 1000);
+                inherited.push_back(name);
+                qputenv(name.constData(), QByteArray(size, 'i'));
+                used += counted(name.size() + 1 + size);
+            }
+        }
+        if (filling != QLatin1String("none")) {
+            QVERIFY2(runs ? used <= limit + target : used > limit, qPrintable(QStringLiteral("%1 of %2").arg(used).arg(limit)));
+        }
+
+        const auto action = makeAction(QStringLiteral("exec"), command(QStringLiteral("touch @MARK@; printf %s") + placeholders + QStringLiteral(" > @OUT@")));
+        const auto [result, entries] = processLogged(*action, "From: a@example.org\n" + headers + "\nbody\n");
+        for (const QByteArray &name : inherited) {
+            qunsetenv(name.constData());
+        }
+        if (runs) {
+            QCOMPARE(entries, QStringList());
+            QCOMPARE(result, FilterAction::Proceed);
+            QVERIFY(readFile(outFile()) == expected);
+            return;
+        }
+        verifyNotRun(result, entries, QStringLiteral("Execute Command: not run, its arguments and environment take"));
+        QVERIFY2(entries.first().contains(QString::number(limit)), qPrintable(entries.first()));
     }
 
     // The editor says below the command, as it is typed, why it would not

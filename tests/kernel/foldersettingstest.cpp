@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QKeySequence>
 
+#include <map>
+
 using Travik::FolderSettings;
 
 namespace
@@ -40,6 +42,60 @@ private:
     ZvConfigGroup folderGroup(const Ombrel::Collection &col)
     {
         return ZvConfigGroup(mHost->config(), FolderSettings::configGroupName(col));
+    }
+
+    static void changeEverySettingAndBack(FolderSettings &settings)
+    {
+        const Vistel::Viewer::DisplayFormatMessage format = settings.formatMessage();
+        settings.setFormatMessage(format == Vistel::Viewer::Text ? Vistel::Viewer::Html : Vistel::Viewer::Text);
+        settings.setFormatMessage(format);
+        const Nucra::MailingList list = settings.mailingList();
+        Nucra::MailingList otherList = list;
+        otherList.setId(list.id() + QStringLiteral("-other"));
+        settings.setMailingList(otherList);
+        settings.setMailingList(list);
+        const auto flipAndBack = [&settings](bool value, void (FolderSettings::*set)(bool)) {
+            (settings.*set)(!value);
+            (settings.*set)(value);
+        };
+        flipAndBack(settings.isMailingListEnabled(), &FolderSettings::setMailingListEnabled);
+        flipAndBack(settings.useDefaultIdentity(), &FolderSettings::setUseDefaultIdentity);
+        flipAndBack(settings.putRepliesInSameFolder(), &FolderSettings::setPutRepliesInSameFolder);
+        flipAndBack(settings.hideInSelectionDialog(), &FolderSettings::setHideInSelectionDialog);
+        flipAndBack(settings.folderHtmlLoadExtPreference(), &FolderSettings::setFolderHtmlLoadExtPreference);
+        const QKeySequence shortcut = settings.shortcut();
+        settings.setShortcut(shortcut == QKeySequence(Qt::CTRL | Qt::Key_Q) ? QKeySequence(Qt::CTRL | Qt::Key_W) : QKeySequence(Qt::CTRL | Qt::Key_Q));
+        settings.setShortcut(shortcut);
+    }
+
+    // One change written as "name=value" (see keysWrittenOrDeleted_data).
+    void applyChange(FolderSettings &settings, const QString &change) const
+    {
+        const QString name = change.section(QLatin1Char('='), 0, 0);
+        const QString value = change.section(QLatin1Char('='), 1);
+        if (name == QLatin1String("mailingList")) {
+            settings.setMailingListEnabled(!(value == QLatin1String("1")));
+            settings.setMailingListEnabled(value == QLatin1String("1"));
+        } else if (name == QLatin1String("listPost")) {
+            Nucra::MailingList list;
+            list.setPostUrls({QUrl(value)});
+            settings.setMailingList(list);
+        } else if (name == QLatin1String("replies")) {
+            settings.setPutRepliesInSameFolder(value == QLatin1String("1"));
+        } else if (name == QLatin1String("hide")) {
+            settings.setHideInSelectionDialog(value == QLatin1String("1"));
+        } else if (name == QLatin1String("external")) {
+            settings.setFolderHtmlLoadExtPreference(value == QLatin1String("1"));
+        } else if (name == QLatin1String("shortcut")) {
+            settings.setShortcut(QKeySequence(value));
+        } else if (name == QLatin1String("format")) {
+            settings.setFormatMessage(static_cast<Vistel::Viewer::DisplayFormatMessage>(value.toInt()));
+        } else if (value == QLatin1String("default")) {
+            settings.setUseDefaultIdentity(true);
+        } else {
+            settings.setUseDefaultIdentity(false);
+            settings.setIdentity(value == QLatin1String("other") ? mOtherIdentity : mDefaultIdentity);
+        }
     }
 
 private Q_SLOTS:
@@ -112,27 +168,7 @@ private Q_SLOTS:
             folderGroup(mFolder).writeEntry(QStringLiteral("UseDefaultIdentity"), false);
         }
         const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
-        const QString name = change.section(QLatin1Char('='), 0, 0);
-        const QString value = change.section(QLatin1Char('='), 1);
-        if (name == QLatin1String("mailingList")) {
-            settings->setMailingListEnabled(!(value == QLatin1String("1")));
-            settings->setMailingListEnabled(value == QLatin1String("1"));
-        } else if (name == QLatin1String("replies")) {
-            settings->setPutRepliesInSameFolder(value == QLatin1String("1"));
-        } else if (name == QLatin1String("hide")) {
-            settings->setHideInSelectionDialog(value == QLatin1String("1"));
-        } else if (name == QLatin1String("external")) {
-            settings->setFolderHtmlLoadExtPreference(value == QLatin1String("1"));
-        } else if (name == QLatin1String("shortcut")) {
-            settings->setShortcut(QKeySequence(value));
-        } else if (name == QLatin1String("format")) {
-            settings->setFormatMessage(static_cast<Vistel::Viewer::DisplayFormatMessage>(value.toInt()));
-        } else if (value == QLatin1String("default")) {
-            settings->setUseDefaultIdentity(true);
-        } else {
-            settings->setUseDefaultIdentity(false);
-            settings->setIdentity(value == QLatin1String("other") ? mOtherIdentity : mDefaultIdentity);
-        }
+        applyChange(*settings, change);
         settings->writeConfig();
 
         expected.replace(QLatin1String("OTHER"), QString::number(mOtherIdentity));
@@ -306,6 +342,165 @@ private Q_SLOTS:
         QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), warnings);
     }
 
+    // Copies of one folder's settings, each a step: "a+" takes copy a (the
+    // cache is emptied first, so each copy is a new object and the earlier
+    // ones are only held; the newest stays cached), "aR1" puts replies into
+    // the folder through a (R0 takes that back; H: hidden in selection
+    // dialogs), "a-" releases a, "C" empties the cache, "L" unregisters the
+    // host, "H" registers it again. At the end every copy is released and the host leaves. Whatever
+    // order the copies are written in, the host's file holds each key's
+    // latest change made while the host was registered; a change made after
+    // is lost and warned about when its copy goes.
+    void latestChangeWins_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("replies"); // the stored value; null: absent
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<int>("warnings");
+        const QString on = QStringLiteral("true");
+        const QString absent;
+
+        QTest::newRow("new copy changed, host leaves, old one released") << "a+ b+ bR1 b- L a-" << on << absent << 0;
+        QTest::newRow("new copy changed and written, old one released") << "a+ b+ bR1 b- C a-" << on << absent << 0;
+        QTest::newRow("old one released while the new copy is held") << "a+ b+ bR1 a- b-" << on << absent << 0;
+        QTest::newRow("new copy changed, old one released, host leaves") << "a+ b+ bR1 a- L b-" << on << absent << 0;
+        QTest::newRow("old copy on, new copy off later, new written first") << "a+ b+ aR1 bR1 bR0 b- C a-" << absent << absent << 0;
+        QTest::newRow("old copy on, new copy off later, old written first") << "a+ b+ aR1 bR1 bR0 a- b- C" << absent << absent << 0;
+        QTest::newRow("new copy on, old copy off later, old written first") << "a+ b+ bR1 aR1 aR0 a- b- L" << absent << absent << 0;
+        QTest::newRow("new copy on, old copy off later, new written first") << "a+ b+ bR1 aR1 aR0 C a-" << absent << absent << 0;
+        QTest::newRow("each copy its own key, old released first") << "a+ b+ aR1 bH1 a- b- C" << on << on << 0;
+        QTest::newRow("each copy its own key, new released first") << "a+ b+ aR1 bH1 b- C a-" << on << on << 0;
+        QTest::newRow("each copy its own key, host leaves holding both") << "a+ b+ aR1 bH1 L" << on << on << 0;
+        QTest::newRow("later change wins, host leaves holding both") << "a+ b+ aR1 bR1 bR0 L" << absent << absent << 0;
+        QTest::newRow("later change of the old copy wins at leaving") << "a+ b+ bR1 aR1 aR0 L" << absent << absent << 0;
+        QTest::newRow("change of another key after leaving is lost") << "a+ b+ aR1 L bH1" << on << absent << 1;
+        QTest::newRow("change back after leaving is lost") << "a+ b+ aR1 L aR0" << on << absent << 1;
+        QTest::newRow("host back, new copy changed, old one released") << "a+ aR1 L H b+ bR0 b- a-" << absent << absent << 0;
+        QTest::newRow("host back, old copy changed after its host left") << "a+ aR1 L H aH1 a-" << on << absent << 1;
+        QTest::newRow("host back, both changed, old one released last") << "a+ aR1 L H b+ bH1 aR0 b- C a-" << on << on << 1;
+        QTest::newRow("copy taken after a change was written, changed back")
+            << "a+ aR1 a- b+ c+ bR0 cH1 L" << absent << on << 0;
+        QTest::newRow("three copies, newest released first") << "a+ b+ c+ aR1 bH1 cR1 cR0 c- C b- a-" << absent << on << 0;
+        QTest::newRow("three copies, oldest released first") << "a+ b+ c+ aR1 bH1 cR1 cR0 a- b- c- C" << absent << on << 0;
+        QTest::newRow("three copies, host leaves between releases") << "a+ b+ c+ cH1 bR1 aR1 aR0 b- L c- a-" << absent << on << 0;
+        QTest::newRow("three copies, middle one last, host leaves first") << "a+ b+ c+ aH1 cR1 bR1 bR0 bH1 bH0 L a- b- c-" << absent
+                                                                         << absent << 0;
+        QTest::newRow("three copies, changes after leaving lost") << "a+ b+ c+ aR1 bH1 L aR0 bH0 cR1" << on << on << 3;
+    }
+    void latestChangeWins()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, replies);
+        QFETCH(QString, hidden);
+        QFETCH(int, warnings);
+
+        std::map<QChar, FolderSettings::Ptr> copies;
+        Travik::Kernel *kernel = Travik::Kernel::self();
+        LogCapture log;
+        const QStringList stepList = steps.split(QLatin1Char(' '));
+        for (const QString &step : stepList) {
+            if (step == QLatin1String("C")) {
+                FolderSettings::clearCache();
+            } else if (step == QLatin1String("L")) {
+                kernel->registerKernelIf(nullptr);
+            } else if (step == QLatin1String("H")) {
+                kernel->registerKernelIf(mHost.get());
+            } else if (step.endsWith(QLatin1Char('+'))) {
+                FolderSettings::clearCache();
+                copies[step.front()] = FolderSettings::forCollection(mFolder, true);
+            } else if (step.endsWith(QLatin1Char('-'))) {
+                copies.at(step.front()).reset();
+            } else {
+                FolderSettings &copy = *copies.at(step.front());
+                const bool on = step.back() == QLatin1Char('1');
+                if (step.at(1) == QLatin1Char('R')) {
+                    copy.setPutRepliesInSameFolder(on);
+                } else {
+                    copy.setHideInSelectionDialog(on);
+                }
+            }
+        }
+        copies.clear();
+        kernel->registerKernelIf(nullptr);
+        mHost->reloadConfig();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), replies);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), hidden);
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), warnings);
+    }
+
+    // Every key: an older copy, held while the folder's next object changes
+    // the key and is written, neither undoes the change when it is released
+    // nor when the host leaves.
+    void olderCopyKeepsEveryKey_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("hostLeavesFirst");
+
+        const struct {
+            const char *name;
+            const char *key;
+            const char *change;
+            const char *expected;
+        } keys[] = {
+            {"mailing list on", "MailingListEnabled", "mailingList=1", "true"},
+            {"mailing list post address", "MailingListPostingAddress", "listPost=mailto:list@example.org", "mailto:list@example.org"},
+            {"replies in folder", "PutRepliesInSameFolder", "replies=1", "true"},
+            {"hidden", "HideInSelectionDialog", "hide=1", "true"},
+            {"external content", "htmlLoadExternalOverride", "external=1", "true"},
+            {"shortcut", "Shortcut", "shortcut=Ctrl+Shift+F", "Ctrl+Shift+F"},
+            {"format html", "displayFormatOverride", "format=2", "2"},
+            {"own identity: flag", "UseDefaultIdentity", "identity=other", "false"},
+            {"own identity: id", "Identity", "identity=other", "OTHER"},
+        };
+        for (const auto &row : keys) {
+            for (const bool hostLeavesFirst : {false, true}) {
+                QTest::addRow("%s, %s", row.name, hostLeavesFirst ? "host leaves first" : "old copy released first")
+                    << QString::fromLatin1(row.key) << QString::fromLatin1(row.change) << QString::fromLatin1(row.expected) << hostLeavesFirst;
+            }
+        }
+    }
+    void olderCopyKeepsEveryKey()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        QFETCH(bool, hostLeavesFirst);
+
+        FolderSettings::Ptr older = FolderSettings::forCollection(mFolder, true);
+        FolderSettings::clearCache();
+        {
+            const FolderSettings::Ptr newer = FolderSettings::forCollection(mFolder, true);
+            applyChange(*newer, change);
+        }
+        FolderSettings::clearCache();
+        if (hostLeavesFirst) {
+            Travik::Kernel::self()->registerKernelIf(nullptr);
+        }
+        older.reset();
+        Travik::Kernel::self()->registerKernelIf(nullptr);
+        mHost->reloadConfig();
+        expected.replace(QLatin1String("OTHER"), QString::number(mOtherIdentity));
+        QCOMPARE(storedValue(*mHost, mFolder, key), expected);
+    }
+
+    // Reading again takes what the host holds now: a change not written yet
+    // gives way and is not written later.
+    void readingAgainDropsUnwrittenChanges()
+    {
+        FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+        settings->setHideInSelectionDialog(true);
+        folderGroup(mFolder).writeEntry(QStringLiteral("PutRepliesInSameFolder"), true);
+        settings->readConfig();
+        QVERIFY(!settings->hideInSelectionDialog());
+        QVERIFY(settings->putRepliesInSameFolder());
+        settings.reset();
+        FolderSettings::clearCache();
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QStringLiteral("true"));
+    }
+
     void heldObjectsWriteWhenReleased()
     {
         FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
@@ -463,6 +658,10 @@ private Q_SLOTS:
                 // No key press is the unknown key: the sequence never fires.
                 QCOMPARE(shortcut[shortcutKeys - 1].key(), Qt::Key_unknown);
             }
+            // An object writes only what was changed through it: each
+            // setting is changed and changed back, so that every one of them
+            // is written.
+            changeEverySettingAndBack(*settings);
             settings->writeConfig();
             QVERIFY(mHost->config()->sync());
             QFile config(mHost->configFilePath());
