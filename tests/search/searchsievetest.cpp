@@ -41,19 +41,6 @@ QString plainAddresses(const QString &fields)
     return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
 }
 
-// The tests that an address header's text shows what the rule sees: plain
-// addresses, one list, and for a negated test nothing the shown value drops.
-QString asShown(const QString &field, bool negated)
-{
-    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]|<[[:space:]]*@\"");
-    if (negated) {
-        tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains ") + field
-            + QStringLiteral(" \"\\\"\", header :regex ") + field + QLatin1Char(' ') + kNamedMailbox + QStringLiteral("), not header :regex ") + field
-            + QStringLiteral(" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
-    }
-    return tests;
-}
-
 // The block that a filter puts behind its pattern's text.
 const QLatin1String kFilterClosing(")\n{\n    keep;\n}\n");
 
@@ -100,17 +87,26 @@ private Q_SLOTS:
             {"percent and digit copied", "X-%1", R::FuncContains, QStringLiteral("%1 %2"), QStringLiteral("header :contains \"X-%1\" \"%1 %2\""), {}},
             {"contains-not needs the header", "Subject", R::FuncContainsNot, QStringLiteral("foo"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" \"foo\")"), {}},
-            {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"), QStringLiteral("header :is \"Subject\" \"foo\""), {}},
+            {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"),
+             QStringLiteral("header :regex \"Subject\" \"^[[:space:]]*foo$\""),
+             {QStringLiteral("regex")}},
             {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :is \"Subject\" \"foo\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"^[[:space:]]*foo$\")"),
+             {QStringLiteral("regex")}},
             {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
-             QStringLiteral("header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\""), {QStringLiteral("regex")}},
+             QStringLiteral("allof (not header :regex \"Subject\" \"^[[:space:]]\", header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\")"),
+             {QStringLiteral("regex")}},
             {"regexp escaped punctuation", "Subject", R::FuncRegExp, QStringLiteral("a\\.b"),
-             QStringLiteral("header :regex \"Subject\" \"a\\\\.b\""), {QStringLiteral("regex")}},
+             QStringLiteral("allof (not header :regex \"Subject\" \"^[[:space:]]\", header :regex \"Subject\" \"a\\\\.b\")"),
+             {QStringLiteral("regex")}},
             {"regexp accepting empty text", "Subject", R::FuncRegExp, QStringLiteral("x*"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", header :regex \"Subject\" \"x*\")"), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"^[[:space:]]\", header :regex \"Sub"
+                 "ject\" \"x*\")"),
+             {QStringLiteral("regex")}},
             {"not-regexp", "Subject", R::FuncNotRegExp, QStringLiteral("x|y"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"x|y\")"), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"^[[:space:]]\", not header :contain"
+                 "s \"Subject\" \"${unicode:fffd}\", not header :regex \"Subject\" \"x|y\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp class escape", "Subject", R::FuncRegExp, QStringLiteral("a\\d"),
              QStringLiteral("/* The regular expression \"a\\d\" cannot be expressed in Sieve */ false"), {}},
             {"regexp lazy", "Subject", R::FuncRegExp, QStringLiteral("a+?"),
@@ -122,9 +118,12 @@ private Q_SLOTS:
             {"regexp invalid as POSIX", "Subject", R::FuncRegExp, QStringLiteral("a{x}"),
              QStringLiteral("/* The regular expression \"a{x}\" cannot be expressed in Sieve */ false"), {}},
             {"start-with is literal and keeps case", "Subject", R::FuncStartWith, QStringLiteral("Re: [*?\\]"),
-             QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"Re: [\\\\*\\\\?\\\\\\\\]*\""), {}},
+             QStringLiteral("header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*Re: \\\\[\\\\*\\\\?\\\\\\\\\\\\]\""),
+             {QStringLiteral("regex")}},
             {"not-start-with", "Subject", R::FuncNotStartWith, QStringLiteral("a.b"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :matches \"Subject\" \"a.b*\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]"
+                 "]*a\\\\.b\")"),
+             {QStringLiteral("regex")}},
             {"end-with", "Subject", R::FuncEndWith, QStringLiteral("$x"),
              QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
             // Address and other structured headers: the rule tests the value
@@ -141,8 +140,10 @@ private Q_SLOTS:
             {"end-with on a header the address test may not name", "Disposition-Notification-To", R::FuncEndWith, QStringLiteral("example.com"),
              QStringLiteral("/* \"Disposition-Notification-To\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains a domain after an at sign: the address test", "To", R::FuncContains, QStringLiteral("@example.org"),
-             QStringLiteral("allof (not header :regex \"To\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"To\""))
-                 + QStringLiteral(", address :all :contains \"To\" \"@example.org\")"),
+             QStringLiteral("allof (not header :regex \"To\" \"\\\"[[:space:]]*[(@]\", address :all :comparator \"i;octet\" :regex \"To\" \""
+                 "^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]+@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz"
+                 "0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX][nN]-([A-Za-z"
+                 "0-9][-A-Za-z0-9]*)?))*$\")"),
              {QStringLiteral("regex")}},
             {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
@@ -153,25 +154,78 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (not header :contains \"From\" \"(\", ") + asShown(QStringLiteral("\"From\""), false)
-                 + QStringLiteral(", header :contains \"From\" \"Barry A. Warsaw\")"),
+             QStringLiteral("allof (anyof (header :regex \"From\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^"
+                 "][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]]*;[[:space:]"
+                 "]*$\", allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" \"[^-A-Za-z0-9!#$%&'*+/=?^"
+                 "_`{|}~.@]|=\\\\?|\\\\.$|xn--\", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \""
+                 "From\" \"^[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\")([["
+                 ":space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\"))*[[:space:]]*<["
+                 "^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\\\\"[:space"
+                 ":][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\"
+                 "\\\\\"[:space:][:cntrl:]]+)([[:space:]]*,[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\"
+                 "[:cntrl:]]|\\\\\\\\.)*\\\")([[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\"
+                 "\\\\\\.)*\\\"))*[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+"
+                 ">|<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:sp"
+                 "ace:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+))*[[:space:]]*(,[[:space:]]*)?$\")), header :contain"
+                 "s \"From\" \"Barry A. Warsaw\")"),
              {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
-             QStringLiteral("allof (not header :contains \"cc\" \"(\", ") + asShown(QStringLiteral("\"cc\""), false)
-                 + QStringLiteral(", header :is \"cc\" \"bob@example.com\")"),
+             QStringLiteral("allof (anyof (header :regex \"cc\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^]["
+                 "()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]]*;[[:space:]]*"
+                 "$\", allof (not header :contains \"cc\" \"(\", not address :all :regex \"cc\" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~"
+                 ".@]|=\\\\?|\\\\.$|xn--\", not header :regex \"cc\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"cc\" \""
+                 "^[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\")([[:space:]]"
+                 "*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\"))*[[:space:]]*<[^][()<>@,"
+                 ";:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\\\\"[:space:][:cntrl"
+                 ":]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:"
+                 "space:][:cntrl:]]+)([[:space:]]*,[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl"
+                 ":]]|\\\\\\\\.)*\\\")([[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\."
+                 ")*\\\"))*[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^]["
+                 "()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:"
+                 "cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+))*[[:space:]]*(,[[:space:]]*)?$\")), header :is \"cc\" \"bo"
+                 "b@example.com\")"),
              {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", ") + asShown(QStringLiteral("\"To\""), true)
-                 + QStringLiteral(", not address :all :contains \"To\" \"example.com\", not header :contains \"To\" \"example.com\")"),
+             QStringLiteral("allof (header :matches \"To\" \"?*\", anyof (header :regex \"To\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:spac"
+                 "e:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:spac"
+                 "e:]]*:[[:space:]]*;[[:space:]]*$\", allof (not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl"
+                 ":]]|=\\\\?|\\\\.$|xn--\", not header :regex \"To\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \""
+                 "To\" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" \"^["
+                 "[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:"
+                 "space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnu"
+                 "m:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:spac"
+                 "e:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"), not"
+                 " header :regex \"To\" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\", not address :all :contains \"To\""
+                 " \"example.com\")), not header :contains \"To\" \"example.com\")"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (") + asShown(QStringLiteral("\"From\""), true)
-                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \"From\" ")
-                 + kNamedMailbox + QStringLiteral("))"),
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:s"
+                 "pace:][:cntrl:]]|=\\\\?|\\\\.$|xn--\", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", not head"
+                 "er :contains \"From\" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" \"\\\"\", header"
+                 " :regex \"From\" \"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<["
+                 "^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:spac"
+                 "e:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:"
+                 "][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)"
+                 "[[:space:]]*$\"), not header :regex \"From\" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\", not addres"
+                 "s :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \""
+                 "From\" \"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;"
+                 ":\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl"
+                 ":]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]"
+                 "]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]"
+                 "]*$\", header :regex \"From\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@"
+                 ",;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]]*;[[:space:]]*$\"))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", ") + asShown(QStringLiteral("\"Cc\""), true)
-                 + QStringLiteral(", not header :contains \"Cc\" \"boss\")"),
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", anyof (header :regex \"Cc\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:spac"
+                 "e:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:spac"
+                 "e:]]*:[[:space:]]*;[[:space:]]*$\", not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\"
+                 "\\?|\\\\.$|xn--\", not header :regex \"Cc\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"Cc\" [\""
+                 "(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" \"^[[:space:"
+                 "]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:]["
+                 ":cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^]["
+                 "()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^"
+                 "][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"), not header "
+                 ":regex \"Cc\" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"), not header :contains \"Cc\" \"boss\")"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
@@ -206,12 +260,18 @@ private Q_SLOTS:
             {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
-             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :contains \"From\" \"bob@example.net\")"),
+             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", address :all :comparator \"i;octet\" :regex \"From"
+                 "\" \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Bb][Oo][Bb]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Nn][Ee][Tt][-A-Za-z0-9]*(\\"
+                 "\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|["
+                 "xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\")"),
              {QStringLiteral("regex")}},
             {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
-             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"])"),
+             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", address :all :comparator \"i;octet\" :regex \"From"
+                 "\" [\"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Bb][Oo][Ss][Ss]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-"
+                 "9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9"
+                 "]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\", \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Cc][Hh][Ee][Ff]@[Ee][Xx][A"
+                 "a][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-"
+                 "A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\"])"),
              {QStringLiteral("regex")}},
             {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
              QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
@@ -244,11 +304,14 @@ private Q_SLOTS:
             {"regexp buffer anchor", "Subject", R::FuncNotRegExp, QStringLiteral("a\\'"),
              QStringLiteral("/* The regular expression \"a\\'\" cannot be expressed in Sieve */ false"), {}},
             {"non-ASCII contains", "Subject", R::FuncContains, QStringLiteral("Gr\u00fc\u00dfe"),
-             QStringLiteral("header :contains \"Subject\" \"Gr\u00fc\u00dfe\""), {}},
+             QStringLiteral("allof (not header :contains \"Subject\" \"${unicode:fffd}\", header :contains \"Subject\" \"Gr\u00FC\u00DFe\")"),
+             {QStringLiteral("encoded-character")}},
             {"non-ASCII contains-not", "Subject", R::FuncContainsNot, QStringLiteral("Gr\u00fc\u00dfe"),
              QStringLiteral("/* \"Subject\" with condition \"not contains\" cannot be tested with the same case rule */ false"), {}},
             {"non-ASCII not-start-with keeps case anyway", "Subject", R::FuncNotStartWith, QStringLiteral("\u00c4"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :matches \"Subject\" \"\u00c4*\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" \"${unicode:fffd}\", not header :c"
+                 "omparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*\u00C4\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             // Functions a header test cannot express.
             {"greater", "Subject", R::FuncGreater, QStringLiteral("a"),
              QStringLiteral("/* \"Subject\" is not supported with condition \"is greater\" */ false"), {}},
@@ -308,9 +371,10 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
             {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
-             QStringLiteral("allof (not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\", ")
-                 + plainAddresses(QStringLiteral("[\"to\", \"cc\", \"bcc\"]"))
-                 + QStringLiteral(", address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\")"),
+             QStringLiteral("allof (not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\", address :all :comparator \"i;octe"
+                 "t\" :regex [\"to\", \"cc\", \"bcc\"] \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Mm][Ee]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\"
+                 "\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][n"
+                 "N]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\")"),
              {QStringLiteral("regex")}},
             {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
              QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
