@@ -729,8 +729,8 @@ void SieveRuleWriter::writeRecipientsTest()
         mCode += isAscii(contents) ? inAddresses : QString(QLatin1String("allof (") + withoutUnreadableBytes(fields) + QLatin1String(", ") + inAddresses + QLatin1Char(')'));
         return;
     }
-    mCode += QLatin1String("allof (") + addressesAsWrittenTest(fields) + QLatin1String(", ") + plainAddressesTest(fields)
-        + QLatin1String(", address :all :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')');
+    mCode += QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", ")
+        + addressesAsWrittenTest(fields) + QLatin1String(", ") + plainAddressesTest(fields) + QLatin1Char(')');
 }
 
 // Rules on address headers. The message layer shows such a header rebuilt
@@ -785,8 +785,8 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // after "<", a blank or the value's start.
             const QStringList addresses = literalsOfRegExp(rest);
             if (!addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPlainAddress)) {
-                mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", address :all :is ") + field + QLatin1Char(' ')
-                    + keyList(addresses) + QLatin1Char(')');
+                mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(addresses) + QLatin1String(", ")
+                    + addressesAsWrittenTest(field) + QLatin1Char(')');
                 return;
             }
             break;
@@ -795,8 +795,8 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
         if (const QStringList domains = domainsOf(texts); !domains.isEmpty()) {
             // Every address of the header is in the shown value, so a domain
             // that Sieve finds in one is found there after an "@".
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", address :domain :is ") + field + QLatin1Char(' ')
-                + keyList(domains) + QLatin1Char(')');
+            mCode += QLatin1String("allof (address :domain :is ") + field + QLatin1Char(' ') + keyList(domains) + QLatin1String(", ")
+                + mailboxShapeTest(true) + QLatin1Char(')');
             return;
         }
         // The remark, if any, names the rule's own function.
@@ -810,10 +810,9 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // The shown value holds the addresses that Sieve reads, however
             // they are written (with blanks, folded, with a comment inside);
             // an empty group holds none.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", ") + QLatin1String("anyof (") + emptyGroupTest()
-                + QLatin1String(", allof (") + asShownTests(true) + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ')
-                + SieveText::quoted(contents) + QLatin1String(")), not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1Char(')');
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
+                + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not address :all :contains ") + field + QLatin1Char(' ')
+                + SieveText::quoted(contents) + QLatin1String(", ") + asShownTests(true) + QLatin1String(")))");
             return;
         }
         break;
@@ -834,17 +833,16 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", ")
-                + asShownTests(true) + QLatin1String("), not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1Char(')');
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
+                + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", ") + asShownTests(true) + QLatin1String("))");
             return;
         }
         break;
     case SearchRule::FuncStartWith:
         if (isPlainText(contents, kStructurePunctuation, true)) {
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ")
+            mCode += QLatin1String("allof (")
                 + textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')))
-                + QLatin1Char(')');
+                + QLatin1String(", ") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
             return;
         }
         break;
@@ -856,7 +854,7 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // elsewhere the end of the text, as the rule.
             const QString end = endTestAlsoBeforeBracket(mRule.field()) ? QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key
                                               : textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), key);
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ") + end
+            mCode += QLatin1String("allof (") + end + QLatin1String(", ") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field)
                 + QLatin1Char(')');
             return;
         }
@@ -935,8 +933,14 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
         expressions += some;
     }
     require(QStringLiteral("regex"));
-    return QLatin1String("allof (") + addressesAsWrittenTest(fields) + QLatin1String(", address :all :comparator \"i;octet\" :regex ") + fields
-        + QLatin1Char(' ') + keyList(expressions) + QLatin1Char(')');
+    // The texts themselves first: a test that fails there spares the server
+    // the expressions.
+    const bool ascii = std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+        return isAscii(text);
+    });
+    const QString found = ascii ? QLatin1String("address :all :contains ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") : QString();
+    return QLatin1String("allof (") + found + QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+        + keyList(expressions) + QLatin1String(", ") + addressesAsWrittenTest(fields) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::emptyGroupTest()
@@ -982,8 +986,8 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         if (!inAddresses.isEmpty()) {
             mCode += inAddresses;
         } else {
-            mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", ") + plainAddressesTest(field)
-                + QLatin1String(", address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1Char(')');
+            mCode += QLatin1String("allof (address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ")
+                + addressesAsWrittenTest(field) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
         }
         return true;
     }
@@ -996,8 +1000,8 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         for (const QString &text : texts) {
             addresses.append(text.mid(1, text.size() - 2));
         }
-        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", address :all :is ")
-            + field + QLatin1Char(' ') + keyList(addresses) + QLatin1Char(')');
+        mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(addresses) + QLatin1String(", ") + mailboxShapeTest(false)
+            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
         return true;
     }
     const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
@@ -1006,9 +1010,9 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         })) {
         // The text of a header whose entries the shown value keeps, or of an
         // empty group.
-        const QString inText = QLatin1String("allof (anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
-            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")), ") + match + QLatin1Char(')');
+            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
@@ -1017,7 +1021,7 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         })) {
         // Angle brackets and commas: only on one named mailbox, whose shown
         // value keeps them where the text has them.
-        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ") + match
+        mCode += QLatin1String("allof (") + match + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field)
             + QLatin1Char(')');
         return true;
     }
@@ -1130,8 +1134,10 @@ void SieveRuleWriter::writeTextTest(bool body)
             guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field()))));
         }
     }
+    // The test of the text first: where it fails, the server need not
+    // compile the guards' expressions.
     const QString test = textTest(body, arguments, keyList(keys));
-    const QString guarded = guards.isEmpty() ? test : QLatin1String("allof (") + guards.join(QLatin1String(", ")) + QLatin1String(", ") + test + QLatin1Char(')');
+    const QString guarded = guards.isEmpty() ? test : QLatin1String("allof (") + test + QLatin1String(", ") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
     if (structured && !negated) {
         mCode += withoutComment(guarded);
         return;
@@ -1143,9 +1149,8 @@ void SieveRuleWriter::writeTextTest(bool body)
     // The rule never accepts an empty or missing text, so a negated test (and
     // one that would accept an empty text) also asks for a text to be there.
     const QString present = textTest(body, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
-    guards.prepend(present);
-    mCode += QLatin1String("allof (") + guards.join(QLatin1String(", ")) + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test
-        + QLatin1Char(')');
+    guards.prepend(present + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test);
+    mCode += QLatin1String("allof (") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 }
 
