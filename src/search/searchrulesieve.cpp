@@ -508,7 +508,7 @@ private:
     // A domain of such labels.
     static QString domainOf(const QString &label)
     {
-        return label + QStringLiteral("(\\.") + label + QLatin1Char(')') + QLatin1Char('*');
+        return label + QStringLiteral("(\\.") + label + QStringLiteral(")*");
     }
 
     // The start of a label before a text that goes on in it: together they
@@ -575,15 +575,14 @@ private:
                 if (fragment.isEmpty()) {
                     // The text starts with a ".": a whole label before it.
                     expression += other;
-                } else if (!ace || ascii) {
-                    expression += ace ? QString() : labelStartBefore(fragment);
-                    if (ace) {
-                        // A lower-case domain: any start that is not "xn--".
-                        expression += QStringLiteral("([-a-wyz0-9][-a-z0-9]*|x([-a-mo-z0-9][-a-z0-9]*)?|xn([a-z0-9][-a-z0-9]*)?|xn-([a-z0-9][-a-z0-9]*)?)?");
-                        if (startsWithCaseless(fragment, QLatin1String("n")) || fragment.startsWith(QLatin1Char('-'))) {
-                            return QString();
-                        }
+                } else if (!ace) {
+                    expression += labelStartBefore(fragment);
+                } else if (ascii) {
+                    // On a lower-case domain, a start that cannot make "xn--".
+                    if (startsWithCaseless(fragment, QLatin1String("n")) || fragment.startsWith(QLatin1Char('-'))) {
+                        return QString();
                     }
+                    expression += QStringLiteral("([-a-wyz0-9][-a-z0-9]*|x([-a-mo-z0-9][-a-z0-9]*)?|xn([a-z0-9][-a-z0-9]*)?|xn-([a-z0-9][-a-z0-9]*)?)?");
                 }
             }
             if (ace && !ascii) {
@@ -596,14 +595,14 @@ private:
                 expression += ace ? posixLiteral(fragment.toLower()) : caseless(fragment);
             }
             if (last) {
+                // The rest of the label (a whole one after a final "."; none
+                // after a label in ASCII form) and the labels after it.
                 if (fragment.isEmpty()) {
-                    expression += other + QStringLiteral("(\\.") + other + QLatin1Char(')') + QLatin1Char('*');
-                } else {
-                    if (!ace || ascii) {
-                        expression += labelCharacter + QLatin1Char('*');
-                    }
-                    expression += QStringLiteral("(\\.") + other + QLatin1Char(')') + QLatin1Char('*');
+                    expression += other;
+                } else if (!ace || ascii) {
+                    expression += labelCharacter + QLatin1Char('*');
                 }
+                expression += QStringLiteral("(\\.") + other + QStringLiteral(")*");
             }
         }
         return expression + QLatin1Char('$');
