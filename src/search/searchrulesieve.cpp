@@ -9,6 +9,7 @@
 #include "zvi18n/zvlocalizedstring.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -35,8 +36,14 @@ private:
     void writeTextTest(bool body);
     void writeRecipientsTest();
     void writeAddressHeaderTest(SearchRule::Function function, const QString &contents);
+    // The same, without regard to bytes that are not UTF-8.
+    void writeAddressTestOf(SearchRule::Function function, const QString &contents);
     // Writes the test and returns true, or writes nothing and returns false.
     bool writeAddressContainsTest(SearchRule::Function function, const QStringList &texts);
+    // The test that the headers (a quoted Sieve string or list) hold an
+    // address, shown as written, that holds one of the texts; empty when a
+    // text cannot lie in such an address.
+    QString addressHoldsTest(const QString &fields, const QStringList &texts);
     void unsupportedOnHeaderText(SearchRule::Function function);
     void unsupportedCaseRule(SearchRule::Function function);
     // The test that an address header holds one mailbox of mailboxShape().
@@ -45,13 +52,26 @@ private:
     // list) are shown as Sieve's address test reads them.
     QString addressesAsWrittenTest(const QString &fields);
     // The test that every address Sieve reads in the headers is a plain
-    // "local@domain" as written, which the message layer shows unchanged.
-    QString plainAddressesTest(const QString &fields);
+    // "local@domain" as written, which the message layer shows unchanged;
+    // with outsideAscii, letters outside ASCII are allowed as well (the
+    // message layer may compose them, which leaves fewer ASCII texts).
+    QString plainAddressesTest(const QString &fields, bool outsideAscii = false);
     // What a test of the rule's header text needs besides: plain addresses,
     // no list that goes on past a ";" and no route, which the message layer
     // does not show; a negated test also a text without anything else the
     // shown value drops.
     QString asShownTests(bool negated);
+    // The test that the header holds only an empty group ("name:;"), which
+    // the message layer shows as its text with the blanks joined.
+    QString emptyGroupTest();
+    // The test that every entry of the header is one the message layer keeps
+    // whole: an address, bare or in angle brackets, or a name before one in
+    // angle brackets, nothing after it; no entry without an address.
+    QString entriesKeptWholeTest();
+    // The test that the headers (a quoted Sieve string or list) hold no
+    // U+FFFD, which the server reads in place of bytes that are not UTF-8 and
+    // the message layer reads in another character set.
+    QString withoutUnreadableBytes(const QString &fields);
     void unsupported(const QString &remark);
     void unsupportedFunction();
     void require(const QString &extension);
@@ -212,6 +232,13 @@ bool fitsStructuredHeaderTest(SearchRule::Function function, const QString &cont
     return isPlainText(contents, kStructurePunctuation, !isNegatedTextFunction(function));
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x80;
+    });
+}
+
 // An address as the message layer and Sieve's address test both read it
 // as written: local part, "@", domain, of characters that need no quoting.
 bool isPlainAddress(const QString &contents)
@@ -361,6 +388,227 @@ QString keyList(const QStringList &keys)
     return keys.size() == 1 ? SieveText::quoted(keys.first()) : SieveText::quotedList(keys);
 }
 
+// Text as a literal part of a POSIX extended expression.
+QString posixLiteral(QStringView text)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    QString result;
+    for (QChar c : text) {
+        if (special.contains(c)) {
+            result += QLatin1Char('\\');
+        }
+        result += c;
+    }
+    return result;
+}
+
+// Expressions, for Sieve's address test with the "i;octet" comparator, of the
+// addresses that hold a text and that the message layer shows with that text
+// in them: "local@domain" of characters that need no quoting, with domain
+// labels of ASCII letters, digits and "-". The message layer decodes a valid
+// lower-case "xn--" label and keeps any other as written, and it reads a
+// domain as a whole: a label that the text lies in must not start with
+// "xn--", and the other labels neither, as one that does not decode would
+// keep the whole domain as written. A text with labels outside ASCII is found
+// in UTF-8 as written, and in the labels' ASCII form on a lower-case domain
+// the message layer decodes. Each address is judged on its own, so that an
+// address the message layer shows otherwise does not hide the others.
+class AddressKeyExpressions
+{
+public:
+    // The expressions; none when the text cannot lie in such an address.
+    static QStringList of(const QString &text)
+    {
+        if (text.isEmpty() || text.count(QLatin1Char('@')) > 1 || text.normalized(QString::NormalizationForm_C) != text) {
+            return {};
+        }
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        QStringList expressions;
+        if (at < 0 && isLocalText(text)) {
+            // The text in the local part.
+            expressions.append(QLatin1Char('^') + QString(kLocal) + QLatin1Char('*') + caseless(text) + QString(kLocal) + QStringLiteral("*@")
+                               + domainOf(notAce(false)) + QLatin1Char('$'));
+        }
+        const QString local = at < 0 ? QString() : text.left(at);
+        if (at >= 0 && !isLocalText(local)) {
+            return {};
+        }
+        const QStringList fragments = text.mid(at + 1).split(QLatin1Char('.'));
+        if (!fragmentsFit(fragments, at >= 0)) {
+            return expressions;
+        }
+        for (const bool ace : {false, true}) {
+            const QString expression = domainExpression(fragments, at >= 0, local, ace);
+            if (!expression.isEmpty()) {
+                expressions.append(expression);
+            }
+        }
+        return expressions;
+    }
+
+private:
+    static constexpr QLatin1String kLocal{"[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]"};
+
+    static bool isLocalText(const QString &text)
+    {
+        static const QRegularExpression local(QStringLiteral("^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*$"));
+        return local.match(text).hasMatch();
+    }
+
+    static bool startsWithCaseless(QStringView text, QLatin1String prefix)
+    {
+        return text.startsWith(prefix, Qt::CaseInsensitive);
+    }
+
+    // Fragments (split at ".") of a text within a domain: ASCII label
+    // characters, or letters, digits and marks outside ASCII, no fragment
+    // that starts a label with "xn-" and no fragment outside ASCII that
+    // starts with a mark (the message layer composes a domain's characters).
+    static bool fragmentsFit(const QStringList &fragments, bool afterAt)
+    {
+        for (qsizetype i = 0; i < fragments.size(); ++i) {
+            const QString &fragment = fragments.at(i);
+            for (QChar c : fragment) {
+                const bool asciiLabel = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                    || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
+                if (!asciiLabel && (c.unicode() < 0x80 || !(c.isLetterOrNumber() || c.isMark()))) {
+                    return false;
+                }
+            }
+            if (!fragment.isEmpty() && fragment.at(0).isMark()) {
+                return false;
+            }
+            const bool startsLabel = i > 0 || afterAt;
+            if (startsWithCaseless(fragment, QLatin1String("xn-"))) {
+                return false;
+            }
+            // A label that the text starts may go on past its end as "xn--".
+            const bool last = i == fragments.size() - 1;
+            if (last && (startsLabel || fragments.size() == 1)
+                && (fragment.compare(QLatin1String("x"), Qt::CaseInsensitive) == 0 || fragment.compare(QLatin1String("xn"), Qt::CaseInsensitive) == 0)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A label that does not start with "xn--".
+    static QString notAce(bool lowerCase)
+    {
+        const QString label = lowerCase ? QStringLiteral("[-a-z0-9]") : QStringLiteral("[-A-Za-z0-9]");
+        const QString x = lowerCase ? QStringLiteral("x") : QStringLiteral("[xX]");
+        const QString n = lowerCase ? QStringLiteral("n") : QStringLiteral("[nN]");
+        const QString notX = lowerCase ? QStringLiteral("[-a-wyz0-9]") : QStringLiteral("[-A-WYZa-wyz0-9]");
+        const QString notN = lowerCase ? QStringLiteral("[-a-mo-z0-9]") : QStringLiteral("[-A-MO-Za-mo-z0-9]");
+        const QString notDash = lowerCase ? QStringLiteral("[a-z0-9]") : QStringLiteral("[A-Za-z0-9]");
+        return QLatin1Char('(') + notX + label + QStringLiteral("*|") + x + QLatin1Char('(') + notN + label + QStringLiteral("*)?|") + x + n + QLatin1Char('(')
+            + notDash + label + QStringLiteral("*)?|") + x + n + QStringLiteral("-(") + notDash + label + QStringLiteral("*)?)");
+    }
+
+    // A domain of such labels.
+    static QString domainOf(const QString &label)
+    {
+        return label + QStringLiteral("(\\.") + label + QStringLiteral(")*");
+    }
+
+    // The start of a label before a text that goes on in it: together they
+    // must not start with "xn--".
+    static QString labelStartBefore(const QString &fragment)
+    {
+        QStringList starts = {QStringLiteral("[-A-WYZa-wyz0-9][-A-Za-z0-9]*"),
+                              QStringLiteral("[xX][-A-MO-Za-mo-z0-9][-A-Za-z0-9]*"),
+                              QStringLiteral("[xX][nN][A-Za-z0-9][-A-Za-z0-9]*"),
+                              QStringLiteral("[xX][nN]-[A-Za-z0-9][-A-Za-z0-9]*")};
+        if (!startsWithCaseless(fragment, QLatin1String("n"))) {
+            starts.append(QStringLiteral("[xX]"));
+        }
+        if (!fragment.startsWith(QLatin1Char('-'))) {
+            starts.append(QStringLiteral("[xX][nN]-?"));
+        }
+        return QLatin1Char('(') + starts.join(QLatin1Char('|')) + QStringLiteral(")?");
+    }
+
+    // ASCII letters in either case, the rest as written.
+    static QString caseless(QStringView text)
+    {
+        QString result;
+        for (QChar c : text) {
+            if (c.unicode() < 0x80 && c.isLetter()) {
+                result += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+            } else {
+                result += posixLiteral(QStringView(&c, 1));
+            }
+        }
+        return result;
+    }
+
+    // The expression of a text whose domain part is made of the fragments,
+    // the first one after "@" when afterAt, else anywhere in a label; with
+    // ace, each fragment outside ASCII is a whole label written in ASCII, on a
+    // lower-case domain. Empty when there is no such expression.
+    static QString domainExpression(const QStringList &fragments, bool afterAt, const QString &local, bool ace)
+    {
+        const bool anyOutsideAscii = std::any_of(fragments.cbegin(), fragments.cend(), [](const QString &fragment) {
+            return !isAscii(fragment);
+        });
+        if (ace && !anyOutsideAscii) {
+            return QString();
+        }
+        const QString other = notAce(ace);
+        const QString labelCharacter = ace ? QStringLiteral("[-a-z0-9]") : QStringLiteral("[-A-Za-z0-9]");
+        QString expression(QLatin1Char('^'));
+        if (afterAt) {
+            expression += local.isEmpty() ? QString(kLocal + QLatin1Char('+')) : QString(kLocal + QLatin1Char('*') + caseless(local));
+            expression += QLatin1Char('@');
+        } else {
+            expression += QString(kLocal) + QStringLiteral("+@(") + other + QStringLiteral("\\.)*");
+        }
+        for (qsizetype i = 0; i < fragments.size(); ++i) {
+            const QString &fragment = fragments.at(i);
+            const bool first = i == 0;
+            const bool last = i == fragments.size() - 1;
+            const bool ascii = isAscii(fragment);
+            if (!first) {
+                expression += QStringLiteral("\\.");
+            }
+            if (first && !afterAt) {
+                if (fragment.isEmpty()) {
+                    // The text starts with a ".": a whole label before it.
+                    expression += other;
+                } else if (!ace) {
+                    expression += labelStartBefore(fragment);
+                } else if (ascii) {
+                    // On a lower-case domain, a start that cannot make "xn--".
+                    if (startsWithCaseless(fragment, QLatin1String("n")) || fragment.startsWith(QLatin1Char('-'))) {
+                        return QString();
+                    }
+                    expression += QStringLiteral("([-a-wyz0-9][-a-z0-9]*|x([-a-mo-z0-9][-a-z0-9]*)?|xn([a-z0-9][-a-z0-9]*)?|xn-([a-z0-9][-a-z0-9]*)?)?");
+                }
+            }
+            if (ace && !ascii) {
+                const QByteArray label = QUrl::toAce(fragment);
+                if (!label.startsWith("xn--") || QUrl::fromAce(label, QUrl::IgnoreIDNWhitelist).toCaseFolded() != fragment.toCaseFolded()) {
+                    return QString();
+                }
+                expression += posixLiteral(QString::fromLatin1(label));
+            } else {
+                expression += ace ? posixLiteral(fragment.toLower()) : caseless(fragment);
+            }
+            if (last) {
+                // The rest of the label (a whole one after a final "."; none
+                // after a label in ASCII form) and the labels after it.
+                if (fragment.isEmpty()) {
+                    expression += other;
+                } else if (!ace || ascii) {
+                    expression += labelCharacter + QLatin1Char('*');
+                }
+                expression += QStringLiteral("(\\.") + other + QStringLiteral(")*");
+            }
+        }
+        return expression + QLatin1Char('$');
+    }
+};
+
 void SieveRuleWriter::write()
 {
     const QByteArray field = mRule.field();
@@ -476,8 +724,12 @@ void SieveRuleWriter::writeRecipientsTest()
         return;
     }
     const QString fields = QStringLiteral("[\"to\", \"cc\", \"bcc\"]");
-    mCode += QLatin1String("allof (") + addressesAsWrittenTest(fields) + QLatin1String(", ") + plainAddressesTest(fields)
-        + QLatin1String(", address :all :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')');
+    if (const QString inAddresses = addressHoldsTest(fields, {contents}); !inAddresses.isEmpty()) {
+        mCode += isAscii(contents) ? inAddresses : QString(QLatin1String("allof (") + withoutUnreadableBytes(fields) + QLatin1String(", ") + inAddresses + QLatin1Char(')'));
+        return;
+    }
+    mCode += QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", ")
+        + addressesAsWrittenTest(fields) + QLatin1String(", ") + plainAddressesTest(fields) + QLatin1Char(')');
 }
 
 // Rules on address headers. The message layer shows such a header rebuilt
@@ -488,6 +740,24 @@ void SieveRuleWriter::writeRecipientsTest()
 // on the text cannot be broader than the rule's on the shown value, or
 // narrows the text down to shapes where it cannot.
 void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, const QString &contents)
+{
+    if (isAscii(contents)) {
+        writeAddressTestOf(function, contents);
+        return;
+    }
+    // The message layer reads a name that holds bytes that are not UTF-8 in
+    // another character set as a whole, the server reads U+FFFD for those
+    // bytes alone: contents outside ASCII are looked for where the header has
+    // no such bytes.
+    QString written;
+    std::swap(written, mCode);
+    writeAddressTestOf(function, contents);
+    std::swap(written, mCode);
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    mCode += written.endsWith(QLatin1String(" false")) ? written : QString(QLatin1String("allof (") + withoutUnreadableBytes(field) + QLatin1String(", ") + written + QLatin1Char(')'));
+}
+
+void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QString &contents)
 {
     if (!isSieveAddressHeader(mRule.field())) {
         // Without Sieve's address test nothing tells an address written as
@@ -514,8 +784,8 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
             // after "<", a blank or the value's start.
             const QStringList addresses = literalsOfRegExp(rest);
             if (!addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(), isPlainAddress)) {
-                mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", address :all :is ") + field + QLatin1Char(' ')
-                    + keyList(addresses) + QLatin1Char(')');
+                mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(addresses) + QLatin1String(", ")
+                    + addressesAsWrittenTest(field) + QLatin1Char(')');
                 return;
             }
             break;
@@ -524,8 +794,8 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
         if (const QStringList domains = domainsOf(texts); !domains.isEmpty()) {
             // Every address of the header is in the shown value, so a domain
             // that Sieve finds in one is found there after an "@".
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", address :domain :is ") + field + QLatin1Char(' ')
-                + keyList(domains) + QLatin1Char(')');
+            mCode += QLatin1String("allof (address :domain :is ") + field + QLatin1Char(' ') + keyList(domains) + QLatin1String(", ")
+                + mailboxShapeTest(true) + QLatin1Char(')');
             return;
         }
         // The remark, if any, names the rule's own function.
@@ -537,10 +807,11 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
     case SearchRule::FuncContainsNot:
         if (fitsStructuredHeaderTest(function, contents)) {
             // The shown value holds the addresses that Sieve reads, however
-            // they are written (with blanks, folded, with a comment inside).
-            mCode += QLatin1String("allof (") + present + QLatin1String(", ") + asShownTests(true) + QLatin1String(", not address :all :contains ")
-                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1Char(')');
+            // they are written (with blanks, folded, with a comment inside);
+            // an empty group holds none.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
+                + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not address :all :contains ") + field + QLatin1Char(' ')
+                + SieveText::quoted(contents) + QLatin1String(", ") + asShownTests(true) + QLatin1String(")))");
             return;
         }
         break;
@@ -552,24 +823,25 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
             // group); where Sieve reads another address for it (one with a
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
+            // An empty group is shown as its name before ":;".
             mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true) + QLatin1String(", not address :all :is ")
                 + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", not ")
                 + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String("), ") + mailboxShapeTest(false)
-                + QLatin1String("))");
+                + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", ") + asShownTests(true) + QLatin1String(", not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1Char(')');
+            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
+                + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", ") + asShownTests(true) + QLatin1String("))");
             return;
         }
         break;
     case SearchRule::FuncStartWith:
         if (isPlainText(contents, kStructurePunctuation, true)) {
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ")
+            mCode += QLatin1String("allof (")
                 + textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')))
-                + QLatin1Char(')');
+                + QLatin1String(", ") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
             return;
         }
         break;
@@ -581,7 +853,7 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
             // elsewhere the end of the text, as the rule.
             const QString end = endTestAlsoBeforeBracket(mRule.field()) ? QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key
                                               : textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), key);
-            mCode += QLatin1String("allof (") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ") + end
+            mCode += QLatin1String("allof (") + end + QLatin1String(", ") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field)
                 + QLatin1Char(')');
             return;
         }
@@ -606,7 +878,7 @@ QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
     return QLatin1String("not header :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]"));
 }
 
-QString SieveRuleWriter::plainAddressesTest(const QString &fields)
+QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool outsideAscii)
 {
     // Sieve's address test reads encoded words as written and gives the
     // whole text for an address it cannot read ("(Name) <a@b.example"); the
@@ -615,7 +887,8 @@ QString SieveRuleWriter::plainAddressesTest(const QString &fields)
     // its ASCII form ("xn--bcher-kva.example") in letters outside ASCII.
     require(QStringLiteral("regex"));
     return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ')
-        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$|xn--"));
+        + SieveText::quoted(outsideAscii ? QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]|=\\?|\\.$|xn--")
+                                         : QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$|xn--"));
 }
 
 QString SieveRuleWriter::asShownTests(bool negated)
@@ -623,7 +896,10 @@ QString SieveRuleWriter::asShownTests(bool negated)
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
     // A list that goes on past a ";" is read up to it, a route
     // ("<@relay.example:a@b.example") is dropped.
-    QString tests = plainAddressesTest(field) + QLatin1String(", not ")
+    // A negated test of ASCII contents gives the same answer on a text
+    // whose letters outside ASCII the message layer composes: that leaves
+    // it fewer ASCII texts, not more.
+    QString tests = plainAddressesTest(field, negated && isAscii(mRule.contents())) + QLatin1String(", not ")
         + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral(";.*[^[:space:]]|<[[:space:]]*@")));
     if (negated) {
         // Comments and quoted pairs that the shown value drops, a name that
@@ -645,19 +921,73 @@ QString SieveRuleWriter::asShownTests(bool negated)
     return tests;
 }
 
+QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringList &texts)
+{
+    QStringList expressions;
+    for (const QString &text : texts) {
+        const QStringList some = AddressKeyExpressions::of(text);
+        if (some.isEmpty()) {
+            return QString();
+        }
+        expressions += some;
+    }
+    require(QStringLiteral("regex"));
+    // The texts themselves first: a test that fails there spares the server
+    // the expressions.
+    const bool ascii = std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+        return isAscii(text);
+    });
+    const QString found = ascii ? QLatin1String("address :all :contains ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") : QString();
+    return QLatin1String("allof (") + found + QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+        + keyList(expressions) + QLatin1String(", ") + addressesAsWrittenTest(fields) + QLatin1Char(')');
+}
+
+QString SieveRuleWriter::emptyGroupTest()
+{
+    // A name of words without special characters or "=" (encoded words),
+    // or a quoted one.
+    const QString name = QStringLiteral("([^][()<>@,;:\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\".=[:space:][:cntrl:]]+)*|\"[^\"\\=[:cntrl:]]*\")");
+    require(QStringLiteral("regex"));
+    return textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")));
+}
+
+QString SieveRuleWriter::entriesKeptWholeTest()
+{
+    const QString address = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\"[:space:][:cntrl:]]+");
+    const QString word = QStringLiteral("([^][()<>@,;:\\\"[:space:][:cntrl:]]+|\"([^\"\\[:cntrl:]]|\\\\.)*\")");
+    const QString entry = QLatin1Char('(') + word + QStringLiteral("([[:space:]]*") + word + QStringLiteral(")*[[:space:]]*<") + address + QStringLiteral(">|<")
+        + address + QStringLiteral(">|") + address + QLatin1Char(')');
+    require(QStringLiteral("regex"));
+    return textTest(false,
+                    QStringLiteral(":regex"),
+                    SieveText::quoted(QStringLiteral("^[[:space:]]*") + entry + QStringLiteral("([[:space:]]*,[[:space:]]*") + entry
+                                      + QStringLiteral(")*[[:space:]]*(,[[:space:]]*)?$")));
+}
+
+QString SieveRuleWriter::withoutUnreadableBytes(const QString &fields)
+{
+    require(QStringLiteral("encoded-character"));
+    return QLatin1String("not header :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("${unicode:fffd}"));
+}
+
 bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
 {
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
     const auto all = [&texts](const std::function<bool(const QString &)> &fits) {
         return std::all_of(texts.cbegin(), texts.cend(), fits);
     };
+    // Texts that may lie in an address are looked for in the addresses,
+    // where Sieve does not decode encoded words.
+    const QString inAddresses = function == SearchRule::FuncContains ? addressHoldsTest(field, texts) : QString();
     if (function == SearchRule::FuncContains && all([](const QString &text) {
             return isPlainAddress(text) || !domainsOf({text}).isEmpty();
         })) {
-        // Addresses and domains are looked for in the addresses, where Sieve
-        // does not decode encoded words.
-        mCode += QLatin1String("allof (") + addressesAsWrittenTest(field) + QLatin1String(", ") + plainAddressesTest(field)
-            + QLatin1String(", address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1Char(')');
+        if (!inAddresses.isEmpty()) {
+            mCode += inAddresses;
+        } else {
+            mCode += QLatin1String("allof (address :all :contains ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ")
+                + addressesAsWrittenTest(field) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
+        }
         return true;
     }
     if (function == SearchRule::FuncContains && all([](const QString &text) {
@@ -669,16 +999,20 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         for (const QString &text : texts) {
             addresses.append(text.mid(1, text.size() - 2));
         }
-        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", address :all :is ")
-            + field + QLatin1Char(' ') + keyList(addresses) + QLatin1Char(')');
+        mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(addresses) + QLatin1String(", ") + mailboxShapeTest(false)
+            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
         return true;
     }
     const QString match = textTest(false, function == SearchRule::FuncEquals ? QStringLiteral(":is") : QStringLiteral(":contains"), keyList(texts));
     if (all([function](const QString &text) {
             return fitsStructuredHeaderTest(function, text);
         })) {
-        mCode += QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("(")))
-            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + match + QLatin1Char(')');
+        // The text of a header whose entries the shown value keeps, or of an
+        // empty group.
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
+            + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
+            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")))");
+        mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
     if (all([](const QString &text) {
@@ -686,7 +1020,7 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         })) {
         // Angle brackets and commas: only on one named mailbox, whose shown
         // value keeps them where the text has them.
-        mCode += QLatin1String("allof (") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(", ") + match
+        mCode += QLatin1String("allof (") + match + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field)
             + QLatin1Char(')');
         return true;
     }
@@ -774,20 +1108,48 @@ void SieveRuleWriter::writeTextTest(bool body)
         return;
     }
 
-    const QString keyText = keyList(keys);
-    const QString test = textTest(body, arguments, keyText);
+    const bool regExp = function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
+    QStringList guards;
+    if (!body) {
+        // A header whose value starts on a continuation line keeps its
+        // leading blanks on the server; the message layer drops them. Tests
+        // that a leading blank may change allow for it where they can, or
+        // leave such headers out.
+        const bool startsWithBlank = contents.startsWith(QLatin1Char(' ')) || contents.startsWith(QLatin1Char('\t'));
+        const bool equality = function == SearchRule::FuncEquals || function == SearchRule::FuncNotEqual;
+        const bool start = function == SearchRule::FuncStartWith || function == SearchRule::FuncNotStartWith;
+        if ((equality || start) && (negated || !startsWithBlank)) {
+            require(QStringLiteral("regex"));
+            arguments = caseInsensitive ? QStringLiteral(":regex") : QStringLiteral(":comparator \"i;octet\" :regex");
+            keys = {QStringLiteral("^[[:space:]]*") + posixLiteral(contents) + (equality ? QStringLiteral("$") : QString())};
+        } else if (regExp || (startsWithBlank && !negated)) {
+            require(QStringLiteral("regex"));
+            guards.append(QLatin1String("not ") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]"))));
+        }
+        // Bytes that are not UTF-8 the server reads as U+FFFD, the message
+        // layer in another character set: contents outside ASCII, and a
+        // negated expression, leave out a header that holds such bytes.
+        if (!isAscii(contents) || (negated && regExp)) {
+            guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field()))));
+        }
+    }
+    // The test of the text first: where it fails, the server need not
+    // compile the guards' expressions.
+    const QString test = textTest(body, arguments, keyList(keys));
+    const QString guarded = guards.isEmpty() ? test : QLatin1String("allof (") + test + QLatin1String(", ") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
     if (structured && !negated) {
-        mCode += withoutComment(test);
+        mCode += withoutComment(guarded);
         return;
     }
     if (!negated && !acceptsEmpty) {
-        mCode += test;
+        mCode += guarded;
         return;
     }
     // The rule never accepts an empty or missing text, so a negated test (and
     // one that would accept an empty text) also asks for a text to be there.
     const QString present = textTest(body, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
-    mCode += QLatin1String("allof (") + present + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test + QLatin1Char(')');
+    guards.prepend(present + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test);
+    mCode += QLatin1String("allof (") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 }
 

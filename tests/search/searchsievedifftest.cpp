@@ -13,6 +13,7 @@
 #include "zvmime/message.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <random>
@@ -427,6 +428,13 @@ bool hasNonAscii(const QByteArray &bytes)
     return false;
 }
 
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 // Why Sieve may select a message that the pattern does not, when the README
 // documents it; empty when nothing explains it.
 QString documentedDifference(const SearchPattern &pattern, const QByteArray &raw)
@@ -449,7 +457,10 @@ QString documentedDifference(const SearchPattern &pattern, const QByteArray &raw
         if (rule->isNegated() && caseInsensitive && hasFoldingOutsideAscii(QString::fromUtf8(raw))) {
             return QStringLiteral("letters outside ASCII that fold to ASCII");
         }
-        if ((f == SearchRule::FuncRegExp || f == SearchRule::FuncNotRegExp) && hasNonAscii(raw)) {
+        // A Sieve regular expression counts bytes. Bytes that are not UTF-8
+        // the server reads as U+FFFD, the message layer in another character
+        // set: a negated expression must leave such text out.
+        if ((f == SearchRule::FuncRegExp || (f == SearchRule::FuncNotRegExp && isUtf8(raw))) && hasNonAscii(raw)) {
             return QStringLiteral("regular expression on text outside ASCII");
         }
     }
@@ -476,6 +487,14 @@ private Q_SLOTS:
     void addressHeaderShapes();
     void oddAddressHeaders_data();
     void oddAddressHeaders();
+    void oddTextHeaders_data();
+    void oddTextHeaders();
+
+private:
+    // Runs the patterns' Sieve over the messages (each of the kind named at
+    // its index): the script compiles and selects no message that the
+    // pattern leaves alone, but for the README's differences.
+    static void verifyNeverBroader(const QList<SearchPattern> &patterns, const QList<QByteArray> &messages, const QStringList &kinds);
 };
 
 // Rules on address headers whose shown value is not the header's text (the
@@ -729,6 +748,49 @@ const QList<OddHeader> &oddHeaders()
         {"semicolon list: other first", {"evil@bad.example; boss@corp.example"}},
         {"repeated: other first", {"evil@bad.example", "boss@corp.example"}},
         {"repeated: same address", {"John Smith <boss@corp.example>", "boss@corp.example"}},
+        {"continuation line: blank fold", {"\n John Smith <boss@corp.example>"}},
+        {"continuation line: tab fold", {"\n\tboss@corp.example"}},
+        {"continuation line: two blanks", {"\n  John Smith <boss@corp.example>"}},
+        {"8-bit: Windows-1252 euro in the name", {"Preis \x80 <boss@corp.example>"}},
+        {"8-bit: Latin-1 after valid UTF-8", {"J\xc3\xbcrgen M\xfcller <boss@corp.example>"}},
+        {"dropped text: phrase after a bare address", {"boss@corp.example John Smith"}},
+        {"dropped text: phrase after a bracketed address", {"<boss@corp.example> John Smith"}},
+        {"dropped text: entry without an address last", {"boss@corp.example, John Smith"}},
+        {"dropped text: entry without an address first", {"John Smith, boss@corp.example"}},
+        {"dropped text: phrase after a named mailbox", {"John <boss@corp.example> Smith"}},
+        {"dropped text: word after a list", {"evil@bad.example, boss@corp.example Accounting"}},
+        {"IDN: sender in UTF-8", {"info@b\xc3\xa4" "ckerei.example"}},
+        {"IDN: sender in lower-case ASCII form", {"B\xc3\xa4" "ckerei <info@xn--bckerei-5wa.example>"}},
+        {"IDN: another recipient in ASCII form", {"me@home.example, Stadt <buergerbuero@xn--mnchen-3ya.example>"}},
+        {"IDN: another recipient in UTF-8", {"Stadt <buergerbuero@m\xc3\xbcnchen.example>, boss@corp.example"}},
+        {"IDN: ASCII form in upper case", {"info@XN--BCKEREI-5WA.EXAMPLE"}},
+        {"IDN: ASCII form, capitals in the label", {"info@xn--BCKEREI-5wa.example"}},
+        {"IDN: ASCII form, other label in capitals", {"info@xn--bckerei-5wa.Example"}},
+        {"IDN: invalid ASCII form", {"info@xn--zz.example"}},
+        {"IDN: valid and invalid ASCII forms", {"info@xn--bckerei-5wa.xn--zz.example"}},
+        {"IDN: ASCII form in a subdomain", {"info@mail.xn--mnchen-3ya.example"}},
+        {"IDN: UTF-8 in decomposed form", {"info@ba\xcc\x88" "ckerei.example"}},
+        {"IDN: UTF-8 in upper case", {"info@B\xc3\x84" "CKEREI.example"}},
+        {"IDN: sharp s in ASCII form", {"info@xn--strae-oqa.example"}},
+        {"IDN: a longer label holding the ASCII form", {"info@axn--bckerei-5wa.example"}},
+        {"IDN: ASCII form with a trailing dot", {"info@xn--bckerei-5wa.example."}},
+        {"IDN: ASCII form beside a plain domain", {"info@xn--bckerei-5wa.example, info@home.example"}},
+        {"IDN: comment after the at sign", {"info@(c)xn--bckerei-5wa.example, boss@corp.example"}},
+        {"IDN: blank after the at sign", {"info@ xn--bckerei-5wa.example"}},
+        {"IDN: blank between labels", {"John <boss@corp. xn--bckerei-5wa.example>"}},
+        {"IDN: ASCII form in the local part", {"xn--bckerei-5wa@corp.example"}},
+        {"IDN: invalid ASCII form before a plain domain", {"boss@xn--zz.corp.example"}},
+        {"IDN: odd character beside the ASCII form", {"John <boss@xn--bckerei-5wa.a_b>"}},
+        {"IDN: in a group", {"Team: info@xn--bckerei-5wa.example, me@home.example;"}},
+        {"IDN: UTF-8 local part and domain", {"j\xc3\xbcrgen@b\xc3\xa4" "ckerei.example"}},
+        {"IDN: Latin-1 domain", {"info@b\xe4" "ckerei.example"}},
+        {"empty group", {"undisclosed-recipients:;"}},
+        {"empty group: blanks", {" undisclosed-recipients : ; "}},
+        {"empty group: words", {"Undisclosed   recipients:;"}},
+        {"empty group: quoted name with a comma", {"\"Undisclosed, recipients\":;"}},
+        {"empty group: then an address", {"undisclosed-recipients:;, boss@corp.example"}},
+        {"empty group: encoded name", {"=?utf-8?q?Team?=:;"}},
+        {"empty group: folded", {"undisclosed-recipients:\n ;"}},
     };
     return headers;
 }
@@ -767,6 +829,28 @@ const QStringList &addressContents()
         QStringLiteral("a.example"),
         QStringLiteral("192.0.2.1"),
         QStringLiteral("x"),
+        QStringLiteral("John Smith, boss@corp.example"),
+        QStringLiteral("boss@corp.example John Smith"),
+        QStringLiteral("\u20ac"),
+        QStringLiteral("Preis \u20ac"),
+        QStringLiteral("b\u00e4ckerei.example"),
+        QStringLiteral("info@b\u00e4ckerei.example"),
+        QStringLiteral("@m\u00fcnchen.example"),
+        QStringLiteral("m\u00fcnchen"),
+        QStringLiteral("B\u00c4CKEREI.EXAMPLE"),
+        QStringLiteral("stra\u00dfe.example"),
+        QStringLiteral("xn--bckerei-5wa.example"),
+        QStringLiteral("@xn--mnchen-3ya.example"),
+        QStringLiteral("ckerei.example"),
+        QStringLiteral("xn--zz"),
+        QStringLiteral("me@home.example"),
+        QStringLiteral("home.example"),
+        QStringLiteral("info@"),
+        QStringLiteral("buergerbuero"),
+        QStringLiteral("Stadt"),
+        QStringLiteral("undisclosed-recipients"),
+        QStringLiteral("Undisclosed recipients"),
+        QStringLiteral("recipients"),
     };
     return contents;
 }
@@ -786,6 +870,11 @@ const QStringList &addressRegExps()
         QStringLiteral("example$"),
         QStringLiteral("^.*@bad\\.example"),
         QStringLiteral("^.*John Smith <boss@corp\\.example>"),
+        QStringLiteral("^[[:alpha:] ]+$"),
+        QStringLiteral("^[a-z\u00e4\u00f6\u00fc ]+ <"),
+        QStringLiteral("@b\u00e4ckerei\\.example"),
+        QStringLiteral("^.*me@home\\.example"),
+        QStringLiteral("^.*undisclosed"),
     };
     return expressions;
 }
@@ -831,13 +920,110 @@ void SearchSieveDiffTest::oddAddressHeaders()
     }
     const QList<OddHeader> &odd = oddHeaders();
     QList<QByteArray> messages;
+    QStringList kinds;
     for (const OddHeader &value : odd) {
         QByteArray raw;
         for (const QByteArray &line : value.values) {
             raw += header + ": " + line + '\n';
         }
         messages.append(raw + "Subject: odd\n\nBody.\n");
+        kinds.append(QString::fromLatin1(value.kind));
     }
+    verifyNeverBroader(patterns, messages, kinds);
+}
+
+void SearchSieveDiffTest::oddTextHeaders_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    for (const char *header : {"Subject", "X-Mailer", "Resent-From", "Resent-To", "Organization", "List-Id", "Message-ID", "From", "To"}) {
+        QTest::newRow(header) << QByteArray(header);
+    }
+}
+
+// Every rule of typical text contents on a field, over values that the
+// server and the message layer read differently: a value that starts on a
+// continuation line, whose leading blanks the server keeps, and bytes that
+// are not UTF-8, which the server reads as U+FFFD.
+void SearchSieveDiffTest::oddTextHeaders()
+{
+    QFETCH(QByteArray, header);
+
+    static const struct {
+        const char *kind;
+        QByteArray value;
+    } values[] = {
+        {"plain", "Hello world"},
+        {"continuation line: blank fold", "\n Hello world"},
+        {"continuation line: tab fold", "\n\tHello world"},
+        {"continuation line: two blanks", "\n  Hello world"},
+        {"continuation line: blank, then a tab", "\n \tHello world"},
+        {"continuation line: blanks only", "\n   "},
+        {"continuation line: after a blank", " \n Hello world"},
+        {"fold inside", "Hello\n world"},
+        {"8-bit: Latin-1", "J\xf6rg M\xfcller"},
+        {"8-bit: Windows-1252 euro", "Preis 100 \x80"},
+        {"8-bit: Latin-1 after valid UTF-8", "J\xc3\xb6rg M\xfcller"},
+        {"8-bit: Latin-1 after valid UTF-8 in one word", "J\xc3\xb6rg\xfc M\xfcller"},
+        {"8-bit: on a continuation line", "\n J\xf6rg M\xfcller"},
+        {"8-bit: in an encoded word", "=?utf-8?q?J=F6rg_M=FCller?="},
+        {"8-bit: encoded word of an unknown character set", "=?x-unknown?q?J=F6rg?= M\xfcller"},
+        {"UTF-8", "J\xc3\xb6rg M\xc3\xbcller"},
+        {"comment", "Hello (world) <id@host.example>"},
+        {"encoded comma", "=?utf-8?q?Smith=2C_John?= <boss@corp.example>"},
+    };
+    static const QStringList contents = {
+        QStringLiteral("Hello"),
+        QStringLiteral("Hello world"),
+        QStringLiteral(" Hello"),
+        QStringLiteral(" Hello world"),
+        QStringLiteral("\tHello"),
+        QStringLiteral("world"),
+        QStringLiteral("J\u00f6rg"),
+        QStringLiteral("M\u00fcller"),
+        QStringLiteral("J\u00f6rg M\u00fcller"),
+        QStringLiteral("\u20ac"),
+        QStringLiteral("100 \u20ac"),
+        QStringLiteral("Smith, John"),
+        QStringLiteral("Smith"),
+        QStringLiteral("world"),
+        QStringLiteral("id@host.example"),
+    };
+    static const QStringList expressions = {
+        QStringLiteral("^Hello"),
+        QStringLiteral("^ "),
+        QStringLiteral("^[[:space:]]*Hello"),
+        QStringLiteral(" Hello"),
+        QStringLiteral("world$"),
+        QStringLiteral("^[[:alpha:] ]+$"),
+        QStringLiteral("^[a-z\u00e4\u00f6\u00fc ]+$"),
+        QStringLiteral("^[^0-9]+$"),
+        QStringLiteral("J.rg"),
+        QStringLiteral("^.{11}$"),
+    };
+    QList<SearchPattern> patterns;
+    for (int f = SearchRule::FuncContains; f <= SearchRule::FuncNotEndWith; ++f) {
+        const auto function = SearchRule::Function(f);
+        const bool regExp = function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
+        if (!regExp && !(function >= SearchRule::FuncContains && function <= SearchRule::FuncNotEqual) && function < SearchRule::FuncStartWith) {
+            continue;
+        }
+        for (const QString &text : regExp ? expressions : contents) {
+            SearchPattern pattern;
+            pattern.append(SearchRule::createInstance(header, function, text));
+            patterns.append(pattern);
+        }
+    }
+    QList<QByteArray> messages;
+    QStringList kinds;
+    for (const auto &value : values) {
+        messages.append(header + ": " + value.value + "\nX-Other: other\n\nBody.\n");
+        kinds.append(QString::fromLatin1(value.kind));
+    }
+    verifyNeverBroader(patterns, messages, kinds);
+}
+
+void SearchSieveDiffTest::verifyNeverBroader(const QList<SearchPattern> &patterns, const QList<QByteArray> &messages, const QStringList &kinds)
+{
     QString error;
     const QList<QSet<qsizetype>> selected = SearchSieveRun::selections(patterns, messages, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -856,7 +1042,7 @@ void SearchSieveDiffTest::oddAddressHeaders()
                 QString code;
                 QStringList required;
                 patterns.at(i).first()->generateSieveScript(required, code);
-                broader.append(QStringLiteral("%1 on %2: %3").arg(describe(patterns.at(i)), QString::fromLatin1(odd.at(m).kind), code));
+                broader.append(QStringLiteral("%1 on %2: %3").arg(describe(patterns.at(i)), kinds.at(m), code));
             }
         }
     }

@@ -43,8 +43,9 @@ inline QString scriptOf(const QList<Travik::SearchPattern> &patterns)
 // failure (the script does not compile, sieve-test fails) error says why.
 inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &patterns, const QList<QByteArray> &messages, QString &error)
 {
-    const QString script = scriptOf(patterns);
-    error = TravikTest::sieveCompilerComplaints(script);
+    // Compiled once for all the messages.
+    const TravikTest::CompiledSieveScript script(scriptOf(patterns));
+    error = script.complaints();
     if (!error.isEmpty()) {
         return {};
     }
@@ -57,7 +58,7 @@ inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &pat
     for (int w = 0; w < width; ++w) {
         workers.emplace_back([&] {
             for (qsizetype m = next++; m < messages.size(); m = next++) {
-                reports[m] = TravikTest::sieveTestActions(script, messages.at(m));
+                reports[m] = script.actions(messages.at(m));
             }
         });
     }

@@ -23,36 +23,48 @@ QString requireLine(const QStringList &requiredExtensions)
     return QLatin1String("require [") + quoted.join(QLatin1String(", ")) + QLatin1String("];\n");
 }
 
-// The regular expressions of an address header that holds one mailbox
-// which the message layer shows as written, with a name and (the second) also
-// without one.
-const QString kNamedMailbox = QStringLiteral(
-    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
-    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
-const QString kAnyMailbox = QStringLiteral(
-    "\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
-    "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
-    "<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|"
-    "[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\"");
+// An address header that holds one mailbox which the message layer shows as
+// written, with a name, and (kAnyMailbox) also without one.
+const QString kNamedMailbox = QStringLiteral("\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\"
+    "\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:"
+    "alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:"
+    "space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
+const QString kAnyMailbox = QStringLiteral("\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\"
+    "\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:"
+    "alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:"
+    "space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\"
+    "\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^"
+    "][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\"");
 
-// The test that every address Sieve reads in the headers is plain.
-QString plainAddresses(const QString &fields)
-{
-    return QStringLiteral("not address :all :regex ") + fields + QStringLiteral(" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
-}
+// A header that holds only an empty group.
+const QString kEmptyGroup = QStringLiteral("\"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:"
+    "]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]]*;[[:space:]]*$\"");
 
-// The tests that an address header's text shows what the rule sees: plain
-// addresses, one list, and for a negated test nothing the shown value drops.
-QString asShown(const QString &field, bool negated)
-{
-    QString tests = plainAddresses(field) + QStringLiteral(", not header :regex ") + field + QStringLiteral(" \";.*[^[:space:]]|<[[:space:]]*@\"");
-    if (negated) {
-        tests += QStringLiteral(", not header :contains ") + field + QStringLiteral(" [\"(\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains ") + field
-            + QStringLiteral(" \"\\\"\", header :regex ") + field + QLatin1Char(' ') + kNamedMailbox + QStringLiteral("), not header :regex ") + field
-            + QStringLiteral(" \"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
-    }
-    return tests;
-}
+// A header whose entries the message layer keeps whole.
+const QString kEntriesKeptWhole = QStringLiteral("\"^[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\")([[:space:"
+    "]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\"))*[[:space:]]*<[^][()<>"
+    "@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\\\\"[:space:][:cnt"
+    "rl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\""
+    "[:space:][:cntrl:]]+)([[:space:]]*,[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cnt"
+    "rl:]]|\\\\\\\\.)*\\\")([[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\"
+    ".)*\\\"))*[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^]"
+    "[()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:]["
+    ":cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+))*[[:space:]]*(,[[:space:]]*)?$\"");
+
+// An address Sieve reads that is not plain, and (kPlainAddressOutsideAscii) one
+// that is not plain but for letters outside ASCII.
+const QString kPlainAddress = QStringLiteral("\"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
+const QString kPlainAddressOutsideAscii = QStringLiteral("\"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--\"");
+
+// Control characters other than the tab.
+const QString kControls = QStringLiteral("\"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
+
+// A domain label that does not start with "xn--".
+const QString kNotAceLabel = QStringLiteral("([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX]"
+    "[nN]-([A-Za-z0-9][-A-Za-z0-9]*)?)");
+
+// A character of a local part that needs no quoting.
+const QString kLocalPart = QStringLiteral("[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]");
 
 // The block that a filter puts behind its pattern's text.
 const QLatin1String kFilterClosing(")\n{\n    keep;\n}\n");
@@ -100,17 +112,26 @@ private Q_SLOTS:
             {"percent and digit copied", "X-%1", R::FuncContains, QStringLiteral("%1 %2"), QStringLiteral("header :contains \"X-%1\" \"%1 %2\""), {}},
             {"contains-not needs the header", "Subject", R::FuncContainsNot, QStringLiteral("foo"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" \"foo\")"), {}},
-            {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"), QStringLiteral("header :is \"Subject\" \"foo\""), {}},
+            {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"),
+             QStringLiteral("header :regex \"Subject\" \"^[[:space:]]*foo$\""),
+             {QStringLiteral("regex")}},
             {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :is \"Subject\" \"foo\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"^[[:space:]]*foo$\")"),
+             {QStringLiteral("regex")}},
             {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
-             QStringLiteral("header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\""), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\", not header :regex \"Subject\" \"^[[:space:]]\")"),
+             {QStringLiteral("regex")}},
             {"regexp escaped punctuation", "Subject", R::FuncRegExp, QStringLiteral("a\\.b"),
-             QStringLiteral("header :regex \"Subject\" \"a\\\\.b\""), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :regex \"Subject\" \"a\\\\.b\", not header :regex \"Subject\" \"^[[:space:]]\")"),
+             {QStringLiteral("regex")}},
             {"regexp accepting empty text", "Subject", R::FuncRegExp, QStringLiteral("x*"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", header :regex \"Subject\" \"x*\")"), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", header :regex \"Subject\" \"x*\", not header :regex \"Subject\" \"^"
+                 "[[:space:]]\")"),
+             {QStringLiteral("regex")}},
             {"not-regexp", "Subject", R::FuncNotRegExp, QStringLiteral("x|y"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"x|y\")"), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"x|y\", not header :regex \"Subject\""
+                 " \"^[[:space:]]\", not header :contains \"Subject\" \"${unicode:fffd}\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp class escape", "Subject", R::FuncRegExp, QStringLiteral("a\\d"),
              QStringLiteral("/* The regular expression \"a\\d\" cannot be expressed in Sieve */ false"), {}},
             {"regexp lazy", "Subject", R::FuncRegExp, QStringLiteral("a+?"),
@@ -122,27 +143,38 @@ private Q_SLOTS:
             {"regexp invalid as POSIX", "Subject", R::FuncRegExp, QStringLiteral("a{x}"),
              QStringLiteral("/* The regular expression \"a{x}\" cannot be expressed in Sieve */ false"), {}},
             {"start-with is literal and keeps case", "Subject", R::FuncStartWith, QStringLiteral("Re: [*?\\]"),
-             QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"Re: [\\\\*\\\\?\\\\\\\\]*\""), {}},
+             QStringLiteral("header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*Re: \\\\[\\\\*\\\\?\\\\\\\\\\\\]\""),
+             {QStringLiteral("regex")}},
             {"not-start-with", "Subject", R::FuncNotStartWith, QStringLiteral("a.b"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :matches \"Subject\" \"a.b*\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]"
+                 "]*a\\\\.b\")"),
+             {QStringLiteral("regex")}},
             {"end-with", "Subject", R::FuncEndWith, QStringLiteral("$x"),
              QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
             // Address and other structured headers: the rule tests the value
             // as shown ("Name" <address>), Sieve the text as written.
             {"end-with on an address: the address of one mailbox", "From", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
-                 + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\")"),
+             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", header :regex \"From\" ")
+                 + kAnyMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"end-with on the sender: the end of the text", "Sender", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (header :regex \"Sender\" ") + kAnyMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"Sender\""))
-                 + QStringLiteral(", header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\")"),
+             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", header :regex \"Sender\" ")
+                 + kAnyMailbox
+                 + QStringLiteral(", not address :all :regex \"Sender\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"end-with on a header the address test may not name", "Disposition-Notification-To", R::FuncEndWith, QStringLiteral("example.com"),
              QStringLiteral("/* \"Disposition-Notification-To\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains a domain after an at sign: the address test", "To", R::FuncContains, QStringLiteral("@example.org"),
-             QStringLiteral("allof (not header :regex \"To\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"To\""))
-                 + QStringLiteral(", address :all :contains \"To\" \"@example.org\")"),
+             QStringLiteral("allof (address :all :contains \"To\" \"@example.org\", address :all :comparator \"i;octet\" :regex \"To\" \"^")
+                 + kLocalPart
+                 + QStringLiteral("+@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.")
+                 + kNotAceLabel
+                 + QStringLiteral(")*$\", not header :regex \"To\" \"\\\"[[:space:]]*[(@]\")"),
              {QStringLiteral("regex")}},
             {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
@@ -153,77 +185,143 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (not header :contains \"From\" \"(\", ") + asShown(QStringLiteral("\"From\""), false)
-                 + QStringLiteral(", header :contains \"From\" \"Barry A. Warsaw\")"),
+             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (header :regex \"From\" ")
+                 + kEmptyGroup
+                 + QStringLiteral(", allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"From\" ")
+                 + kEntriesKeptWhole
+                 + QStringLiteral(")))"),
              {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
-             QStringLiteral("allof (not header :contains \"cc\" \"(\", ") + asShown(QStringLiteral("\"cc\""), false)
-                 + QStringLiteral(", header :is \"cc\" \"bob@example.com\")"),
+             QStringLiteral("allof (header :is \"cc\" \"bob@example.com\", anyof (header :regex \"cc\" ")
+                 + kEmptyGroup
+                 + QStringLiteral(", allof (not header :contains \"cc\" \"(\", not address :all :regex \"cc\" ")
+                 + kPlainAddress
+                 + QStringLiteral(", not header :regex \"cc\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"cc\" ")
+                 + kEntriesKeptWhole
+                 + QStringLiteral(")))"),
              {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", ") + asShown(QStringLiteral("\"To\""), true)
-                 + QStringLiteral(", not address :all :contains \"To\" \"example.com\", not header :contains \"To\" \"example.com\")"),
+             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"example.com\", anyof (header :regex \"To\""
+                 " ")
+                 + kEmptyGroup
+                 + QStringLiteral(", allof (not address :all :contains \"To\" \"example.com\", not address :all :regex \"To\" ")
+                 + kPlainAddressOutsideAscii
+                 + QStringLiteral(", not header :regex \"To\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"To\" [\"(\", \"\\\\\", \""
+                 "=?\", \"?=\"], anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
+                 + kNamedMailbox
+                 + QStringLiteral("), not header :regex \"To\" ")
+                 + kControls
+                 + QStringLiteral(")))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (") + asShown(QStringLiteral("\"From\""), true)
-                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \"From\" ")
-                 + kNamedMailbox + QStringLiteral("))"),
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not address :all :regex \"From\" ")
+                 + kPlainAddressOutsideAscii
+                 + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"From\" [\"(\", \"\\\\\""
+                 ", \"=?\", \"?=\"], anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
+                 + kNamedMailbox
+                 + QStringLiteral("), not header :regex \"From\" ")
+                 + kControls
+                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), hea"
+                 "der :regex \"From\" ")
+                 + kNamedMailbox
+                 + QStringLiteral(", header :regex \"From\" ")
+                 + kEmptyGroup
+                 + QStringLiteral("))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", ") + asShown(QStringLiteral("\"Cc\""), true)
-                 + QStringLiteral(", not header :contains \"Cc\" \"boss\")"),
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\", anyof (header :regex \"Cc\" ")
+                 + kEmptyGroup
+                 + QStringLiteral(", not address :all :regex \"Cc\" ")
+                 + kPlainAddressOutsideAscii
+                 + QStringLiteral(", not header :regex \"Cc\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"Cc\" [\"(\", \"\\\\\", \""
+                 "=?\", \"?=\"], anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
+                 + kNamedMailbox
+                 + QStringLiteral("), not header :regex \"Cc\" ")
+                 + kControls
+                 + QStringLiteral("))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
             {"contains angle address: the address of one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
-             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :is \"From\" \"alice@example.com\")"),
+             QStringLiteral("allof (address :all :is \"From\" \"alice@example.com\", header :regex \"From\" ")
+                 + kNamedMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"contains name with a comma: one named mailbox", "From", R::FuncContains, QStringLiteral("Smith, John"),
-             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", header :contains \"From\" \"Smith, John\")"),
+             QStringLiteral("allof (header :contains \"From\" \"Smith, John\", header :regex \"From\" ")
+                 + kNamedMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"equals name and address: one named mailbox", "Reply-To", R::FuncEquals, QStringLiteral("Bob <bob@example.com>"),
-             QStringLiteral("allof (header :regex \"Reply-To\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"Reply-To\""))
-                 + QStringLiteral(", header :is \"Reply-To\" \"Bob <bob@example.com>\")"),
+             QStringLiteral("allof (header :is \"Reply-To\" \"Bob <bob@example.com>\", header :regex \"Reply-To\" ")
+                 + kNamedMailbox
+                 + QStringLiteral(", not address :all :regex \"Reply-To\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"contains a quoted name", "From", R::FuncContains, QStringLiteral("\"Smith, John\""),
              QStringLiteral("/* \"From\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
             {"start-with on an address: one mailbox", "From", R::FuncStartWith, QStringLiteral("newsletter@"),
-             QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
-                 + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", header :comparator \"i;octet\" :matches \"From\" \"newsletter@*\")"),
+             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"From\" \"newsletter@*\", header :regex \"From\" ")
+                 + kAnyMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"start-with on an address, angle bracket", "From", R::FuncStartWith, QStringLiteral("<news"),
              QStringLiteral("/* \"From\" with condition \"start with\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of domains: the domain test", "From", R::FuncRegExp, QStringLiteral("@(shop|mail)\\.example\\.com"),
-             QStringLiteral("allof (header :regex \"From\" ") + kAnyMailbox
-                 + QStringLiteral(", address :domain :is \"From\" [\"shop.example.com\", \"mail.example.com\"])"),
+             QStringLiteral("allof (address :domain :is \"From\" [\"shop.example.com\", \"mail.example.com\"], header :regex \"From\" ")
+                 + kAnyMailbox
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"regexp of one domain", "To", R::FuncRegExp, QStringLiteral("^.*@example.org"),
-             QStringLiteral("allof (header :regex \"To\" ") + kAnyMailbox + QStringLiteral(", address :domain :is \"To\" \"example.org\")"),
+             QStringLiteral("allof (address :domain :is \"To\" \"example.org\", header :regex \"To\" ")
+                 + kAnyMailbox
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
-             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :contains \"From\" \"bob@example.net\")"),
+             QStringLiteral("allof (address :all :contains \"From\" \"bob@example.net\", address :all :comparator \"i;octet\" :regex \"From"
+                 "\" \"^")
+                 + kLocalPart
+                 + QStringLiteral("*[Bb][Oo][Bb]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Nn][Ee][Tt][-A-Za-z0-9]*(\\\\.")
+                 + kNotAceLabel
+                 + QStringLiteral(")*$\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\")"),
              {QStringLiteral("regex")}},
             {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
-             QStringLiteral("allof (not header :regex \"From\" \"\\\"[[:space:]]*[(@]\", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"])"),
+             QStringLiteral("allof (address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"], address :all :comparator "
+                 "\"i;octet\" :regex \"From\" [\"^")
+                 + kLocalPart
+                 + QStringLiteral("*[Bb][Oo][Ss][Ss]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
+                 + kNotAceLabel
+                 + QStringLiteral(")*$\", \"^")
+                 + kLocalPart
+                 + QStringLiteral("*[Cc][Hh][Ee][Ff]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
+                 + kNotAceLabel
+                 + QStringLiteral(")*$\"], not header :regex \"From\" \"\\\"[[:space:]]*[(@]\")"),
              {QStringLiteral("regex")}},
             {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
              QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
-             QStringLiteral("allof (not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\", address :all :is \"cc\" \"list@lists.example.org\")"),
+             QStringLiteral("allof (address :all :is \"cc\" \"list@lists.example.org\", not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\")"),
              {QStringLiteral("regex")}},
             {"regexp of a word after an edge", "to", R::FuncRegExp, QStringLiteral("(^|[^a-zA-Z])list"),
              QStringLiteral("/* \"to\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp with a quantifier", "From", R::FuncRegExp, QStringLiteral("^.*bo+ss"),
              QStringLiteral("/* \"From\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of an angle address anywhere", "From", R::FuncRegExp, QStringLiteral(".*<bob@example\\.net>"),
-             QStringLiteral("allof (header :regex \"From\" ") + kNamedMailbox + QStringLiteral(", ") + plainAddresses(QStringLiteral("\"From\""))
-                 + QStringLiteral(", address :all :is \"From\" \"bob@example.net\")"),
+             QStringLiteral("allof (address :all :is \"From\" \"bob@example.net\", header :regex \"From\" ")
+                 + kNamedMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"not-regexp on an address", "From", R::FuncNotRegExp, QStringLiteral("bob"),
              QStringLiteral("/* \"From\" with condition \"not regexp\" cannot be tested the same way on the header's text */ false"), {}},
@@ -244,11 +342,14 @@ private Q_SLOTS:
             {"regexp buffer anchor", "Subject", R::FuncNotRegExp, QStringLiteral("a\\'"),
              QStringLiteral("/* The regular expression \"a\\'\" cannot be expressed in Sieve */ false"), {}},
             {"non-ASCII contains", "Subject", R::FuncContains, QStringLiteral("Gr\u00fc\u00dfe"),
-             QStringLiteral("header :contains \"Subject\" \"Gr\u00fc\u00dfe\""), {}},
+             QStringLiteral("allof (header :contains \"Subject\" \"Gr\u00FC\u00DFe\", not header :contains \"Subject\" \"${unicode:fffd}\")"),
+             {QStringLiteral("encoded-character")}},
             {"non-ASCII contains-not", "Subject", R::FuncContainsNot, QStringLiteral("Gr\u00fc\u00dfe"),
              QStringLiteral("/* \"Subject\" with condition \"not contains\" cannot be tested with the same case rule */ false"), {}},
             {"non-ASCII not-start-with keeps case anyway", "Subject", R::FuncNotStartWith, QStringLiteral("\u00c4"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :matches \"Subject\" \"\u00c4*\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]"
+                 "]*\u00C4\", not header :contains \"Subject\" \"${unicode:fffd}\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             // Functions a header test cannot express.
             {"greater", "Subject", R::FuncGreater, QStringLiteral("a"),
              QStringLiteral("/* \"Subject\" is not supported with condition \"is greater\" */ false"), {}},
@@ -308,9 +409,12 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
             {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
-             QStringLiteral("allof (not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\", ")
-                 + plainAddresses(QStringLiteral("[\"to\", \"cc\", \"bcc\"]"))
-                 + QStringLiteral(", address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\")"),
+             QStringLiteral("allof (address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\", address :all :comparator \"i;octet"
+                 "\" :regex [\"to\", \"cc\", \"bcc\"] \"^")
+                 + kLocalPart
+                 + QStringLiteral("*[Mm][Ee]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
+                 + kNotAceLabel
+                 + QStringLiteral(")*$\", not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\")"),
              {QStringLiteral("regex")}},
             {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
              QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},

@@ -6,24 +6,44 @@
 
 #include <unistd.h>
 
-QString TravikTest::sieveCompilerComplaints(const QString &script)
+namespace
 {
-    if (QStringLiteral(TRAVIK_SIEVEC).isEmpty()) {
+QString sievecPath()
+{
+    return QStringLiteral(TRAVIK_SIEVEC);
+}
+
+// sieve-test may run as another user (below): everything it reads must be
+// readable and the folders it works in writable by that user.
+void openToOthers(const QString &path, bool folder)
+{
+    QFile::setPermissions(path,
+                          folder ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                  | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        return false;
+    }
+    file.close();
+    openToOthers(path, false);
+    return true;
+}
+
+// Compiles the script file into the binary beside it; the compiler's
+// complaints, empty when it compiled without error or warning.
+QString compile(const QString &source, const QString &binary)
+{
+    if (sievecPath().isEmpty()) {
         return QStringLiteral("sievec was not found when the build was configured (package dovecot-sieve)");
     }
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("test.sieve"));
-    QFile file(source);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("cannot write %1").arg(source);
-    }
-    file.write(script.toUtf8());
-    file.close();
     QProcess sievec;
     sievec.setProcessChannelMode(QProcess::MergedChannels);
-    sievec.start(QStringLiteral(TRAVIK_SIEVEC),
-                 {QStringLiteral("-c"), QStringLiteral("/dev/null"), QStringLiteral("-x"), QStringLiteral("+editheader"), source,
-                  dir.filePath(QStringLiteral("test.svbin"))});
+    sievec.start(sievecPath(), {QStringLiteral("-c"), QStringLiteral("/dev/null"), QStringLiteral("-x"), QStringLiteral("+editheader"), source, binary});
     if (!sievec.waitForFinished(30000)) {
         return QStringLiteral("sievec did not run: ") + sievec.errorString();
     }
@@ -34,27 +54,19 @@ QString TravikTest::sieveCompilerComplaints(const QString &script)
     return QString();
 }
 
-QString TravikTest::sieveTestActions(const QString &script, const QByteArray &message)
+// Runs sieve-test on the script file and the message; it takes the compiled
+// binary beside the script when that is newer, else compiles the script.
+QString runSieveTest(const QString &scriptPath, const QByteArray &message)
 {
-    const QString sievec = QStringLiteral(TRAVIK_SIEVEC);
-    if (sievec.isEmpty()) {
+    if (sievecPath().isEmpty()) {
         return QStringLiteral("error: sieve-test was not found (package dovecot-sieve)");
     }
-    const QString sieveTest = sievec.left(sievec.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("sieve-test");
+    const QString sieveTest = sievecPath().left(sievecPath().lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("sieve-test");
     QTemporaryDir dir;
-    // sieve-test may run as another user (below): everything it reads must be
-    // readable and its home writable by that user.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    const QString scriptPath = dir.filePath(QStringLiteral("test.sieve"));
+    openToOthers(dir.path(), true);
     const QString messagePath = dir.filePath(QStringLiteral("message.eml"));
-    for (const auto &[path, bytes] : {std::pair{scriptPath, script.toUtf8()}, std::pair{messagePath, message}}) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            return QStringLiteral("error: cannot write %1").arg(path);
-        }
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    if (!writeFile(messagePath, message)) {
+        return QStringLiteral("error: cannot write %1").arg(messagePath);
     }
     QStringList arguments{QStringLiteral("-c"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
                           QStringLiteral("mail_location=maildir:") + dir.filePath(QStringLiteral("Maildir"))};
@@ -77,4 +89,47 @@ QString TravikTest::sieveTestActions(const QString &script, const QByteArray &me
         return QStringLiteral("error: ") + output + QString::fromUtf8(process.readAllStandardError());
     }
     return output.trimmed();
+}
+}
+
+QString TravikTest::sieveCompilerComplaints(const QString &script)
+{
+    return CompiledSieveScript(script).complaints();
+}
+
+QString TravikTest::sieveTestActions(const QString &script, const QByteArray &message)
+{
+    QTemporaryDir dir;
+    openToOthers(dir.path(), true);
+    const QString scriptPath = dir.filePath(QStringLiteral("test.sieve"));
+    if (!writeFile(scriptPath, script.toUtf8())) {
+        return QStringLiteral("error: cannot write %1").arg(scriptPath);
+    }
+    return runSieveTest(scriptPath, message);
+}
+
+TravikTest::CompiledSieveScript::CompiledSieveScript(const QString &script)
+{
+    openToOthers(mDir.path(), true);
+    const QString source = mDir.filePath(QStringLiteral("test.sieve"));
+    if (!writeFile(source, script.toUtf8())) {
+        mComplaints = QStringLiteral("cannot write %1").arg(source);
+        return;
+    }
+    const QString binary = mDir.filePath(QStringLiteral("test.svbin"));
+    mComplaints = compile(source, binary);
+    openToOthers(binary, false);
+}
+
+QString TravikTest::CompiledSieveScript::complaints() const
+{
+    return mComplaints;
+}
+
+QString TravikTest::CompiledSieveScript::actions(const QByteArray &message) const
+{
+    if (!mComplaints.isEmpty()) {
+        return QStringLiteral("error: ") + mComplaints;
+    }
+    return runSieveTest(mDir.filePath(QStringLiteral("test.sieve")), message);
 }

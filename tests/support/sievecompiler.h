@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace TravikTest
 {
@@ -16,4 +18,22 @@ QString sieveCompilerComplaints(const QString &script);
 // " * store message in folder: INBOX\n        + add IMAP flags: \\seen". On a
 // failure the text starts with "error: ".
 QString sieveTestActions(const QString &script, const QByteArray &message);
+
+// A script compiled once with sievec and run by sieve-test on any number of
+// messages from that compiled form: a large script is not compiled again for
+// every message. Runs may be made from several threads at once.
+class CompiledSieveScript
+{
+public:
+    explicit CompiledSieveScript(const QString &script);
+
+    // What sieveCompilerComplaints() would say of the script.
+    QString complaints() const;
+    // What sieveTestActions() would say of the script on the message.
+    QString actions(const QByteArray &message) const;
+
+private:
+    QTemporaryDir mDir;
+    QString mComplaints;
+};
 }
