@@ -6,7 +6,12 @@
 #include "ombrel/store.h"
 
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QMimeData>
+#include <QSortFilterProxyModel>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace Ombrel
 {
@@ -413,7 +418,44 @@ void EntityTreeModel::onStatisticsChanged(Collection::Id id, const CollectionSta
 
 QModelIndex EntityTreeModel::modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection)
 {
-    if (!model || !collection.isValid() || model->rowCount() == 0) {
+    if (!model || !collection.isValid()) {
+        return QModelIndex();
+    }
+    // The row is found by id in this model and mapped up through the
+    // proxies on it that keep its shape: asked for every stored folder of a
+    // large account, a search through the rows would cost the whole tree
+    // each time.
+    QVarLengthArray<const QAbstractProxyModel *, 8> proxies;
+    const QAbstractItemModel *source = model;
+    while (qobject_cast<const QSortFilterProxyModel *>(source) || qobject_cast<const QIdentityProxyModel *>(source)) {
+        const auto *proxy = static_cast<const QAbstractProxyModel *>(source);
+        proxies.append(proxy);
+        source = proxy->sourceModel();
+    }
+    if (const auto *tree = qobject_cast<const EntityTreeModel *>(source)) {
+        // The row and its ancestors, top first, are mapped from the top
+        // down: a filter maps a row whose ancestor it hides to an index of
+        // its own that no parent lists, and asking it for one makes it
+        // keep a mapping of the hidden parent.
+        QVarLengthArray<QModelIndex, 16> chain;
+        for (Node *node = tree->findNode(collection.id()); node && node != tree->m_root.get(); node = node->parent) {
+            chain.append(tree->indexFor(node));
+        }
+        std::reverse(chain.begin(), chain.end());
+        for (auto it = proxies.crbegin(); it != proxies.crend() && !chain.isEmpty(); ++it) {
+            QModelIndex parent;
+            for (QModelIndex &index : chain) {
+                index = (*it)->mapFromSource(index);
+                if (!index.isValid() || index.parent() != parent) {
+                    return QModelIndex();
+                }
+                parent = index;
+            }
+        }
+        return chain.isEmpty() ? QModelIndex() : chain.last();
+    }
+    // Another model: a search through its rows.
+    if (model->rowCount() == 0) {
         return QModelIndex();
     }
     const QModelIndexList found = model->match(model->index(0, 0), CollectionIdRole, QVariant(collection.id()), 1,
