@@ -125,33 +125,35 @@ void Ombrel::ETMViewStateSaver::restoreCurrentItem(const QString &key)
 
 void Ombrel::ETMViewStateSaver::processPending()
 {
+    m_scheduled = false;
     if (!m_view || !m_view->model()) {
         checkDone();
         return;
     }
+    // Each key is looked up once per pass, and the lists are compacted in
+    // one sweep: a pass costs the number of keys, whatever is left pending.
     QTreeView *tree = treeView();
-    for (auto it = m_pendingExpanded.begin(); it != m_pendingExpanded.end();) {
-        const QModelIndex index = indexForKey(*it);
-        if (index.isValid()) {
-            if (tree) {
-                tree->expand(index);
-            }
-            it = m_pendingExpanded.erase(it);
-        } else {
-            ++it;
+    m_pendingExpanded.removeIf([&](const QString &key) {
+        const QModelIndex index = indexForKey(key);
+        if (!index.isValid()) {
+            return false;
         }
-    }
-    for (auto it = m_pendingSelection.begin(); it != m_pendingSelection.end();) {
-        const QModelIndex index = indexForKey(*it);
-        if (index.isValid()) {
-            if (m_view->selectionModel()) {
-                m_view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-            it = m_pendingSelection.erase(it);
-        } else {
-            ++it;
+        if (tree) {
+            tree->expand(index);
         }
-    }
+        return true;
+    });
+    QItemSelectionModel *selection = m_view->selectionModel();
+    m_pendingSelection.removeIf([&](const QString &key) {
+        const QModelIndex index = indexForKey(key);
+        if (!index.isValid()) {
+            return false;
+        }
+        if (selection) {
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        return true;
+    });
     if (!m_pendingCurrent.isEmpty()) {
         const QModelIndex index = indexForKey(m_pendingCurrent);
         if (index.isValid()) {
@@ -161,6 +163,19 @@ void Ombrel::ETMViewStateSaver::processPending()
         }
     }
     checkDone();
+}
+
+void Ombrel::ETMViewStateSaver::schedulePending()
+{
+    // Rows arrive one signal at a time (a filter that is cleared brings
+    // back each parent's rows apart, a long listing arrives folder by
+    // folder): what is left is looked for once, when the turn's changes
+    // are done.
+    if (m_scheduled) {
+        return;
+    }
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &ETMViewStateSaver::processPending, Qt::QueuedConnection);
 }
 
 void Ombrel::ETMViewStateSaver::checkDone()
@@ -173,8 +188,8 @@ void Ombrel::ETMViewStateSaver::checkDone()
     }
     if (!m_watching) {
         m_watching = true;
-        connect(m_view->model(), &QAbstractItemModel::rowsInserted, this, &ETMViewStateSaver::processPending);
-        connect(m_view->model(), &QAbstractItemModel::layoutChanged, this, &ETMViewStateSaver::processPending);
-        connect(m_view->model(), &QAbstractItemModel::modelReset, this, &ETMViewStateSaver::processPending);
+        connect(m_view->model(), &QAbstractItemModel::rowsInserted, this, &ETMViewStateSaver::schedulePending);
+        connect(m_view->model(), &QAbstractItemModel::layoutChanged, this, &ETMViewStateSaver::schedulePending);
+        connect(m_view->model(), &QAbstractItemModel::modelReset, this, &ETMViewStateSaver::schedulePending);
     }
 }

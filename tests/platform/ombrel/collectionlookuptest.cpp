@@ -3,9 +3,9 @@
 #include "ombrel/monitor.h"
 #include "ombrel/store.h"
 
+#include "support/foldertree.h"
 #include "support/testenvironment.h"
 
-#include <QIdentityProxyModel>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -27,20 +27,6 @@ public:
         const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
         return !index.data(EntityTreeModel::OriginalCollectionNameRole).toString().contains(QLatin1Char('x'));
     }
-};
-
-// Counts the rows asked for their collection id.
-class IdReadCounter : public QIdentityProxyModel
-{
-public:
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == EntityTreeModel::CollectionIdRole) {
-            ++idReads;
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-    mutable int idReads = 0;
 };
 
 // Every row of the model by its collection id, found by visiting them all.
@@ -220,7 +206,7 @@ private Q_SLOTS:
         Monitor monitor;
         monitor.setCollectionMonitored(Collection::root());
         EntityTreeModel storage(&monitor);
-        IdReadCounter counter;
+        TravikTest::IdReadCounter counter;
         counter.setSourceModel(&storage);
         EntityOrderProxyModel order;
         order.setSourceModel(&counter);
