@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Ombrel
 {
@@ -418,10 +419,19 @@ void EntityTreeModel::onStatisticsChanged(Collection::Id id, const CollectionSta
 
 QModelIndex EntityTreeModel::modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection)
 {
-    if (!model || !collection.isValid()) {
+    if (!collection.isValid()) {
         return QModelIndex();
     }
-    // The row is found by id in this model and mapped up through the
+    return modelIndexesForCollections(model, {collection.id()}).constFirst();
+}
+
+QModelIndexList EntityTreeModel::modelIndexesForCollections(const QAbstractItemModel *model, const QList<Collection::Id> &ids)
+{
+    QModelIndexList found(ids.size());
+    if (!model) {
+        return found;
+    }
+    // The rows are found by id in this model and mapped up through the
     // proxies on it that keep its shape: asked for every stored folder of a
     // large account, a search through the rows would cost the whole tree
     // each time.
@@ -432,35 +442,61 @@ QModelIndex EntityTreeModel::modelIndexForCollection(const QAbstractItemModel *m
         proxies.append(proxy);
         source = proxy->sourceModel();
     }
-    if (const auto *tree = qobject_cast<const EntityTreeModel *>(source)) {
-        // The row and its ancestors, top first, are mapped from the top
-        // down: a filter maps a row whose ancestor it hides to an index of
-        // its own that no parent lists, and asking it for one makes it
-        // keep a mapping of the hidden parent.
-        QVarLengthArray<QModelIndex, 16> chain;
-        for (Node *node = tree->findNode(collection.id()); node && node != tree->m_root.get(); node = node->parent) {
-            chain.append(tree->indexFor(node));
-        }
-        std::reverse(chain.begin(), chain.end());
-        for (auto it = proxies.crbegin(); it != proxies.crend() && !chain.isEmpty(); ++it) {
-            QModelIndex parent;
-            for (QModelIndex &index : chain) {
-                index = (*it)->mapFromSource(index);
-                if (!index.isValid() || index.parent() != parent) {
-                    return QModelIndex();
-                }
-                parent = index;
+    std::reverse(proxies.begin(), proxies.end());
+    const auto *tree = qobject_cast<const EntityTreeModel *>(source);
+    if (!tree) {
+        // Another model: a search through its rows.
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QModelIndexList match = model->rowCount() == 0
+                ? QModelIndexList()
+                : model->match(model->index(0, 0), CollectionIdRole, QVariant(ids.at(i)), 1, Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+            if (!match.isEmpty()) {
+                found[i] = match.first();
             }
         }
-        return chain.isEmpty() ? QModelIndex() : chain.last();
+        return found;
     }
-    // Another model: a search through its rows.
-    if (model->rowCount() == 0) {
-        return QModelIndex();
+    // A row's index in each model of the stack, bottom first, is mapped
+    // from its parent's: a filter maps a row whose ancestor it hides to an
+    // index of its own that no parent lists, and asking it for one makes it
+    // keep a mapping of the hidden parent; so a row below a hidden one is
+    // not asked for. Ancestors shared by the rows are mapped once.
+    struct Stack {
+        const EntityTreeModel *tree;
+        const QVarLengthArray<const QAbstractProxyModel *, 8> &proxies;
+        std::unordered_map<Node *, QVarLengthArray<QModelIndex, 4>> mapped;
+
+        const QVarLengthArray<QModelIndex, 4> &rowsOf(Node *node)
+        {
+            if (const auto it = mapped.find(node); it != mapped.end()) {
+                return it->second;
+            }
+            // Copied: the parent's entry is not kept in place by inserting.
+            QVarLengthArray<QModelIndex, 4> parents;
+            if (node->parent != tree->m_root.get()) {
+                parents = rowsOf(node->parent);
+            }
+            QVarLengthArray<QModelIndex, 4> rows{tree->indexFor(node)};
+            for (qsizetype level = 0; level < proxies.size(); ++level) {
+                const QModelIndex parent = parents.isEmpty() ? QModelIndex() : parents.at(level + 1);
+                QModelIndex index;
+                if (rows.last().isValid() && (parents.isEmpty() || parent.isValid())) {
+                    index = proxies.at(level)->mapFromSource(rows.last());
+                    if (index.isValid() && index.parent() != parent) {
+                        index = QModelIndex();
+                    }
+                }
+                rows.append(index);
+            }
+            return mapped.emplace(node, rows).first->second;
+        }
+    } stack{tree, proxies, {}};
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (Node *node = tree->findNode(ids.at(i))) {
+            found[i] = stack.rowsOf(node).last();
+        }
     }
-    const QModelIndexList found = model->match(model->index(0, 0), CollectionIdRole, QVariant(collection.id()), 1,
-                                               Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
-    return found.isEmpty() ? QModelIndex() : found.first();
+    return found;
 }
 
 Collection EntityTreeModel::updatedCollection(const QAbstractItemModel *model, const Collection &collection)

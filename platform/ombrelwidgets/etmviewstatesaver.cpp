@@ -41,17 +41,49 @@ QString Ombrel::ETMViewStateSaver::keyForIndex(const QModelIndex &index)
     return QLatin1Char('c') + QString::number(collection.id());
 }
 
+namespace
+{
+// The collection id of a key; -1 (never a collection) for another key.
+Ombrel::Collection::Id idOfKey(const QString &key)
+{
+    bool ok = false;
+    const qint64 id = key.startsWith(QLatin1Char('c')) ? QStringView(key).mid(1).toLongLong(&ok) : -1;
+    return ok ? id : -1;
+}
+
+// Applies each key whose row was found (found holds the keys' rows in
+// their order) and keeps the others.
+template<typename Apply>
+void applyFound(QStringList &keys, const QModelIndexList &found, Apply apply)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (found.at(i).isValid()) {
+            apply(found.at(i));
+        } else {
+            keys[kept++] = keys.at(i);
+        }
+    }
+    keys.resize(kept);
+}
+}
+
 QModelIndex Ombrel::ETMViewStateSaver::indexForKey(const QString &key) const
 {
-    if (!m_view || !m_view->model() || !key.startsWith(QLatin1Char('c'))) {
+    if (!m_view || !m_view->model()) {
         return QModelIndex();
     }
-    bool ok = false;
-    const qint64 id = QStringView(key).mid(1).toLongLong(&ok);
-    if (!ok) {
-        return QModelIndex();
+    return EntityTreeModel::modelIndexForCollection(m_view->model(), Collection(idOfKey(key)));
+}
+
+QModelIndexList Ombrel::ETMViewStateSaver::indexesForKeys(const QStringList &keys) const
+{
+    QList<Collection::Id> ids;
+    ids.reserve(keys.size());
+    for (const QString &key : keys) {
+        ids.append(idOfKey(key));
     }
-    return EntityTreeModel::modelIndexForCollection(m_view->model(), Collection(id));
+    return EntityTreeModel::modelIndexesForCollections(m_view->model(), ids);
 }
 
 namespace
@@ -130,29 +162,20 @@ void Ombrel::ETMViewStateSaver::processPending()
         checkDone();
         return;
     }
-    // Each key is looked up once per pass, and the lists are compacted in
-    // one sweep: a pass costs the number of keys, whatever is left pending.
+    // Each key is looked up once per pass, with what the keys' folders
+    // share looked up once, and the lists are compacted in one sweep: a
+    // pass costs the number of keys, whatever is left pending.
     QTreeView *tree = treeView();
-    m_pendingExpanded.removeIf([&](const QString &key) {
-        const QModelIndex index = indexForKey(key);
-        if (!index.isValid()) {
-            return false;
-        }
+    applyFound(m_pendingExpanded, indexesForKeys(m_pendingExpanded), [tree](const QModelIndex &index) {
         if (tree) {
             tree->expand(index);
         }
-        return true;
     });
     QItemSelectionModel *selection = m_view->selectionModel();
-    m_pendingSelection.removeIf([&](const QString &key) {
-        const QModelIndex index = indexForKey(key);
-        if (!index.isValid()) {
-            return false;
-        }
+    applyFound(m_pendingSelection, indexesForKeys(m_pendingSelection), [selection](const QModelIndex &index) {
         if (selection) {
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-        return true;
     });
     if (!m_pendingCurrent.isEmpty()) {
         const QModelIndex index = indexForKey(m_pendingCurrent);

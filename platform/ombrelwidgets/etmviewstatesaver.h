@@ -2,12 +2,12 @@
 
 #include "ombrelwidgets/ombrelwidgets_export.h"
 
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class QAbstractItemView;
-class QModelIndex;
 class QTreeView;
 
 namespace Ombrel
@@ -41,6 +41,7 @@ public:
     QModelIndex indexForKey(const QString &key) const;
 
 private:
+    QModelIndexList indexesForKeys(const QStringList &keys) const;
     void processPending();
     void schedulePending();
     void checkDone();

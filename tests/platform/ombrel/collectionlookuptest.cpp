@@ -103,8 +103,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
     }
 
-    // After random adds, moves, renames and deletes, looking a folder up by
-    // id gives the row that a visit of every row finds, in the storage
+    // After random adds, moves, renames and deletes, looking folders up by
+    // id (one or many at once) gives the rows that a visit of every row finds, in the storage
     // model and in each model stacked on it (none for a folder that is
     // gone, never was, or is hidden).
     void lookupMatchesAFullSearch_data()
@@ -182,10 +182,14 @@ private Q_SLOTS:
             for (const QAbstractItemModel *model : std::as_const(models)) {
                 QHash<Collection::Id, QModelIndex> rows;
                 collectRows(model, QModelIndex(), rows);
-                for (Collection::Id wanted : std::as_const(everUsed)) {
-                    const QModelIndex found = EntityTreeModel::modelIndexForCollection(model, Collection(wanted));
-                    QVERIFY2(found == rows.value(wanted),
-                             qPrintable(QStringLiteral("step %1, folder %2 in %3").arg(step).arg(wanted).arg(QString::fromLatin1(model->metaObject()->className()))));
+                // One at a time, and all at once.
+                const QModelIndexList all = EntityTreeModel::modelIndexesForCollections(model, everUsed);
+                QCOMPARE(all.size(), everUsed.size());
+                for (qsizetype i = 0; i < everUsed.size(); ++i) {
+                    const Collection::Id wanted = everUsed.at(i);
+                    const QString where = QStringLiteral("step %1, folder %2 in %3").arg(step).arg(wanted).arg(QString::fromLatin1(model->metaObject()->className()));
+                    QVERIFY2(EntityTreeModel::modelIndexForCollection(model, Collection(wanted)) == rows.value(wanted), qPrintable(where));
+                    QVERIFY2(all.at(i) == rows.value(wanted), qPrintable(where));
                 }
             }
         }
