@@ -6,9 +6,17 @@
 //   as for the dialog);
 // - the slowest key while typing a path into it (type-ahead);
 // - going to the next folder with unread mail (the only one is the last);
-// - the folder selection dialog: constructing and showing it, its slowest
-//   type-ahead key, clearing the typed path, and 200 folders arriving one at
-//   a time while it is open (and, for comparison, while it is not).
+// - the search line of the folder tree, the tree expanded: the first key
+//   and the clear of a search, and the same for the later searches, which
+//   find what the earlier ones left;
+// - the folder selection dialog: constructing and showing it the first
+//   time (nothing stored), its slowest type-ahead key, clearing the typed
+//   path, and 200 folders arriving one at a time while it is open (and, for
+//   comparison, while it is not);
+// - opening it again, as every later folder choice does, with what its
+//   closing stored (every expanded folder);
+// - 200 folders arriving while it is open with 200 stored folders that are
+//   gone (deleted on the server, or an account added again with new ids).
 //
 //   build-rel/bench/foldertree/foldertreebench [--sizes=500,2000] [--max=8000]
 
@@ -23,6 +31,7 @@
 #include "support/scalingtable.h"
 #include "support/testhost.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -97,15 +106,59 @@ double worstKey(QWidget *view)
     return *std::max_element(times.cbegin(), times.cend());
 }
 
-double folderArrivals(const Ombrel::Collection &parent, int base)
+// 200 folders arriving one per turn: all of them, and the slowest one.
+struct Arrivals {
+    double total = 0;
+    double slowest = 0;
+};
+
+Arrivals folderArrivals(const Ombrel::Collection &parent, int base)
 {
     auto *store = Ombrel::Store::instance();
-    return milliseconds([&] {
-        for (int i = 0; i < 200; ++i) {
+    Arrivals arrivals;
+    for (int i = 0; i < 200; ++i) {
+        const double ms = milliseconds([&] {
             store->addCollection(parent, folderName(9, base + i));
             settle();
-        }
-    });
+        });
+        arrivals.total += ms;
+        arrivals.slowest = std::max(arrivals.slowest, ms);
+    }
+    return arrivals;
+}
+
+void recordArrivals(TravikBench::ScalingTable &table, int sizeIndex, const QString &step, const Arrivals &arrivals)
+{
+    table.record(QStringLiteral("200 folders arriving, ") + step, sizeIndex, arrivals.total);
+    table.record(QStringLiteral("slowest folder arriving, ") + step, sizeIndex, arrivals.slowest);
+}
+
+// A search typed into the folder tree's search line and cleared, three
+// times: the first key of each search saves the tree's expansion, each
+// clear restores it.
+void searchLine(TravikBench::ScalingTable &table, int sizeIndex)
+{
+    FolderTreeWidget tree(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    tree.readConfig();
+    tree.expandAll();
+    tree.resize(400, 800);
+    tree.show();
+    settle();
+    QLineEdit *line = tree.filterFolderLineEdit();
+    for (int round = 0; round < 3; ++round) {
+        table.record(round == 0 ? QStringLiteral("search line first key") : QStringLiteral("search line key after a clear"), sizeIndex,
+                     milliseconds([&] {
+                         QTest::keyClick(line, Qt::Key_P);
+                         settle();
+                     }));
+        QTest::keyClicks(line, QStringLiteral("roject-1-"));
+        settle();
+        table.record(round == 0 ? QStringLiteral("search line first clear") : QStringLiteral("search line later clears"), sizeIndex,
+                     milliseconds([&] {
+                         line->clear();
+                         settle();
+                     }));
+    }
 }
 
 void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
@@ -139,10 +192,12 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
         }
     }
 
-    table.record(QStringLiteral("200 folders arriving, no dialog"), sizeIndex, folderArrivals(seeded.firstAccount, 0));
+    searchLine(table, sizeIndex);
+
+    recordArrivals(table, sizeIndex, QStringLiteral("no dialog"), folderArrivals(seeded.firstAccount, 0));
 
     std::unique_ptr<FolderSelectionDialog> dialog;
-    table.record(QStringLiteral("selection dialog construct+show"), sizeIndex, TravikBench::shortestOf(3, [&] {
+    table.record(QStringLiteral("selection dialog first opening"), sizeIndex, TravikBench::shortestOf(3, [&] {
                      dialog.reset();
                      // What the closed dialog stored (its expanded folders)
                      // would be restored instead of expanding all.
@@ -166,7 +221,32 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
                          settle();
                      });
                  }));
-    table.record(QStringLiteral("200 folders arriving, dialog open"), sizeIndex, folderArrivals(seeded.firstAccount, 1000));
+    recordArrivals(table, sizeIndex, QStringLiteral("dialog open"), folderArrivals(seeded.firstAccount, 1000));
+
+    // Closing stores the expanded folders; each later opening restores them.
+    table.record(QStringLiteral("selection dialog second opening"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     dialog->reject();
+                     dialog.reset();
+                     return milliseconds([&] {
+                         dialog = std::make_unique<FolderSelectionDialog>(nullptr, FolderSelectionDialog::None);
+                         dialog->show();
+                         settle();
+                     });
+                 }));
+
+    // Stored folders that are gone stay pending while the dialog is open.
+    dialog->reject();
+    dialog.reset();
+    ZvConfigGroup group(host->config(), QStringLiteral("FolderSelectionDialog"));
+    QStringList expansion = group.readEntry(QStringLiteral("Expansion"), QStringList());
+    for (int i = 0; i < 200; ++i) {
+        expansion.append(QStringLiteral("c%1").arg(1000000 + i));
+    }
+    group.writeEntry(QStringLiteral("Expansion"), expansion);
+    dialog = std::make_unique<FolderSelectionDialog>(nullptr, FolderSelectionDialog::None);
+    dialog->show();
+    settle();
+    recordArrivals(table, sizeIndex, QStringLiteral("dialog open, 200 gone stored"), folderArrivals(seeded.firstAccount, 2000));
     dialog.reset();
     host.reset();
     FolderSettings::clearCache();

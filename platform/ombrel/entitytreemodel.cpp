@@ -6,7 +6,13 @@
 #include "ombrel/store.h"
 
 #include <QIcon>
+#include <QIdentityProxyModel>
 #include <QMimeData>
+#include <QSortFilterProxyModel>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace Ombrel
 {
@@ -413,12 +419,84 @@ void EntityTreeModel::onStatisticsChanged(Collection::Id id, const CollectionSta
 
 QModelIndex EntityTreeModel::modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection)
 {
-    if (!model || !collection.isValid() || model->rowCount() == 0) {
+    if (!collection.isValid()) {
         return QModelIndex();
     }
-    const QModelIndexList found = model->match(model->index(0, 0), CollectionIdRole, QVariant(collection.id()), 1,
-                                               Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
-    return found.isEmpty() ? QModelIndex() : found.first();
+    return modelIndexesForCollections(model, {collection.id()}).constFirst();
+}
+
+QModelIndexList EntityTreeModel::modelIndexesForCollections(const QAbstractItemModel *model, const QList<Collection::Id> &ids)
+{
+    QModelIndexList found(ids.size());
+    if (!model) {
+        return found;
+    }
+    // The rows are found by id in this model and mapped up through the
+    // proxies on it that keep its shape: asked for every stored folder of a
+    // large account, a search through the rows would cost the whole tree
+    // each time.
+    QVarLengthArray<const QAbstractProxyModel *, 8> proxies;
+    const QAbstractItemModel *source = model;
+    while (qobject_cast<const QSortFilterProxyModel *>(source) || qobject_cast<const QIdentityProxyModel *>(source)) {
+        const auto *proxy = static_cast<const QAbstractProxyModel *>(source);
+        proxies.append(proxy);
+        source = proxy->sourceModel();
+    }
+    std::reverse(proxies.begin(), proxies.end());
+    const auto *tree = qobject_cast<const EntityTreeModel *>(source);
+    if (!tree) {
+        // Another model: a search through its rows.
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QModelIndexList match = model->rowCount() == 0
+                ? QModelIndexList()
+                : model->match(model->index(0, 0), CollectionIdRole, QVariant(ids.at(i)), 1, Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+            if (!match.isEmpty()) {
+                found[i] = match.first();
+            }
+        }
+        return found;
+    }
+    // A row's index in each model of the stack, bottom first, is mapped
+    // from its parent's: a filter maps a row whose ancestor it hides to an
+    // index of its own that no parent lists, and asking it for one makes it
+    // keep a mapping of the hidden parent; so a row below a hidden one is
+    // not asked for. Ancestors shared by the rows are mapped once.
+    struct Stack {
+        const EntityTreeModel *tree;
+        const QVarLengthArray<const QAbstractProxyModel *, 8> &proxies;
+        std::unordered_map<Node *, QVarLengthArray<QModelIndex, 4>> mapped;
+
+        const QVarLengthArray<QModelIndex, 4> &rowsOf(Node *node)
+        {
+            if (const auto it = mapped.find(node); it != mapped.end()) {
+                return it->second;
+            }
+            // Copied: the parent's entry is not kept in place by inserting.
+            QVarLengthArray<QModelIndex, 4> parents;
+            if (node->parent != tree->m_root.get()) {
+                parents = rowsOf(node->parent);
+            }
+            QVarLengthArray<QModelIndex, 4> rows{tree->indexFor(node)};
+            for (qsizetype level = 0; level < proxies.size(); ++level) {
+                const QModelIndex parent = parents.isEmpty() ? QModelIndex() : parents.at(level + 1);
+                QModelIndex index;
+                if (rows.last().isValid() && (parents.isEmpty() || parent.isValid())) {
+                    index = proxies.at(level)->mapFromSource(rows.last());
+                    if (index.isValid() && index.parent() != parent) {
+                        index = QModelIndex();
+                    }
+                }
+                rows.append(index);
+            }
+            return mapped.emplace(node, rows).first->second;
+        }
+    } stack{tree, proxies, {}};
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (Node *node = tree->findNode(ids.at(i))) {
+            found[i] = stack.rowsOf(node).last();
+        }
+    }
+    return found;
 }
 
 Collection EntityTreeModel::updatedCollection(const QAbstractItemModel *model, const Collection &collection)

@@ -68,6 +68,9 @@ public:
     // The index of the collection in any model whose rows carry
     // CollectionIdRole (this model and proxies on it); invalid when absent.
     static QModelIndex modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection);
+    // The same for many collections, in the order of the ids: what their
+    // ancestors share is looked up once.
+    static QModelIndexList modelIndexesForCollections(const QAbstractItemModel *model, const QList<Collection::Id> &ids);
     // The collection as the model currently holds it; the given collection
     // when the model lacks it (or for a null model).
     static Collection updatedCollection(const QAbstractItemModel *model, const Collection &collection);

@@ -41,17 +41,49 @@ QString Ombrel::ETMViewStateSaver::keyForIndex(const QModelIndex &index)
     return QLatin1Char('c') + QString::number(collection.id());
 }
 
+namespace
+{
+// The collection id of a key; -1 (never a collection) for another key.
+Ombrel::Collection::Id idOfKey(const QString &key)
+{
+    bool ok = false;
+    const qint64 id = key.startsWith(QLatin1Char('c')) ? QStringView(key).mid(1).toLongLong(&ok) : -1;
+    return ok ? id : -1;
+}
+
+// Applies each key whose row was found (found holds the keys' rows in
+// their order) and keeps the others.
+template<typename Apply>
+void applyFound(QStringList &keys, const QModelIndexList &found, Apply apply)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (found.at(i).isValid()) {
+            apply(found.at(i));
+        } else {
+            keys[kept++] = keys.at(i);
+        }
+    }
+    keys.resize(kept);
+}
+}
+
 QModelIndex Ombrel::ETMViewStateSaver::indexForKey(const QString &key) const
 {
-    if (!m_view || !m_view->model() || !key.startsWith(QLatin1Char('c'))) {
+    if (!m_view || !m_view->model()) {
         return QModelIndex();
     }
-    bool ok = false;
-    const qint64 id = QStringView(key).mid(1).toLongLong(&ok);
-    if (!ok) {
-        return QModelIndex();
+    return EntityTreeModel::modelIndexForCollection(m_view->model(), Collection(idOfKey(key)));
+}
+
+QModelIndexList Ombrel::ETMViewStateSaver::indexesForKeys(const QStringList &keys) const
+{
+    QList<Collection::Id> ids;
+    ids.reserve(keys.size());
+    for (const QString &key : keys) {
+        ids.append(idOfKey(key));
     }
-    return EntityTreeModel::modelIndexForCollection(m_view->model(), Collection(id));
+    return EntityTreeModel::modelIndexesForCollections(m_view->model(), ids);
 }
 
 namespace
@@ -125,33 +157,26 @@ void Ombrel::ETMViewStateSaver::restoreCurrentItem(const QString &key)
 
 void Ombrel::ETMViewStateSaver::processPending()
 {
+    m_scheduled = false;
     if (!m_view || !m_view->model()) {
         checkDone();
         return;
     }
+    // Each key is looked up once per pass, with what the keys' folders
+    // share looked up once, and the lists are compacted in one sweep: a
+    // pass costs the number of keys, whatever is left pending.
     QTreeView *tree = treeView();
-    for (auto it = m_pendingExpanded.begin(); it != m_pendingExpanded.end();) {
-        const QModelIndex index = indexForKey(*it);
-        if (index.isValid()) {
-            if (tree) {
-                tree->expand(index);
-            }
-            it = m_pendingExpanded.erase(it);
-        } else {
-            ++it;
+    applyFound(m_pendingExpanded, indexesForKeys(m_pendingExpanded), [tree](const QModelIndex &index) {
+        if (tree) {
+            tree->expand(index);
         }
-    }
-    for (auto it = m_pendingSelection.begin(); it != m_pendingSelection.end();) {
-        const QModelIndex index = indexForKey(*it);
-        if (index.isValid()) {
-            if (m_view->selectionModel()) {
-                m_view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
-            it = m_pendingSelection.erase(it);
-        } else {
-            ++it;
+    });
+    QItemSelectionModel *selection = m_view->selectionModel();
+    applyFound(m_pendingSelection, indexesForKeys(m_pendingSelection), [selection](const QModelIndex &index) {
+        if (selection) {
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-    }
+    });
     if (!m_pendingCurrent.isEmpty()) {
         const QModelIndex index = indexForKey(m_pendingCurrent);
         if (index.isValid()) {
@@ -161,6 +186,19 @@ void Ombrel::ETMViewStateSaver::processPending()
         }
     }
     checkDone();
+}
+
+void Ombrel::ETMViewStateSaver::schedulePending()
+{
+    // Rows arrive one signal at a time (a filter that is cleared brings
+    // back each parent's rows apart, a long listing arrives folder by
+    // folder): what is left is looked for once, when the turn's changes
+    // are done.
+    if (m_scheduled) {
+        return;
+    }
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &ETMViewStateSaver::processPending, Qt::QueuedConnection);
 }
 
 void Ombrel::ETMViewStateSaver::checkDone()
@@ -173,8 +211,8 @@ void Ombrel::ETMViewStateSaver::checkDone()
     }
     if (!m_watching) {
         m_watching = true;
-        connect(m_view->model(), &QAbstractItemModel::rowsInserted, this, &ETMViewStateSaver::processPending);
-        connect(m_view->model(), &QAbstractItemModel::layoutChanged, this, &ETMViewStateSaver::processPending);
-        connect(m_view->model(), &QAbstractItemModel::modelReset, this, &ETMViewStateSaver::processPending);
+        connect(m_view->model(), &QAbstractItemModel::rowsInserted, this, &ETMViewStateSaver::schedulePending);
+        connect(m_view->model(), &QAbstractItemModel::layoutChanged, this, &ETMViewStateSaver::schedulePending);
+        connect(m_view->model(), &QAbstractItemModel::modelReset, this, &ETMViewStateSaver::schedulePending);
     }
 }

@@ -2,12 +2,12 @@
 
 #include "ombrelwidgets/ombrelwidgets_export.h"
 
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class QAbstractItemView;
-class QModelIndex;
 class QTreeView;
 
 namespace Ombrel
@@ -15,7 +15,7 @@ namespace Ombrel
 // Saves which collections of a view are expanded, selected and current, as
 // keys ("c<id>"), and restores them later. A restore applies what it can at
 // once; keys whose rows are not in the model yet are applied as the rows
-// arrive. When nothing is left to restore the saver deletes itself (later,
+// arrive, once per turn of the event loop in which rows arrived. When nothing is left to restore the saver deletes itself (later,
 // through the event loop), so a caller that starts a restore need not keep
 // it; it also goes when the view goes.
 class OMBRELWIDGETS_EXPORT ETMViewStateSaver : public QObject
@@ -41,7 +41,9 @@ public:
     QModelIndex indexForKey(const QString &key) const;
 
 private:
+    QModelIndexList indexesForKeys(const QStringList &keys) const;
     void processPending();
+    void schedulePending();
     void checkDone();
     QTreeView *treeView() const;
 
@@ -50,5 +52,6 @@ private:
     QStringList m_pendingSelection;
     QString m_pendingCurrent;
     bool m_watching = false;
+    bool m_scheduled = false;
 };
 }

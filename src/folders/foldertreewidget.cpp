@@ -309,13 +309,19 @@ void FolderTreeWidget::slotFilterFixedString(const QString &text)
         } else if (!currentIndex.isEmpty()) {
             d->expandedItems.append(currentIndex);
         }
-        // The restore may finish later, as rows come back; it may also end
+        // The rows come back first, so that the restore finds them at
+        // once instead of looking for each stored folder among the few the
+        // search left and then again as the others return. It may still
+        // finish later (rows the host has not listed yet); it may also end
         // at once, and the saver then goes away by itself.
+        d->oldFilterStr = text;
+        d->entityOrderProxy->setFilterWildcard(text);
         QPointer<Ombrel::ETMViewStateSaver> saver = d->saver;
         saver->restoreExpanded(d->expandedItems);
         if (saver) {
             saver->restoreCurrentItem(currentIndex);
         }
+        return;
     }
     d->oldFilterStr = text;
     d->entityOrderProxy->setFilterWildcard(text);

@@ -13,6 +13,7 @@
 #include "ombrel/store.h"
 #include "zvwidgets/zvinputdialog.h"
 
+#include "support/foldertree.h"
 #include "support/messageboxrecorder.h"
 #include "support/tabchain.h"
 #include "support/testenvironment.h"
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void refusedNames();
     void failedCreation();
     void configuration();
+    void openedAgainAndAgain();
     void ignoreLastFolder();
     void picture();
 
@@ -492,6 +494,33 @@ void FolderSelectionTest::configuration()
     const QAbstractItemModel *model = treeOf(&again)->folderTreeView()->model();
     QVERIFY(treeOf(&again)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Local Folders"_s))));
     QVERIFY(!treeOf(&again)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Search"_s))));
+}
+
+void FolderSelectionTest::openedAgainAndAgain()
+{
+    {
+        FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+        FolderTreeView *view = treeOf(&dialog)->folderTreeView();
+        view->collapseAll();
+        for (const QString &path : {u"Local Folders"_s, u"Local Folders/inbox"_s, u"Local Folders/archive"_s, u"Search"_s}) {
+            view->expand(Ombrel::EntityTreeModel::modelIndexForCollection(view->model(), folder(path)));
+        }
+        select(dialog, u"Local Folders/inbox/sub"_s);
+        dialog.show();
+        dialog.accept();
+    }
+    // A stored folder that is gone is left out; each opening finds what the
+    // one before stored (and the chosen folder is opened as well).
+    Ombrel::Store::instance()->deleteCollection(folder(u"Local Folders/archive"_s));
+    QTRY_VERIFY(!Ombrel::EntityTreeModel::modelIndexForCollection(m_host->collectionModel(), folder(u"Local Folders/archive"_s)).isValid());
+    for (int opening = 0; opening < 3; ++opening) {
+        FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+        QCOMPARE(TravikTest::expandedFolderPaths(treeOf(&dialog)->folderTreeView()),
+                 (QStringList{u"Local Folders"_s, u"Local Folders/inbox"_s, u"Local Folders/inbox/sub"_s, u"Search"_s}));
+        QCOMPARE(dialog.selectedCollection(), folder(u"Local Folders/inbox/sub"_s));
+        dialog.show();
+        dialog.accept();
+    }
 }
 
 void FolderSelectionTest::ignoreLastFolder()

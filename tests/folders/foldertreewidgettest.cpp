@@ -48,6 +48,8 @@ private Q_SLOTS:
     void order();
     void searchLine();
     void searchLineClearedWithoutSelection();
+    void searchLineClearedAgain_data();
+    void searchLineClearedAgain();
     void tooltipPolicy_data();
     void tooltipPolicy();
     void selection();
@@ -359,6 +361,48 @@ void FolderTreeWidgetTest::searchLineClearedWithoutSelection()
     // The folder that was current before the search comes back.
     QTRY_COMPARE(view->currentIndex(), index(widget, u"Work/Sub"_s));
     QVERIFY(view->isExpanded(index(widget, u"Work"_s)));
+}
+
+void FolderTreeWidgetTest::searchLineClearedAgain_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("expanded");
+    // What was expanded before the search, and what the search expanded of
+    // what it found.
+    const QStringList expanded{u"Home"_s, u"Home/Inbox"_s, u"Work"_s, u"Work/Inbox"_s};
+    QTest::newRow("a folder chosen during each search") << u"Home/Inbox"_s << u"Home/Inbox"_s << expanded;
+    QTest::newRow("nothing chosen") << QString() << u"Work/Sub"_s << expanded;
+}
+
+void FolderTreeWidgetTest::searchLineClearedAgain()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, current);
+    QFETCH(QStringList, expanded);
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    FolderTreeView *view = widget.folderTreeView();
+    view->collapseAll();
+    view->expand(index(widget, u"Work"_s));
+    view->expand(index(widget, u"Home/Inbox"_s));
+    view->setCurrentIndex(index(widget, u"Work/Sub"_s));
+    QCOMPARE(TravikTest::expandedFolderPaths(view), (QStringList{u"Home/Inbox"_s, u"Work"_s}));
+
+    // Each search expands what it finds; each clear brings back what was
+    // expanded before the first, with the folder chosen last.
+    for (int round = 0; round < 3; ++round) {
+        widget.filterFolderLineEdit()->setText(u"i"_s);
+        widget.filterFolderLineEdit()->setText(u"in"_s);
+        if (chosen.isEmpty()) {
+            view->selectionModel()->clear();
+        } else {
+            view->setCurrentIndex(index(widget, chosen));
+        }
+        widget.filterFolderLineEdit()->clear();
+        QTRY_COMPARE(view->currentIndex(), index(widget, current));
+        QCOMPARE(TravikTest::expandedFolderPaths(view), expanded);
+    }
 }
 
 void FolderTreeWidgetTest::tooltipPolicy_data()

@@ -6,7 +6,11 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QIdentityProxyModel>
 #include <QStringList>
+#include <QTreeView>
+
+#include <functional>
 
 namespace TravikTest
 {
@@ -51,16 +55,43 @@ inline QHash<QString, Ombrel::Collection> seedFolderTree()
 }
 
 // Every row of a folder model below parent as its path of stored names
-// ("Work/Inbox/Sub"), depth first in the model's order.
-inline QStringList folderPaths(const QAbstractItemModel *model, const QModelIndex &parent = {}, const QString &prefix = {})
+// ("Work/Inbox/Sub"), depth first in the model's order; with wanted, only
+// the rows it accepts (their children are visited all the same).
+inline QStringList folderPaths(const QAbstractItemModel *model, const QModelIndex &parent = {}, const QString &prefix = {},
+                               const std::function<bool(const QModelIndex &)> &wanted = {})
 {
     QStringList paths;
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
         const QString path = prefix + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
-        paths.append(path);
-        paths.append(folderPaths(model, index, path + QLatin1Char('/')));
+        if (!wanted || wanted(index)) {
+            paths.append(path);
+        }
+        paths.append(folderPaths(model, index, path + QLatin1Char('/'), wanted));
     }
     return paths;
 }
+
+// The paths of the expanded rows of a folder view, depth first.
+inline QStringList expandedFolderPaths(const QTreeView *view)
+{
+    return folderPaths(view->model(), {}, {}, [view](const QModelIndex &index) {
+        return view->isExpanded(index);
+    });
+}
+
+// A folder model passed on unchanged that counts the rows asked for their
+// collection id: what a search through the rows reads.
+class IdReadCounter : public QIdentityProxyModel
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Ombrel::EntityTreeModel::CollectionIdRole) {
+            ++idReads;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+    mutable int idReads = 0;
+};
 }
