@@ -113,6 +113,37 @@ private:
 };
 }
 
+// Refused for the reason expected holds after its "!", or, run under dash
+// and under bash as /bin/sh, printing expected with @V@ standing for the
+// value; never creating the marker.
+void verifyCommand(const QString &command, QString value, const QString &expected)
+{
+    Sandbox sandbox;
+    value.replace(u"@MARK@"_s, sandbox.marker());
+    QString refusal;
+    const std::optional<QString> line = substituteShellPlaceholders(
+        command,
+        QRegularExpression(u"%\\{x-evil\\}"_s),
+        [](const QRegularExpressionMatch &) {
+            return kVariable;
+        },
+        &refusal);
+    if (expected.startsWith(u'!')) {
+        QVERIFY2(!line, qPrintable(line.value_or(QString())));
+        QCOMPARE(refusal, expected.mid(1));
+        return;
+    }
+    QVERIFY2(line, qPrintable(refusal));
+    const QList<QStringList> shells = posixShells();
+    if (shells.isEmpty()) {
+        QSKIP("dash is not installed: the line is not run");
+    }
+    for (const QStringList &shell : shells) {
+        QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
+        QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
+    }
+}
+
 class ShellPlaceholdersTest : public QObject
 {
     Q_OBJECT
@@ -202,30 +233,63 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        Sandbox sandbox;
-        value.replace(u"@MARK@"_s, sandbox.marker());
-        QString refusal;
-        const std::optional<QString> line = substituteShellPlaceholders(
-            command,
-            QRegularExpression(u"%\\{x-evil\\}"_s),
-            [](const QRegularExpressionMatch &) {
-                return kVariable;
-            },
-            &refusal);
-        if (expected.startsWith(u'!')) {
-            QVERIFY2(!line, qPrintable(line.value_or(QString())));
-            QCOMPARE(refusal, expected.mid(1));
-            return;
+        verifyCommand(command, value, expected);
+    }
+
+    // Here-documents and line continuations read as dash and bash read
+    // them: where the two end a body at different lines, a placeholder that
+    // may stand after it or flow into what follows is refused.
+    void linesReadAsTheShellsRead_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        const QString v1 = u"$(touch @MARK@)"_s;
+        const QString glob = u"a  * x"_s;
+        const QString hereEnd = u"!a here-document end that dash and bash read differently"_s;
+        const QList<std::tuple<const char *, QString, QString>> rows = {
+            {"closed on its own line in a substitution", u"x=$(cat <<EOF\n[%{x-evil}]\nEOF\n)\nprintf '%s' \"$x\""_s, u"[@V@]"_s},
+            {"closed on its own line, tabs stripped, in a substitution", u"x=\"$(cat <<-EOF\n\t[%{x-evil}]\n\tEOF\n\t)\"\nprintf '%s' \"$x\""_s, u"[@V@]"_s},
+            {"body line continued", u"cat <<EOF\n[%{x-evil}\\\n]\nEOF"_s, u"[@V@]\n"_s},
+            {"delimiter after a continued line is body", u"cat <<EOF\n[%{x-evil}]\\\nEOF\nEOF"_s, u"[@V@]EOF\n"_s},
+            {"escaped backslash before a newline", u"cat <<EOF\n[%{x-evil}]\\\\\nEOF\nprintf '[%s]' %{x-evil}"_s, u"[@V@]\\\n[@V@]"_s},
+            {"continued line in a quoted here-document", u"cat <<'E'\nx\\\nE\nprintf '[%s]' %{x-evil}"_s, u"x\\\n[@V@]"_s},
+            {"delimiter word continued", u"cat <<E\\\nOF\n[%{x-evil}]\nEOF"_s, u"[@V@]\n"_s},
+            {"operator continued", u"cat <\\\n<EOF\n[%{x-evil}]\nEOF"_s, u"[@V@]\n"_s},
+            {"tab-stripping operator continued", u"cat <<\\\n-EOF\n\t[%{x-evil}]\n\tEOF"_s, u"[@V@]\n"_s},
+            {"substitution opened across a continuation", u"printf '%s' \"$\\\n(printf '[%s]' %{x-evil})\""_s, u"[@V@]"_s},
+            {"default opened across a continuation", u"printf '[%s]' \"${unset_variable:\\\n-%{x-evil}}\""_s, u"[@V@]"_s},
+            {"ended by EOF)", u"x=$(cat <<EOF\nhi\nEOF)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF and text holding a )", u"x=$(cat <<EOF\nhi\nEOFX ')'\nEOF\n)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF;)", u"x=$(cat <<EOF\nhi\nEOF;)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF) in a subshell in a substitution", u"x=$( (cat <<EOF\nhi\nEOF) )\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF) with a quoted delimiter", u"x=$(cat <<'EOF'\nhi\nEOF)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"value in a body piped on past EOF)", u"x=$(cat <<EOF\n%{x-evil}\nEOF | sh)"_s, hereEnd},
+            {"value before a body piped on past EOF)", u"x=$(printf '%s\\n' %{x-evil} | cat - <<EOF\nhi\nEOF | sh)"_s, hereEnd},
+            {"ended by a continued delimiter", u"cat <<EOF\nhi\nE\\\nOF\nprintf %s %{x-evil}\nEOF"_s, hereEnd},
+            {"ended by a continued delimiter and a tab", u"cat <<-EOF\nhi\n\tEO\\\nF\nprintf %s %{x-evil}\nEOF"_s, hereEnd},
+            {"delimiter inside a substitution of the body", u"cat <<EOF\n$(printf %s\nEOF\n)\nEOF\nprintf '[%s]' %{x-evil}"_s, hereEnd},
+            {"delimiter inside backquotes of the body", u"cat <<EOF\n`printf %s\nEOF\n`\nEOF\nprintf '[%s]' %{x-evil}"_s, hereEnd},
+            {"here-document in a substitution of a body", u"cat <<EOF\n$(cat <<X\nx\nX\n)\nEOF\nprintf '[%s]' %{x-evil}"_s, u"!a construct the scan cannot follow"_s},
+            {"arithmetic opened across a continuation", u"printf '%s' $\\\n((%{x-evil}))"_s, u"!arithmetic"_s},
+            {"arithmetic closed across a continuation", u"printf '%s' $((1)\\\n); eval %{x-evil}"_s, u"!eval"_s},
+            {"here-document to a shell, operator continued", u"sh <\\\n<EOF\nprintf %s %{x-evil}\nEOF"_s, u"!a here-document fed to a shell"_s},
+            {"eval spelled across a continuation", u"e\\\nval %{x-evil}"_s, u"!eval"_s},
+            {"and list across a continuation", u"true &\\\n& eval %{x-evil}"_s, u"!eval"_s},
+            {"array subscript across a continuation", u"a\\\n[%{x-evil}]=1"_s, u"!an array subscript"_s},
+        };
+        for (const auto &[name, command, expected] : rows) {
+            for (const QString &value : {v1, glob}) {
+                QTest::addRow("%s, %s", name, value == v1 ? "substitution" : "glob") << command << value << expected;
+            }
         }
-        QVERIFY2(line, qPrintable(refusal));
-        const QList<QStringList> shells = posixShells();
-        if (shells.isEmpty()) {
-            QSKIP("dash is not installed: the line is not run");
-        }
-        for (const QStringList &shell : shells) {
-            QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
-            QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
-        }
+    }
+    void linesReadAsTheShellsRead()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        verifyCommand(command, value, expected);
     }
 
     // Command shapes put together from a small grammar (a command in a
