@@ -292,6 +292,40 @@ private Q_SLOTS:
         verifyCommand(command, value, expected);
     }
 
+    // Commands nested a hundred kilobytes deep are scanned without
+    // exhausting the stack: find -exec beyond a few levels is refused for
+    // that reason, wrappers and xargs chains are judged as at any depth.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected"); // the reason, or empty when it runs
+        const qsizetype size = 100 * 1024;
+        const QString value = u"printf '%s\\0' %{x-evil} | "_s;
+        const auto nested = [size](const QString &level, const QString &innermost) -> QString {
+            return level.repeated(size / level.size()) + innermost;
+        };
+        const QString runs; // no reason: the command runs
+        QTest::newRow("find -exec") << nested(u"find . -exec "_s, u"printf %s %{x-evil} \\;"_s) << u"find -exec nested too deeply"_s;
+        QTest::newRow("find -exec fed a value") << QString(value + nested(u"find . -exec "_s, u"sh -c 'printf %s \"$1\"' sh {} \\;"_s))
+                                                << u"find -exec nested too deeply"_s;
+        QTest::newRow("find -exec without a value") << nested(u"find . -exec "_s, u"true \\;"_s) << runs;
+        QTest::newRow("wrappers") << nested(u"nice -n 1 env X=1 timeout 5 setsid nohup -- "_s, u"sh -c 'printf %s \"$1\"' sh %{x-evil}"_s) << runs;
+        QTest::newRow("wrappers around sh -c") << nested(u"nice -n 1 env X=1 timeout 5 setsid nohup -- "_s, u"sh -c %{x-evil}"_s)
+                                               << u"sh -c program text"_s;
+        QTest::newRow("xargs chain") << QString(value + nested(u"xargs -0 "_s, u"sh -c 'printf %s \"$1\"' sh"_s))
+                                     << u"a shell reading its program from standard input"_s;
+        QTest::newRow("substitutions") << QString(nested(u"$(printf %s "_s, u"%{x-evil}"_s) + u")"_s.repeated(size / 13)) << runs;
+    }
+    void deepNesting()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, expected);
+        QString refusal;
+        const std::optional<QString> line = substitute(command, &refusal, QRegularExpression(u"%\\{x-evil\\}"_s));
+        QCOMPARE(refusal, expected);
+        QCOMPARE(line.has_value(), expected.isEmpty());
+    }
+
     // Command shapes put together from a small grammar (a command in a
     // context, some behind a wrapper) with hostile values: each line is
     // refused, or prints exactly "[value]" under dash and bash and creates
