@@ -843,6 +843,35 @@ private Q_SLOTS:
         QVERIFY(!label->isVisible());
     }
 
+    // The help text says what the check refuses beyond the plain places,
+    // and names each class no check can catch with an example and what to
+    // write instead.
+    void helpNamesWhatNoCheckCatches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrapper running sh -c") << "setsid sh -c";
+        QTest::newRow("option handed to a shell") << "flock FILE -c";
+        QTest::newRow("interpreter reading standard input") << "| perl";
+        QTest::newRow("variable name") << "wait -p";
+        QTest::newRow("here-document end") << "write the delimiter alone on its line";
+        QTest::newRow("option taking a command") << "tar -I %{x}";
+        QTest::newRow("another language's string") << "sqlite3 db";
+        QTest::newRow("printf format") << "printf '%s\\n' %{subject}";
+        QTest::newRow("value kept for later") << "eval \"$s\"";
+        QTest::newRow("unknown wrapper") << "setsid perl";
+        QTest::newRow("what to write instead") << "pass it as an operand";
+    }
+    void helpNamesWhatNoCheckCatches()
+    {
+        QFETCH(QString, text);
+        // What the help button shows.
+        struct Shown : FilterActionExec {
+            using FilterActionExec::helpText;
+        };
+        const QString html = Shown().helpText();
+        QVERIFY2(html.contains(text.toHtmlEscaped().replace(QLatin1String("&quot;"), QLatin1String("\""))), qPrintable(text));
+    }
+
     // A refused command is still a valid action: the filter keeps it and
     // is not listed as invalid; the log line names what was found.
     void refusedCommandStaysInFilter()
