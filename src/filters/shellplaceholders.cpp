@@ -275,6 +275,7 @@ struct Feed {
     QStringList replacements; // the strings they replace (xargs -I, -J; find's {})
     qsizetype start = 0; // the first word of the command they run
     int depth = 0; // the find -exec commands it stands in
+    bool paths = false; // find puts found paths there, which name no option
 };
 
 // Whether xargs or find may put what they read or find into words[feed.start]
@@ -667,7 +668,7 @@ Verdict judgeFind(const QStringList &words, qsizetype i, const Feed &outer)
             command.append(words.at(i));
         }
         const Verdict inner =
-            judge(command, 0, Feed{.active = true, .known = !outer.active, .replacements = {u"{}"_s}, .start = 0, .depth = outer.depth + 1});
+            judge(command, 0, Feed{.active = true, .known = !outer.active, .replacements = {u"{}"_s}, .start = 0, .depth = outer.depth + 1, .paths = true});
         if (verdict.refusal.isEmpty()) {
             verdict.refusal = inner.refusal;
         }
@@ -739,6 +740,11 @@ Verdict judgeOperands(const QStringList &words, qsizetype i, const Feed &feed)
             continue;
         }
         Verdict verdict = judge(words, k, feed);
+        if (verdict.fed && feed.paths && feed.known && verdict.operand >= 0 && !mayReplace(feed, words, verdict.operand - 1)) {
+            // A found path as its script, as in "grep -l python {}": the
+            // path names a file, not an option, and not the value.
+            verdict.fed = false;
+        }
         if (!verdict.fed) {
             verdict.fedRefusal.clear();
         }

@@ -590,6 +590,8 @@ private Q_SLOTS:
             << "body=$(cat <<EOF\nNew mail: %{subject}\nEOF\n)\nnotify-send \"$body\"" << "log" << "notify-send[New mail: @S@]\n";
         newRow("tab-stripped here-document closed on its own line in a substitution")
             << "body=\"$(cat <<-EOF\n\tNew mail: %{subject}\n\tEOF\n\t)\"\nnotify-send \"$body\"" << "log" << "notify-send[New mail: @S@]\n";
+        newRow("found files searched for python") << "notify-send %{subject}; find ~/mail -type f -exec grep -l python {} \\;" << "log"
+                                                << "notify-send[@S@]\n";
         newRow("nice -- before the command") << "nice -n 5 -- notify-send %{subject}" << "log" << "notify-send[@S@]\n";
         QList<QStringList> shells = posixShells();
         for (const Row &row : std::as_const(rows)) {
