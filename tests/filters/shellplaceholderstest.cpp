@@ -567,7 +567,7 @@ private Q_SLOTS:
         bool counted = false;
         int count = qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES", &counted);
         if (!counted) {
-            count = 250;
+            count = 800;
         }
         bool seeded = false;
         const quint32 seed = quint32(qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES_SEED", &seeded));
