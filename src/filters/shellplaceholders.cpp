@@ -159,6 +159,7 @@ struct ParsedOptions {
     bool programOption = false; // program text given by an option
     bool programFile = false;
     bool programHoldsPlaceholder = false;
+    QString program; // the last program text given by an option
     QStringList arguments; // the arguments of argument letters, in order, as "<letter><argument>"
     QStringList files; // the program files named by options
 };
@@ -170,6 +171,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
     const auto program = [&parsed](QStringView text) {
         parsed.programOption = true;
         parsed.programHoldsPlaceholder = parsed.programHoldsPlaceholder || holdsPlaceholder(text);
+        parsed.program = text.toString();
     };
     while (i < words.size()) {
         const QString &word = words.at(i);
@@ -838,6 +840,13 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
                 verdict.fedRefusal = shellReadingInput();
                 verdict.fed = true;
                 return verdict;
+            }
+            if (parsed.programOption && isLiteral(parsed.program)) {
+                // The command it runs: the split line, then its operands.
+                static const QRegularExpression blanks(QStringLiteral("[ \t\n]+"));
+                Feed split = feed;
+                split.start = 0;
+                return judge(parsed.program.split(blanks, Qt::SkipEmptyParts) + words.mid(parsed.operand), 0, split);
             }
             i = parsed.operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {

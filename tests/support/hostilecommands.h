@@ -228,6 +228,8 @@ inline QList<HostileCommand> hostileCommands()
         {"pipe into tcsh", u"echo %{x-evil} | tcsh"_s, touch, u"!a shell reading its program from standard input"_s},
         {"pipe into fish", u"echo %{x-evil} | fish"_s, touch, u"!a shell reading its program from standard input"_s},
         {"pipe into perl behind nice", u"echo %{x-evil} | nice -n 5 perl"_s, u"system(\"touch @MARK@\")"_s, u"!perl reading its program from standard input"_s},
+        {"pipe into perl behind env -S", u"echo %{x-evil} | env -S 'perl -w'"_s, u"system(\"touch @MARK@\")"_s, u"!perl reading its program from standard input"_s},
+        {"sh -c split by env -S, the program after it", u"env -S 'sh -c' %{x-evil}"_s, touch, shC},
         {"here-string into perl", u"perl <<< %{x-evil}"_s, u"system(\"touch @MARK@\")"_s, u"!perl reading its program from standard input"_s},
         {"sqlite3 -cmd", u"sqlite3 -cmd %{x-evil} :memory: .quit"_s, u".shell touch @MARK@"_s, u"!sqlite3 -cmd command"_s},
         // Here-documents that bash ends where dash does not.
