@@ -1251,12 +1251,19 @@ private:
 
     QChar at(qsizetype offset = 0) const
     {
+        if (offset == 1 && mPos + 1 < mCommand.size() && mCommand.at(mPos + 1) != QLatin1Char('\\')) {
+            return mCommand.at(mPos + 1); // no continuation can start there
+        }
         const qsizetype index = offset == 0 ? mPos : ahead(offset, true);
         return index < mCommand.size() ? mCommand.at(index) : QChar();
     }
 
     void take(qsizetype count = 1)
     {
+        if (count == 1 && mPos < mCommand.size()) {
+            mResult += mCommand.at(mPos++);
+            return;
+        }
         const qsizetype end = ahead(count, false);
         mResult += QStringView(mCommand).mid(mPos, end - mPos);
         mPos = end;
