@@ -4,7 +4,10 @@
 // the length, not with its square.
 // - many '%' characters, none a placeholder;
 // - many placeholders in words of their own;
-// - many nested substitutions and backquotes.
+// - many nested substitutions and backquotes;
+// - find -exec nested in find -exec, each running the next;
+// - wrappers running wrappers (nice, env, timeout, setsid, nohup --);
+// - xargs running xargs.
 //
 //   build/bench/filters/shellplaceholdersbench [benchmark options]
 
@@ -47,8 +50,33 @@ void substitutions(benchmark::State &state)
 {
     scan(state, QStringLiteral("echo \"$(printf %s `echo %{from}`)\"; ").repeated(state.range(0) / 38));
 }
+
+// A value first, then commands nested to the length asked for, then a
+// placeholder in the innermost one.
+QString nested(const QString &level, qsizetype length)
+{
+    return QStringLiteral("printf '%s\\0' %{subject} | ") + level.repeated(length / level.size()) + QStringLiteral("sh -c 'printf %s \"$1\"' sh %{from}");
 }
 
+void nestedFind(benchmark::State &state)
+{
+    scan(state, nested(QStringLiteral("find . -maxdepth 0 -exec "), state.range(0)));
+}
+
+void nestedWrappers(benchmark::State &state)
+{
+    scan(state, nested(QStringLiteral("nice -n 1 env X=1 timeout 5 setsid nohup -- "), state.range(0)));
+}
+
+void xargsChains(benchmark::State &state)
+{
+    scan(state, nested(QStringLiteral("xargs -0 "), state.range(0)));
+}
+}
+
+BENCHMARK(nestedFind)->RangeMultiplier(4)->Range(16384, 262144)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(nestedWrappers)->RangeMultiplier(4)->Range(16384, 262144)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(xargsChains)->RangeMultiplier(4)->Range(16384, 262144)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(percentSigns)->RangeMultiplier(4)->Range(25000, 400000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(placeholders)->RangeMultiplier(4)->Range(25000, 400000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(substitutions)->RangeMultiplier(4)->Range(25000, 400000)->Complexity()->Unit(benchmark::kMillisecond);

@@ -325,6 +325,12 @@ QString FilterActionWithCommand::helpText() const
         "expected, with declare -i) the command does not run; the editor and the filter log say why. Nor does it run with a "
         "header value holding a NUL byte, or with values too large for the system to start it with; the filter log says "
         "why.</p>"
+        "<p>Nor does it run with a placeholder behind a program that runs its operands or hands text to a shell (<code>setsid sh -c</code>, "
+        "<code>nohup -- sh -c</code>, <code>flock FILE -c</code>, <code>script -c</code>, <code>watch</code>), in a pipe "
+        "or here-document into an interpreter reading its program from standard input (<code>| perl</code>, "
+        "<code>| python3</code>), after <code>unset</code> or <code>wait -p</code>, and after a here-document that bash "
+        "ends at another line than dash: inside <code>$( )</code> write the delimiter alone on its line and the "
+        "<code>)</code> on the next one.</p>"
         "<p>Hand a value to another interpreter as an operand of its own: "
         "<code>sh -c 'notify-send \"$1\"' sh %{subject}</code></p>"
         "<p>What no check can catch, and you must take care of:</p><ul>"
@@ -332,7 +338,17 @@ QString FilterActionWithCommand::helpText() const
         "<code>s=%{x-spam-score}; (( ${s%%.*} &gt;= 5 ))</code> runs what the value holds;</li>"
         "<li>a value that starts with \"-\" is taken as an option: write <code>grep -qF -- %{from}</code>;</li>"
         "<li>a value holding \"/\" or \"..\" used in a path can name any file;</li>"
-        "<li>a header the message lacks removes its word from the command.</li></ul></qt>");
+        "<li>a header the message lacks removes its word from the command;</li>"
+        "<li>a value in an option that takes a command runs (<code>tar -I %{x}</code>, "
+        "<code>git -c alias.z=%{x} z</code>, <code>GIT_SSH_COMMAND=%{x}</code>, <code>vim -es -c %{x}</code>): pass it as "
+        "an operand instead;</li>"
+        "<li>a value inside another language's string literal "
+        "(<code>sqlite3 db \"insert into t values ('%{subject}')\"</code>) is that language's injection: pass it as an "
+        "operand or on standard input to a program that reads it as data;</li>"
+        "<li>a value used as a printf format or a script's path: write <code>printf '%s\\n' %{subject}</code>;</li>"
+        "<li>a value kept in a variable or a function argument and used later as code "
+        "(<code>s=%{subject}; eval \"$s\"</code>);</li>"
+        "<li>wrappers and interpreters the check does not know (<code>echo %{x} | setsid perl</code>).</li></ul></qt>");
 }
 
 void FilterActionWithCommand::applyParamWidgetValue(QWidget *paramWidget)

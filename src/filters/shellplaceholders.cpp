@@ -1,5 +1,7 @@
 #include "filters/shellplaceholders_p.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <deque>
 #include <utility>
@@ -68,6 +70,9 @@ struct Verdict {
     bool fed = false; // xargs or find may put what they read or find into its program
     bool integer = false; // gives a variable the integer attribute
     bool lost = false; // later lines may not read as they are written (aliases)
+    // For a shell or interpreter: the word naming its script, or holding its
+    // program, when no option gave one; -1 otherwise.
+    qsizetype operand = -1;
 };
 
 Verdict refusedFor(const QString &reason)
@@ -154,7 +159,9 @@ struct ParsedOptions {
     bool programOption = false; // program text given by an option
     bool programFile = false;
     bool programHoldsPlaceholder = false;
+    QString program; // the last program text given by an option
     QStringList arguments; // the arguments of argument letters, in order, as "<letter><argument>"
+    QStringList files; // the program files named by options
 };
 
 ParsedOptions parseOptions(const QStringList &words, qsizetype start, const OptionRules &rules)
@@ -164,6 +171,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
     const auto program = [&parsed](QStringView text) {
         parsed.programOption = true;
         parsed.programHoldsPlaceholder = parsed.programHoldsPlaceholder || holdsPlaceholder(text);
+        parsed.program = text.toString();
     };
     while (i < words.size()) {
         const QString &word = words.at(i);
@@ -185,6 +193,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
                 program(value);
             } else if (rules.fileLongs.contains(name)) {
                 parsed.programFile = true;
+                parsed.files.append(value);
             }
             ++i;
             continue;
@@ -220,6 +229,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
                 program(value);
             } else if (rules.fileLetters.contains(letter)) {
                 parsed.programFile = true;
+                parsed.files.append(value);
             } else {
                 parsed.arguments.append(letter + value);
             }
@@ -231,9 +241,11 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
     return parsed;
 }
 
-bool anyHoldsPlaceholder(const QStringList &words, qsizetype from)
+// Whether words[from] to words[to - 1] (to the end when to is -1) hold one.
+bool anyHoldsPlaceholder(const QStringList &words, qsizetype from, qsizetype to = -1)
 {
-    return std::any_of(words.cbegin() + std::min(from, words.size()), words.cend(), [](const QString &word) {
+    const qsizetype end = to < 0 ? words.size() : std::min(to, words.size());
+    return std::any_of(words.cbegin() + std::min(from, end), words.cbegin() + end, [](const QString &word) {
         return holdsPlaceholder(word);
     });
 }
@@ -246,7 +258,7 @@ QString shellReadingInput()
 
 bool isShell(const QString &name)
 {
-    static const QStringList shells = u"sh bash rbash dash ash zsh ksh ksh93 mksh lksh posh yash"_s.split(u' ');
+    static const QStringList shells = u"sh bash rbash dash ash zsh ksh ksh93 mksh lksh posh yash csh tcsh fish"_s.split(u' ');
     return shells.contains(name);
 }
 
@@ -264,6 +276,8 @@ struct Feed {
     bool known = true; // their options were all understood, and only one of them runs it
     QStringList replacements; // the strings they replace (xargs -I, -J; find's {})
     qsizetype start = 0; // the first word of the command they run
+    int depth = 0; // the find -exec commands it stands in
+    bool paths = false; // find puts found paths there, which name no option
 };
 
 // Whether xargs or find may put what they read or find into words[feed.start]
@@ -375,6 +389,16 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
             ++i;
             break;
         }
+        if (word.startsWith(QLatin1String("--command"))) {
+            // fish: "--command TEXT" or "--command=TEXT".
+            program = true;
+            i += word.contains(QLatin1Char('=')) ? 0 : 1;
+            if (i < words.size() && holdsPlaceholder(word.contains(QLatin1Char('=')) ? word : words.at(i))) {
+                return refusedFor(QStringLiteral("sh -c program text"));
+            }
+            ++i;
+            break;
+        }
         if (word.startsWith(QLatin1String("--"))) {
             i += word == QLatin1String("--rcfile") || word == QLatin1String("--init-file") ? 2 : 1;
             continue;
@@ -397,20 +421,36 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
     // operands, unless they replace a string standing in the words up to the
     // program. Without -c what they put there names a script or is one.
     const bool fedProgram = feed.active
-        && (!feed.known || !program || i >= words.size() || mayReplace(feed, words, i) || anyHoldsPlaceholder(words.mid(0, i + 1), 0));
+        && (!feed.known || !program || i >= words.size() || mayReplace(feed, words, i) || anyHoldsPlaceholder(words, 0, i + 1));
     // Without a program or a script it reads standard input.
     if ((!program && (fromInput || i >= words.size() || mayBeInput(words.at(i)))) || fedProgram) {
         verdict.fedRefusal = shellReadingInput();
     }
     verdict.fed = fedProgram;
+    if (!program && i < words.size()) {
+        verdict.operand = i;
+    }
     return verdict;
 }
 
-// The interpreters that take program text in an option or operand.
+// When an interpreter reads its program from standard input.
+enum class Input {
+    Script, // without a program option or file, and no script operand other than standard input
+    ProgramFile, // only when a program file option names standard input
+    Always,
+    UnlessFile, // unless a program file option names its program
+    UnlessProgram, // unless a program option gives it
+    Sql, // without an operand after the database
+};
+
+// The interpreters that take program text in an option or operand, or read
+// it from standard input. With the shells they make the one list of
+// programs whose program the value must never be.
 struct Interpreter {
     QString refusal;
     bool programOperand; // the first operand is the program unless an option gave one
     OptionRules rules;
+    Input input = Input::Script;
 };
 
 const Interpreter *interpreterNamed(const QString &name)
@@ -422,7 +462,8 @@ const Interpreter *interpreterNamed(const QString &name)
                                   .fileLetters = u"fE",
                                   .argumentLongs = {u"assign"_s, u"field-separator"_s, u"include"_s, u"load"_s},
                                   .programLongs = {u"source"_s},
-                                  .fileLongs = {u"file"_s, u"exec"_s}}};
+                                  .fileLongs = {u"file"_s, u"exec"_s}},
+                                 Input::ProgramFile};
     static const Interpreter sed{QStringLiteral("sed script"),
                                  true,
                                  {.argumentLetters = u"l",
@@ -431,46 +472,123 @@ const Interpreter *interpreterNamed(const QString &name)
                                   .fileLetters = u"f",
                                   .argumentLongs = {u"line-length"_s},
                                   .programLongs = {u"expression"_s},
-                                  .fileLongs = {u"file"_s}}};
+                                  .fileLongs = {u"file"_s}},
+                                 Input::ProgramFile};
     static const Interpreter perl{QStringLiteral("perl -e program"), false, {.argumentLetters = u"I", .attachedLetters = u"MmxiCdDV", .programLetters = u"eE", .numberLetters = u"l0"}};
-    static const Interpreter python{QStringLiteral("python -c program"), false, {.argumentLetters = u"WXm", .programLetters = u"c"}};
+    static const Interpreter python{QStringLiteral("python -c program"), false, {.argumentLetters = u"WX", .programLetters = u"c", .fileLetters = u"m"}};
     static const Interpreter ruby{QStringLiteral("ruby -e program"), false, {.argumentLetters = u"rIC", .attachedLetters = u"EFxKTW", .programLetters = u"e", .numberLetters = u"0"}};
-    static const Interpreter php{QStringLiteral("php -r program"), false, {.argumentLetters = u"cdfFtz", .programLetters = u"rBRE"}};
+    static const Interpreter php{QStringLiteral("php -r program"), false, {.argumentLetters = u"cdtz", .programLetters = u"rBRE", .fileLetters = u"fF"}};
     static const Interpreter node{QStringLiteral("node -e program"),
                                   false,
                                   {.argumentLetters = u"r", .programLetters = u"ep", .argumentLongs = {u"require"_s, u"import"_s}, .programLongs = {u"eval"_s, u"print"_s}}};
-    if (name == QLatin1String("awk") || name == QLatin1String("gawk") || name == QLatin1String("mawk") || name == QLatin1String("nawk")) {
-        return &awk;
+    static const Interpreter lua{QStringLiteral("lua -e program"), false, {.argumentLetters = u"l", .programLetters = u"e"}};
+    static const Interpreter tcl{QStringLiteral("tcl script"), false, {.argumentLongs = {u"encoding"_s}}};
+    static const Interpreter expect{QStringLiteral("expect -c program"), false, {.argumentLetters = u"D", .programLetters = u"c", .fileLetters = u"f"}};
+    static const Interpreter dc{QStringLiteral("dc -e program"), false, {.programLetters = u"e", .fileLetters = u"f", .programLongs = {u"expression"_s}, .fileLongs = {u"file"_s}}};
+    static const Interpreter m4{QStringLiteral("m4 input"), false, {.argumentLetters = u"DUIdlosFRL"}};
+    static const Interpreter editor{QStringLiteral("editor commands"), false, {.argumentLetters = u"pcSTwiu"}, Input::Always};
+    static const Interpreter at{QStringLiteral("at job"), false, {.argumentLetters = u"qtuM", .fileLetters = u"f"}, Input::UnlessFile};
+    static const Interpreter script{
+        QStringLiteral("sh -c program text"), false, {.argumentLetters = u"IOBTEm", .programLetters = u"c", .programLongs = {u"command"_s}}, Input::UnlessProgram};
+    static const Interpreter sqlite{QStringLiteral("sqlite3 -cmd command"), false, {}, Input::Sql};
+    static const QHash<QString, const Interpreter *> named = {
+        {u"awk"_s, &awk},         {u"gawk"_s, &awk},       {u"mawk"_s, &awk},     {u"nawk"_s, &awk},     {u"busybox-awk"_s, &awk},
+        {u"sed"_s, &sed},         {u"perl"_s, &perl},      {u"python"_s, &python}, {u"python2"_s, &python}, {u"python3"_s, &python},
+        {u"ruby"_s, &ruby},       {u"php"_s, &php},        {u"node"_s, &node},    {u"nodejs"_s, &node},  {u"lua"_s, &lua},
+        {u"luajit"_s, &lua},      {u"tclsh"_s, &tcl},      {u"wish"_s, &tcl},     {u"expect"_s, &expect}, {u"dc"_s, &dc},
+        {u"m4"_s, &m4},           {u"ed"_s, &editor},      {u"red"_s, &editor},   {u"ex"_s, &editor},    {u"at"_s, &at},
+        {u"batch"_s, &at},        {u"script"_s, &script},  {u"sqlite3"_s, &sqlite},
+    };
+    if (const Interpreter *interpreter = named.value(name)) {
+        return interpreter;
     }
-    if (name == QLatin1String("sed")) {
-        return &sed;
-    }
-    if (name == QLatin1String("perl")) {
-        return &perl;
-    }
-    if (name == QLatin1String("python") || name == QLatin1String("python2") || name == QLatin1String("python3")
-        || name.startsWith(QLatin1String("python3."))) {
-        return &python;
-    }
-    if (name == QLatin1String("ruby")) {
-        return &ruby;
-    }
-    if (name == QLatin1String("php")) {
-        return &php;
-    }
-    if (name == QLatin1String("node") || name == QLatin1String("nodejs")) {
-        return &node;
+    // Versioned names: python3.11, lua5.4, tclsh8.6.
+    for (const auto &[prefix, interpreter] : {std::pair{u"python3."_s, &python}, std::pair{u"lua5."_s, &lua}, std::pair{u"tclsh8."_s, &tcl}}) {
+        if (name.startsWith(prefix)) {
+            return interpreter;
+        }
     }
     return nullptr;
 }
 
-Verdict judgeInterpreter(const Interpreter &interpreter, const QStringList &words, qsizetype i)
+// The one list: a shell, or an interpreter the scan knows.
+bool isShellOrInterpreter(const QString &name)
 {
-    const ParsedOptions parsed = parseOptions(words, i + 1, interpreter.rules);
-    const bool operandIsProgram = interpreter.programOperand && !parsed.programOption && !parsed.programFile;
+    return isShell(name) || interpreterNamed(name);
+}
+
+// sqlite3 takes its options with one dash; -cmd runs its argument.
+Verdict judgeSqlite(const Interpreter &interpreter, const QStringList &words, qsizetype i)
+{
+    static const QStringList argumentOptions = u"init separator newline nullvalue vfs maxsize mmap lookaside pagecache heap escape"_s.split(u' ');
     Verdict verdict;
-    if (parsed.programHoldsPlaceholder || (operandIsProgram && parsed.operand < words.size() && holdsPlaceholder(words.at(parsed.operand)))) {
+    qsizetype operands = 0;
+    for (++i; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        if (word.size() > 1 && word.front() == QLatin1Char('-') && operands == 0) {
+            const QString name = word.mid(word.startsWith(QLatin1String("--")) ? 2 : 1);
+            if (name == QLatin1String("cmd") && i + 1 < words.size() && holdsPlaceholder(words.at(i + 1))) {
+                verdict.refusal = interpreter.refusal;
+            }
+            i += name == QLatin1String("cmd") || argumentOptions.contains(name) ? 1 : 0;
+            continue;
+        }
+        ++operands;
+    }
+    if (operands < 2) {
+        verdict.fedRefusal = QStringLiteral("sqlite3 reading its program from standard input");
+    }
+    return verdict;
+}
+
+Verdict judgeInterpreter(const Interpreter &interpreter, const QString &name, const QStringList &words, qsizetype i, const Feed &feed)
+{
+    if (interpreter.input == Input::Sql) {
+        return judgeSqlite(interpreter, words, i);
+    }
+    const ParsedOptions parsed = parseOptions(words, i + 1, interpreter.rules);
+    const bool given = parsed.programOption || parsed.programFile;
+    const bool operandIsProgram = interpreter.programOperand && !given;
+    const bool hasOperand = parsed.operand < words.size();
+    Verdict verdict;
+    // The first operand names its script (or is its program) unless an
+    // option gave one: a value there chooses the program, or an option.
+    const bool scriptOperand = !given && (operandIsProgram || interpreter.input == Input::Script);
+    if (parsed.programHoldsPlaceholder || (scriptOperand && hasOperand && holdsPlaceholder(words.at(parsed.operand)))) {
         verdict.refusal = interpreter.refusal;
+    }
+    if (scriptOperand && hasOperand) {
+        verdict.operand = parsed.operand;
+    }
+    bool fromInput = false;
+    switch (interpreter.input) {
+    case Input::Script:
+        fromInput = !given && (!hasOperand || mayBeInput(words.at(parsed.operand)));
+        break;
+    case Input::ProgramFile:
+        fromInput = std::any_of(parsed.files.cbegin(), parsed.files.cend(), mayBeInput);
+        break;
+    case Input::Always:
+        fromInput = true;
+        break;
+    case Input::UnlessFile:
+        fromInput = !parsed.programFile;
+        break;
+    case Input::UnlessProgram:
+        fromInput = !parsed.programOption;
+        break;
+    case Input::Sql:
+        break;
+    }
+    if (fromInput) {
+        verdict.fedRefusal = name + QLatin1String(" reading its program from standard input");
+    }
+    // xargs and find put what they read or find after its words: into its
+    // program where no word gives one, or where a replaced string stands in it.
+    const bool programGiven = given || verdict.operand >= 0 || (!interpreter.programOperand && interpreter.input != Input::Script);
+    if (feed.active && (!feed.known || !programGiven || mayReplace(feed, words, verdict.operand >= 0 ? verdict.operand : parsed.operand - 1))) {
+        verdict.fedRefusal = interpreter.refusal;
+        verdict.fed = true;
     }
     return verdict;
 }
@@ -523,11 +641,24 @@ QString checkTestedName(const QStringList &words, qsizetype from)
 
 Verdict judge(const QStringList &words, qsizetype i, Feed feed);
 
+// find -exec inside find -exec beyond this many levels is not followed.
+constexpr int kFindNesting = 16;
+
 // The commands run by find's -exec, -execdir, -ok and -okdir; outer is what
 // runs find itself.
 Verdict judgeFind(const QStringList &words, qsizetype i, const Feed &outer)
 {
     Verdict verdict;
+    if (outer.depth >= kFindNesting) {
+        // Nothing it runs is known: neither a value in it nor one flowing into it.
+        const QString reason = QStringLiteral("find -exec nested too deeply");
+        if (anyHoldsPlaceholder(words, 0)) {
+            verdict.refusal = reason;
+        }
+        verdict.fedRefusal = reason;
+        verdict.fed = true;
+        return verdict;
+    }
     static const QStringList runners = u"-exec -execdir -ok -okdir"_s.split(u' ');
     for (; i < words.size(); ++i) {
         if (!runners.contains(words.at(i))) {
@@ -538,7 +669,8 @@ Verdict judgeFind(const QStringList &words, qsizetype i, const Feed &outer)
         for (++i; i < words.size() && words.at(i) != QLatin1String(";") && !(words.at(i) == QLatin1String("+") && command.endsWith(u"{}"_s)); ++i) {
             command.append(words.at(i));
         }
-        const Verdict inner = judge(command, 0, Feed{.active = true, .known = !outer.active, .replacements = {u"{}"_s}, .start = 0});
+        const Verdict inner =
+            judge(command, 0, Feed{.active = true, .known = !outer.active, .replacements = {u"{}"_s}, .start = 0, .depth = outer.depth + 1, .paths = true});
         if (verdict.refusal.isEmpty()) {
             verdict.refusal = inner.refusal;
         }
@@ -550,19 +682,106 @@ Verdict judgeFind(const QStringList &words, qsizetype i, const Feed &outer)
     return verdict;
 }
 
+// The builtins that take a variable's name in an option or operand: bash
+// evaluates a subscript in it as arithmetic.
+struct NameTaker {
+    QString refusal;
+    QStringView argumentLetters; // options taking an argument
+    QStringView nameLetters; // of those, the ones whose argument is a name
+    qsizetype firstName; // the first operand that is a name, or -1
+    qsizetype lastName; // the last one (-1: through the end)
+};
+
+const NameTaker *nameTakerNamed(const QString &name)
+{
+    static const NameTaker unset{QStringLiteral("a variable name (unset)"), u"", u"", 0, -1};
+    static const NameTaker wait{QStringLiteral("a variable name (wait -p)"), u"p", u"p", -1, -1};
+    static const NameTaker getopts{QStringLiteral("a variable name (getopts)"), u"", u"", 1, 1};
+    static const NameTaker read{QStringLiteral("a variable name (read)"), u"adinNptu", u"a", 0, -1};
+    static const NameTaker printf{QStringLiteral("a variable name (printf -v)"), u"v", u"v", -1, -1};
+    static const NameTaker mapfile{QStringLiteral("a variable name (mapfile)"), u"dnOsuCc", u"", 0, 0};
+    static const QHash<QString, const NameTaker *> named = {
+        {u"unset"_s, &unset}, {u"wait"_s, &wait},       {u"getopts"_s, &getopts},   {u"read"_s, &read},
+        {u"printf"_s, &printf}, {u"mapfile"_s, &mapfile}, {u"readarray"_s, &mapfile},
+    };
+    return named.value(name);
+}
+
+Verdict judgeNames(const NameTaker &taker, const QStringList &words, qsizetype i)
+{
+    const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(taker.argumentLetters));
+    if (std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [&taker](const QString &argument) {
+            return taker.nameLetters.contains(argument.front()) && holdsPlaceholder(argument);
+        })) {
+        return refusedFor(taker.refusal);
+    }
+    // bash runs the -C callback of mapfile as code.
+    if (std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [&taker](const QString &argument) {
+            return taker.argumentLetters.contains(QLatin1Char('C')) && argument.startsWith(QLatin1Char('C')) && holdsPlaceholder(argument);
+        })) {
+        return refusedFor(QStringLiteral("mapfile -C callback"));
+    }
+    if (taker.firstName >= 0
+        && anyHoldsPlaceholder(words, parsed.operand + taker.firstName, taker.lastName < 0 ? -1 : parsed.operand + taker.lastName + 1)) {
+        return refusedFor(taker.refusal);
+    }
+    return {};
+}
+
+// A program the scan does not know may run its operands as a command: each
+// shell or interpreter named among them is judged as one, for what its own
+// options and operands make its program. Standard input stays the
+// program's own.
+Verdict judgeOperands(const QStringList &words, qsizetype i, const Feed &feed)
+{
+    // A name right after another may be that one's option argument, as
+    // in "strace -o sh sh -c ...": followed this many times.
+    int hops = 8;
+    for (qsizetype k = i + 1; k < words.size(); ++k) {
+        if (!isLiteral(words.at(k)) || !isShellOrInterpreter(baseName(words.at(k)))) {
+            continue;
+        }
+        Verdict verdict = judge(words, k, feed);
+        if (verdict.fed && feed.paths && feed.known && verdict.operand >= 0 && !mayReplace(feed, words, verdict.operand - 1)) {
+            // A found path as its script, as in "grep -l python {}": the
+            // path names a file, not an option, and not the value.
+            verdict.fed = false;
+        }
+        if (!verdict.fed) {
+            verdict.fedRefusal.clear();
+        }
+        const qsizetype next = verdict.operand;
+        if (!verdict.refusal.isEmpty() || verdict.fed || next < 0 || !isLiteral(words.at(next)) || !isShellOrInterpreter(baseName(words.at(next)))) {
+            return verdict;
+        }
+        if (--hops == 0) {
+            return anyHoldsPlaceholder(words, next) ? refusedFor(QStringLiteral("a construct the scan cannot follow")) : Verdict{};
+        }
+        k = next - 1;
+    }
+    return {};
+}
+
+// The terminal emulators that run the words after -e.
+bool isTerminal(const QString &name)
+{
+    static const QStringList terminals = u"xterm uxterm x-terminal-emulator urxvt rxvt konsole"_s.split(u' ');
+    return terminals.contains(name);
+}
+
 // The command word at words[i] and its arguments; feed tells whether xargs or
 // find runs it with words of their own.
 Verdict judge(const QStringList &words, qsizetype i, Feed feed)
 {
-    // The wrappers that run their operands as a command.
+    // The wrappers that run their operands as a command; "--" ends their options.
     while (i < words.size()) {
         if (!isLiteral(words.at(i))) {
             return {}; // a command named by an expansion: nothing is known of it
         }
         const QString name = baseName(words.at(i));
-        if (name == QLatin1String("command")) {
+        if (name == QLatin1String("command") || name == QLatin1String("builtin") || name == QLatin1String("nohup")) {
             i = parseOptions(words, i + 1, withArguments(u"")).operand;
-        } else if (name == QLatin1String("builtin") || name == QLatin1String("nohup") || name == QLatin1String("busybox") || name == QLatin1String("coproc")) {
+        } else if (name == QLatin1String("busybox") || name == QLatin1String("coproc")) {
             ++i;
         } else if (name == QLatin1String("exec")) {
             i = parseOptions(words, i + 1, withArguments(u"a")).operand;
@@ -572,6 +791,42 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
             i = parseOptions(words, i + 1, withArguments(u"fo", {u"format"_s, u"output"_s})).operand;
         } else if (name == QLatin1String("timeout")) {
             i = parseOptions(words, i + 1, withArguments(u"sk", {u"signal"_s, u"kill-after"_s})).operand + 1;
+        } else if (name == QLatin1String("flock")) {
+            // flock FILE -c TEXT runs TEXT with sh -c; flock FILE COMMAND... runs the command.
+            const qsizetype file = parseOptions(words, i + 1, withArguments(u"wE", {u"timeout"_s, u"conflict-exit-code"_s})).operand;
+            i = file + 1;
+            if (i < words.size() && (words.at(i) == QLatin1String("-c") || words.at(i) == QLatin1String("--command"))) {
+                if (anyHoldsPlaceholder(words, i + 1, i + 2)) {
+                    return refusedFor(QStringLiteral("sh -c program text"));
+                }
+                Verdict verdict;
+                if (feed.active && (!feed.known || mayReplace(feed, words, i + 1))) {
+                    verdict.fedRefusal = shellReadingInput();
+                    verdict.fed = true;
+                }
+                return verdict;
+            }
+        } else if (name == QLatin1String("watch")) {
+            // Its operands joined run with sh -c, or, with -x, as a command.
+            const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"nd", {u"interval"_s}));
+            const bool exec = parsed.flags.contains(QLatin1Char('x'))
+                || std::any_of(words.cbegin() + i + 1, words.cbegin() + parsed.operand, [](const QString &word) {
+                                  return word == QLatin1String("--exec");
+                              });
+            if (!exec) {
+                return anyHoldsPlaceholder(words, parsed.operand) ? refusedFor(QStringLiteral("sh -c program text")) : Verdict{};
+            }
+            i = parsed.operand;
+        } else if (isTerminal(name)) {
+            // -e runs the words after it: one word alone through a shell.
+            const qsizetype e = words.indexOf(u"-e"_s, i + 1);
+            if (e < 0) {
+                return {};
+            }
+            if (anyHoldsPlaceholder(words, e + 1, e + 2)) {
+                return refusedFor(QStringLiteral("sh -c program text"));
+            }
+            i = e + 1;
         } else if (name == QLatin1String("env")) {
             // -S splits its argument into the words of the command to run.
             const ParsedOptions parsed = parseOptions(
@@ -585,6 +840,13 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
                 verdict.fedRefusal = shellReadingInput();
                 verdict.fed = true;
                 return verdict;
+            }
+            if (parsed.programOption && isLiteral(parsed.program)) {
+                // The command it runs: the split line, then its operands.
+                static const QRegularExpression blanks(QStringLiteral("[ \t\n]+"));
+                Feed split = feed;
+                split.start = 0;
+                return judge(parsed.program.split(blanks, Qt::SkipEmptyParts) + words.mid(parsed.operand), 0, split);
             }
             i = parsed.operand;
             for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
@@ -626,7 +888,7 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         if (anyHoldsPlaceholder(words, i + 1)) {
             verdict.refusal = name;
         }
-    } else if (name == QLatin1String("su")) {
+    } else if (name == QLatin1String("su") || (name == QLatin1String("runuser") && !words.mid(i + 1).contains(u"-u"_s))) {
         if (anyHoldsPlaceholder(words, i + 1)) {
             verdict.refusal = QStringLiteral("su -c program text");
         }
@@ -637,27 +899,8 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         }
     } else if (name == QLatin1String("alias")) {
         verdict.lost = true;
-    } else if (name == QLatin1String("read")) {
-        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"adinNptu"));
-        const bool arrayNamed = std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [](const QString &argument) {
-            return argument.startsWith(QLatin1Char('a')) && holdsPlaceholder(argument);
-        });
-        if (arrayNamed || anyHoldsPlaceholder(words, parsed.operand)) {
-            verdict.refusal = QStringLiteral("a variable name (read)");
-        }
-    } else if (name == QLatin1String("mapfile") || name == QLatin1String("readarray")) {
-        // bash runs the -C callback as code.
-        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"dnOsuCc"));
-        if (std::any_of(parsed.arguments.cbegin(), parsed.arguments.cend(), [](const QString &argument) {
-                return argument.startsWith(QLatin1Char('C')) && holdsPlaceholder(argument);
-            })) {
-            verdict.refusal = QStringLiteral("mapfile -C callback");
-        }
-    } else if (name == QLatin1String("printf")) {
-        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"v"));
-        if (!parsed.arguments.isEmpty() && holdsPlaceholder(parsed.arguments.first())) {
-            verdict.refusal = QStringLiteral("a variable name (printf -v)");
-        }
+    } else if (const NameTaker *taker = nameTakerNamed(name)) {
+        verdict = judgeNames(*taker, words, i);
     } else if (name == QLatin1String("test") || name == QLatin1String("[")) {
         verdict.refusal = checkTestedName(words, i + 1);
     } else if (name == QLatin1String("declare") || name == QLatin1String("typeset") || name == QLatin1String("local") || name == QLatin1String("readonly")
@@ -674,12 +917,9 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
             verdict.fedRefusal = shellReadingInput();
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
-        verdict = judgeInterpreter(*interpreter, words, i);
-        if (feed.active) {
-            // xargs -I puts what it reads into the program text.
-            verdict.fedRefusal = interpreter->refusal;
-            verdict.fed = true;
-        }
+        verdict = judgeInterpreter(*interpreter, name, words, i, feed);
+    } else {
+        verdict = judgeOperands(words, i, feed);
     }
     return verdict;
 }
@@ -751,7 +991,7 @@ struct HereDocument {
     QString delimiter;
     bool stripTabs = false;
     bool quoted = false; // the body is taken literally
-    bool feedsShell = false; // a shell may read the body as its program
+    QString feeds; // why not, when a shell or interpreter may read the body as its program
 };
 
 struct CaseClause {
@@ -802,7 +1042,7 @@ struct Frame {
     bool afterFor = false; // "for" or "select" was the last word
     bool afterTime = false; // "time" was the last word
     bool pipeOpen = false; // a '|' waits for its next command
-    bool lineFeedsShell = false; // a shell on this line may read its program from standard input
+    QString lineFeeds; // set when a shell or interpreter on this line may read its program from standard input
     std::vector<CaseClause> cases;
     std::deque<HereDocument> pending; // bodies that start at the next newline
 
@@ -820,7 +1060,9 @@ struct Frame {
 
     // Body.
     HereDocument document;
-    bool lineStart = true;
+    // The innermost here-document body this frame stands in (its index in
+    // the frames), or -1: its lines are read before anything in it is parsed.
+    qsizetype bodyIndex = -1;
 
     bool isCommandList() const
     {
@@ -832,6 +1074,18 @@ struct Frame {
         return !cases.empty() && cases.back().state == CaseClause::Pattern && cases.back().depth == depth;
     }
 };
+
+QString hereDocumentFedToShell()
+{
+    return QStringLiteral("a here-document fed to a shell");
+}
+
+// Why a placeholder may not stand after, or flow into, a here-document that
+// dash and bash end at different lines.
+QString hereDocumentEnd()
+{
+    return QStringLiteral("a here-document end that dash and bash read differently");
+}
 
 // What the scans of one command line share, the scans of `...` bodies
 // included.
@@ -849,6 +1103,9 @@ struct Shared {
     int placeholders = 0;
     bool integer = false; // a variable was given the integer attribute
     bool lost = false; // the scan no longer knows where it stands
+    // dash and bash end a here-document at different lines: what follows,
+    // and what flowed into it, reads differently in each.
+    bool desync = false;
 
     void refuse(const QString &reason)
     {
@@ -919,12 +1176,17 @@ public:
     std::optional<QString> run()
     {
         while (mPos < mCommand.size() && !mShared.refused) {
-            Frame &frame = mFrames.back();
-            if (frame.kind == Frame::Body && frame.lineStart && endHereDocument()) {
-                continue;
+            const Frame &frame = mFrames.back();
+            if (frame.bodyIndex >= 0 && mPos != mCheckedLine && atBodyLineStart(mPos, mFrames.at(frame.bodyIndex))) {
+                mCheckedLine = mPos;
+                if (hereDocumentLine()) {
+                    continue;
+                }
             }
-            if (frame.kind == Frame::Body) {
-                frame.lineStart = false;
+            if (joins() && continuationAt(mPos)) {
+                // Removed before the shell reads any word or operator.
+                take(2);
+                continue;
             }
             if (at() == QLatin1Char('%') && placeholder()) {
                 continue;
@@ -949,17 +1211,114 @@ private:
     std::vector<Frame> mFrames;
     bool mHoldsPlaceholder = false;
 
+    qsizetype mCheckedLine = -1; // the last body line start checked for a delimiter
+
+    bool continuationAt(qsizetype index) const
+    {
+        return index + 1 < mCommand.size() && mCommand.at(index) == QLatin1Char('\\') && mCommand.at(index + 1) == QLatin1Char('\n');
+    }
+
+    // Whether a backslash and newline here join two lines, as they do
+    // everywhere but in single quotes, $'...' and a quoted here-document.
+    bool joins() const
+    {
+        const Frame &frame = mFrames.back();
+        if (frame.kind == Frame::Body) {
+            return !frame.document.quoted;
+        }
+        return frame.quote != Quote::Single && frame.quote != Quote::AnsiC;
+    }
+
+    // The index in the text of the character count characters ahead, the
+    // line continuations between them skipped where they join lines; with
+    // skipLast also those after the last one.
+    qsizetype ahead(qsizetype count, bool skipLast) const
+    {
+        const bool joining = joins();
+        qsizetype index = mPos;
+        bool escaping = false; // the character before escapes the one at index
+        for (qsizetype k = 0; k < count && index < mCommand.size(); ++k) {
+            escaping = !escaping && mCommand.at(index) == QLatin1Char('\\');
+            ++index;
+            if (joining && !escaping && (skipLast || k + 1 < count)) {
+                while (continuationAt(index)) {
+                    index += 2;
+                }
+            }
+        }
+        return std::min(index, mCommand.size());
+    }
+
     QChar at(qsizetype offset = 0) const
     {
-        const qsizetype index = mPos + offset;
+        if (offset == 1 && mPos + 1 < mCommand.size() && mCommand.at(mPos + 1) != QLatin1Char('\\')) {
+            return mCommand.at(mPos + 1); // no continuation can start there
+        }
+        const qsizetype index = offset == 0 ? mPos : ahead(offset, true);
         return index < mCommand.size() ? mCommand.at(index) : QChar();
     }
 
     void take(qsizetype count = 1)
     {
-        count = std::min(count, mCommand.size() - mPos);
-        mResult += QStringView(mCommand).mid(mPos, count);
-        mPos += count;
+        if (count == 1 && mPos < mCommand.size()) {
+            mResult += mCommand.at(mPos++);
+            return;
+        }
+        const qsizetype end = ahead(count, false);
+        mResult += QStringView(mCommand).mid(mPos, end - mPos);
+        mPos = end;
+    }
+
+    // Whether a line of the body starts at index: in an unquoted body a
+    // backslash before the newline joins the lines, as dash and bash read it.
+    bool atBodyLineStart(qsizetype index, const Frame &body) const
+    {
+        if (index == body.start) {
+            return true;
+        }
+        if (index == 0 || mCommand.at(index - 1) != QLatin1Char('\n')) {
+            return false;
+        }
+        if (body.document.quoted) {
+            return true;
+        }
+        qsizetype backslashes = 0;
+        while (index - 2 - backslashes >= 0 && mCommand.at(index - 2 - backslashes) == QLatin1Char('\\')) {
+            ++backslashes;
+        }
+        return backslashes % 2 == 0;
+    }
+
+    // Whether bash ends the body at the line starting at index: it joins
+    // continued lines first, and inside $( ), <( ) and >( ) it also ends a
+    // body at a line that starts with the delimiter and holds a ')' later.
+    bool bashEndsBody(qsizetype index, qsizetype bodyIndex) const
+    {
+        const Frame &body = mFrames.at(bodyIndex);
+        const QString &delimiter = body.document.delimiter;
+        QString line;
+        while (index < mCommand.size() && mCommand.at(index) != QLatin1Char('\n')) {
+            if (!body.document.quoted && mCommand.at(index) == QLatin1Char('\\') && index + 1 < mCommand.size()) {
+                if (mCommand.at(index + 1) != QLatin1Char('\n')) {
+                    line += mCommand.at(index);
+                    line += mCommand.at(index + 1);
+                }
+                index += 2;
+                continue;
+            }
+            line += mCommand.at(index++);
+        }
+        QStringView text(line);
+        if (body.document.stripTabs) {
+            while (text.startsWith(QLatin1Char('\t'))) {
+                text = text.mid(1);
+            }
+        }
+        if (text == delimiter) {
+            return true;
+        }
+        const bool inSubstitution = bodyIndex > 0 && mFrames.at(bodyIndex - 1).kind == Frame::Paren;
+        return inSubstitution && text.startsWith(delimiter) && text.mid(delimiter.size()).contains(QLatin1Char(')'));
     }
 
     // True (and the placeholder written) when one starts at '%'.
@@ -1019,8 +1378,8 @@ private:
             }
             break;
         case Frame::Body:
-            if (holding && frame.document.feedsShell) {
-                mShared.refuse(QStringLiteral("a here-document fed to a shell"));
+            if (holding && !frame.document.feeds.isEmpty()) {
+                mShared.refuse(frame.document.feeds);
             }
             break;
         }
@@ -1043,6 +1402,7 @@ private:
         frame.placeholdersBefore = mShared.placeholders;
         frame.inDoubleQuotes = inDoubleQuotes;
         frame.ambiguous = ambiguous;
+        frame.bodyIndex = owner.kind == Frame::Body ? qsizetype(mFrames.size()) - 1 : owner.bodyIndex;
         mFrames.push_back(std::move(frame));
     }
 
@@ -1051,6 +1411,7 @@ private:
         Frame frame(Frame::Body);
         frame.start = mPos;
         frame.document = document;
+        frame.bodyIndex = qsizetype(mFrames.size());
         mFrames.push_back(std::move(frame));
     }
 
@@ -1098,6 +1459,9 @@ private:
     {
         const Frame &frame = mFrames.back();
         const QString unknown = QStringLiteral("a construct the scan cannot follow");
+        if (mShared.desync) {
+            return {Place::Refused, hereDocumentEnd()};
+        }
         if (mShared.lost) {
             return {Place::Refused, unknown};
         }
@@ -1106,8 +1470,8 @@ private:
             if (frame.document.quoted) {
                 return {Place::Refused, QStringLiteral("a quoted here-document")};
             }
-            if (frame.document.feedsShell) {
-                return {Place::Refused, QStringLiteral("a here-document fed to a shell")};
+            if (!frame.document.feeds.isEmpty()) {
+                return {Place::Refused, frame.document.feeds};
             }
             return {Place::DoubleQuoted, {}};
         case Frame::Arith:
@@ -1220,6 +1584,14 @@ private:
         if (owner.isCommandList()) {
             startWord(owner);
             owner.wordPlain = false;
+        }
+        if (owner.bodyIndex >= 0) {
+            // bash reads the lines of the body before the backquotes.
+            for (qsizetype k = mPos + 1; k <= end; ++k) {
+                if (mCommand.at(k - 1) == QLatin1Char('\n') && atBodyLineStart(k, mFrames.at(owner.bodyIndex)) && bashEndsBody(k, owner.bodyIndex)) {
+                    mShared.desync = true;
+                }
+            }
         }
         const QStringView raw = QStringView(mCommand).mid(mPos + 1, end - mPos - 1);
         // In a here-document body or a double-quoted ${...} word, dash
@@ -1349,8 +1721,10 @@ private:
             }
             return;
         }
-        if (std::exchange(frame.afterTime, false) && plain && text == QLatin1String("-p")) {
-            return; // an option of the reserved word, and the command follows
+        if (std::exchange(frame.afterTime, false) && plain && (text == QLatin1String("-p") || text == QLatin1String("--"))) {
+            // An option of the reserved word, or the end of its options; the command follows.
+            frame.afterTime = text == QLatin1String("-p");
+            return;
         }
         const bool atStart = frame.commandStart;
         frame.commandStart = false;
@@ -1400,7 +1774,9 @@ private:
             if (upstream) {
                 mShared.refuse(verdict.fedRefusal);
             }
-            frame.lineFeedsShell = true;
+            if (frame.lineFeeds.isEmpty()) {
+                frame.lineFeeds = verdict.fedRefusal == shellReadingInput() ? hereDocumentFedToShell() : QStringLiteral("a here-document fed to an interpreter");
+            }
         }
         mShared.integer = mShared.integer || verdict.integer;
         mShared.lost = mShared.lost || verdict.lost;
@@ -1517,9 +1893,9 @@ private:
             // A body announced on a line with a shell that reads its standard
             // input, or on a pipeline going on past the line, may be code.
             for (HereDocument &document : frame.pending) {
-                document.feedsShell = frame.lineFeedsShell || pipeOpen;
+                document.feeds = frame.lineFeeds.isEmpty() && pipeOpen ? hereDocumentFedToShell() : frame.lineFeeds;
             }
-            frame.lineFeedsShell = false;
+            frame.lineFeeds.clear();
             frame.pipeOpen = pipeOpen;
             take();
             startPendingBody(frame);
@@ -1627,31 +2003,51 @@ private:
             take();
         }
     }
+    // Takes the line continuations at the current position.
+    void skipContinuations()
+    {
+        while (joins() && continuationAt(mPos)) {
+            take(2);
+        }
+    }
+
     // "<<" or "<<-" and the delimiter word; the body follows the next newline.
     void hereDocumentOperator(Frame &frame)
     {
         HereDocument document;
         take(2);
+        skipContinuations();
         if (at() == QLatin1Char('-')) {
             document.stripTabs = true;
             take();
         }
+        skipContinuations();
         while (isBlank(at())) {
             take();
+            skipContinuations();
         }
         while (mPos < mCommand.size() && !isDelimiter(at())) {
             const QChar c = at();
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            if (continuationAt(mPos)) {
+                take(2);
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 document.quoted = true;
                 take();
-                while (mPos < mCommand.size() && at() != c) {
-                    if (c == QLatin1Char('"') && at() == QLatin1Char('\\') && mPos + 1 < mCommand.size()) {
-                        take();
+                while (mPos < mCommand.size() && mCommand.at(mPos) != c) {
+                    if (c == QLatin1Char('"') && continuationAt(mPos)) {
+                        mResult += QStringView(mCommand).mid(mPos, 2);
+                        mPos += 2;
+                        continue;
                     }
-                    document.delimiter += at();
-                    take();
+                    if (c == QLatin1Char('"') && mCommand.at(mPos) == QLatin1Char('\\') && mPos + 1 < mCommand.size()) {
+                        mResult += mCommand.at(mPos++);
+                    }
+                    document.delimiter += mCommand.at(mPos);
+                    mResult += mCommand.at(mPos++);
                 }
-                take();
+                if (mPos < mCommand.size()) {
+                    mResult += mCommand.at(mPos++);
+                }
             } else if (c == QLatin1Char('\\')) {
                 document.quoted = true;
                 take();
@@ -1662,32 +2058,46 @@ private:
                 take();
             }
         }
-        if (document.delimiter.isEmpty()) {
+        if (document.delimiter.isEmpty() || frame.bodyIndex >= 0) {
+            // No delimiter, or a body inside a substitution inside a body,
+            // whose lines each shell reads its own way.
             mShared.lost = true;
         }
         frame.commandStart = false;
         frame.pending.push_back(document);
     }
 
-    // At the start of a body line: the delimiter line ends the body.
-    bool endHereDocument()
+    // At the start of a line in a body, or in a substitution inside one:
+    // the delimiter line ends the body. dash ends it only at a line equal to
+    // the delimiter, and inside a substitution of the body not at all; where
+    // bash ends it elsewhere, the two shells read the rest differently.
+    bool hereDocumentLine()
     {
-        const Frame &frame = mFrames.back();
-        const qsizetype newline = mCommand.indexOf(QLatin1Char('\n'), mPos);
-        const qsizetype end = newline < 0 ? mCommand.size() : newline;
-        QStringView line = QStringView(mCommand).mid(mPos, end - mPos);
-        if (frame.document.stripTabs) {
-            while (line.startsWith(QLatin1Char('\t'))) {
-                line = line.mid(1);
+        const qsizetype bodyIndex = mFrames.back().bodyIndex;
+        const bool inBody = bodyIndex == qsizetype(mFrames.size()) - 1;
+        const bool bashEnds = bashEndsBody(mPos, bodyIndex);
+        if (inBody) {
+            const Frame &frame = mFrames.back();
+            const qsizetype newline = mCommand.indexOf(QLatin1Char('\n'), mPos);
+            const qsizetype end = newline < 0 ? mCommand.size() : newline;
+            QStringView line = QStringView(mCommand).mid(mPos, end - mPos);
+            if (frame.document.stripTabs) {
+                while (line.startsWith(QLatin1Char('\t'))) {
+                    line = line.mid(1);
+                }
+            }
+            if (line == frame.document.delimiter) {
+                mResult += QStringView(mCommand).mid(mPos, end - mPos + (newline < 0 ? 0 : 1));
+                mPos = end + (newline < 0 ? 0 : 1);
+                mFrames.pop_back();
+                startPendingBody(mFrames.back());
+                return true;
             }
         }
-        if (line != frame.document.delimiter) {
-            return false;
+        if (bashEnds) {
+            mShared.desync = true;
         }
-        take(end - mPos + (newline < 0 ? 0 : 1));
-        mFrames.pop_back();
-        startPendingBody(mFrames.back());
-        return true;
+        return false;
     }
 
     void bodyStep()
@@ -1697,7 +2107,6 @@ private:
         const QChar next = at(1);
         if (c == QLatin1Char('\n')) {
             take();
-            frame.lineStart = true;
         } else if (c == QLatin1Char('\\') && (next == QLatin1Char('%') || (!frame.document.quoted && QStringView(u"$`\\").contains(next)))) {
             take(2);
         } else if (frame.document.quoted) {
@@ -1705,6 +2114,16 @@ private:
         } else {
             takeExpanding();
         }
+    }
+
+    // Nothing but line continuations read since the frame opened.
+    bool atFrameStart(const Frame &frame) const
+    {
+        qsizetype index = frame.start;
+        while (continuationAt(index)) {
+            index += 2;
+        }
+        return index == mPos;
     }
 
     void braceStep()
@@ -1716,7 +2135,7 @@ private:
         case Frame::BraceState::Name:
             if (c == QLatin1Char('}')) {
                 pop(1);
-            } else if (!frame.nameStarted && mPos == frame.start && (c == QLatin1Char('#') || c == QLatin1Char('!')) && next != QLatin1Char('}')) {
+            } else if (!frame.nameStarted && atFrameStart(frame) && (c == QLatin1Char('#') || c == QLatin1Char('!')) && next != QLatin1Char('}')) {
                 take(); // length or indirection
             } else if (isNameChar(c)) {
                 frame.nameStarted = true;
@@ -1812,6 +2231,11 @@ std::optional<QString> Travik::substituteShellPlaceholders(const QString &comman
     if (result && shared.integer && shared.placeholders > 0) {
         // The attribute follows the name wherever a value is later assigned.
         shared.refuse(QStringLiteral("declare -i"));
+        result.reset();
+    }
+    if (result && shared.desync && shared.placeholders > 0) {
+        // Where bash ends the body, what follows may take in what came before.
+        shared.refuse(hereDocumentEnd());
         result.reset();
     }
     if (!result && refusal) {

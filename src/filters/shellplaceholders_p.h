@@ -30,16 +30,22 @@ QString quotedShellReference(const QString &variable);
 // arithmetic or a variable name whatever its quoting: a quoted here-document
 // body, arithmetic (also a substitution inside it, an array subscript, a
 // [[ ... ]] comparing numbers), $'...', the arguments of eval, let and trap,
-// the callback of mapfile -C,
-// a name that read, printf -v, test -v or declare set, any placeholder of a
-// text that gives a variable the integer attribute, the program text of a
-// shell (-c, or standard input fed from before it), of awk, sed, perl,
-// python, ruby, php or node, su and ssh commands, the command line env -S
-// splits, assignments to the prompt and start-up variables, or anywhere
-// after a construct the scan cannot follow. Commands are recognised as the shell finds them: quotes removed,
-// after assignments and redirections, through command, builtin and the
-// wrappers that run their operands (env, exec, nice, nohup, sudo, time,
-// timeout, xargs, find -exec).
+// the callback of mapfile -C, a name that read, printf -v, unset, wait -p,
+// getopts, mapfile, test -v or declare set, any placeholder of a text that
+// gives a variable the integer attribute, the program text of a shell (-c,
+// a script it names, or standard input fed from before it), of awk, sed,
+// perl, python, ruby, php, node and the other interpreters of the one list
+// (also when they read their program from standard input), su, ssh, flock -c,
+// script -c, watch and terminal -e commands, the command line env -S splits,
+// assignments to the prompt and start-up variables, a text where dash and
+// bash end a here-document at different lines, find -exec nested too deeply
+// to follow, or anywhere after a construct the scan cannot follow. Commands
+// are recognised as the shell finds them: line continuations removed, quotes
+// removed, after assignments and redirections, through command, builtin and
+// the wrappers that run their operands (env, exec, flock, nice, nohup, sudo,
+// time, timeout, watch -x, xargs, find -exec; "--" ends their options); a
+// shell or interpreter of the list named among the operands of any other
+// program is judged as a command of its own.
 TRAVIK_TESTS_EXPORT std::optional<QString> substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
                                                                        const std::function<QString(const QRegularExpressionMatch &)> &variableFor,
                                                                        QString *refusal = nullptr);

@@ -110,6 +110,17 @@ std::pair<FilterAction::ReturnCode, QStringList> processLogged(const FilterActio
     return {result, entries};
 }
 
+// The shells the action is run with: /bin/sh as installed (dash on
+// Debian), and bash in its POSIX mode, as /bin/sh is elsewhere.
+QList<QStringList> posixShells()
+{
+    QList<QStringList> shells{QStringList()};
+    if (!QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty()) {
+        shells.append({QStringLiteral("bash"), QStringLiteral("--posix")});
+    }
+    return shells;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -454,9 +465,10 @@ private Q_SLOTS:
         resetFilterLogForTests();
     }
 
-    // The commands an attacker would target, through the real action and
-    // /bin/sh with the value in the header X-Evil: refused with the reason
-    // in the filter log, or the value's exact bytes; never the marker.
+    // The commands an attacker would target, through the real action with
+    // /bin/sh being dash and being bash, the value in the header X-Evil:
+    // refused with the reason in the filter log, or the value's exact
+    // bytes; never the marker.
     void hostileCommands_data()
     {
         TravikTest::addHostileCommandRows("commandText");
@@ -467,24 +479,31 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         value.replace(QLatin1String("@MARK@"), markerFile());
-        resetFilterLogForTests();
-        FilterLog::instance()->setLogging(true);
-        const QByteArray mail = "From: a@example.org\nX-Evil: " + value.toUtf8() + "\nSubject: s\n\nbody\n";
-        // A group, so that the output of every command of the text is kept.
-        const auto action = makeAction(QStringLiteral("exec"), QStringLiteral("{ ") + commandText + command(QStringLiteral("\n} > @OUT@")));
-        ItemContext context(makeItem(mail), true);
-        const FilterAction::ReturnCode result = action->process(context, false);
-        const QStringList entries = FilterLog::instance()->logEntries();
-        resetFilterLogForTests();
-        QVERIFY2(!QFile::exists(markerFile()), "a header value ran as a command");
-        if (expected.startsWith(QLatin1Char('!'))) {
-            QCOMPARE(result, FilterAction::FailedProceed);
-            QCOMPARE(entries.size(), 1);
-            QVERIFY2(entries.first().contains(expected.mid(1)), qPrintable(entries.first()));
-            return;
+        expected.replace(QLatin1String("@V@"), value);
+        for (const QStringList &shell : posixShells()) {
+            QFile::remove(outFile());
+            setCommandShellForTests(shell);
+            resetFilterLogForTests();
+            FilterLog::instance()->setLogging(true);
+            const QByteArray mail = "From: a@example.org\nX-Evil: " + value.toUtf8() + "\nSubject: s\n\nbody\n";
+            // A group, so that the output of every command of the text is kept.
+            const auto action = makeAction(QStringLiteral("exec"), QStringLiteral("{ ") + commandText + command(QStringLiteral("\n} > @OUT@")));
+            ItemContext context(makeItem(mail), true);
+            const FilterAction::ReturnCode result = action->process(context, false);
+            setCommandShellForTests({});
+            const QStringList entries = FilterLog::instance()->logEntries();
+            resetFilterLogForTests();
+            const QString shellName = shell.isEmpty() ? QStringLiteral("/bin/sh") : shell.first();
+            QVERIFY2(!QFile::exists(markerFile()), qPrintable(shellName + QLatin1String(": a header value ran as a command")));
+            if (expected.startsWith(QLatin1Char('!'))) {
+                QCOMPARE(result, FilterAction::FailedProceed);
+                QCOMPARE(entries.size(), 1);
+                QVERIFY2(entries.first().contains(expected.mid(1)), qPrintable(entries.first()));
+                continue;
+            }
+            QCOMPARE(result, FilterAction::Proceed);
+            QCOMPARE(QString::fromUtf8(readFile(outFile())), expected);
         }
-        QCOMPARE(result, FilterAction::Proceed);
-        QCOMPARE(QString::fromUtf8(readFile(outFile())), expected.replace(QLatin1String("@V@"), value));
     }
 
     // What a mail user writes every day runs, and every value arrives as
@@ -495,62 +514,125 @@ private Q_SLOTS:
         QTest::addColumn<QString>("commandText");
         QTest::addColumn<QString>("file"); // below the home folder
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("shell");
+        // Each row with /bin/sh as installed and with bash as /bin/sh.
+        struct Row {
+            const char *name;
+            QString commandText;
+            QString file;
+            QString expected;
+        };
+        QList<Row> rows;
+        struct Adder {
+            QList<Row> &rows;
+            const char *name;
+            QString commandText;
+            QString file;
+            int filled = 0;
+            Adder &operator<<(const char *text)
+            {
+                return *this << QString::fromUtf8(text);
+            }
+            Adder &operator<<(const QString &text)
+            {
+                if (filled == 0) {
+                    commandText = text;
+                } else if (filled == 1) {
+                    file = text;
+                } else {
+                    rows.append(Row{name, commandText, file, text});
+                }
+                ++filled;
+                return *this;
+            }
+        };
+        const auto newRow = [&rows](const char *name) {
+            return Adder{rows, name, {}, {}};
+        };
 
-        QTest::newRow("notification") << "notify-send \"New mail\" \"%{subject}\"" << "log" << "notify-send[New mail][@S@]\n";
-        QTest::newRow("notification in single quotes") << "notify-send 'From: %{from}'" << "log" << "notify-send[From: @F@]\n";
-        QTest::newRow("sender logged") << "echo %{from} >> ~/log" << "log" << "@F@\n";
-        QTest::newRow("subject logged") << "printf '%s\\n' \"%{subject}\" >> ~/subjects" << "subjects" << "@S@\n";
-        QTest::newRow("spam check of the body") << "spamc < %0" << "log" << "spamc\nbody line\n";
-        QTest::newRow("sender not whitelisted") << "grep -qF -- %{from} ~/whitelist || echo unknown >> ~/log" << "log" << "unknown\n";
-        QTest::newRow("spam flag tested") << "[ \"%{x-spam-flag}\" = YES ] && touch ~/spam-seen" << "spam-seen" << "";
-        QTest::newRow("spam flag as case subject") << "case %{x-spam-flag} in YES) touch ~/spam;; esac" << "spam" << "";
-        QTest::newRow("value as operand of sh -c") << "sh -c 'notify-send \"$1\"' sh %{subject}" << "log" << "notify-send[@S@]\n";
-        QTest::newRow("value as operand of awk") << "awk 'BEGIN { print ARGV[1] }' %{subject} >> ~/log" << "log" << "@S@\n";
-        QTest::newRow("message forwarded") << "mail -s \"Fwd: %{subject}\" me@example.org < %-1" << "log"
+        newRow("notification") << "notify-send \"New mail\" \"%{subject}\"" << "log" << "notify-send[New mail][@S@]\n";
+        newRow("notification in single quotes") << "notify-send 'From: %{from}'" << "log" << "notify-send[From: @F@]\n";
+        newRow("sender logged") << "echo %{from} >> ~/log" << "log" << "@F@\n";
+        newRow("subject logged") << "printf '%s\\n' \"%{subject}\" >> ~/subjects" << "subjects" << "@S@\n";
+        newRow("spam check of the body") << "spamc < %0" << "log" << "spamc\nbody line\n";
+        newRow("sender not whitelisted") << "grep -qF -- %{from} ~/whitelist || echo unknown >> ~/log" << "log" << "unknown\n";
+        newRow("spam flag tested") << "[ \"%{x-spam-flag}\" = YES ] && touch ~/spam-seen" << "spam-seen" << "";
+        newRow("spam flag as case subject") << "case %{x-spam-flag} in YES) touch ~/spam;; esac" << "spam" << "";
+        newRow("value as operand of sh -c") << "sh -c 'notify-send \"$1\"' sh %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("value as operand of awk") << "awk 'BEGIN { print ARGV[1] }' %{subject} >> ~/log" << "log" << "@S@\n";
+        newRow("message forwarded") << "mail -s \"Fwd: %{subject}\" me@example.org < %-1" << "log"
                                            << "mail[-s][Fwd: @S@][me@example.org]\n@MSG@";
-        QTest::newRow("archived from a subshell") << "( cd ~/mail && ./archive %-1 )" << "log" << "archive[From: @F@]\n";
-        QTest::newRow("here-document") << "cat <<EOF >> ~/log\n%{from}: %{subject}\nEOF" << "log" << "@F@: @S@\n";
-        QTest::newRow("score compared as text") << "test \"%{x-spam-score}\" != 0 && echo \"%{x-spam-score}\" >> ~/log" << "log" << "5.3\n";
-        QTest::newRow("subject in capitals") << "echo \"%{subject}\" | tr a-z A-Z >> ~/log" << "log" << "@SUPPER@\n";
-        QTest::newRow("system log") << "logger -t mail \"%{subject}\"" << "log" << "logger[-t][mail][@S@]\n";
-        QTest::newRow("if and then") << "if [ -n \"%{x-spam-flag}\" ]; then notify-send \"Spam: %{subject}\"; fi" << "log"
+        newRow("archived from a subshell") << "( cd ~/mail && ./archive %-1 )" << "log" << "archive[From: @F@]\n";
+        newRow("here-document") << "cat <<EOF >> ~/log\n%{from}: %{subject}\nEOF" << "log" << "@F@: @S@\n";
+        newRow("score compared as text") << "test \"%{x-spam-score}\" != 0 && echo \"%{x-spam-score}\" >> ~/log" << "log" << "5.3\n";
+        newRow("subject in capitals") << "echo \"%{subject}\" | tr a-z A-Z >> ~/log" << "log" << "@SUPPER@\n";
+        newRow("system log") << "logger -t mail \"%{subject}\"" << "log" << "logger[-t][mail][@S@]\n";
+        newRow("if and then") << "if [ -n \"%{x-spam-flag}\" ]; then notify-send \"Spam: %{subject}\"; fi" << "log"
                                      << "notify-send[Spam: @S@]\n";
-        QTest::newRow("two values in one format") << "printf 'From: %s\\nSubject: %s\\n' \"%{from}\" \"%{subject}\" >> ~/log" << "log"
+        newRow("two values in one format") << "printf 'From: %s\\nSubject: %s\\n' \"%{from}\" \"%{subject}\" >> ~/log" << "log"
                                                   << "From: @F@\nSubject: @S@\n";
-        QTest::newRow("message saved") << "cat %-1 > ~/saved.eml" << "saved.eml" << "@MSG@";
-        QTest::newRow("first line of the message") << "sed -n '1p' %-1 >> ~/log" << "log" << "From: @F@\n";
-        QTest::newRow("message copied into a folder") << "mkdir -p ~/by-sender && cp %-1 ~/by-sender/msg" << "by-sender/msg" << "@MSG@";
-        QTest::newRow("options before the value") << "notify-send -u critical -- \"%{subject}\"" << "log" << "notify-send[-u][critical][--][@S@]\n";
-        QTest::newRow("value piped into mail") << "echo \"%{subject}\" | mail -s Digest me@example.org" << "log"
+        newRow("message saved") << "cat %-1 > ~/saved.eml" << "saved.eml" << "@MSG@";
+        newRow("first line of the message") << "sed -n '1p' %-1 >> ~/log" << "log" << "From: @F@\n";
+        newRow("message copied into a folder") << "mkdir -p ~/by-sender && cp %-1 ~/by-sender/msg" << "by-sender/msg" << "@MSG@";
+        newRow("options before the value") << "notify-send -u critical -- \"%{subject}\"" << "log" << "notify-send[-u][critical][--][@S@]\n";
+        newRow("value piped into mail") << "echo \"%{subject}\" | mail -s Digest me@example.org" << "log"
                                                << "mail[-s][Digest][me@example.org]\n@S@\n";
-        QTest::newRow("or list") << "[ \"%{x-spam-flag}\" != YES ] || notify-send \"%{from}\" \"%{subject}\"" << "log"
+        newRow("or list") << "[ \"%{x-spam-flag}\" != YES ] || notify-send \"%{from}\" \"%{subject}\"" << "log"
                                  << "notify-send[@F@][@S@]\n";
-        QTest::newRow("value through xargs") << "printf '%s\\0' \"%{subject}\" | xargs -0 notify-send" << "log" << "notify-send[@S@]\n";
-        QTest::newRow("values through xargs into sh -c") << "printf '%s\\0' %{subject} | xargs -0 sh -c 'notify-send \"$@\"' sh" << "log" << "notify-send[@S@]\n";
-        QTest::newRow("value through xargs -I as an operand") << "printf '%s\\n' \"%{subject}\" | xargs -d '\\n' -I{} sh -c 'notify-send \"$1\"' sh {}" << "log"
+        newRow("value through xargs") << "printf '%s\\0' \"%{subject}\" | xargs -0 notify-send" << "log" << "notify-send[@S@]\n";
+        newRow("values through xargs into sh -c") << "printf '%s\\0' %{subject} | xargs -0 sh -c 'notify-send \"$@\"' sh" << "log" << "notify-send[@S@]\n";
+        newRow("value through xargs -I as an operand") << "printf '%s\\n' \"%{subject}\" | xargs -d '\\n' -I{} sh -c 'notify-send \"$1\"' sh {}" << "log"
                                                                << "notify-send[@S@]\n";
-        QTest::newRow("mail folder walked after a notification")
+        newRow("mail folder walked after a notification")
             << "notify-send %{subject}; find ~/mail -type f -exec sh -c 'basename \"$1\" >> ~/log' sh {} \\;" << "log" << "notify-send[@S@]\narchive\n";
-        QTest::newRow("body read line by line") << "while read -r line; do echo \"$line\"; done < %1 >> ~/log" << "log" << "body line\n";
-        QTest::newRow("value in a variable") << "subject=%{subject}; notify-send \"$subject\"" << "log" << "notify-send[@S@]\n";
-        QTest::newRow("value exported to sh -c") << "export MAIL_SUBJECT=%{subject}; sh -c 'notify-send \"$MAIL_SUBJECT\"'" << "log"
+        newRow("body read line by line") << "while read -r line; do echo \"$line\"; done < %1 >> ~/log" << "log" << "body line\n";
+        newRow("value in a variable") << "subject=%{subject}; notify-send \"$subject\"" << "log" << "notify-send[@S@]\n";
+        newRow("value exported to sh -c") << "export MAIL_SUBJECT=%{subject}; sh -c 'notify-send \"$MAIL_SUBJECT\"'" << "log"
                                                  << "notify-send[@S@]\n";
-        QTest::newRow("value cut in a substitution") << "notify-send \"$(printf '%s' \"%{subject}\" | cut -c1-9)\"" << "log"
+        newRow("value cut in a substitution") << "notify-send \"$(printf '%s' \"%{subject}\" | cut -c1-9)\"" << "log"
                                                      << "notify-send[Re: $(tou]\n";
-        QTest::newRow("sender domain matched") << "echo \"%{from}\" | grep -q example.org && echo work >> ~/log" << "log" << "work\n";
-        QTest::newRow("subject as case subject") << "case \"%{subject}\" in *urgent*) notify-send urgent;; *) echo normal >> ~/log;; esac"
+        newRow("sender domain matched") << "echo \"%{from}\" | grep -q example.org && echo work >> ~/log" << "log" << "work\n";
+        newRow("subject as case subject") << "case \"%{subject}\" in *urgent*) notify-send urgent;; *) echo normal >> ~/log;; esac"
                                                  << "log" << "normal\n";
-        QTest::newRow("value as operand of perl") << "perl -e 'print \"$ARGV[0]\\n\"' -- %{subject} >> ~/log" << "log" << "@S@\n";
-        QTest::newRow("header read by sed") << "sed -n 's/^Subject: //p' %-1 >> ~/log" << "log" << "@S@\n";
-        QTest::newRow("in the background") << "notify-send \"%{subject}\" & wait" << "log" << "notify-send[@S@]\n";
-        QTest::newRow("function argument") << "f() { notify-send \"$1\"; }; f %{subject}" << "log" << "notify-send[@S@]\n";
-        QTest::newRow("sorted") << "printf '%s\\n' %{subject} | sort -u >> ~/log" << "log" << "@S@\n";
+        newRow("value as operand of perl") << "perl -e 'print \"$ARGV[0]\\n\"' -- %{subject} >> ~/log" << "log" << "@S@\n";
+        newRow("header read by sed") << "sed -n 's/^Subject: //p' %-1 >> ~/log" << "log" << "@S@\n";
+        newRow("in the background") << "notify-send \"%{subject}\" & wait" << "log" << "notify-send[@S@]\n";
+        newRow("function argument") << "f() { notify-send \"$1\"; }; f %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("sorted") << "printf '%s\\n' %{subject} | sort -u >> ~/log" << "log" << "@S@\n";
+    
+        newRow("nohup --") << "nohup -- printf '%s\\n' %{subject} >> ~/log" << "log" << "@S@\n";
+        newRow("time -p --") << "time -p -- printf '%s\\n' %{subject} >> ~/log 2>/dev/null" << "log" << "@S@\n";
+        newRow("setsid -w") << "setsid -w notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("flock") << "flock ~/.mail.lock notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("flock and sh -c with the value as an operand") << "flock ~/.mail.lock sh -c 'notify-send \"$1\"' sh %{subject}" << "log"
+                                                             << "notify-send[@S@]\n";
+        newRow("setsid and sh -c with the value as an operand") << "setsid -w sh -c 'notify-send \"$1\"' sh %{subject}" << "log"
+                                                              << "notify-send[@S@]\n";
+        newRow("value read by perl as data") << "echo %{subject} | perl -ne 'print' >> ~/log" << "log" << "@S@\n";
+        newRow("score compared by bc") << "echo \"%{x-spam-score} > 5\" | bc -l >> ~/log" << "log" << "1\n";
+        newRow("list name matched by grep") << "printf '%s\\n' %{list-id} | grep -qi python && notify-send %{subject}" << "log"
+                                           << "notify-send[@S@]\n";
+        newRow("variable unset") << "v=%{subject}; unset v; notify-send \"${v-unset}\"" << "log" << "notify-send[unset]\n";
+        newRow("here-document closed on its own line in a substitution")
+            << "body=$(cat <<EOF\nNew mail: %{subject}\nEOF\n)\nnotify-send \"$body\"" << "log" << "notify-send[New mail: @S@]\n";
+        newRow("tab-stripped here-document closed on its own line in a substitution")
+            << "body=\"$(cat <<-EOF\n\tNew mail: %{subject}\n\tEOF\n\t)\"\nnotify-send \"$body\"" << "log" << "notify-send[New mail: @S@]\n";
+        newRow("found files searched for python") << "notify-send %{subject}; find ~/mail -type f -exec grep -l python {} \\;" << "log"
+                                                << "notify-send[@S@]\n";
+        newRow("nice -- before the command") << "nice -n 5 -- notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        QList<QStringList> shells = posixShells();
+        for (const Row &row : std::as_const(rows)) {
+            for (const QStringList &shell : std::as_const(shells)) {
+                QTest::addRow("%s, %s", row.name, shell.isEmpty() ? "sh" : "bash") << row.commandText << row.file << row.expected << shell;
+            }
+        }
     }
     void everydayCommands()
     {
         QFETCH(QString, commandText);
         QFETCH(QString, file);
         QFETCH(QString, expected);
+        QFETCH(QStringList, shell);
         QTemporaryDir home;
         QVERIFY(home.isValid());
         const QString bin = home.filePath(QStringLiteral("bin"));
@@ -580,10 +662,12 @@ private Q_SLOTS:
         const QString subject = command(QStringLiteral("Re: $(touch @MARK@) 50% * \"q\" it's"));
         const QString from = QStringLiteral("Ann <ann@example.org>");
         const QByteArray mail = "From: " + from.toUtf8() + "\nSubject: " + subject.toUtf8()
-            + "\nX-Spam-Flag: YES\nX-Spam-Score: 5.3\nContent-Type: text/plain\n\nbody line\n";
+            + "\nX-Spam-Flag: YES\nX-Spam-Score: 5.3\nList-Id: Python tips <python.example.org>\nContent-Type: text/plain\n\nbody line\n";
         const auto action = makeAction(QStringLiteral("exec"), commandText);
         ItemContext context(makeItem(mail), true);
+        setCommandShellForTests(shell);
         const FilterAction::ReturnCode result = action->process(context, false);
+        setCommandShellForTests({});
         qputenv("HOME", previousHome);
         qputenv("PATH", previousPath);
 
@@ -919,6 +1003,35 @@ private Q_SLOTS:
         QCOMPARE(saved.argsAsString(), typed);
         line->setText(QStringLiteral("cat"));
         QVERIFY(!label->isVisible());
+    }
+
+    // The help text says what the check refuses beyond the plain places,
+    // and names each class no check can catch with an example and what to
+    // write instead.
+    void helpNamesWhatNoCheckCatches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrapper running sh -c") << "setsid sh -c";
+        QTest::newRow("option handed to a shell") << "flock FILE -c";
+        QTest::newRow("interpreter reading standard input") << "| perl";
+        QTest::newRow("variable name") << "wait -p";
+        QTest::newRow("here-document end") << "write the delimiter alone on its line";
+        QTest::newRow("option taking a command") << "tar -I %{x}";
+        QTest::newRow("another language's string") << "sqlite3 db";
+        QTest::newRow("printf format") << "printf '%s\\n' %{subject}";
+        QTest::newRow("value kept for later") << "eval \"$s\"";
+        QTest::newRow("unknown wrapper") << "setsid perl";
+        QTest::newRow("what to write instead") << "pass it as an operand";
+    }
+    void helpNamesWhatNoCheckCatches()
+    {
+        QFETCH(QString, text);
+        // What the help button shows.
+        struct Shown : FilterActionExec {
+            using FilterActionExec::helpText;
+        };
+        const QString html = Shown().helpText();
+        QVERIFY2(html.contains(text.toHtmlEscaped().replace(QLatin1String("&quot;"), QLatin1String("\""))), qPrintable(text));
     }
 
     // A refused command is still a valid action: the filter keeps it and

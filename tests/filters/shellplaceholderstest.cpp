@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -113,6 +114,258 @@ private:
 };
 }
 
+// Refused for the reason expected holds after its "!", or, run under dash
+// and under bash as /bin/sh, printing expected with @V@ standing for the
+// value; never creating the marker.
+void verifyCommand(const QString &command, QString value, const QString &expected)
+{
+    Sandbox sandbox;
+    value.replace(u"@MARK@"_s, sandbox.marker());
+    QString refusal;
+    const std::optional<QString> line = substituteShellPlaceholders(
+        command,
+        QRegularExpression(u"%\\{x-evil\\}"_s),
+        [](const QRegularExpressionMatch &) {
+            return kVariable;
+        },
+        &refusal);
+    if (expected.startsWith(u'!')) {
+        QVERIFY2(!line, qPrintable(line.value_or(QString())));
+        QCOMPARE(refusal, expected.mid(1));
+        return;
+    }
+    QVERIFY2(line, qPrintable(refusal));
+    const QList<QStringList> shells = posixShells();
+    if (shells.isEmpty()) {
+        QSKIP("dash is not installed: the line is not run");
+    }
+    for (const QStringList &shell : shells) {
+        QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
+        QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
+    }
+}
+
+
+// Random command texts of many structures: nested $( ) and backquotes,
+// here-documents of each kind inside and outside substitutions (closed on
+// a line of their own or in the forms only bash ends them at), line
+// continuations wherever the shell removes them, case, functions, groups,
+// pipelines, and wrappers with and without "--". Each placeholder stands in
+// a command that prints the value between the bytes 1 and 2, or in program
+// text where the scan must refuse it.
+class StructureGenerator
+{
+public:
+    explicit StructureGenerator(quint32 seed)
+        : mRandom(seed)
+    {
+    }
+
+    QString text()
+    {
+        QString text = block(0);
+        // Each spot marked may take a line continuation.
+        QString result;
+        for (const QChar c : std::as_const(text)) {
+            if (c == kJoin) {
+                if (pick(4) == 0) {
+                    result += u"\\\n"_s;
+                }
+            } else {
+                result += c;
+            }
+        }
+        return result;
+    }
+
+private:
+    static constexpr QChar kJoin = QChar(0xE100);
+    QRandomGenerator mRandom;
+    int mLocks = 0;
+
+    int pick(int count)
+    {
+        return int(mRandom.bounded(count));
+    }
+
+    // A word the shell reads unquoted, with spots for a continuation inside.
+    static QString joinable(const QString &word)
+    {
+        QString result;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            result += word.at(i);
+            if (i + 1 < word.size()) {
+                result += kJoin;
+            }
+        }
+        return result;
+    }
+
+    // Wrappers by any name, known to the scan or not; with known, only those
+    // it knows (a program it does not know passes standard input on unseen).
+    QString wrapper(bool known = false)
+    {
+        static const QStringList wrappers = {u""_s,
+                                             u"nohup "_s,
+                                             u"nohup -- "_s,
+                                             u"time -p "_s,
+                                             u"time -p -- "_s,
+                                             u"time -- "_s,
+                                             u"env "_s,
+                                             u"env -- "_s,
+                                             u"nice -n 1 "_s,
+                                             u"nice -n 1 -- "_s,
+                                             u"setsid -w "_s,
+                                             u"stdbuf -oL "_s,
+                                             u"timeout 5 "_s,
+                                             u"command -- "_s,
+                                             u"flock .lock "_s};
+        const auto one = [this, known]() {
+            QString chosen = wrappers.at(pick(wrappers.size()));
+            // A lock file of its own, or a wrapper inside would wait for it.
+            chosen.replace(u".lock"_s, u".lock"_s + QString::number(++mLocks));
+            return known && (chosen.startsWith(u"setsid"_s) || chosen.startsWith(u"stdbuf"_s) || chosen.startsWith(u"flock"_s)) ? QString() : chosen;
+        };
+        QString result = one();
+        if (pick(4) == 0) {
+            result += one();
+        }
+        return result;
+    }
+
+    // A command holding the placeholder P.
+    QString sink()
+    {
+        const QString show = u"printf '\\001%s\\002' "_s;
+        switch (pick(12)) {
+        case 0:
+            return joinable(u"printf"_s) + kJoin + u" '\\001%s\\002' "_s + kJoin + u"P"_s;
+        case 1:
+            return show + u"\"P\""_s;
+        case 2:
+            return show + u"'P'"_s;
+        case 3:
+            return show + u"\"$"_s + kJoin + u"(printf %s P)\""_s;
+        case 4:
+            return wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh P"_s;
+        case 5:
+            return wrapper() + u"sh -c \"printf '\\001%s\\002' P\""_s; // program text
+        case 6:
+            return wrapper() + show + u"P"_s;
+        case 7:
+            return joinable(u"eval"_s) + u" \"printf '\\001%s\\002' P\""_s; // code
+        case 8:
+            return u"x=P; "_s + show + u"\"$x\""_s;
+        case 9:
+            return u"echo \"printf '\\001%s\\002' P\" | "_s + wrapper(true) + u"sh"_s; // program from standard input
+        case 10:
+            return u"printf '%s\\0' P | xargs -0 "_s + wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh"_s;
+        default:
+            return u"find . -maxdepth 0 -exec "_s + wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh P \\;"_s;
+        }
+    }
+
+    QString hereDocument(int depth)
+    {
+        const int kind = pick(4);
+        const bool quoted = kind >= 2;
+        const bool tabs = kind == 1;
+        const QString indent = tabs ? u"\t"_s : QString();
+        QString body;
+        const int lines = 1 + pick(2);
+        for (int i = 0; i < lines; ++i) {
+            if (!quoted && pick(3) == 0) {
+                body += indent + u"$("_s + block(depth + 1) + u"\n)"_s;
+            } else {
+                body += indent + u"\u0001P\u0002"_s;
+            }
+            body += quoted ? u"\n"_s : QString(kJoin) + u"\n"_s;
+        }
+        static const QStringList operators = {u"<<EOF"_s, u"<<-EOF"_s, u"<<'EOF'"_s, u"<<\"EOF\""_s};
+        const QString op = QString(operators.at(kind)).replace(u"<<"_s, u"<"_s + kJoin + u"<"_s);
+        // Closed on a line of its own, or in a form only bash ends it at.
+        QString end = indent + u"EOF"_s;
+        QString close = u"\n)"_s;
+        switch (pick(6)) {
+        case 0:
+            close = u")"_s;
+            break;
+        case 1:
+            end = indent + u"E\\\nOF"_s;
+            break;
+        case 2:
+            end = indent + u"EOF\\\n"_s;
+            break;
+        default:
+            break;
+        }
+        if (pick(2) == 0) {
+            return u"printf '%s' \"$(cat "_s + op + u"\n"_s + body + end + close + u"\""_s;
+        }
+        return u"cat "_s + op + u"\n"_s + body + end;
+    }
+
+    static QString inBackquotes(const QString &text)
+    {
+        QString escaped;
+        for (const QChar c : text) {
+            if (c == u'\\' || c == u'`' || c == u'$' || c == u'"') {
+                escaped += u'\\';
+            }
+            escaped += c;
+        }
+        return u"printf '%s' \"`"_s + escaped + u"`\""_s;
+    }
+
+    QString block(int depth)
+    {
+        if (depth >= 3) {
+            return sink();
+        }
+        switch (pick(11)) {
+        case 0:
+        case 1:
+            return sink();
+        case 2:
+            return block(depth + 1) + (pick(2) ? u"; "_s : u"\n"_s) + kJoin + block(depth + 1);
+        case 3:
+            return u"printf '%s' \"$"_s + kJoin + u"("_s + block(depth + 1) + u"\n)\""_s;
+        case 4:
+            return inBackquotes(block(depth + 1));
+        case 5:
+        case 6:
+            return hereDocument(depth);
+        case 7:
+            return u"case x in x) "_s + block(depth + 1) + u"\n;; "_s + joinable(u"esac"_s);
+        case 8:
+            return u"f() { "_s + block(depth + 1) + u"\n}; f"_s;
+        case 9:
+            return u"{ "_s + block(depth + 1) + u"\n} |"_s + kJoin + u" cat"_s;
+        default:
+            return u"true | { "_s + block(depth + 1) + u"\n}"_s;
+        }
+    }
+};
+
+// What went wrong when a scanned text ran, or nothing: a marker made, or a
+// value that did not arrive between the bytes 1 and 2 as exactly itself.
+QString deliveryFault(const QByteArray &output, const QString &value, bool marker)
+{
+    if (marker) {
+        return u"marker"_s;
+    }
+    const QByteArray expected = value.toUtf8();
+    qsizetype at = 0;
+    while ((at = output.indexOf('\x01', at)) >= 0) {
+        const qsizetype end = output.indexOf('\x02', at);
+        if (end < 0 || output.mid(at + 1, end - at - 1) != expected) {
+            return u"wrong delivery: "_s + QString::fromUtf8(output.mid(at, end < 0 ? -1 : end - at + 1).toPercentEncoding());
+        }
+        at = end + 1;
+    }
+    return output.contains('\x02') && !output.contains('\x01') ? u"wrong delivery"_s : QString();
+}
+
 class ShellPlaceholdersTest : public QObject
 {
     Q_OBJECT
@@ -202,30 +455,157 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        Sandbox sandbox;
-        value.replace(u"@MARK@"_s, sandbox.marker());
-        QString refusal;
-        const std::optional<QString> line = substituteShellPlaceholders(
-            command,
-            QRegularExpression(u"%\\{x-evil\\}"_s),
-            [](const QRegularExpressionMatch &) {
-                return kVariable;
-            },
-            &refusal);
-        if (expected.startsWith(u'!')) {
-            QVERIFY2(!line, qPrintable(line.value_or(QString())));
-            QCOMPARE(refusal, expected.mid(1));
-            return;
+        verifyCommand(command, value, expected);
+    }
+
+    // Here-documents and line continuations read as dash and bash read
+    // them: where the two end a body at different lines, a placeholder that
+    // may stand after it or flow into what follows is refused.
+    void linesReadAsTheShellsRead_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        const QString v1 = u"$(touch @MARK@)"_s;
+        const QString glob = u"a  * x"_s;
+        const QString hereEnd = u"!a here-document end that dash and bash read differently"_s;
+        const QList<std::tuple<const char *, QString, QString>> rows = {
+            {"closed on its own line in a substitution", u"x=$(cat <<EOF\n[%{x-evil}]\nEOF\n)\nprintf '%s' \"$x\""_s, u"[@V@]"_s},
+            {"closed on its own line, tabs stripped, in a substitution", u"x=\"$(cat <<-EOF\n\t[%{x-evil}]\n\tEOF\n\t)\"\nprintf '%s' \"$x\""_s, u"[@V@]"_s},
+            {"body line continued", u"cat <<EOF\n[%{x-evil}\\\n]\nEOF"_s, u"[@V@]\n"_s},
+            {"delimiter after a continued line is body", u"cat <<EOF\n[%{x-evil}]\\\nEOF\nEOF"_s, u"[@V@]EOF\n"_s},
+            {"escaped backslash before a newline", u"cat <<EOF\n[%{x-evil}]\\\\\nEOF\nprintf '[%s]' %{x-evil}"_s, u"[@V@]\\\n[@V@]"_s},
+            {"continued line in a quoted here-document", u"cat <<'E'\nx\\\nE\nprintf '[%s]' %{x-evil}"_s, u"x\\\n[@V@]"_s},
+            {"delimiter word continued", u"cat <<E\\\nOF\n[%{x-evil}]\nEOF"_s, u"[@V@]\n"_s},
+            {"operator continued", u"cat <\\\n<EOF\n[%{x-evil}]\nEOF"_s, u"[@V@]\n"_s},
+            {"tab-stripping operator continued", u"cat <<\\\n-EOF\n\t[%{x-evil}]\n\tEOF"_s, u"[@V@]\n"_s},
+            {"substitution opened across a continuation", u"printf '%s' \"$\\\n(printf '[%s]' %{x-evil})\""_s, u"[@V@]"_s},
+            {"default opened across a continuation", u"printf '[%s]' \"${unset_variable:\\\n-%{x-evil}}\""_s, u"[@V@]"_s},
+            {"EOF) in a subshell is body", u"(cat <<EOF\n[%{x-evil}]\nEOF)\nEOF\n)"_s, u"[@V@]\nEOF)\n"_s},
+            {"EOF) in backquotes is body", u"x=`cat <<EOF\n[%{x-evil}]\nEOF)\nEOF\n`; printf '%s' \"$x\""_s, u"[@V@]\nEOF)"_s},
+            {"EOF) after a blank is body", u"x=$(cat <<EOF\n[%{x-evil}]\n EOF)\nEOF\n); printf '%s' \"$x\""_s, u"[@V@]\n EOF)"_s},
+            {"ended by EOF)", u"x=$(cat <<EOF\nhi\nEOF)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF) of the first of two", u"x=$(cat <<A <<B\na\nA)\nb\nB\n); printf %s %{x-evil}"_s, hereEnd},
+            {"delimiter inside a default of the body", u"cat <<EOF\n${x:-\nEOF\n}\nEOF\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF and text holding a )", u"x=$(cat <<EOF\nhi\nEOFX ')'\nEOF\n)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF;)", u"x=$(cat <<EOF\nhi\nEOF;)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF) in a subshell in a substitution", u"x=$( (cat <<EOF\nhi\nEOF) )\nprintf %s %{x-evil}"_s, hereEnd},
+            {"ended by EOF) with a quoted delimiter", u"x=$(cat <<'EOF'\nhi\nEOF)\nprintf %s %{x-evil}"_s, hereEnd},
+            {"value in a body piped on past EOF)", u"x=$(cat <<EOF\n%{x-evil}\nEOF | sh)"_s, hereEnd},
+            {"value before a body piped on past EOF)", u"x=$(printf '%s\\n' %{x-evil} | cat - <<EOF\nhi\nEOF | sh)"_s, hereEnd},
+            {"ended by a continued delimiter", u"cat <<EOF\nhi\nE\\\nOF\nprintf %s %{x-evil}\nEOF"_s, hereEnd},
+            {"ended by a continued delimiter and a tab", u"cat <<-EOF\nhi\n\tEO\\\nF\nprintf %s %{x-evil}\nEOF"_s, hereEnd},
+            {"delimiter inside a substitution of the body", u"cat <<EOF\n$(printf %s\nEOF\n)\nEOF\nprintf '[%s]' %{x-evil}"_s, hereEnd},
+            {"delimiter inside backquotes of the body", u"cat <<EOF\n`printf %s\nEOF\n`\nEOF\nprintf '[%s]' %{x-evil}"_s, hereEnd},
+            {"here-document in a substitution of a body", u"cat <<EOF\n$(cat <<X\nx\nX\n)\nEOF\nprintf '[%s]' %{x-evil}"_s, u"!a construct the scan cannot follow"_s},
+            {"arithmetic opened across a continuation", u"printf '%s' $\\\n((%{x-evil}))"_s, u"!arithmetic"_s},
+            {"arithmetic closed across a continuation", u"printf '%s' $((1)\\\n); eval %{x-evil}"_s, u"!eval"_s},
+            {"here-document to a shell, operator continued", u"sh <\\\n<EOF\nprintf %s %{x-evil}\nEOF"_s, u"!a here-document fed to a shell"_s},
+            {"eval spelled across a continuation", u"e\\\nval %{x-evil}"_s, u"!eval"_s},
+            {"and list across a continuation", u"true &\\\n& eval %{x-evil}"_s, u"!eval"_s},
+            {"array subscript across a continuation", u"a\\\n[%{x-evil}]=1"_s, u"!an array subscript"_s},
+        };
+        for (const auto &[name, command, expected] : rows) {
+            for (const QString &value : {v1, glob}) {
+                QTest::addRow("%s, %s", name, value == v1 ? "substitution" : "glob") << command << value << expected;
+            }
         }
-        QVERIFY2(line, qPrintable(refusal));
+    }
+    void linesReadAsTheShellsRead()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        verifyCommand(command, value, expected);
+    }
+
+    // Commands nested a hundred kilobytes deep are scanned without
+    // exhausting the stack: find -exec beyond a few levels is refused for
+    // that reason, wrappers and xargs chains are judged as at any depth.
+    void deepNesting_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected"); // the reason, or empty when it runs
+        const qsizetype size = 100 * 1024;
+        const QString value = u"printf '%s\\0' %{x-evil} | "_s;
+        const auto nested = [size](const QString &level, const QString &innermost) -> QString {
+            return level.repeated(size / level.size()) + innermost;
+        };
+        const QString runs; // no reason: the command runs
+        QTest::newRow("find -exec") << nested(u"find . -exec "_s, u"printf %s %{x-evil} \\;"_s) << u"find -exec nested too deeply"_s;
+        QTest::newRow("find -exec fed a value") << QString(value + nested(u"find . -exec "_s, u"sh -c 'printf %s \"$1\"' sh {} \\;"_s))
+                                                << u"find -exec nested too deeply"_s;
+        QTest::newRow("find -exec without a value") << nested(u"find . -exec "_s, u"true \\;"_s) << runs;
+        QTest::newRow("wrappers") << nested(u"nice -n 1 env X=1 timeout 5 setsid nohup -- "_s, u"sh -c 'printf %s \"$1\"' sh %{x-evil}"_s) << runs;
+        QTest::newRow("wrappers around sh -c") << nested(u"nice -n 1 env X=1 timeout 5 setsid nohup -- "_s, u"sh -c %{x-evil}"_s)
+                                               << u"sh -c program text"_s;
+        QTest::newRow("xargs chain") << QString(value + nested(u"xargs -0 "_s, u"sh -c 'printf %s \"$1\"' sh"_s))
+                                     << u"a shell reading its program from standard input"_s;
+        QTest::newRow("substitutions") << QString(nested(u"$(printf %s "_s, u"%{x-evil}"_s) + u")"_s.repeated(size / 13)) << runs;
+    }
+    void deepNesting()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, expected);
+        QString refusal;
+        const std::optional<QString> line = substitute(command, &refusal, QRegularExpression(u"%\\{x-evil\\}"_s));
+        QCOMPARE(refusal, expected);
+        QCOMPARE(line.has_value(), expected.isEmpty());
+    }
+
+    // Random structures with hostile values, under dash and under bash as
+    // /bin/sh: every text the scan accepts creates no marker, and every
+    // value arrives as one word of exactly its bytes. The seed and the
+    // number of texts are fixed here; TRAVIK_SHELL_STRUCTURES (a count) and
+    // TRAVIK_SHELL_STRUCTURES_SEED try more by hand.
+    void generatedStructures()
+    {
         const QList<QStringList> shells = posixShells();
         if (shells.isEmpty()) {
-            QSKIP("dash is not installed: the line is not run");
+            QSKIP("dash is not installed: the texts are not run");
         }
-        for (const QStringList &shell : shells) {
-            QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
-            QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
+        bool counted = false;
+        int count = qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES", &counted);
+        if (!counted) {
+            count = 800;
         }
+        bool seeded = false;
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES_SEED", &seeded));
+        StructureGenerator generator(seeded ? seed : 48);
+        static const QStringList values = {u"$(touch M)"_s, u"a  * x"_s, u"`touch M`"_s, u"it's \"q\""_s, u"EOF)"_s, u"-c"_s};
+        QStringList faults;
+        int accepted = 0;
+        for (int n = 0; n < count; ++n) {
+            const QString text = generator.text();
+            const QString value = values.at(n % values.size());
+            const std::optional<QString> line = substitute(QString(text).replace(u"P"_s, u"%{v}"_s));
+            if (!line) {
+                continue;
+            }
+            ++accepted;
+            std::vector<std::unique_ptr<Sandbox>> sandboxes;
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (const QStringList &shell : shells) {
+                sandboxes.push_back(std::make_unique<Sandbox>());
+                processes.push_back(startIn(shell, sandboxes.back()->path(), *line, value));
+            }
+            for (size_t i = 0; i < processes.size(); ++i) {
+                const QByteArray output = finished(*processes.at(i));
+                if (output == "<timeout>") {
+                    faults.append(shells.at(qsizetype(i)).first() + u": did not end; text:\n"_s + text);
+                }
+                const QString fault = deliveryFault(output, value, QFile::exists(sandboxes.at(i)->marker()));
+                if (!fault.isEmpty()) {
+                    faults.append(shells.at(qsizetype(i)).first() + u": "_s + fault + u"; value "_s + value + u"; text:\n"_s + text);
+                }
+            }
+        }
+        qInfo("%d texts, %d accepted and run, %lld faults", count, accepted, qlonglong(faults.size()));
+        for (const QString &fault : std::as_const(faults)) {
+            qWarning("%s", qPrintable(fault));
+        }
+        QVERIFY(accepted > 0);
+        QCOMPARE(faults.size(), 0);
     }
 
     // Command shapes put together from a small grammar (a command in a
