@@ -476,7 +476,7 @@ void Store::setServerState(int state)
 
 // --- Building values ---------------------------------------------------------
 
-Collection Store::buildCollection(const CollectionRecord &record, bool withStatistics) const
+Collection Store::buildCollection(const CollectionRecord &record, bool withStatistics, const Collection *parent) const
 {
     if (record.id == 0) {
         return Collection::root();
@@ -489,9 +489,10 @@ Collection Store::buildCollection(const CollectionRecord &record, bool withStati
     collection.setContentMimeTypes(record.mimeTypes);
     collection.setVirtual(record.isVirtual);
     collection.setEnabled(record.enabled);
-    const auto parent = d->collections.find(record.parent);
-    if (parent != d->collections.end()) {
-        collection.setParentCollection(buildCollection(parent->second, false));
+    if (parent) {
+        collection.setParentCollection(*parent);
+    } else if (const auto stored = d->collections.find(record.parent); stored != d->collections.end()) {
+        collection.setParentCollection(buildCollection(stored->second, false));
     }
     if (withStatistics) {
         collection.setStatistics(statistics(record.id));
@@ -893,12 +894,18 @@ QString Store::copyCollection(const Collection &collection, const Collection &de
     return QString();
 }
 
-void Store::removeCollectionTree(Collection::Id id)
+void Store::removeCollectionTree(Collection::Id id, const Collection *parent)
 {
+    // Each folder's chain of parents is built once for all its children,
+    // not again for each of them.
+    const auto record = d->collections.find(id);
     // A copy: each removal below changes the index.
     const std::set<Collection::Id> children = d->childrenOf(id);
-    for (const Collection::Id child : children) {
-        removeCollectionTree(child);
+    if (record != d->collections.end() && !children.empty()) {
+        const Collection asParent = buildCollection(record->second, false, parent);
+        for (const Collection::Id child : children) {
+            removeCollectionTree(child, &asParent);
+        }
     }
     const auto folder = d->folders.find(id);
     if (folder != d->folders.end()) {
@@ -907,9 +914,9 @@ void Store::removeCollectionTree(Collection::Id id)
         }
         d->folders.erase(folder);
     }
-    const Collection removed = collection(id);
-    const auto record = d->collections.find(id);
+    Collection removed;
     if (record != d->collections.end()) {
+        removed = buildCollection(record->second, true, parent);
         d->unlink(record->second);
         d->collections.erase(record);
     }
