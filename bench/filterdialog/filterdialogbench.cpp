@@ -1,5 +1,7 @@
 // What a user with many filters waits for in the filter dialog, at 100, 400,
-// 1,600 and 6,400 filters (one rule and one action each):
+// 1,600 and 6,400 filters (four rules and three actions each, a heavy
+// user's set):
+// - the filter manager reading the filter file;
 // - opening the dialog (constructed, filled and shown);
 // - a key typed into its search line;
 // - moving the first filter to the bottom;
@@ -15,10 +17,13 @@
 #include "filters/filterimporterexporter.h"
 #include "filters/filtermanager.h"
 #include "filters/filtermanager_p.h"
+#include "filters/mailfilter.h"
 
 #include "ombrel/store.h"
+#include "zvconfig/zvconfig.h"
 #include "zvwidgets/zvlistwidgetsearchline.h"
 
+#include "support/heavyfilters.h"
 #include "support/scalingtable.h"
 #include "support/testhost.h"
 
@@ -39,24 +44,17 @@ using TravikBench::settle;
 
 namespace
 {
-void writeFilterFile(int count)
+// The filter agent's file with count heavy filters, written as the
+// library writes it.
+void writeFilterFile(int count, qint64 folder)
 {
-    QByteArray bytes = "[General]\nfilters=" + QByteArray::number(count) + "\n";
-    for (int i = 0; i < count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        bytes += "[Filter #" + n + "]\nname=Filter for the mailing list number " + n + "\nidentifier=id" + n
-            + "\nAutomaticName=false\napply-on=check-mail,manual-filtering\nApplicability=0\n"
-              "rules=1\nfieldA=List-Id\nfuncA=contains\ncontentsA=list"
-            + n + "\nactions=1\naction-name-0=set status\naction-args-0=R\n";
-    }
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
         + FilterImporterExporter::filterAgentConfigName();
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-    file.write(bytes);
+    QFile::remove(path);
+    const QList<MailFilter *> filters = TravikBench::heavyFilters(count, folder);
+    FilterImporterExporter::writeFiltersToConfig(filters, ZvSharedConfig::openConfig(path), false);
+    qDeleteAll(filters);
 }
 
 QPushButton *buttonWithToolTip(QWidget *parent, const QString &toolTip)
@@ -75,14 +73,19 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int filters)
     auto *store = Ombrel::Store::instance();
     store->reset();
     const Ombrel::Collection top = store->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("Mail"));
-    store->addCollection(top, QStringLiteral("inbox"));
+    const Ombrel::Collection inbox = store->addCollection(top, QStringLiteral("inbox"));
     auto host = std::make_unique<TravikTest::TestHost>();
-    writeFilterFile(filters);
-    resetFilterManagerForTests();
-    FilterManager *manager = FilterManager::instance();
-    while (!manager->initialized()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    writeFilterFile(filters, inbox.id());
+    FilterManager *manager = nullptr;
+    table.record(QStringLiteral("manager reads the file"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                     resetFilterManagerForTests();
+                     return milliseconds([&] {
+                         manager = FilterManager::instance();
+                         while (!manager->initialized()) {
+                             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                         }
+                     });
+                 }));
 
     QPointer<QyFilterDialog> dialog;
     table.record(QStringLiteral("open"), sizeIndex, TravikBench::shortestOf(3, [&] {

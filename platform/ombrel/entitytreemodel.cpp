@@ -8,11 +8,15 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QMimeData>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace Ombrel
 {
@@ -55,10 +59,10 @@ EntityTreeModel::EntityTreeModel(Monitor *monitor, QObject *parent)
     m_root->collection = Collection::root();
     reload();
     if (m_monitor) {
-        connect(m_monitor, &Monitor::collectionAdded, this, &EntityTreeModel::onCollectionAdded);
+        connect(m_monitor, &Monitor::collectionsAdded, this, &EntityTreeModel::onCollectionsAdded);
         connect(m_monitor, &Monitor::collectionChanged, this, &EntityTreeModel::onCollectionChanged);
         connect(m_monitor, &Monitor::collectionMoved, this, &EntityTreeModel::onCollectionMoved);
-        connect(m_monitor, &Monitor::collectionRemoved, this, &EntityTreeModel::onCollectionRemoved);
+        connect(m_monitor, &Monitor::collectionsRemoved, this, &EntityTreeModel::onCollectionsRemoved);
         connect(m_monitor, &Monitor::collectionStatisticsChanged, this, &EntityTreeModel::onStatisticsChanged);
         connect(m_monitor, &Monitor::monitoringChanged, this, [this] {
             beginResetModel();
@@ -105,9 +109,11 @@ void EntityTreeModel::reload()
     if (!m_monitor) {
         return;
     }
-    // Store ids grow with creation, so parents come before their children.
-    const Collection::List all = Store::instance()->collections();
-    for (const Collection &collection : all) {
+    // Parents before their children: a folder moved below a newer one has
+    // the smaller id.
+    Collection::List all;
+    Store::instance()->fetchCollections({Collection::root()}, 2, true, all);
+    for (const Collection &collection : std::as_const(all)) {
         if (m_monitor->acceptsCollection(collection)) {
             insertCollection(collection, false);
         }
@@ -335,10 +341,47 @@ Qt::DropActions EntityTreeModel::supportedDragActions() const
     return Qt::MoveAction | Qt::CopyAction;
 }
 
-void EntityTreeModel::onCollectionAdded(const Collection &collection, const Collection &parent)
+void EntityTreeModel::onCollectionsAdded(const Collection::List &collections)
 {
-    Q_UNUSED(parent);
-    insertCollection(collection, true);
+    // Folders whose parent came with them go in with it; the others are
+    // appended to their parents' rows, one insertion per parent. Rows and
+    // order end as if each folder had been inserted alone.
+    QHash<Collection::Id, Node *> arriving;
+    std::vector<std::pair<Node *, std::vector<std::unique_ptr<Node>>>> byParent;
+    QHash<Node *, size_t> parentSlot;
+    for (const Collection &collection : collections) {
+        if (!collection.isValid() || collection.id() == 0 || findNode(collection.id()) || arriving.contains(collection.id())) {
+            continue;
+        }
+        auto node = std::make_unique<Node>();
+        node->collection = collection;
+        arriving.insert(collection.id(), node.get());
+        if (Node *newParent = arriving.value(collection.parentCollection().id())) {
+            node->parent = newParent;
+            node->rowHint = newParent->children.size();
+            newParent->children.push_back(std::move(node));
+            continue;
+        }
+        Node *parentNode = findNode(collection.parentCollection().id());
+        node->parent = parentNode ? parentNode : m_root.get();
+        auto slot = parentSlot.constFind(node->parent);
+        if (slot == parentSlot.cend()) {
+            slot = parentSlot.insert(node->parent, byParent.size());
+            byParent.emplace_back(node->parent, std::vector<std::unique_ptr<Node>>());
+        }
+        byParent[*slot].second.push_back(std::move(node));
+    }
+    for (auto &[parentNode, nodes] : byParent) {
+        const size_t first = parentNode->children.size();
+        beginInsertRows(indexFor(parentNode), int(first), int(first + nodes.size() - 1));
+        for (auto &node : nodes) {
+            node->rowHint = parentNode->children.size();
+            Node *added = node.get();
+            parentNode->children.push_back(std::move(node));
+            registerSubtree(added);
+        }
+        endInsertRows();
+    }
 }
 
 void EntityTreeModel::onCollectionChanged(const Collection &collection)
@@ -384,26 +427,79 @@ void EntityTreeModel::onCollectionMoved(const Collection &collection, const Coll
     endMoveRows();
 }
 
-void EntityTreeModel::removeNode(Node *node)
+void EntityTreeModel::registerSubtree(Node *node)
 {
-    for (const auto &child : node->children) {
-        removeNode(child.get());
+    std::vector<Node *> pending{node};
+    while (!pending.empty()) {
+        Node *next = pending.back();
+        pending.pop_back();
+        m_nodes.insert(next->collection.id(), next);
+        for (const auto &child : next->children) {
+            pending.push_back(child.get());
+        }
     }
-    m_nodes.remove(node->collection.id());
 }
 
-void EntityTreeModel::onCollectionRemoved(const Collection &collection)
+void EntityTreeModel::removeNode(Node *node)
 {
-    Node *node = findNode(collection.id());
-    if (!node) {
-        return;
+    std::vector<Node *> pending{node};
+    while (!pending.empty()) {
+        Node *next = pending.back();
+        pending.pop_back();
+        m_nodes.remove(next->collection.id());
+        for (const auto &child : next->children) {
+            pending.push_back(child.get());
+        }
     }
-    Node *parentNode = node->parent;
-    const int row = node->row();
-    beginRemoveRows(indexFor(parentNode), row, row);
-    removeNode(node);
-    parentNode->children.erase(parentNode->children.begin() + row);
-    endRemoveRows();
+}
+
+void EntityTreeModel::onCollectionsRemoved(const Collection::List &collections)
+{
+    // A removed folder tree comes children first: only the folders none of
+    // whose ancestors go too leave their parents' rows, each run of
+    // neighbouring rows at once, and take all below them along.
+    QSet<Collection::Id> removed;
+    for (const Collection &collection : collections) {
+        removed.insert(collection.id());
+    }
+    std::map<Node *, std::vector<int>> rowsByParent;
+    for (const Collection &collection : collections) {
+        Node *node = findNode(collection.id());
+        if (!node) {
+            continue;
+        }
+        bool below = false;
+        for (const Node *ancestor = node->parent; ancestor && !below; ancestor = ancestor->parent) {
+            below = removed.contains(ancestor->collection.id());
+        }
+        if (!below) {
+            rowsByParent[node->parent].push_back(node->row());
+        }
+    }
+    for (auto &[parentNode, rows] : rowsByParent) {
+        // From the last row up, so that the rows still to go keep theirs.
+        std::sort(rows.begin(), rows.end(), std::greater<>());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        for (size_t i = 0; i < rows.size();) {
+            const int last = rows[i];
+            int first = last;
+            for (++i; i < rows.size() && rows[i] == first - 1; ++i) {
+                first = rows[i];
+            }
+            beginRemoveRows(indexFor(parentNode), first, last);
+            for (int row = first; row <= last; ++row) {
+                removeNode(parentNode->children[size_t(row)].get());
+            }
+            auto &siblings = parentNode->children;
+            siblings.erase(siblings.begin() + first, siblings.begin() + last + 1);
+            // The rows after them moved up: their hints follow at once,
+            // rather than each costing a walk over the siblings later.
+            for (size_t row = size_t(first); row < siblings.size(); ++row) {
+                siblings[row]->rowHint = row;
+            }
+            endRemoveRows();
+        }
+    }
 }
 
 void EntityTreeModel::onStatisticsChanged(Collection::Id id, const CollectionStatistics &statistics)

@@ -88,11 +88,13 @@ private:
     Node *findNode(Collection::Id id) const;
     void reload();
     void insertCollection(const Collection &collection, bool announce);
+    // Enters the node and all below it into the lookup by id, or takes them out.
+    void registerSubtree(Node *node);
     void removeNode(Node *node);
-    void onCollectionAdded(const Collection &collection, const Collection &parent);
+    void onCollectionsAdded(const Collection::List &collections);
     void onCollectionChanged(const Collection &collection);
     void onCollectionMoved(const Collection &collection, const Collection &source, const Collection &destination);
-    void onCollectionRemoved(const Collection &collection);
+    void onCollectionsRemoved(const Collection::List &collections);
     void onStatisticsChanged(Collection::Id id, const CollectionStatistics &statistics);
 
     Monitor *m_monitor;

@@ -8,26 +8,38 @@ Monitor::Monitor(QObject *parent)
     : QObject(parent)
 {
     Store *store = Store::instance();
-    const auto queued = Qt::QueuedConnection;
-    connect(store, &Store::collectionAdded, this, &Monitor::onCollectionAdded, queued);
-    connect(store, &Store::collectionChanged, this, &Monitor::onCollectionChanged, queued);
-    connect(store, &Store::collectionMoved, this, &Monitor::onCollectionMoved, queued);
-    connect(store, &Store::collectionRemoved, this, &Monitor::onCollectionRemoved, queued);
-    connect(store, &Store::collectionStatisticsChanged, this, &Monitor::onStatisticsChanged, queued);
-    connect(store, &Store::itemAdded, this, &Monitor::onItemAdded, queued);
-    connect(store, &Store::itemChanged, this, &Monitor::onItemChanged, queued);
-    connect(store, &Store::itemMoved, this, &Monitor::onItemMoved, queued);
-    connect(store, &Store::itemRemoved, this, &Monitor::onItemRemoved, queued);
-    const auto forwardTag = [this](void (Monitor::*signal)(const Tag &)) {
-        return [this, signal](const Tag &tag) {
-            if (typeWanted(Tags)) {
-                Q_EMIT(this->*signal)(tag);
-            }
+    const auto later = [this](auto handler) {
+        return [this, handler](const auto &...arguments) {
+            queue({Pending::Other, {}, {}, [this, handler, arguments...] {
+                       (this->*handler)(arguments...);
+                   }});
         };
     };
-    connect(store, &Store::tagAdded, this, forwardTag(&Monitor::tagAdded), queued);
-    connect(store, &Store::tagChanged, this, forwardTag(&Monitor::tagChanged), queued);
-    connect(store, &Store::tagRemoved, this, forwardTag(&Monitor::tagRemoved), queued);
+    connect(store, &Store::collectionAdded, this, [this](const Collection &collection, const Collection &parent) {
+        queue({Pending::Added, collection, parent, {}});
+    });
+    connect(store, &Store::collectionRemoved, this, [this](const Collection &collection) {
+        queue({Pending::Removed, collection, {}, {}});
+    });
+    connect(store, &Store::collectionChanged, this, later(&Monitor::onCollectionChanged));
+    connect(store, &Store::collectionMoved, this, later(&Monitor::onCollectionMoved));
+    connect(store, &Store::collectionStatisticsChanged, this, later(&Monitor::onStatisticsChanged));
+    connect(store, &Store::itemAdded, this, later(&Monitor::onItemAdded));
+    connect(store, &Store::itemChanged, this, later(&Monitor::onItemChanged));
+    connect(store, &Store::itemMoved, this, later(&Monitor::onItemMoved));
+    connect(store, &Store::itemRemoved, this, later(&Monitor::onItemRemoved));
+    const auto forwardTag = [this](void (Monitor::*signal)(const Tag &)) {
+        return [this, signal](const Tag &tag) {
+            queue({Pending::Other, {}, {}, [this, signal, tag] {
+                       if (typeWanted(Tags)) {
+                           Q_EMIT(this->*signal)(tag);
+                       }
+                   }});
+        };
+    };
+    connect(store, &Store::tagAdded, this, forwardTag(&Monitor::tagAdded));
+    connect(store, &Store::tagChanged, this, forwardTag(&Monitor::tagChanged));
+    connect(store, &Store::tagRemoved, this, forwardTag(&Monitor::tagRemoved));
 }
 
 Monitor::~Monitor() = default;
@@ -215,10 +227,49 @@ Item Monitor::shaped(const Item &item) const
     return result;
 }
 
-void Monitor::onCollectionAdded(const Collection &collection, const Collection &parent)
+void Monitor::queue(Pending pending)
 {
-    if (typeWanted(Collections) && acceptsCollection(collection)) {
-        Q_EMIT collectionAdded(collection, parent);
+    if (m_pending.empty()) {
+        QMetaObject::invokeMethod(this, &Monitor::deliver, Qt::QueuedConnection);
+    }
+    m_pending.push_back(std::move(pending));
+}
+
+void Monitor::deliver()
+{
+    // What a receiver changes in the store now is passed on next turn.
+    const std::vector<Pending> pending = std::exchange(m_pending, {});
+    const bool collections = typeWanted(Collections);
+    for (size_t i = 0; i < pending.size();) {
+        const Pending::Kind kind = pending[i].kind;
+        if (kind == Pending::Other) {
+            pending[i++].pass();
+            continue;
+        }
+        // The run of adds or of removals from here, as far as it is wanted.
+        std::vector<const Pending *> run;
+        Collection::List gathered;
+        for (; i < pending.size() && pending[i].kind == kind; ++i) {
+            if (collections && acceptsCollection(pending[i].collection)) {
+                run.push_back(&pending[i]);
+                gathered.append(pending[i].collection);
+            }
+        }
+        if (run.empty()) {
+            continue;
+        }
+        if (kind == Pending::Added) {
+            Q_EMIT collectionsAdded(gathered);
+        } else {
+            Q_EMIT collectionsRemoved(gathered);
+        }
+        for (const Pending *change : run) {
+            if (kind == Pending::Added) {
+                Q_EMIT collectionAdded(change->collection, change->parent);
+            } else {
+                Q_EMIT collectionRemoved(change->collection);
+            }
+        }
     }
 }
 
@@ -233,13 +284,6 @@ void Monitor::onCollectionMoved(const Collection &collection, const Collection &
 {
     if (typeWanted(Collections) && (acceptsCollection(collection) || acceptsCollection(source))) {
         Q_EMIT collectionMoved(collection, source, destination);
-    }
-}
-
-void Monitor::onCollectionRemoved(const Collection &collection)
-{
-    if (typeWanted(Collections) && acceptsCollection(collection)) {
-        Q_EMIT collectionRemoved(collection);
     }
 }
 

@@ -10,6 +10,10 @@
 #include <QObject>
 #include <QSet>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace Ombrel
 {
 
@@ -26,6 +30,14 @@ class Session;
 // item or its collection is monitored (the root: every collection), or when
 // their resource or MIME type is. Tag notifications need the Tags type.
 // When types are set, only notifications of those types are passed on.
+//
+// Whatever the store announced until the monitor's next turn is passed on
+// then, in the store's order. Collections added one after another are
+// passed on together as well (collectionsAdded, before their
+// collectionAdded signals), and so are collections removed one after
+// another (collectionsRemoved, a folder tree's children before the folder):
+// a model takes a whole folder listing, or a removed folder tree, in one
+// change of its rows.
 class OMBREL_EXPORT Monitor : public QObject
 {
     Q_OBJECT
@@ -78,6 +90,9 @@ Q_SIGNALS:
     void collectionMoved(const Ombrel::Collection &collection, const Ombrel::Collection &source,
                          const Ombrel::Collection &destination);
     void collectionRemoved(const Ombrel::Collection &collection);
+    // A run of the signals above, gathered; emitted before each of them.
+    void collectionsAdded(const Ombrel::Collection::List &collections);
+    void collectionsRemoved(const Ombrel::Collection::List &collections);
     void collectionStatisticsChanged(Ombrel::Collection::Id id, const Ombrel::CollectionStatistics &statistics);
     void itemAdded(const Ombrel::Item &item, const Ombrel::Collection &collection);
     void itemChanged(const Ombrel::Item &item, const QSet<QByteArray> &partIdentifiers);
@@ -89,12 +104,20 @@ Q_SIGNALS:
     void monitoringChanged();
 
 private:
+    // A store notification waiting for the monitor's next turn.
+    struct Pending {
+        enum Kind { Added, Removed, Other } kind = Other;
+        Collection collection; // Added, Removed
+        Collection parent; // Added
+        std::function<void()> pass; // Other
+    };
+    void queue(Pending pending);
+    void deliver();
+
     bool typeWanted(Type type) const;
     Item shaped(const Item &item) const;
-    void onCollectionAdded(const Collection &collection, const Collection &parent);
     void onCollectionChanged(const Collection &collection);
     void onCollectionMoved(const Collection &collection, const Collection &source, const Collection &destination);
-    void onCollectionRemoved(const Collection &collection);
     void onStatisticsChanged(Collection::Id id, const CollectionStatistics &statistics);
     void onItemAdded(const Item &item, const Collection &collection);
     void onItemChanged(const Item &item, const QSet<QByteArray> &parts);
@@ -113,6 +136,7 @@ private:
     CollectionFetchScope m_collectionScope;
     ItemFetchScope m_itemScope;
     TagFetchScope m_tagScope;
+    std::vector<Pending> m_pending;
 };
 
 // A monitor that the host can ask to replay changes; here every change is

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace Ombrel
 {
@@ -111,6 +112,11 @@ struct Store::Data {
     // together: a walk over all collections for each one added would make
     // filling a large account quadratic.
     QHash<std::pair<Collection::Id, QString>, Collection::Id> byParentAndName;
+    // Every collection but the root by its parent, in id order (the order
+    // the store hands children out in): finding a folder's children by a
+    // walk over all collections would make removing, moving or copying a
+    // subtree cost the whole store per folder in it.
+    std::map<Collection::Id, std::set<Collection::Id>> children;
     std::map<Item::Id, ItemRecord> items;
     std::map<Collection::Id, FolderContent> folders;
     std::map<Tag::Id, TagRecord> tags;
@@ -155,10 +161,37 @@ struct Store::Data {
         return stored;
     }
 
+    // A collection enters or leaves its parent's children and the names
+    // there; a rename or a move leaves before and enters after.
+    void link(const CollectionRecord &record)
+    {
+        byParentAndName.insert({record.parent, record.name}, record.id);
+        children[record.parent].insert(record.id);
+    }
+    void unlink(const CollectionRecord &record)
+    {
+        byParentAndName.remove({record.parent, record.name});
+        const auto it = children.find(record.parent);
+        if (it == children.end()) {
+            return;
+        }
+        it->second.erase(record.id);
+        if (it->second.empty()) {
+            children.erase(it);
+        }
+    }
+    const std::set<Collection::Id> &childrenOf(Collection::Id parent) const
+    {
+        static const std::set<Collection::Id> none;
+        const auto it = children.find(parent);
+        return it == children.end() ? none : it->second;
+    }
+
     void clear()
     {
         collections.clear();
         byParentAndName.clear();
+        children.clear();
         items.clear();
         folders.clear();
         tags.clear();
@@ -443,7 +476,7 @@ void Store::setServerState(int state)
 
 // --- Building values ---------------------------------------------------------
 
-Collection Store::buildCollection(const CollectionRecord &record, bool withStatistics) const
+Collection Store::buildCollection(const CollectionRecord &record, bool withStatistics, const Collection *parent) const
 {
     if (record.id == 0) {
         return Collection::root();
@@ -456,9 +489,10 @@ Collection Store::buildCollection(const CollectionRecord &record, bool withStati
     collection.setContentMimeTypes(record.mimeTypes);
     collection.setVirtual(record.isVirtual);
     collection.setEnabled(record.enabled);
-    const auto parent = d->collections.find(record.parent);
-    if (parent != d->collections.end()) {
-        collection.setParentCollection(buildCollection(parent->second, false));
+    if (parent) {
+        collection.setParentCollection(*parent);
+    } else if (const auto stored = d->collections.find(record.parent); stored != d->collections.end()) {
+        collection.setParentCollection(buildCollection(stored->second, false));
     }
     if (withStatistics) {
         collection.setStatistics(statistics(record.id));
@@ -540,10 +574,8 @@ Collection::List Store::collections() const
 Collection::List Store::childCollections(Collection::Id parent) const
 {
     Collection::List result;
-    for (const auto &[id, record] : d->collections) {
-        if (id != 0 && record.parent == parent) {
-            result.append(buildCollection(record, true));
-        }
+    for (const Collection::Id child : d->childrenOf(parent)) {
+        result.append(buildCollection(d->collections.at(child), true));
     }
     return result;
 }
@@ -735,7 +767,7 @@ QString Store::insertCollection(Collection &collection, bool checkParentRights)
     record.enabled = collection.enabled();
     record.attributes = collection.attributeStorage().serialize();
     d->collections[record.id] = record;
-    d->byParentAndName.insert({record.parent, record.name}, record.id);
+    d->link(record);
     collection = buildCollection(record, true);
     Q_EMIT collectionAdded(collection, this->collection(parentId));
     return QString();
@@ -761,9 +793,9 @@ QString Store::modifyCollection(Collection &collection)
         if (d->byParentAndName.contains({record.parent, collection.name()})) {
             return QStringLiteral("A collection named \"%1\" already exists there.").arg(collection.name());
         }
-        d->byParentAndName.remove({record.parent, record.name});
+        d->unlink(record);
         record.name = collection.name();
-        d->byParentAndName.insert({record.parent, record.name}, record.id);
+        d->link(record);
     }
     if (changed.contains("remoteId")) {
         record.remoteId = collection.remoteId();
@@ -803,14 +835,17 @@ QString Store::moveCollection(const Collection &collection, const Collection &de
         return QStringLiteral("A collection named \"%1\" already exists there.").arg(it->second.name);
     }
     const Collection source = this->collection(it->second.parent);
-    d->byParentAndName.remove({it->second.parent, it->second.name});
+    d->unlink(it->second);
     it->second.parent = destination.id();
-    d->byParentAndName.insert({it->second.parent, it->second.name}, it->first);
+    d->link(it->second);
     const QString resource = d->collections.at(destination.id()).resource;
-    for (auto &entry : d->collections) {
-        if (isBelow(entry.first, collection.id())) {
-            entry.second.resource = resource;
-        }
+    std::vector<Collection::Id> subtree{collection.id()};
+    while (!subtree.empty()) {
+        const Collection::Id id = subtree.back();
+        subtree.pop_back();
+        d->collections.at(id).resource = resource;
+        const std::set<Collection::Id> &below = d->childrenOf(id);
+        subtree.insert(subtree.end(), below.cbegin(), below.cend());
     }
     moved = buildCollection(it->second, true);
     Q_EMIT collectionMoved(moved, source, this->collection(destination.id()));
@@ -852,26 +887,25 @@ QString Store::copyCollection(const Collection &collection, const Collection &de
             record.collection = duplicate.id();
             Q_EMIT itemAdded(buildItem(d->store(record), {}, false), duplicate);
         }
-        for (const auto &entry : d->collections) {
-            if (entry.first != 0 && entry.second.parent == sourceId) {
-                pending.push_back(entry.first);
-            }
-        }
+        const std::set<Collection::Id> &below = d->childrenOf(sourceId);
+        pending.insert(pending.end(), below.cbegin(), below.cend());
     }
     copy = this->collection(newIds.value(collection.id()));
     return QString();
 }
 
-void Store::removeCollectionTree(Collection::Id id)
+void Store::removeCollectionTree(Collection::Id id, const Collection *parent)
 {
-    QList<Collection::Id> children;
-    for (const auto &entry : d->collections) {
-        if (entry.first != 0 && entry.second.parent == id) {
-            children.append(entry.first);
+    // Each folder's chain of parents is built once for all its children,
+    // not again for each of them.
+    const auto record = d->collections.find(id);
+    // A copy: each removal below changes the index.
+    const std::set<Collection::Id> children = d->childrenOf(id);
+    if (record != d->collections.end() && !children.empty()) {
+        const Collection asParent = buildCollection(record->second, false, parent);
+        for (const Collection::Id child : children) {
+            removeCollectionTree(child, &asParent);
         }
-    }
-    for (const Collection::Id child : std::as_const(children)) {
-        removeCollectionTree(child);
     }
     const auto folder = d->folders.find(id);
     if (folder != d->folders.end()) {
@@ -880,10 +914,10 @@ void Store::removeCollectionTree(Collection::Id id)
         }
         d->folders.erase(folder);
     }
-    const Collection removed = collection(id);
-    const auto record = d->collections.find(id);
+    Collection removed;
     if (record != d->collections.end()) {
-        d->byParentAndName.remove({record->second.parent, record->second.name});
+        removed = buildCollection(record->second, true, parent);
+        d->unlink(record->second);
         d->collections.erase(record);
     }
     for (auto it = d->special.begin(); it != d->special.end(); ++it) {
@@ -925,12 +959,10 @@ QString Store::fetchCollections(const Collection::List &bases, int depth, bool i
         }
         // Pre-order walk below the base.
         std::function<void(Collection::Id)> walk = [&](Collection::Id parent) {
-            for (const auto &entry : d->collections) {
-                if (entry.first != 0 && entry.second.parent == parent) {
-                    result.append(buildCollection(entry.second, includeStatistics));
-                    if (depth == 2) {
-                        walk(entry.first);
-                    }
+            for (const Collection::Id child : d->childrenOf(parent)) {
+                result.append(buildCollection(d->collections.at(child), includeStatistics));
+                if (depth == 2) {
+                    walk(child);
                 }
             }
         };

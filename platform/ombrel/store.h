@@ -173,7 +173,9 @@ private:
     struct TagRecord;
     struct Data;
 
-    Collection buildCollection(const CollectionRecord &record, bool withStatistics) const;
+    // The collection with its chain of parents; parent, when given, is the
+    // parent as built already (without statistics).
+    Collection buildCollection(const CollectionRecord &record, bool withStatistics, const Collection *parent = nullptr) const;
     Item buildItem(const ItemRecord &record, const QByteArray &payloadPart, bool withPayload) const;
     Tag buildTag(const TagRecord &record) const;
     QString checkRights(Collection::Id id, Collection::Rights needed, const QString &what) const;
@@ -183,7 +185,7 @@ private:
     QString insertCollection(Collection &collection, bool checkParentRights);
     Item::Id insertItem(const Item &item, Collection::Id collectionId);
     Item seedItem(const Item &item, Collection::Id collectionId);
-    void removeCollectionTree(Collection::Id id);
+    void removeCollectionTree(Collection::Id id, const Collection *parent = nullptr);
 
     std::unique_ptr<Data> d;
 };

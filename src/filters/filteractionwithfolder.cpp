@@ -7,7 +7,7 @@
 #include "folders/folderrequester.h"
 #include "kernel/ikernel.h"
 #include "kernel/kernel.h"
-#include "kernel/util.h"
+#include "kernel/util_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 
@@ -40,10 +40,10 @@ void showNotFound(QLabel *label, const QString &folder)
 
 // The folder a path names for certain, the only one with exactly that path,
 // or an invalid one; candidates: the folders the path may name.
-Ombrel::Collection folderOfPath(const QString &path, Ombrel::Collection::List &candidates)
+Ombrel::Collection folderOfPath(const QString &path, Ombrel::Collection::List &candidates, Util::FolderPathIndex *index = nullptr)
 {
     bool exactMatch = false;
-    candidates = FilterActionMissingFolderDialog::candidateFolders(path, exactMatch);
+    candidates = index ? index->candidateFolders(path, exactMatch) : FilterActionMissingFolderDialog::candidateFolders(path, exactMatch);
     return candidates.size() == 1 && exactMatch ? candidates.first() : Ombrel::Collection();
 }
 
@@ -162,7 +162,7 @@ bool FilterActionWithFolder::argsFromStringInteractive(const QString &argsStr, c
     return argsFromFolderPath(argsStr, filterName, true);
 }
 
-bool FilterActionWithFolder::argsFromFolderPath(const QString &path, const QString &filterName, bool interactive)
+bool FilterActionWithFolder::argsFromFolderPath(const QString &path, const QString &filterName, bool interactive, Util::FolderPathIndex *index)
 {
     mFolder = Ombrel::Collection();
     mUnresolvedFolder.clear();
@@ -178,7 +178,7 @@ bool FilterActionWithFolder::argsFromFolderPath(const QString &path, const QStri
     };
 
     Ombrel::Collection::List candidates;
-    mFolder = folderOfPath(path, candidates);
+    mFolder = folderOfPath(path, candidates, index);
     if (mFolder.isValid()) {
         // The path resolves again next time: nothing to write back.
         return false;

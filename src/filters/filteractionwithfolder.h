@@ -8,6 +8,11 @@
 
 namespace Travik
 {
+namespace Util
+{
+class FolderPathIndex;
+}
+
 /**
  * The parameter family of actions whose parameter is a folder (move, copy).
  *
@@ -61,8 +66,9 @@ public:
     // with interactive, this import's earlier answer or the user's choice.
     // A path left unresolved is kept as the folder text unless it reads as a
     // number, which would name a folder by id once stored: the action is left
-    // unset then. True when the choice should be written back.
-    bool argsFromFolderPath(const QString &path, const QString &filterName, bool interactive);
+    // unset then. True when the choice should be written back. An import of
+    // many filters gives its index of the folders to look the path up in.
+    bool argsFromFolderPath(const QString &path, const QString &filterName, bool interactive, Util::FolderPathIndex *index = nullptr);
     // The folder's full path with its account when the host has a folder
     // model and the folder is in it; otherwise the stored form.
     QString argsAsStringReal() const override;

@@ -6,6 +6,7 @@
 #include "filters/filtermanager.h"
 #include "filters/mailfilter.h"
 #include "kernel/travik_debug.h"
+#include "kernel/util_p.h"
 #include "search/searchpattern.h"
 
 #include "zvi18n/zvlocalizedstring.h"
@@ -59,6 +60,9 @@ public:
     QStringList emptyFilters;
     QList<ReportEntry> report;
     QHash<MailFilter *, FilterNotes> pending;
+    // The folder paths of all the import's folder actions are looked up in
+    // one reading of the folder tree.
+    Util::FolderPathIndex folders;
     int handedOver = 0;
     int surplusFilters = 0;
     const bool interactive;
@@ -265,7 +269,7 @@ bool FilterImporterAbstract::createFilterAction(MailFilter *filter, const QStrin
     if (auto *folderAction = qobject_cast<FilterActionWithFolder *>(action.get())) {
         // A foreign folder is a path even when it is all digits: read as an
         // id it would name an unrelated folder of this setup.
-        folderAction->argsFromFolderPath(value, filter->name(), d->interactive);
+        folderAction->argsFromFolderPath(value, filter->name(), d->interactive, &d->folders);
         // Without its move the rest of the filter would act on the mail
         // where it lies ("mark read" on the Inbox): the filter waits,
         // switched off, until the user names the folder.

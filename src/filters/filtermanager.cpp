@@ -83,6 +83,19 @@ public:
     const std::unique_ptr<Ombrel::Monitor> mTagMonitor;
     OrgFreedesktopOmbrelMailFilterAgentInterface *const mMailFilterAgentInterface;
     QList<MailFilter *> mFilters;
+    // The filter agent's file, open as long as the manager: every OK writes
+    // all the filters, and opening the file afresh for each write would
+    // parse all of it and throw it away again. What another writer changed
+    // meanwhile is still taken into account (a sync compares the file with
+    // what was last read or written).
+    ZvSharedConfig::Ptr config() const
+    {
+        if (!mConfig) {
+            mConfig = filterAgentConfig();
+        }
+        return mConfig;
+    }
+    mutable ZvSharedConfig::Ptr mConfig;
     bool mInitialized = false;
     bool mHasTagList = false;
 };
@@ -104,7 +117,10 @@ Q_GLOBAL_STATIC(ActionDictHolder, actionDictHolder)
 
 void FilterManager::FilterManagerPrivate::readConfig()
 {
-    const ZvSharedConfig::Ptr config = filterAgentConfig();
+    if (mConfig) {
+        mConfig->reparseConfiguration();
+    }
+    const ZvSharedConfig::Ptr config = this->config();
     clear();
     QStringList droppedFilters;
     mFilters = FilterImporterExporter::readFiltersFromConfig(config, false, droppedFilters);
@@ -113,7 +129,7 @@ void FilterManager::FilterManagerPrivate::readConfig()
 
 void FilterManager::FilterManagerPrivate::writeConfig(bool withSync) const
 {
-    const ZvSharedConfig::Ptr config = filterAgentConfig();
+    const ZvSharedConfig::Ptr config = this->config();
     FilterImporterExporter::writeFiltersToConfig(mFilters, config, false);
     if (withSync) {
         config->group(QStringLiteral("General")).sync();

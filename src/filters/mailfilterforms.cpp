@@ -82,7 +82,11 @@ bool MailFilter::readConfig(const ZvConfigGroup &group, bool interactive)
     bool needUpdate = false;
 
     mPattern.readConfig(group);
-    mIdentifier = group.readEntry(QStringLiteral("identifier"), ZvRandom::randomString(16));
+    // A new identifier only for a filter stored without one: drawing one
+    // from the system's random source for every filter read makes reading
+    // a large set wait on it.
+    const QString identifierKey = QStringLiteral("identifier");
+    mIdentifier = group.hasKey(identifierKey) ? group.readEntry(identifierKey, QString()) : ZvRandom::randomString(16);
 
     const QString applyOnKey = QStringLiteral("apply-on");
     const QStringList applyOn = group.readEntry(applyOnKey, QStringList());

@@ -19,9 +19,12 @@
 #include <QDialogButtonBox>
 #include <QIcon>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Travik;
 
@@ -33,24 +36,28 @@ public:
     QPushButton *okButton = nullptr;
     bool notAllowToCreateNewFolder = false;
     bool useGlobalSettings = true;
+    // Folders inserted since the last expansion, which follows once per
+    // turn of the event loop.
+    QList<QPersistentModelIndex> arrived;
 };
 
 namespace
 {
 const QString DialogConfigGroup = QStringLiteral("FolderSelectionDialog");
 
-// Like expandAll() on the rows below index: folders without subfolders are
-// left as they are.
-void expandWithDescendants(QTreeView *view, const QModelIndex &index)
+// Like expandAll() on the rows below index, through expand(index):
+// folders without subfolders are left as they are.
+template<typename Expand>
+void expandWithDescendants(const QModelIndex &index, const Expand &expand)
 {
     const QAbstractItemModel *model = index.model();
     if (!model || !model->hasChildren(index)) {
         return;
     }
-    view->expand(index);
+    expand(index);
     const int count = model->rowCount(index);
     for (int row = 0; row < count; ++row) {
-        expandWithDescendants(view, model->index(row, 0, index));
+        expandWithDescendants(model->index(row, 0, index), expand);
     }
 }
 }
@@ -125,23 +132,54 @@ FolderSelectionDialog::~FolderSelectionDialog() = default;
 
 void FolderSelectionDialog::rowsInserted(const QModelIndex &parent, int first, int last)
 {
+    // A whole folder listing arrives in one turn, often in many insertions:
+    // the new folders are expanded together once the turn's changes are in.
+    const QAbstractItemModel *source = d->folderTreeWidget->entityOrderProxy()->sourceModel();
+    if (d->arrived.isEmpty()) {
+        QMetaObject::invokeMethod(this, &FolderSelectionDialog::expandArrived, Qt::QueuedConnection);
+    }
+    for (int row = first; row <= last; ++row) {
+        d->arrived.append(QPersistentModelIndex(source->index(row, 0, parent)));
+    }
+}
+
+void FolderSelectionDialog::expandArrived()
+{
     // New folders are shown: their ancestors and whatever came with them
     // are expanded. Expanding the whole tree for each of them instead costs
     // the size of the tree per folder when a long list arrives folder by
     // folder.
+    const QList<QPersistentModelIndex> arrived = std::exchange(d->arrived, {});
     FolderTreeView *view = d->folderTreeWidget->folderTreeView();
     const EntityCollectionOrderProxyModel *order = d->folderTreeWidget->entityOrderProxy();
-    const QAbstractItemModel *source = order->sourceModel();
-    const QModelIndex shownParent = order->mapFromSource(parent);
-    if (parent.isValid() && !shownParent.isValid()) {
-        // Filtered out (by a typed path): nothing of it is to be seen.
-        return;
-    }
-    for (QModelIndex ancestor = shownParent; ancestor.isValid(); ancestor = ancestor.parent()) {
-        view->expand(ancestor);
-    }
-    for (int row = first; row <= last; ++row) {
-        expandWithDescendants(view, order->mapFromSource(source->index(row, 0, parent)));
+    bool laidOutLater = false;
+    const auto expand = [view, &laidOutLater](const QModelIndex &index) {
+        if (view->isExpanded(index)) {
+            return;
+        }
+        // The first expansion puts the view's layout off until the turn
+        // is over (depth 0: this row alone); the others then only note
+        // what is expanded instead of laying the rows out each time.
+        if (laidOutLater) {
+            view->expand(index);
+        } else {
+            view->expandRecursively(index, 0);
+            laidOutLater = true;
+        }
+    };
+    for (const QPersistentModelIndex &folder : arrived) {
+        if (!folder.isValid()) {
+            continue;
+        }
+        const QModelIndex shown = order->mapFromSource(folder);
+        if (!shown.isValid()) {
+            // Filtered out (by a typed path): nothing of it is to be seen.
+            continue;
+        }
+        for (QModelIndex ancestor = shown.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+            expand(ancestor);
+        }
+        expandWithDescendants(shown, expand);
     }
 }
 

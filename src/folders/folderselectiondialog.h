@@ -67,6 +67,7 @@ private Q_SLOTS:
     void slotAddChildFolder();
     void collectionCreationResult(ZvJob *job);
     void rowsInserted(const QModelIndex &parent, int first, int last);
+    void expandArrived();
     void slotDoubleClick(const QModelIndex &);
     void slotFolderTreeWidgetContextMenuRequested(const QPoint &);
 

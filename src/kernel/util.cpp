@@ -17,6 +17,8 @@
 #include "zvmime/message.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
+#include <QPointer>
 #include <QDBusConnection>
 
 using namespace Travik;
@@ -260,32 +262,32 @@ void collectByPath(const QAbstractItemModel *model,
         }
     }
 }
-}
 
-Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exactMatch)
+// The folders a path may mean, found through byPath(path, matches) (the
+// folders whose path it is, depth first in row order) and byName(name,
+// candidates) (the folders of that shown name, descendants first), as
+// candidateFolders() documents; both the walk over the model and the index
+// of an import answer through it.
+template<typename ByPath, typename ByName>
+Ombrel::Collection::List resolveCandidates(const QString &path, bool &exactMatch, ByPath byPath, ByName byName)
 {
-    const QAbstractItemModel *model = hostCollectionModel();
-    if (path.isEmpty() || !model) {
-        return {};
-    }
-
     // A folder's own name may hold "/" or begin with ".", and an exported
     // path joins the names unescaped: the path is first read as the folders'
     // names stand, and only when that names no folder as another program's
     // on-disk form.
     QList<PathMatch> matches;
-    collectByPath(model, QModelIndex(), path, QString(), false, matches);
+    byPath(path, matches);
     Ombrel::Collection::List candidates;
     if (matches.isEmpty()) {
-        const QString realPath = realFolderPath(path);
+        const QString realPath = Util::realFolderPath(path);
         if (realPath.isEmpty()) {
             return {};
         }
         if (realPath != path) {
-            collectByPath(model, QModelIndex(), realPath, QString(), false, matches);
+            byPath(realPath, matches);
         }
         const qsizetype lastSlash = realPath.lastIndexOf(QLatin1Char('/'));
-        collectByName(model, QModelIndex(), lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1), candidates);
+        byName(lastSlash == -1 ? realPath : realPath.mid(lastSlash + 1), candidates);
     }
 
     // Only one folder, reached through plain names, is certainly the one
@@ -300,6 +302,125 @@ Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exact
         }
     }
     return candidates;
+}
+}
+
+Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exactMatch)
+{
+    const QAbstractItemModel *model = hostCollectionModel();
+    if (path.isEmpty() || !model) {
+        return {};
+    }
+    return resolveCandidates(
+        path,
+        exactMatch,
+        [model](const QString &wanted, QList<PathMatch> &matches) {
+            collectByPath(model, QModelIndex(), wanted, QString(), false, matches);
+        },
+        [model](const QString &name, Ombrel::Collection::List &candidates) {
+            collectByName(model, QModelIndex(), name, candidates);
+        });
+}
+
+// Every folder by its path and by its shown name, read from the model in one
+// walk; the lists keep the orders of the walks above.
+struct Util::FolderPathIndex::Private {
+    QPointer<QAbstractItemModel> model;
+    QList<QMetaObject::Connection> connections;
+    bool built = false;
+    QHash<QString, QList<PathMatch>> byPath;
+    QHash<QString, Ombrel::Collection::List> byName;
+
+    void forget()
+    {
+        built = false;
+        byPath.clear();
+        byName.clear();
+    }
+
+    // Paths in pre-order, rows with an empty name left out with all below
+    // them, as collectByPath() walks; names in post-order, every row, as
+    // collectByName() walks. withPaths is false below a row without a name.
+    void add(const QModelIndex &parent, const QString &prefix, bool throughSlash, bool withPaths)
+    {
+        const int rows = model->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            const QString name = index.data(Qt::DisplayRole).toString();
+            const auto collection = ModelUtil::collectionAt(index);
+            const bool pathed = withPaths && !name.isEmpty();
+            const QString rowPath = !pathed ? QString() : parent.isValid() ? prefix + QLatin1Char('/') + name : name;
+            const bool slash = throughSlash || name.contains(QLatin1Char('/'));
+            if (pathed && collection.isValid()) {
+                byPath[rowPath].append(PathMatch{collection, slash});
+            }
+            if (model->rowCount(index) > 0) {
+                add(index, rowPath, slash, pathed);
+            }
+            if (collection.isValid()) {
+                byName[name].append(collection);
+            }
+        }
+    }
+
+    // Follows the host's model, dropping what was read whenever it changes.
+    void follow(QAbstractItemModel *current)
+    {
+        if (current && model == current) {
+            return;
+        }
+        for (const QMetaObject::Connection &connection : std::as_const(connections)) {
+            QObject::disconnect(connection);
+        }
+        connections.clear();
+        forget();
+        model = current;
+        if (!current) {
+            return;
+        }
+        const auto drop = [this] {
+            forget();
+        };
+        connections = {
+            QObject::connect(current, &QAbstractItemModel::rowsInserted, drop),
+            QObject::connect(current, &QAbstractItemModel::rowsRemoved, drop),
+            QObject::connect(current, &QAbstractItemModel::rowsMoved, drop),
+            QObject::connect(current, &QAbstractItemModel::dataChanged, drop),
+            QObject::connect(current, &QAbstractItemModel::layoutChanged, drop),
+            QObject::connect(current, &QAbstractItemModel::modelReset, drop),
+        };
+    }
+};
+
+Util::FolderPathIndex::FolderPathIndex()
+    : d(std::make_unique<Private>())
+{
+}
+
+Util::FolderPathIndex::~FolderPathIndex()
+{
+    d->follow(nullptr);
+}
+
+Ombrel::Collection::List Util::FolderPathIndex::candidateFolders(const QString &path, bool &exactMatch)
+{
+    d->follow(hostCollectionModel());
+    if (path.isEmpty() || !d->model) {
+        return {};
+    }
+    if (!d->built) {
+        d->add(QModelIndex(), QString(), false, true);
+        d->built = true;
+    }
+    return resolveCandidates(
+        path,
+        exactMatch,
+        [this](const QString &wanted, QList<PathMatch> &matches) {
+            matches.append(d->byPath.value(wanted));
+        },
+        [this](const QString &name, Ombrel::Collection::List &candidates) {
+            candidates.append(d->byName.value(name));
+        });
 }
 
 QString Util::convertFolderPathToCollectionStr(const QString &path)

@@ -6,6 +6,8 @@
 #include "kernel/util.h"
 #include "travik_tests_export_p.h"
 
+#include <memory>
+
 namespace Travik
 {
 namespace Util
@@ -25,5 +27,25 @@ void setExpiryQueue(ExpiryQueue queue);
 // loads; without a chooser a path without an exact match names no folder.
 using MissingFolderChooser = qint64 (*)(const QString &path, const Ombrel::Collection::List &candidates);
 void setMissingFolderChooser(MissingFolderChooser chooser);
+
+// Answers candidateFolders() for many paths in a row, as an import of a
+// filter set asks: the host's folder model is read once into an index by
+// path and by name instead of being walked for every path. What was read is dropped whenever the model
+// changes (the user may create a folder while asked to choose one) or the
+// host shows another model, and read again at the next question.
+class TRAVIK_TESTS_EXPORT FolderPathIndex
+{
+public:
+    FolderPathIndex();
+    ~FolderPathIndex();
+    FolderPathIndex(const FolderPathIndex &) = delete;
+    FolderPathIndex &operator=(const FolderPathIndex &) = delete;
+
+    [[nodiscard]] Ombrel::Collection::List candidateFolders(const QString &path, bool &exactMatch);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 }
 }

@@ -1,5 +1,6 @@
 #include "filters/filteractionmissingfolderdialog.h"
 #include "kernel/kernel.h"
+#include "kernel/util_p.h"
 
 #include "ombrel/entitytreemodel.h"
 
@@ -7,6 +8,7 @@
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 
 #include <memory>
@@ -37,6 +39,9 @@ private Q_SLOTS:
     void descendantsComeBeforeTheirFolder();
     void namesTakenAsTheyAre_data();
     void namesTakenAsTheyAre();
+    void indexAgreesWithTheWalk_data();
+    void indexAgreesWithTheWalk();
+    void indexFollowsTheModel();
 
 private:
     std::unique_ptr<TravikTest::TestHost> m_host;
@@ -192,6 +197,117 @@ void CandidateFoldersTest::namesTakenAsTheyAre()
     bool exactMatch = false;
     QCOMPARE(ids(FilterActionMissingFolderDialog::candidateFolders(path, exactMatch)), expectedIds);
     QCOMPARE(exactMatch, exact);
+}
+
+// The index an import resolves its paths through gives what the walk over
+// the model gives, for every path a generated tree of look-alike names
+// offers: exact paths, paths without the account, in other letter cases,
+// in on-disk form, through names holding "/" or beginning with ".", shown
+// names that hide stored ones, and paths that name nothing.
+void CandidateFoldersTest::indexAgreesWithTheWalk_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (const quint32 seed : {3u, 11u, 49u, 500u, 8000u}) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+}
+
+void CandidateFoldersTest::indexAgreesWithTheWalk()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    m_host.reset();
+    Ombrel::Store *store = Ombrel::Store::instance();
+    store->reset();
+    const QStringList names{QStringLiteral("Inbox"), QStringLiteral("inbox"), QStringLiteral("INBOX"), QStringLiteral("a"),
+                            QStringLiteral("a/b"), QStringLiteral("b"), QStringLiteral(".a"), QStringLiteral("Sub"),
+                            QStringLiteral("lists"), QStringLiteral("x.directory"), QStringLiteral("2024")};
+    Ombrel::Collection::List folders{store->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("Work")),
+                                     store->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("work"))};
+    QStringList paths;
+    for (int i = 0; i < 120; ++i) {
+        Ombrel::Collection folder;
+        folder.setParentCollection(folders.at(random.bounded(int(folders.size()))));
+        folder.setName(names.at(random.bounded(int(names.size()))));
+        folder.setContentMimeTypes(Ombrel::Store::defaultMailMimeTypes());
+        if (random.bounded(8) == 0) {
+            const QString shown = names.at(random.bounded(int(names.size())));
+            folder.attribute<Ombrel::EntityDisplayAttribute>(Ombrel::Collection::AddIfMissing)->setDisplayName(shown);
+        }
+        if (store->createCollection(folder).isEmpty()) {
+            folders.append(folder);
+        }
+    }
+    m_host = std::make_unique<TravikTest::TestHost>();
+    QAbstractItemModel *model = Travik::Kernel::self()->kernelIf()->collectionModel();
+    // Every row's path of shown names and of stored names, and forms of them.
+    const std::function<void(const QModelIndex &, const QString &, const QString &)> collect = [&](const QModelIndex &parent,
+                                                                                                 const QString &shown,
+                                                                                                 const QString &stored) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            const QString shownPath = shown + index.data().toString();
+            const QString storedPath = stored + index.data(Ombrel::EntityTreeModel::OriginalCollectionNameRole).toString();
+            paths << shownPath << storedPath << shownPath.toLower() << shownPath.toUpper() << shownPath.section(QLatin1Char('/'), 1)
+                  << QStringLiteral(".") + QString(shownPath).replace(QLatin1Char('/'), QStringLiteral(".directory/."))
+                  << shownPath + QStringLiteral("/Gone");
+            collect(index, shownPath + QLatin1Char('/'), storedPath + QLatin1Char('/'));
+        }
+    };
+    collect(QModelIndex(), QString(), QString());
+    paths << QString() << QStringLiteral("/") << QStringLiteral(".directory") << QStringLiteral("Gone/Inbox") << QStringLiteral("a/b/b");
+
+    Travik::Util::FolderPathIndex index;
+    int exactPaths = 0;
+    int ambiguousPaths = 0;
+    for (const QString &path : std::as_const(paths)) {
+        bool walkExact = false;
+        bool indexExact = false;
+        const QList<qint64> walked = ids(Travik::Util::candidateFolders(path, walkExact));
+        QCOMPARE(ids(index.candidateFolders(path, indexExact)), walked);
+        QCOMPARE(indexExact, walkExact);
+        exactPaths += walkExact ? 1 : 0;
+        ambiguousPaths += walked.size() > 1 ? 1 : 0;
+    }
+    // The generated tree offers both kinds.
+    QVERIFY(exactPaths > 0);
+    QVERIFY(ambiguousPaths > 0);
+}
+
+// A folder that appears, goes or is renamed while an import asks (the user
+// may create one when asked to choose) is found as the walk finds it; so is
+// a folder of the model the host shows instead.
+void CandidateFoldersTest::indexFollowsTheModel()
+{
+    Travik::Util::FolderPathIndex index;
+    bool exactMatch = false;
+    QVERIFY(index.candidateFolders(QStringLiteral("Home/Lists"), exactMatch).isEmpty());
+    QAbstractItemModel *model = Travik::Kernel::self()->kernelIf()->collectionModel();
+    const int homeRows = model->rowCount(model->index(1, 0));
+    Ombrel::Store *store = Ombrel::Store::instance();
+    Ombrel::Collection lists = store->addCollection(store->collection(m_folders.value(QStringLiteral("Home"))), QStringLiteral("Lists"));
+    QTRY_COMPARE(model->rowCount(model->index(1, 0)), homeRows + 1);
+    QCOMPARE(ids(index.candidateFolders(QStringLiteral("Home/Lists"), exactMatch)), QList<qint64>{lists.id()});
+    QVERIFY(exactMatch);
+
+    lists.setName(QStringLiteral("Groups"));
+    QVERIFY(store->modifyCollection(lists).isEmpty());
+    QTRY_COMPARE(index.candidateFolders(QStringLiteral("Home/Lists"), exactMatch).size(), 0);
+    QCOMPARE(ids(index.candidateFolders(QStringLiteral("Home/Groups"), exactMatch)), QList<qint64>{lists.id()});
+
+    QVERIFY(store->deleteCollection(lists).isEmpty());
+    QTRY_COMPARE(model->rowCount(model->index(1, 0)), homeRows);
+    QVERIFY(index.candidateFolders(QStringLiteral("Home/Groups"), exactMatch).isEmpty());
+
+    QStandardItemModel other;
+    auto *row = new QStandardItem(QStringLiteral("Elsewhere"));
+    row->setData(QVariant::fromValue(Ombrel::Collection(77)), Ombrel::EntityTreeModel::CollectionRole);
+    other.appendRow(row);
+    m_host->setCollectionModel(&other);
+    QCOMPARE(ids(index.candidateFolders(QStringLiteral("Elsewhere"), exactMatch)), QList<qint64>{77});
+    QVERIFY(index.candidateFolders(QStringLiteral("Home/Inbox/Sub"), exactMatch).isEmpty());
+    m_host->setCollectionModel(nullptr);
+    QVERIFY(index.candidateFolders(QStringLiteral("Elsewhere"), exactMatch).isEmpty());
 }
 
 TRAVIK_TEST_GUILESS_MAIN(CandidateFoldersTest)

@@ -387,6 +387,7 @@ void FolderSelectionTest::arrivingFoldersAreShown_data()
     QTest::newRow("deep below collapsed folders") << u"Local Folders/inbox/sub"_s << 1 << u"Search"_s;
     QTest::newRow("below a collapsed account") << u"Search"_s << 1 << u"Local Folders"_s;
     QTest::newRow("a folder and its subfolder") << u"Local Folders/archive"_s << 2 << u"Search"_s;
+    QTest::newRow("a chain six deep in one turn") << u"Local Folders/inbox"_s << 6 << u"Search"_s;
 }
 
 void FolderSelectionTest::arrivingFoldersAreShown()

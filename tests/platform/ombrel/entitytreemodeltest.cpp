@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 
 using namespace Ombrel;
@@ -106,6 +107,22 @@ private Q_SLOTS:
         QVERIFY(!EntityTreeModel::modelIndexForCollection(model.get(), sub).isValid());
     }
 
+    // A model built after a folder went below a newer one shows it there.
+    void builtAfterAMoveBelowANewerFolder()
+    {
+        Store *store = Store::instance();
+        const Collection newer = store->addCollection(account, QStringLiteral("newer"));
+        Collection moved;
+        QVERIFY(store->moveCollection(inbox, newer, moved).isEmpty());
+        Monitor fresh;
+        fresh.setCollectionMonitored(Collection::root());
+        const EntityTreeModel built(&fresh);
+        const QModelIndex newerIndex = EntityTreeModel::modelIndexForCollection(&built, newer);
+        QCOMPARE(childNames(&built, newerIndex), QStringList{QStringLiteral("inbox")});
+        QCOMPARE(childNames(&built, built.index(0, 0, newerIndex)), QStringList{QStringLiteral("Shown Sub")});
+        QCOMPARE(childNames(&built), QStringList{QStringLiteral("Work")});
+    }
+
     void dragAndDrop()
     {
         const QModelIndex subIndex = EntityTreeModel::modelIndexForCollection(model.get(), sub);
@@ -126,6 +143,135 @@ private Q_SLOTS:
     {
         Store::instance()->addItem(inbox, message("m"));
         QTRY_COMPARE(EntityTreeModel::updatedCollection(model.get(), inbox.id()).statistics().unreadCount(), 1);
+    }
+
+    // Folders added, renamed, moved, deleted and given mail in one turn, in
+    // any order (a host storing a whole folder listing and changing some of
+    // it before the model's next turn): every notification about a folder
+    // added in that turn finds it in the model, a sorted proxy follows, and
+    // the model ends as one built afresh.
+    void changesOfOneTurn_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("steps");
+        for (const quint32 seed : {1u, 2u, 3u, 49u, 400u, 8000u}) {
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 60;
+        }
+        QTest::newRow("a long listing") << 12u << 600;
+    }
+    void changesOfOneTurn()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, steps);
+        QRandomGenerator random(seed);
+        Store *store = Store::instance();
+        QSortFilterProxyModel sorted;
+        sorted.setSourceModel(model.get());
+        sorted.setRecursiveFilteringEnabled(true);
+        sorted.sort(0);
+        QAbstractItemModelTester sortedTester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        // What the model shows when the monitor speaks of a folder.
+        QStringList missed;
+        const auto shown = [this, &missed](const char *what, Collection::Id id, bool present) {
+            if (EntityTreeModel::modelIndexForCollection(model.get(), Collection(id)).isValid() != present) {
+                missed.append(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(id));
+            }
+        };
+        connect(monitor.get(), &Monitor::collectionAdded, this, [&](const Collection &c) {
+            shown("added", c.id(), true);
+        });
+        connect(monitor.get(), &Monitor::collectionChanged, this, [&](const Collection &c) {
+            shown("changed", c.id(), true);
+        });
+        connect(monitor.get(), &Monitor::collectionMoved, this, [&](const Collection &c) {
+            shown("moved", c.id(), true);
+        });
+        connect(monitor.get(), &Monitor::collectionStatisticsChanged, this, [&](Collection::Id id) {
+            shown("statistics of", id, true);
+        });
+        connect(monitor.get(), &Monitor::collectionRemoved, this, [&](const Collection &c) {
+            shown("removed", c.id(), false);
+        });
+
+        const auto pick = [&] {
+            const Collection::List all = store->collections();
+            return all.at(random.bounded(int(all.size())));
+        };
+        int made = 0;
+        for (int step = 0; step < steps; ++step) {
+            const Collection folder = pick();
+            const bool top = folder.parentCollection() == Collection::root();
+            Collection result;
+            switch (random.bounded(12)) {
+            case 0: {
+                Collection renamed = folder;
+                renamed.setName(QStringLiteral("renamed %1").arg(step));
+                store->modifyCollection(renamed);
+                break;
+            }
+            case 1:
+                if (!top) {
+                    store->moveCollection(folder, pick(), result);
+                }
+                break;
+            case 2:
+                if (!top) {
+                    store->deleteCollection(folder);
+                }
+                break;
+            case 3:
+                store->addItem(folder, message("m"));
+                break;
+            default:
+                // Mostly adds, often several below the same folder.
+                store->addCollection(random.bounded(3) ? folder : store->collection(account.id()), QStringLiteral("f%1").arg(++made));
+            }
+        }
+        // The monitor passes everything on in its next turn.
+        QCoreApplication::processEvents();
+        QCOMPARE(treeOf(model.get()), freshTree());
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral(", "))));
+        QCOMPARE(sortedTreeOf(&sorted), sortedTreeOf(model.get()));
+    }
+
+private:
+    // A model's folders as lines "id name unread parent-id", each level in
+    // id order (a fresh model orders by id; one that followed moves appends
+    // the moved folders).
+    static QStringList treeOf(const QAbstractItemModel *source, const QModelIndex &parent = {})
+    {
+        QList<std::pair<Collection::Id, QModelIndex>> rows;
+        for (int row = 0; row < source->rowCount(parent); ++row) {
+            const QModelIndex index = source->index(row, 0, parent);
+            rows.append({index.data(EntityTreeModel::CollectionIdRole).toLongLong(), index});
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+            return a.first < b.first;
+        });
+        QStringList lines;
+        for (const auto &[id, index] : std::as_const(rows)) {
+            lines.append(QStringLiteral("%1 %2 %3 %4")
+                             .arg(id)
+                             .arg(index.data().toString())
+                             .arg(index.data(EntityTreeModel::UnreadCountRole).toLongLong())
+                             .arg(parent.data(EntityTreeModel::CollectionIdRole).toLongLong()));
+            lines += treeOf(source, index);
+        }
+        return lines;
+    }
+    static QStringList sortedTreeOf(const QAbstractItemModel *source)
+    {
+        QStringList lines = treeOf(source);
+        lines.sort();
+        return lines;
+    }
+    QStringList freshTree() const
+    {
+        Monitor fresh;
+        fresh.setCollectionMonitored(Collection::root());
+        const EntityTreeModel built(&fresh);
+        return treeOf(&built);
     }
 };
 

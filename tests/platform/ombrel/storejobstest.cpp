@@ -13,6 +13,7 @@
 #include "support/testenvironment.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <array>
@@ -747,6 +748,87 @@ private Q_SLOTS:
                 QFAIL("unknown step");
             }
             QVERIFY2(error.isEmpty() == (words.last() == u"ok"), qPrintable(step + u": "_s + error));
+        }
+    }
+
+    // What the store says of a folder's children, its subtree and its
+    // resource agrees with a full search over all its collections, whatever
+    // random creations, renames, moves, copies and deletions came before.
+    void childrenAgreeWithAFullSearch_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 7u, 49u, 2024u, 65535u}) {
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+        }
+    }
+    void childrenAgreeWithAFullSearch()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        store->addResource(QStringLiteral("ombrel_imap_resource_2"), QStringLiteral("Home"));
+        const auto pick = [&]() {
+            const Collection::List all = store->collections();
+            return all.at(random.bounded(int(all.size())));
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int operation = random.bounded(10);
+            const Collection folder = pick();
+            const Collection target = pick();
+            // The two accounts stay, so that the tree never runs empty.
+            const bool account = folder.parentCollection() == Collection::root();
+            Collection result;
+            if (operation < 4) {
+                store->addCollection(folder, u"f%1"_s.arg(step));
+            } else if (operation == 4) {
+                Collection renamed = folder;
+                renamed.setName(random.bounded(2) ? u"r%1"_s.arg(step) : target.name());
+                store->modifyCollection(renamed);
+            } else if (operation < 7 && !account) {
+                store->moveCollection(folder, random.bounded(4) ? target : Collection::root(), result);
+            } else if (operation == 7) {
+                store->copyCollection(folder, target, result);
+            } else if (operation > 7 && !account) {
+                store->deleteCollection(folder);
+            }
+            if (step % 20 != 19) {
+                continue;
+            }
+            const Collection::List all = store->collections();
+            QHash<Collection::Id, Collection::List> byParent;
+            QHash<Collection::Id, QString> resources;
+            for (const Collection &collection : all) {
+                byParent[collection.parentCollection().id()].append(collection);
+                resources.insert(collection.id(), collection.resource());
+            }
+            const auto ids = [](const Collection::List &list) {
+                QList<Collection::Id> result;
+                for (const Collection &collection : list) {
+                    result.append(collection.id());
+                }
+                return result;
+            };
+            // The subtree in pre-order, children in id order.
+            QList<Collection::Id> expectedTree;
+            const std::function<void(Collection::Id)> walk = [&](Collection::Id parent) {
+                for (const Collection &child : byParent.value(parent)) {
+                    expectedTree.append(child.id());
+                    walk(child.id());
+                }
+            };
+            walk(0);
+            Collection::List tree;
+            QVERIFY(store->fetchCollections({Collection::root()}, 2, false, tree).isEmpty());
+            QCOMPARE(ids(tree), expectedTree);
+            for (const Collection &collection : all) {
+                QCOMPARE(ids(store->childCollections(collection.id())), ids(byParent.value(collection.id())));
+                Collection::List level;
+                QVERIFY(store->fetchCollections({collection}, 1, false, level).isEmpty());
+                QCOMPARE(ids(level), ids(byParent.value(collection.id())));
+                const Collection::Id parent = collection.parentCollection().id();
+                if (parent != 0) {
+                    QCOMPARE(collection.resource(), resources.value(parent));
+                }
+            }
         }
     }
 };
