@@ -85,6 +85,7 @@ void ZvConfigPrivate::forgetDisk()
 
 void ZvConfigPrivate::load()
 {
+    ++revision;
     defaults = ZvConfigContent();
     user = ZvConfigContent();
     const bool relative = !QDir::isAbsolutePath(name);
@@ -220,6 +221,7 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         if (defaults.isEntryImmutable(c.group, c.key) || user.setUnlessImmutable(c.group, c.key, c.raw) != ZvConfigContent::SetResult::Changed) {
             return;
         }
+        ++revision;
         remember(c, writeFlags);
         return;
     case Change::RemoveEntry:
@@ -236,6 +238,7 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         return;
     }
     apply(user, c);
+    ++revision;
     remember(c, writeFlags);
 }
 
@@ -412,6 +415,11 @@ void ZvConfig::setReadOnly(bool readOnly)
     }
 }
 
+quint64 ZvConfig::revision() const
+{
+    return d->revision;
+}
+
 bool ZvConfig::isDirty() const
 {
     return !d->pending.isEmpty();
@@ -459,6 +467,7 @@ bool ZvConfig::sync()
         d->clearPending();
         if (!changesApplied) {
             d->user = std::move(fresh);
+            ++d->revision;
         }
         return false;
     }
@@ -477,6 +486,7 @@ bool ZvConfig::sync()
     }
     if (!changesApplied) {
         d->user = std::move(fresh);
+        ++d->revision;
     }
     d->clearPending();
     if (readsBackAlike) {
