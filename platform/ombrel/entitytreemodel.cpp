@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace Ombrel
 {
 
@@ -99,9 +101,26 @@ void EntityTreeModel::reload()
     if (!m_monitor) {
         return;
     }
-    // Store ids grow with creation, so parents come before their children.
-    const Collection::List all = Store::instance()->collections();
-    for (const Collection &collection : all) {
+    // Store ids grow with creation, but a folder moved below a newer one
+    // comes before its parent in id order: the folders are taken by depth,
+    // siblings still in id order.
+    Collection::List all = Store::instance()->collections();
+    QHash<Collection::Id, Collection::Id> parents;
+    for (const Collection &collection : std::as_const(all)) {
+        parents.insert(collection.id(), collection.parentCollection().id());
+    }
+    QHash<Collection::Id, int> depths;
+    for (const Collection &collection : std::as_const(all)) {
+        int depth = 0;
+        for (Collection::Id id = collection.id(); parents.value(id, 0) > 0; id = parents.value(id)) {
+            ++depth;
+        }
+        depths.insert(collection.id(), depth);
+    }
+    std::stable_sort(all.begin(), all.end(), [&depths](const Collection &left, const Collection &right) {
+        return depths.value(left.id()) < depths.value(right.id());
+    });
+    for (const Collection &collection : std::as_const(all)) {
         if (m_monitor->acceptsCollection(collection)) {
             insertCollection(collection, false);
         }
@@ -369,13 +388,21 @@ void EntityTreeModel::onCollectionMoved(const Collection &collection, const Coll
         Q_EMIT dataChanged(idx, idx);
         return;
     }
-    beginMoveRows(indexFor(oldParent), oldRow, oldRow, indexFor(newParent), newRow);
+    // Told as a removal and an insertion rather than a move: sorting and
+    // filtering proxies (Qt 6.4) keep stale rows, and indexes into row
+    // mappings they freed, after a source row moves between two parents that
+    // their filter hides. A view that keeps a moved folder's expansion and
+    // current row does so itself.
+    beginRemoveRows(indexFor(oldParent), oldRow, oldRow);
     std::unique_ptr<Node> owned = std::move(oldParent->children[size_t(oldRow)]);
     oldParent->children.erase(oldParent->children.begin() + oldRow);
+    endRemoveRows();
     owned->parent = newParent;
     owned->collection = collection;
+    owned->rowHint = size_t(newRow);
+    beginInsertRows(indexFor(newParent), newRow, newRow);
     newParent->children.push_back(std::move(owned));
-    endMoveRows();
+    endInsertRows();
 }
 
 void EntityTreeModel::removeNode(Node *node)
