@@ -6,6 +6,8 @@
 #include <QItemSelection>
 #include <QLocale>
 
+#include <optional>
+
 namespace Ombrel
 {
 
@@ -137,8 +139,16 @@ QModelIndexList EntityRightsFilterModel::match(const QModelIndex &start, int rol
 
 // --- EntityOrderProxyModel ---------------------------------------------------
 
+struct EntityOrderProxyModel::StoredOrders {
+    // The configuration's revision the levels were read at; none after the
+    // group was replaced.
+    std::optional<quint64> revision;
+    QHash<Collection::Id, QHash<Collection::Id, qsizetype>> levels;
+};
+
 EntityOrderProxyModel::EntityOrderProxyModel(QObject *parent)
     : QSortFilterProxyModel(parent)
+    , m_orders(std::make_unique<StoredOrders>())
 {
     setDynamicSortFilter(true);
 }
@@ -149,6 +159,7 @@ void EntityOrderProxyModel::setOrderConfig(const ZvConfigGroup &group)
 {
     Q_EMIT layoutAboutToBeChanged();
     m_group = std::make_unique<ZvConfigGroup>(group);
+    m_orders->revision.reset();
     Q_EMIT layoutChanged();
     invalidate();
 }
@@ -167,23 +178,57 @@ QString EntityOrderProxyModel::configKey(const QModelIndex &sourceParent) const
     return parent.isValid() ? QString::number(parent.id()) : QString();
 }
 
+const QHash<Collection::Id, qsizetype> &EntityOrderProxyModel::storedOrder(const QModelIndex &sourceParent) const
+{
+    static const QHash<Collection::Id, qsizetype> none;
+    if (!m_group || !m_group->config()) {
+        return none;
+    }
+    const Collection parent = parentCollection(sourceParent);
+    if (!parent.isValid()) {
+        return none;
+    }
+    // Whatever changed the configuration (this model saving its order, a
+    // level cleared, another writer, a reparse) may have changed a level.
+    const quint64 revision = m_group->config()->revision();
+    if (m_orders->revision != revision) {
+        m_orders->levels.clear();
+        m_orders->revision = revision;
+    }
+    auto level = m_orders->levels.find(parent.id());
+    if (level == m_orders->levels.end()) {
+        QHash<Collection::Id, qsizetype> positions;
+        const QStringList order = m_group->readEntry(QString::number(parent.id()), QStringList());
+        for (qsizetype position = 0; position < order.size(); ++position) {
+            // "c<id>" in the id's own spelling: an entry a child's "c" plus
+            // its number does not spell ("c007", "c 7") belongs to none.
+            const QStringView entry = order.at(position);
+            bool ok = false;
+            const Collection::Id id = entry.startsWith(QLatin1Char('c')) ? entry.mid(1).toLongLong(&ok) : 0;
+            // A child listed twice sorts at its first place.
+            if (ok && QString::number(id) == entry.mid(1) && !positions.contains(id)) {
+                positions.insert(id, position);
+            }
+        }
+        level = m_orders->levels.insert(parent.id(), positions);
+    }
+    return level.value();
+}
+
 bool EntityOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (m_group) {
-        const QString key = configKey(left.parent());
-        if (!key.isEmpty()) {
-            const QStringList order = m_group->readEntry(key, QStringList());
-            const qsizetype leftPos = order.indexOf(QLatin1Char('c') + QString::number(collectionAt(left).id()));
-            const qsizetype rightPos = order.indexOf(QLatin1Char('c') + QString::number(collectionAt(right).id()));
-            if (leftPos >= 0 || rightPos >= 0) {
-                if (leftPos < 0) {
-                    return false;
-                }
-                if (rightPos < 0) {
-                    return true;
-                }
-                return leftPos < rightPos;
+    const QHash<Collection::Id, qsizetype> &order = storedOrder(left.parent());
+    if (!order.isEmpty()) {
+        const qsizetype leftPos = order.value(collectionAt(left).id(), -1);
+        const qsizetype rightPos = order.value(collectionAt(right).id(), -1);
+        if (leftPos >= 0 || rightPos >= 0) {
+            if (leftPos < 0) {
+                return false;
             }
+            if (rightPos < 0) {
+                return true;
+            }
+            return leftPos < rightPos;
         }
     }
     return QSortFilterProxyModel::lessThan(left, right);

@@ -5,6 +5,7 @@
 #include "ombrel/collection.h"
 #include "ombrel/item.h"
 
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -96,8 +97,16 @@ protected:
 
 private:
     QString configKey(const QModelIndex &sourceParent) const;
+    // The stored position of each listed child of the level, by id.
+    const QHash<Collection::Id, qsizetype> &storedOrder(const QModelIndex &sourceParent) const;
     void saveLevel(const QModelIndex &proxyParent);
     std::unique_ptr<ZvConfigGroup> m_group;
+    // Each level's stored order, read once per revision of the
+    // configuration: sorting compares the children of a level many times,
+    // and reading and searching the level's list for each comparison costs
+    // its length.
+    struct StoredOrders;
+    std::unique_ptr<StoredOrders> m_orders;
 };
 
 // Adds the statistics of each collection: a tool tip and, when extra columns

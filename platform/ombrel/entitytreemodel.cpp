@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <algorithm>
+
 namespace Ombrel
 {
 
@@ -418,13 +420,21 @@ void EntityTreeModel::onCollectionMoved(const Collection &collection, const Coll
         Q_EMIT dataChanged(idx, idx);
         return;
     }
-    beginMoveRows(indexFor(oldParent), oldRow, oldRow, indexFor(newParent), newRow);
+    // Told as a removal and an insertion rather than a move: sorting and
+    // filtering proxies (Qt 6.4) keep stale rows, and indexes into row
+    // mappings they freed, after a source row moves between two parents that
+    // their filter hides. A view that keeps a moved folder's expansion and
+    // current row does so itself.
+    beginRemoveRows(indexFor(oldParent), oldRow, oldRow);
     std::unique_ptr<Node> owned = std::move(oldParent->children[size_t(oldRow)]);
     oldParent->children.erase(oldParent->children.begin() + oldRow);
+    endRemoveRows();
     owned->parent = newParent;
     owned->collection = collection;
+    owned->rowHint = size_t(newRow);
+    beginInsertRows(indexFor(newParent), newRow, newRow);
     newParent->children.push_back(std::move(owned));
-    endMoveRows();
+    endInsertRows();
 }
 
 void EntityTreeModel::registerSubtree(Node *node)

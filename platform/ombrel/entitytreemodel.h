@@ -18,7 +18,9 @@ class Monitor;
 // children, top-level collections below the invisible root), kept up to date
 // from the monitor's notifications. It is filled completely when it is
 // constructed; collectionTreeFetched() follows on the next turn of the event
-// loop for callers that wait for it. One column; items are not listed.
+// loop for callers that wait for it. A collection moved to another parent is
+// announced as its removal and its insertion there, not as a row move. One
+// column; items are not listed.
 class OMBREL_EXPORT EntityTreeModel : public QAbstractItemModel
 {
     Q_OBJECT

@@ -85,6 +85,7 @@ void ZvConfigPrivate::forgetDisk()
 
 void ZvConfigPrivate::load()
 {
+    ++revision;
     defaults = ZvConfigContent();
     user = ZvConfigContent();
     const bool relative = !QDir::isAbsolutePath(name);
@@ -231,6 +232,7 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         if (defaults.isEntryImmutable(c.group, c.key) || user.setUnlessImmutable(c.group, c.key, c.raw) != ZvConfigContent::SetResult::Changed) {
             return;
         }
+        ++revision;
         remember(c, writeFlags);
         return;
     case Change::RemoveEntry:
@@ -247,6 +249,7 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
         return;
     }
     apply(user, c);
+    ++revision;
     remember(c, writeFlags);
 }
 
@@ -423,6 +426,11 @@ void ZvConfig::setReadOnly(bool readOnly)
     }
 }
 
+quint64 ZvConfig::revision() const
+{
+    return d->revision;
+}
+
 bool ZvConfig::isDirty() const
 {
     return !d->pending.isEmpty();
@@ -470,6 +478,7 @@ bool ZvConfig::sync()
         d->dropPending();
         if (!changesApplied) {
             d->user = std::move(fresh);
+            ++d->revision;
         }
         return false;
     }
@@ -488,6 +497,7 @@ bool ZvConfig::sync()
     }
     if (!changesApplied) {
         d->user = std::move(fresh);
+        ++d->revision;
     }
     d->clearPending();
     if (readsBackAlike) {

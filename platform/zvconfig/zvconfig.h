@@ -129,6 +129,10 @@ public:
 
     // There are changes that sync() has not written yet.
     bool isDirty() const;
+    // A number that changes whenever what this object reads may have changed
+    // (a write or deletion, a reparse, a sync that read keys other writers
+    // put in the file), for callers that keep something derived from it.
+    quint64 revision() const;
     bool sync();
     // Reads the files again; changes not yet synced are kept on top.
     void reparseConfiguration();

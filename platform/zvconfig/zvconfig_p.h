@@ -27,6 +27,8 @@ public:
     ZvConfig::OpenFlags flags;
     QStandardPaths::StandardLocation type = QStandardPaths::GenericConfigLocation;
     bool readOnly = false;
+    // Raised whenever what this object reads may have changed.
+    quint64 revision = 0;
 
     ZvConfigContent defaults; // global and system files, below the user's file
     ZvConfigContent user;     // the user's file with this object's changes

@@ -14,6 +14,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
+
+#include <functional>
 
 #include <optional>
 
@@ -27,6 +30,11 @@ public:
     Ombrel::CollectionStatisticsDelegate *delegate = nullptr;
     bool headerMenuDisabled = false;
     bool saveDisabled = false;
+    // Folders whose rows went in this turn of the event loop: those that
+    // were expanded, and the current one.
+    QSet<Ombrel::Collection::Id> goneExpanded;
+    std::optional<Ombrel::Collection::Id> goneCurrent;
+    bool forgetScheduled = false;
 };
 
 namespace
@@ -146,6 +154,71 @@ void FolderTreeView::setSortingPolicy(FolderTreeWidget::SortingPolicy policy, bo
 FolderTreeWidget::SortingPolicy FolderTreeView::sortingPolicy() const
 {
     return FolderTreeWidget::SortingPolicy(d->sortingPolicy);
+}
+
+void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    // Remembered by id until the end of this turn: a folder that comes back
+    // meanwhile moved; one deleted never comes back.
+    const QModelIndex current = currentIndex().siblingAtColumn(0);
+    const std::function<void(const QModelIndex &)> remember = [&](const QModelIndex &index) {
+        const QVariant id = index.data(Ombrel::EntityTreeModel::CollectionIdRole);
+        if (!id.isValid()) {
+            return;
+        }
+        if (isExpanded(index)) {
+            d->goneExpanded.insert(id.toLongLong());
+        }
+        // The first only: the row that becomes current when the current
+        // one goes was not the user's choice.
+        if (index == current && !d->goneCurrent) {
+            d->goneCurrent = id.toLongLong();
+        }
+        const int children = model()->rowCount(index);
+        for (int row = 0; row < children; ++row) {
+            remember(model()->index(row, 0, index));
+        }
+    };
+    for (int row = start; row <= end; ++row) {
+        remember(model()->index(row, 0, parent));
+    }
+    if (!d->forgetScheduled && (!d->goneExpanded.isEmpty() || d->goneCurrent)) {
+        d->forgetScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                d->forgetScheduled = false;
+                d->goneExpanded.clear();
+                d->goneCurrent.reset();
+            },
+            Qt::QueuedConnection);
+    }
+    Ombrel::EntityTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void FolderTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    Ombrel::EntityTreeView::rowsInserted(parent, start, end);
+    if (d->goneExpanded.isEmpty() && !d->goneCurrent) {
+        return;
+    }
+    const std::function<void(const QModelIndex &)> giveBack = [&](const QModelIndex &index) {
+        const Ombrel::Collection::Id id = index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
+        if (d->goneExpanded.remove(id)) {
+            expand(index);
+        }
+        if (d->goneCurrent == id) {
+            d->goneCurrent.reset();
+            setCurrentIndex(index);
+        }
+        const int children = model()->rowCount(index);
+        for (int row = 0; row < children; ++row) {
+            giveBack(model()->index(row, 0, index));
+        }
+    };
+    for (int row = start; row <= end; ++row) {
+        giveBack(model()->index(row, 0, parent));
+    }
 }
 
 void FolderTreeView::setEnableDragDrop(bool enabled)

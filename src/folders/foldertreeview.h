@@ -80,6 +80,11 @@ protected:
     void keyboardSearch(const QString &search) override;
 
 protected Q_SLOTS:
+    // A folder that moves may reach the view as its removal and its
+    // insertion elsewhere: it keeps its expansion (and its subfolders'), and
+    // stays current if it was.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void slotHeaderContextMenuRequested(const QPoint &pnt);
     void slotHeaderContextMenuChangeIconSize(bool);
     void slotHeaderContextMenuChangeHeader(bool);

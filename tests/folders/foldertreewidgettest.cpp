@@ -9,6 +9,7 @@
 #include "ombrel/entityproxymodels.h"
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/messageflags.h"
+#include "ombrel/monitor.h"
 #include "ombrel/specialmailcollections.h"
 #include "ombrel/store.h"
 
@@ -23,11 +24,88 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRandomGenerator>
 
 #include <memory>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
+
+namespace
+{
+// Changes folders through the store as a server or another client does:
+// each step makes one to three changes (adds, deletions, renames, moves),
+// which reach the folder model together on the next turn of the event loop.
+// Names come from a few words, some holding "in", and a number that keeps
+// every name apart, so that the order of a level is the same whatever order
+// its folders arrived in.
+class FolderChanges
+{
+public:
+    explicit FolderChanges(quint32 seed)
+        : m_random(seed)
+    {
+    }
+
+    // What the step did, for a failure's message.
+    QString step()
+    {
+        QStringList done;
+        const int changes = 1 + int(m_random.bounded(3));
+        for (int change = 0; change < changes; ++change) {
+            done.append(changeOnce());
+        }
+        return done.join(u"; "_s);
+    }
+
+    QString newName()
+    {
+        static const QStringList words{u"in"_s, u"Inbox"_s, u"info"_s, u"Lists"_s, u"sent"_s, u"Archive"_s, u"min"_s};
+        return u"%1 %2"_s.arg(words.at(int(m_random.bounded(qsizetype(words.size()))))).arg(++m_names);
+    }
+
+private:
+    QString changeOnce()
+    {
+        auto *store = Ombrel::Store::instance();
+        Ombrel::Collection::List folders;
+        Ombrel::Collection::List accounts;
+        for (const Ombrel::Collection &collection : store->collections()) {
+            (collection.parentCollection().id() == 0 ? accounts : folders).append(collection);
+        }
+        const auto pick = [this](const Ombrel::Collection::List &list) {
+            return list.at(int(m_random.bounded(qsizetype(list.size()))));
+        };
+        const int kind = folders.size() < 4 ? 0 : int(m_random.bounded(4));
+        if (kind == 0) {
+            Ombrel::Collection added;
+            added.setParentCollection(pick(m_random.bounded(3) == 0 ? accounts : folders + accounts));
+            added.setName(newName());
+            const QString error = store->createCollection(added);
+            return u"add %1 below %2%3"_s.arg(added.name()).arg(added.parentCollection().id()).arg(error);
+        }
+        const Ombrel::Collection folder = pick(folders);
+        if (kind == 1) {
+            const QString error = store->deleteCollection(folder);
+            return u"delete %1%2"_s.arg(folder.id()).arg(error);
+        }
+        if (kind == 2) {
+            Ombrel::Collection renamed = folder;
+            renamed.setName(newName());
+            const QString error = store->modifyCollection(renamed);
+            return u"rename %1 to %2%3"_s.arg(folder.id()).arg(renamed.name()).arg(error);
+        }
+        // A move into the folder itself or below it fails, and is tried all the same.
+        const Ombrel::Collection destination = pick(folders + accounts);
+        Ombrel::Collection moved;
+        const QString error = destination.id() == folder.parentCollection().id() ? u" (same parent)"_s : store->moveCollection(folder, destination, moved);
+        return u"move %1 to %2%3"_s.arg(folder.id()).arg(destination.id()).arg(error);
+    }
+
+    QRandomGenerator m_random;
+    int m_names = 0;
+};
+}
 
 class FolderTreeWidgetTest : public QObject
 {
@@ -50,6 +128,10 @@ private Q_SLOTS:
     void searchLineClearedWithoutSelection();
     void searchLineClearedAgain_data();
     void searchLineClearedAgain();
+    void rowsFollowFolderChanges_data();
+    void rowsFollowFolderChanges();
+    void movedFolderKeepsExpansionAndCurrent_data();
+    void movedFolderKeepsExpansionAndCurrent();
     void tooltipPolicy_data();
     void tooltipPolicy();
     void selection();
@@ -403,6 +485,131 @@ void FolderTreeWidgetTest::searchLineClearedAgain()
         QTRY_COMPARE(view->currentIndex(), index(widget, current));
         QCOMPARE(TravikTest::expandedFolderPaths(view), expanded);
     }
+}
+
+void FolderTreeWidgetTest::rowsFollowFolderChanges_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("searched");
+    QTest::addColumn<quint32>("seed");
+
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        QTest::addRow("typed path below any folder, seed %u", seed) << u"*/in"_s << QString() << seed;
+        QTest::addRow("typed path at any level, seed %u", seed) << u"in"_s << QString() << seed;
+        QTest::addRow("typed path of two levels, seed %u", seed) << u"in/in"_s << QString() << seed;
+        QTest::addRow("search line, seed %u", seed) << QString() << u"in"_s << seed;
+        QTest::addRow("nothing typed, seed %u", seed) << QString() << QString() << seed;
+    }
+}
+
+void FolderTreeWidgetTest::rowsFollowFolderChanges()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, searched);
+    QFETCH(quint32, seed);
+
+    FolderChanges changes(seed);
+    auto *store = Ombrel::Store::instance();
+    for (int i = 0; i < 12; ++i) {
+        const Ombrel::Collection::List all = store->collections();
+        Ombrel::Collection added;
+        added.setParentCollection(all.at(int(QRandomGenerator(seed + i).bounded(qsizetype(all.size())))));
+        added.setName(changes.newName());
+        QVERIFY(store->createCollection(added).isEmpty());
+    }
+    QTRY_COMPARE(m_host->entityTreeModel()->rowCount(), 2);
+
+    // The tree as the user has it: shown, expanded, a path typed or a search.
+    const auto options = searched.isEmpty() ? FolderTreeWidget::TreeViewOptions() : FolderTreeWidget::WithFilterLineEdit;
+    FolderTreeWidget living(nullptr, nullptr, options);
+    living.readConfig();
+    living.resize(300, 600);
+    living.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&living));
+    living.expandAll();
+    if (!searched.isEmpty()) {
+        living.filterFolderLineEdit()->setText(searched);
+    }
+    QTest::keyClicks(living.folderTreeView(), typed);
+    living.expandAll();
+
+    // The folders a model made afresh holds, as sorted paths, and the rows a
+    // tree made afresh over that model shows.
+    const auto sortedPaths = [](const QAbstractItemModel *model) {
+        QStringList paths = TravikTest::folderPaths(model);
+        paths.sort();
+        return paths;
+    };
+    QStringList expectedFolders;
+    const auto freshRows = [&] {
+        Ombrel::Monitor monitor;
+        monitor.setAllMonitored(true);
+        Ombrel::EntityTreeModel model(&monitor);
+        expectedFolders = sortedPaths(&model);
+        m_host->setCollectionModel(&model);
+        FolderTreeWidget fresh(nullptr, nullptr, options);
+        m_host->setCollectionModel(m_host->entityTreeModel());
+        fresh.readConfig();
+        if (!searched.isEmpty()) {
+            fresh.filterFolderLineEdit()->setText(searched);
+        }
+        fresh.applyFilter(typed);
+        return TravikTest::folderPaths(fresh.folderTreeView()->model());
+    };
+    QCOMPARE(TravikTest::folderPaths(living.folderTreeView()->model()), freshRows());
+    for (int step = 0; step < 40; ++step) {
+        const QString done = changes.step();
+        const QStringList expected = freshRows();
+        // The model follows the store on a later turn of the event loop.
+        QTRY_COMPARE(sortedPaths(m_host->entityTreeModel()), expectedFolders);
+        const QStringList shown = TravikTest::folderPaths(living.folderTreeView()->model());
+        if (shown != expected) {
+            qWarning() << "after step" << step << ":" << done;
+        }
+        QCOMPARE(shown, expected);
+        if (step % 8 == 7) {
+            living.expandAll();
+        }
+    }
+}
+
+void FolderTreeWidgetTest::movedFolderKeepsExpansionAndCurrent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("current");
+
+    QTest::newRow("the moved folder current") << QString() << u"Work/Inbox"_s;
+    QTest::newRow("its subfolder current") << QString() << u"Work/Inbox/Sub"_s;
+    QTest::newRow("another folder current") << QString() << u"Work/Sub"_s;
+    QTest::newRow("path typed, the moved folder current") << u"in"_s << u"Work/Inbox"_s;
+    QTest::newRow("path typed, its subfolder current") << u"*/su"_s << u"Work/Inbox/Sub"_s;
+}
+
+void FolderTreeWidgetTest::movedFolderKeepsExpansionAndCurrent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, current);
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.readConfig();
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    FolderTreeView *view = widget.folderTreeView();
+    QTest::keyClicks(view, typed);
+    view->collapseAll();
+    view->expand(index(widget, u"Work"_s));
+    view->expand(index(widget, u"Work/Inbox"_s));
+    view->expand(index(widget, u"Home"_s));
+    view->setCurrentIndex(index(widget, current));
+    QVERIFY(view->isExpanded(index(widget, u"Work/Inbox"_s)));
+
+    // Moved by the server, below the other account's inbox.
+    Ombrel::Collection moved;
+    QCOMPARE(Ombrel::Store::instance()->moveCollection(m_folders.value(u"Work/Inbox"_s), m_folders.value(u"Home/Inbox"_s), moved), QString());
+    QTRY_COMPARE(index(widget, u"Work/Inbox"_s).parent(), index(widget, u"Home/Inbox"_s));
+    QVERIFY(view->isExpanded(index(widget, u"Work/Inbox"_s)));
+    QCOMPARE(view->currentIndex(), index(widget, current));
+    QCOMPARE(widget.selectedCollection(), m_folders.value(current));
 }
 
 void FolderTreeWidgetTest::tooltipPolicy_data()

@@ -10,6 +10,9 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 using namespace Ombrel;
 using namespace OmbrelTest;
@@ -101,6 +104,171 @@ private Q_SLOTS:
         QCOMPARE(childNames(&order, order.index(0, 0)), (QStringList{QStringLiteral("archive"), QStringLiteral("inbox"), QStringLiteral("shared")}));
         order.saveOrder();
         QCOMPARE(group.readEntry(QString::number(account.id()), QStringList()).size(), 3);
+    }
+
+    // The stored order read once per level gives the order a full read of
+    // the configuration gives, whatever changes the folders and the stored
+    // order: this model saving it, a level cleared, another writer of the
+    // same configuration, the file read again.
+    void storedOrderFollowsChanges_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 8; ++seed) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+    void storedOrderFollowsChanges()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Store *store = Store::instance();
+        const QString file = QStringLiteral("ombrelorderchangesrc");
+        ZvSharedConfig::Ptr config = ZvSharedConfig::openConfig(file, ZvConfig::SimpleConfig);
+        config->deleteGroup(QStringLiteral("CollectionTreeOrder"));
+        config->sync();
+        ZvConfigGroup group(config, QStringLiteral("CollectionTreeOrder"));
+        EntityOrderProxyModel order;
+        order.setSourceModel(model.get());
+        order.setOrderConfig(group);
+        order.sort(0);
+        int names = 0;
+
+        const auto pick = [&random](const Collection::List &list) {
+            return list.at(int(random.bounded(qsizetype(list.size()))));
+        };
+        const auto folders = [store](bool withAccount) {
+            Collection::List list;
+            for (const Collection &collection : store->collections()) {
+                if (collection.id() != 0 && (withAccount || collection.parentCollection().id() != 0)) {
+                    list.append(collection);
+                }
+            }
+            return list;
+        };
+        // A level's stored list: its folders shuffled, some left out, an
+        // entry of a folder elsewhere and one no folder has.
+        const auto shuffledLevel = [&](const Collection &parent) {
+            QStringList entries;
+            for (const Collection &child : store->childCollections(parent.id())) {
+                if (random.bounded(4) != 0) {
+                    entries.append(QStringLiteral("c%1").arg(child.id()));
+                }
+            }
+            entries.append(QStringLiteral("c%1").arg(pick(folders(true)).id()));
+            entries.append(QStringLiteral("c0%1").arg(pick(folders(true)).id()));
+            std::shuffle(entries.begin(), entries.end(), random);
+            return entries;
+        };
+        // What a full read of the stored order gives for each level.
+        const std::function<QStringList(const QModelIndex &, const QString &)> expected = [&](const QModelIndex &parent, const QString &prefix) {
+            const Collection parentCollection = parent.isValid() ? parent.data(EntityTreeModel::CollectionRole).value<Collection>() : Collection::root();
+            const QStringList stored = ZvConfigGroup(config, QStringLiteral("CollectionTreeOrder")).readEntry(QString::number(parentCollection.id()), QStringList());
+            QList<std::pair<qsizetype, QString>> children;
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex child = model->index(row, 0, parent);
+                const qsizetype position = stored.indexOf(QStringLiteral("c%1").arg(child.data(EntityTreeModel::CollectionIdRole).toLongLong()));
+                children.append({position < 0 ? stored.size() : position, child.data().toString()});
+            }
+            std::sort(children.begin(), children.end());
+            QStringList paths;
+            for (const auto &[position, name] : std::as_const(children)) {
+                Q_UNUSED(position)
+                paths.append(prefix + name);
+                const QModelIndex source = model->match(model->index(0, 0, parent), Qt::DisplayRole, name, 1, Qt::MatchExactly).value(0);
+                paths.append(expected(source, prefix + name + QLatin1Char('/')));
+            }
+            return paths;
+        };
+        const std::function<QStringList(const QModelIndex &, const QString &)> shown = [&](const QModelIndex &parent, const QString &prefix) {
+            QStringList paths;
+            for (int row = 0; row < order.rowCount(parent); ++row) {
+                const QModelIndex child = order.index(row, 0, parent);
+                paths.append(prefix + child.data().toString());
+                paths.append(shown(child, prefix + child.data().toString() + QLatin1Char('/')));
+            }
+            return paths;
+        };
+        const auto modelFollowsStore = [&] {
+            qsizetype rows = 0;
+            const std::function<void(const QModelIndex &)> count = [&](const QModelIndex &parent) {
+                for (int row = 0; row < model->rowCount(parent); ++row) {
+                    ++rows;
+                    count(model->index(row, 0, parent));
+                }
+            };
+            count(QModelIndex());
+            return rows == folders(true).size();
+        };
+
+        for (int step = 0; step < 60; ++step) {
+            QString done;
+            Collection folder = folders(false).isEmpty() ? Collection() : pick(folders(false));
+            switch (folder.isValid() ? random.bounded(9) : 0) {
+            case 0: {
+                Collection added;
+                added.setParentCollection(pick(folders(true)));
+                added.setName(QStringLiteral("f%1").arg(random.bounded(1000) * 100 + ++names));
+                done = QStringLiteral("add: ") + store->createCollection(added);
+                break;
+            }
+            case 1:
+                done = QStringLiteral("delete: ") + store->deleteCollection(folder);
+                break;
+            case 2:
+                folder.setName(QStringLiteral("f%1").arg(random.bounded(1000) * 100 + ++names));
+                done = QStringLiteral("rename: ") + store->modifyCollection(folder);
+                break;
+            case 3: {
+                Collection moved;
+                done = QStringLiteral("move: ") + store->moveCollection(folder, pick(folders(true)), moved);
+                break;
+            }
+            case 4:
+                done = QStringLiteral("saved by the model");
+                order.saveOrder();
+                break;
+            case 5: {
+                const Collection parent = pick(folders(true));
+                done = QStringLiteral("level written by another writer");
+                ZvConfigGroup(config, QStringLiteral("CollectionTreeOrder")).writeEntry(QString::number(parent.id()), shuffledLevel(parent));
+                order.invalidate();
+                break;
+            }
+            case 6: {
+                const Collection parent = pick(folders(true));
+                done = QStringLiteral("file written by another process, read again");
+                ZvConfig other(file, ZvConfig::SimpleConfig);
+                ZvConfigGroup(&other, QStringLiteral("CollectionTreeOrder")).writeEntry(QString::number(parent.id()), shuffledLevel(parent));
+                other.sync();
+                config->reparseConfiguration();
+                order.invalidate();
+                break;
+            }
+            case 7: {
+                done = QStringLiteral("level cleared");
+                const QModelIndex level = EntityTreeModel::modelIndexForCollection(&order, pick(folders(true)));
+                order.clearOrder(level);
+                break;
+            }
+            default:
+                done = random.bounded(2) ? QStringLiteral("tree order cleared") : QStringLiteral("other group changed");
+                if (done.startsWith(QLatin1Char('t'))) {
+                    order.clearTreeOrder();
+                } else {
+                    config->group(QStringLiteral("Other")).writeEntry(QStringLiteral("key"), step);
+                    order.invalidate();
+                }
+                break;
+            }
+            QTRY_VERIFY(modelFollowsStore());
+            QCoreApplication::processEvents();
+            const QStringList full = expected(QModelIndex(), QString());
+            const QStringList rows = shown(QModelIndex(), QString());
+            if (rows != full) {
+                qWarning() << "step" << step << done;
+            }
+            QCOMPARE(rows, full);
+        }
     }
 
     // The extra columns stay consistent while the tree changes.

@@ -59,6 +59,46 @@ private:
     }
 
 private Q_SLOTS:
+    // The revision moves whenever what the object reads may have changed,
+    // and stays where nothing did, so that a caller may keep what it
+    // derived from the configuration until then. "r" reparses the file; "b"
+    // takes the revision the steps after it are compared with.
+    void revisionFollowsChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("a key written") << QStringList{u"w:G:a=2"_s} << true;
+        QTest::newRow("a key written in memory only") << QStringList{u"m:G:a=2"_s} << true;
+        QTest::newRow("the value it holds written again") << QStringList{u"w:G:a=1"_s} << false;
+        QTest::newRow("a key deleted") << QStringList{u"x:G:a"_s} << true;
+        QTest::newRow("a missing key deleted") << QStringList{u"x:G:none"_s} << false;
+        QTest::newRow("a group deleted") << QStringList{u"d:G"_s} << true;
+        QTest::newRow("a missing group deleted") << QStringList{u"d:None"_s} << false;
+        QTest::newRow("the file read again") << QStringList{u"r"_s} << true;
+        QTest::newRow("a sync with nothing to write") << QStringList{u"s"_s} << false;
+        QTest::newRow("a sync of its own change") << QStringList{u"w:G:c=3"_s, u"b"_s, u"s"_s} << false;
+        QTest::newRow("a sync that reads another writer's keys") << QStringList{u"w:G:c=3"_s, u"f:[G]\na=1\n[Other]\nb=2\n"_s, u"b"_s, u"s"_s} << true;
+    }
+    void revisionFollowsChanges()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, changed);
+        const QString file = path("revision");
+        setFileContent(file, "[G]\na=1\n");
+        ZvConfig config(file);
+        quint64 before = config.revision();
+        for (const QString &step : std::as_const(steps)) {
+            if (step == u"b"_s) {
+                before = config.revision();
+            } else if (step == u"r"_s) {
+                config.reparseConfiguration();
+            } else {
+                runSteps(config, {step});
+            }
+        }
+        QCOMPARE(config.revision() != before, changed);
+    }
+
     void stringsReadBackExactly_data()
     {
         QTest::addColumn<QString>("group");
