@@ -407,8 +407,9 @@ void FolderSelectionTest::arrivingFoldersAreShown()
     }
     QTRY_VERIFY(Ombrel::EntityTreeModel::modelIndexForCollection(model, newest).isValid());
     const QModelIndex shown = Ombrel::EntityTreeModel::modelIndexForCollection(model, newest);
+    // The dialog opens what arrived once the turn that brought it is over.
     for (QModelIndex ancestor = shown.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
-        QVERIFY2(view->isExpanded(ancestor), qPrintable(ancestor.data().toString()));
+        QTRY_VERIFY2(view->isExpanded(ancestor), qPrintable(ancestor.data().toString()));
     }
     // A folder the user closed elsewhere in the tree stays closed.
     QVERIFY(!view->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(untouched))));
