@@ -33,6 +33,12 @@ public:
     HierarchicalFolderMatcher matcher;
     bool manualSortingActive = false;
     QPointer<ZvIdentityManagementCore::IdentityManager> identities;
+
+    void forgetRanks()
+    {
+        ranks.clear();
+        specialCandidates.reset();
+    }
 };
 
 namespace
@@ -104,6 +110,14 @@ void EntityCollectionOrderProxyModel::connectIdentities()
 void EntityCollectionOrderProxyModel::setTopLevelOrder(const QStringList &order)
 {
     d->topLevelOrder = order;
+    if (d->manualSortingActive) {
+        // Manual order sorts by the stored order alone: the ranks and the
+        // account order play no part until automatic order comes back, which
+        // ranks afresh. Re-sorting here would sort the whole tree once more
+        // each time the settings are applied.
+        d->forgetRanks();
+        return;
+    }
     clearRanks();
 }
 
@@ -114,8 +128,7 @@ QStringList EntityCollectionOrderProxyModel::topLevelOrder() const
 
 void EntityCollectionOrderProxyModel::clearRanks()
 {
-    d->ranks.clear();
-    d->specialCandidates.reset();
+    d->forgetRanks();
     invalidate();
 }
 
