@@ -17,6 +17,15 @@ Collection collectionAt(const QModelIndex &index)
 {
     return index.data(EntityTreeModel::CollectionRole).value<Collection>();
 }
+
+// The id of the row's collection, as collectionAt() gives it, without copying
+// the collection out: sorting reads it for each side of every comparison.
+Collection::Id collectionIdAt(const QModelIndex &index)
+{
+    bool ok = false;
+    const Collection::Id id = index.data(EntityTreeModel::CollectionIdRole).toLongLong(&ok);
+    return ok ? id : Collection().id();
+}
 } // namespace
 
 // --- MimeTypeChecker ---------------------------------------------------------
@@ -219,8 +228,8 @@ bool EntityOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex 
 {
     const QHash<Collection::Id, qsizetype> &order = storedOrder(left.parent());
     if (!order.isEmpty()) {
-        const qsizetype leftPos = order.value(collectionAt(left).id(), -1);
-        const qsizetype rightPos = order.value(collectionAt(right).id(), -1);
+        const qsizetype leftPos = order.value(collectionIdAt(left), -1);
+        const qsizetype rightPos = order.value(collectionIdAt(right), -1);
         if (leftPos >= 0 || rightPos >= 0) {
             if (leftPos < 0) {
                 return false;

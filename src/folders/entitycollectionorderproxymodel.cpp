@@ -261,8 +261,8 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
         }
         return QSortFilterProxyModel::lessThan(left, right);
     }
-    const Ombrel::Collection leftCollection = ModelUtil::collectionAt(left);
-    const Ombrel::Collection rightCollection = ModelUtil::collectionAt(right);
+    const Ombrel::Collection leftCollection = ModelUtil::collectionAt(folderModelIndex(left));
+    const Ombrel::Collection rightCollection = ModelUtil::collectionAt(folderModelIndex(right));
     const bool leftUnified = Util::isUnifiedMailboxesAgent(leftCollection);
     const bool rightUnified = Util::isUnifiedMailboxesAgent(rightCollection);
     if (leftUnified != rightUnified) {
