@@ -29,6 +29,7 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include "support/scalingtable.h"
+#include "support/shownfoldertree.h"
 #include "support/testhost.h"
 
 #include <QLineEdit>
@@ -171,12 +172,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
         table.record(QStringLiteral("folder tree show"), sizeIndex, TravikBench::shortestOf(3, [&] {
                          tree.reset();
                          return milliseconds([&] {
-                             tree = std::make_unique<FolderTreeWidget>(nullptr, nullptr);
-                             tree->readConfig();
-                             tree->expandAll();
-                             tree->resize(400, 800);
-                             tree->show();
-                             settle();
+                             tree = TravikBench::shownFolderTree();
                          });
                      }));
         FolderTreeView *view = tree->folderTreeView();

@@ -24,6 +24,7 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include "support/scalingtable.h"
+#include "support/shownfoldertree.h"
 #include "support/testhost.h"
 
 #include <memory>
@@ -80,18 +81,6 @@ double arrivalTurn(const Ombrel::Collection &top, int count, const QString &name
     });
 }
 
-// The main folder tree, shown with every folder expanded.
-std::unique_ptr<FolderTreeWidget> openFolderTree()
-{
-    auto tree = std::make_unique<FolderTreeWidget>(nullptr, nullptr);
-    tree->readConfig();
-    tree->expandAll();
-    tree->resize(400, 800);
-    tree->show();
-    settle();
-    return tree;
-}
-
 void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
 {
     auto *store = Ombrel::Store::instance();
@@ -103,7 +92,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
     top = seedAccount();
     host = std::make_unique<TravikTest::TestHost>();
     {
-        const auto tree = openFolderTree();
+        const auto tree = TravikBench::shownFolderTree();
         table.record(QStringLiteral("arrival turn, folder tree open"), sizeIndex, arrivalTurn(top, folders, QStringLiteral("Listing")));
     }
 
@@ -132,7 +121,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
     }
     host = std::make_unique<TravikTest::TestHost>();
     {
-        const auto tree = openFolderTree();
+        const auto tree = TravikBench::shownFolderTree();
         table.record(QStringLiteral("subtree removal turn, folder tree open"), sizeIndex, milliseconds([&] {
                          store->deleteCollection(removed);
                          settle();

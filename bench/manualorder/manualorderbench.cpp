@@ -19,6 +19,7 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include "support/scalingtable.h"
+#include "support/shownfoldertree.h"
 #include "support/testhost.h"
 
 #include <QHash>
@@ -59,17 +60,6 @@ QHash<QString, QStringList> seed(int folders)
     return order;
 }
 
-std::unique_ptr<FolderTreeWidget> shownTree()
-{
-    auto tree = std::make_unique<FolderTreeWidget>(nullptr, nullptr);
-    tree->readConfig();
-    tree->expandAll();
-    tree->resize(400, 800);
-    tree->show();
-    settle();
-    return tree;
-}
-
 void setPolicy(FolderTreeWidget &tree, FolderTreeWidget::SortingPolicy policy)
 {
     // What the header menu's entry does.
@@ -88,7 +78,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
     host->config()->sync();
 
     {
-        const std::unique_ptr<FolderTreeWidget> tree = shownTree();
+        const std::unique_ptr<FolderTreeWidget> tree = TravikBench::shownFolderTree();
         table.record(QStringLiteral("switch to manual order"), sizeIndex, TravikBench::shortestOf(3, [&] {
                          setPolicy(*tree, FolderTreeWidget::SortAutomatically);
                          return milliseconds([&] {
@@ -107,7 +97,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
     table.record(QStringLiteral("folder tree show, manual order"), sizeIndex, TravikBench::shortestOf(3, [&] {
                      tree.reset();
                      return milliseconds([&] {
-                         tree = shownTree();
+                         tree = TravikBench::shownFolderTree();
                      });
                  }));
     tree.reset();

@@ -582,16 +582,11 @@ void SearchSieveDiffTest::addressHeaderShapes()
     QFETCH(QByteArray, header);
 
     const QByteArray raw = header + "\nSubject: shapes\n\nBody.\n";
-    SearchPattern pattern;
-    pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), contents));
-    QVERIFY2(!pattern.matches(SearchTest::itemFromRaw(raw)), "the row's message is meant to be one the rule leaves alone");
-    QString error;
-    const QList<QSet<qsizetype>> selected = SearchSieveRun::selections({pattern}, {raw}, error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QString code;
-    QStringList required;
-    pattern.generateSieveScript(required, code);
-    QVERIFY2(!selected.first().contains(0), qPrintable(QStringLiteral("Sieve selects it: ") + code));
+    const SearchSieveRun::OneRule judged =
+        SearchSieveRun::judgeOneRule(field, SearchRule::Function(function), contents, raw);
+    QVERIFY2(!judged.byPattern, "the row's message is meant to be one the rule leaves alone");
+    QVERIFY2(judged.error.isEmpty(), qPrintable(judged.error));
+    QVERIFY2(!judged.bySieve, qPrintable(QStringLiteral("Sieve selects it: ") + judged.code));
 }
 
 namespace

@@ -333,16 +333,11 @@ void SearchSieveEverydayTest::foundOnTheServer()
     QFETCH(QByteArray, headers);
 
     const QByteArray raw = headers + "\nSubject: found\n\nBody.\n";
-    SearchPattern pattern;
-    pattern.append(SearchRule::createInstance(field, SearchRule::Function(function), contents));
-    QVERIFY(pattern.matches(SearchTest::itemFromRaw(raw)));
-    QString error;
-    const QList<QSet<qsizetype>> selected = SearchSieveRun::selections({pattern}, {raw}, error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QString code;
-    QStringList required;
-    pattern.generateSieveScript(required, code);
-    QVERIFY2(selected.first().contains(0), qPrintable(QStringLiteral("Sieve misses it: ") + code));
+    const SearchSieveRun::OneRule judged =
+        SearchSieveRun::judgeOneRule(field, SearchRule::Function(function), contents, raw);
+    QVERIFY(judged.byPattern);
+    QVERIFY2(judged.error.isEmpty(), qPrintable(judged.error));
+    QVERIFY2(judged.bySieve, qPrintable(QStringLiteral("Sieve misses it: ") + judged.code));
 }
 
 QTEST_GUILESS_MAIN(SearchSieveEverydayTest)

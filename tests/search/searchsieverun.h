@@ -5,8 +5,10 @@
 // own matching.
 
 #include "search/searchpattern.h"
+#include "search/searchrule.h"
 
 #include "support/sievecompiler.h"
+#include "testitems.h"
 
 #include <QList>
 #include <QSet>
@@ -89,6 +91,26 @@ inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &pat
         }
         result.append(selected);
     }
+    return result;
+}
+
+// One rule judged on one message, by the rule itself and by its Sieve form.
+struct OneRule {
+    bool byPattern = false;
+    bool bySieve = false;
+    QString code;  // the rule's Sieve form, for failure messages
+    QString error; // why the Sieve form could not be run
+};
+inline OneRule judgeOneRule(const QByteArray &field, Travik::SearchRule::Function function, const QString &contents, const QByteArray &raw)
+{
+    Travik::SearchPattern pattern;
+    pattern.append(Travik::SearchRule::createInstance(field, function, contents));
+    OneRule result;
+    result.byPattern = pattern.matches(SearchTest::itemFromRaw(raw));
+    const QList<QSet<qsizetype>> selected = selections({pattern}, {raw}, result.error);
+    result.bySieve = result.error.isEmpty() && selected.first().contains(0);
+    QStringList required;
+    pattern.generateSieveScript(required, result.code);
     return result;
 }
 }
