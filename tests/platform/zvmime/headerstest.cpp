@@ -592,6 +592,15 @@ private Q_SLOTS:
                                                              << QByteArrayList{"xn--oug@xn--oug.example"};
         QTest::newRow("a group between") << QByteArray("To: a@(x) xn--oug.example, g: b@xn--9ca.example;, c@xn--oug.x")
                                          << QByteArrayList{"a@xn--oug.example", "b@\xc3\xa9.example", "c@xn--oug.x"};
+        // Long enough that four-letter markers could all be taken.
+        QByteArrayList many;
+        QByteArrayList manyRead;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray local = "Z" + QByteArray::number(i, 36).rightJustified(3, 'a');
+            many << local + "@xn--oug.Zaaa" << local + "@xn--9ca.example";
+            manyRead << local + "@xn--oug.Zaaa" << local + "@\xc3\xa9.example";
+        }
+        QTest::newRow("a list longer than the markers of four letters") << QByteArray("To: " + many.join(", ")) << manyRead;
         QTest::newRow("the marker's own letters in the text") << QByteArray("To: Zaaa Zaab <Zaaa@xn--oug.Zaaa>, b@xn--9ca.zaaa")
                                                               << QByteArrayList{"Zaaa@xn--oug.Zaaa", "b@\xc3\xa9.zaaa"};
     }
