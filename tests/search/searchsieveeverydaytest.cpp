@@ -315,6 +315,11 @@ void SearchSieveEverydayTest::foundOnTheServer_data()
         {"empty group, its name", "To", R::FuncContains, "undisclosed-recipients", "To: undisclosed-recipients:;"},
         {"empty group holds no address", "To", R::FuncContainsNot, "me@home.example", "To: undisclosed-recipients:;"},
         {"empty group, another recipient", "<recipients>", R::FuncContains, "me@home.example", "To: undisclosed-recipients:;\nCc: me@home.example"},
+        {"empty group with a blank before its end", "To", R::FuncContains, "undisclosed-recipients", "To: undisclosed-recipients: ;"},
+        {"empty group, then an address", "To", R::FuncContains, "me@home.example", "To: undisclosed-recipients:;, me@home.example"},
+        {"empty group in Cc, address in To", "<recipients>", R::FuncContains, "me@home.example", "To: me@home.example\nCc: undisclosed-recipients:;"},
+        {"empty group holds no address, in Cc", "Cc", R::FuncContainsNot, "me@home.example", "Cc: undisclosed-recipients:;"},
+        {"empty group with a quoted name", "To", R::FuncContains, "Undisclosed", "To: \"Undisclosed recipients\":;"},
         {"subject on a continuation line, its start", "Subject", R::FuncStartWith, "Hello", "Subject:\n Hello world"},
         {"subject on a continuation line, equal", "Subject", R::FuncEquals, "Hello world", "Subject:\n\tHello world"},
     };
