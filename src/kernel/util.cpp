@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QDBusConnection>
 
+#include <algorithm>
+
 using namespace Travik;
 
 namespace
@@ -322,48 +324,128 @@ Ombrel::Collection::List Util::candidateFolders(const QString &path, bool &exact
         });
 }
 
-// Every folder by its path and by its shown name, read from the model in one
-// walk; the lists keep the orders of the walks above.
+// Every row of the model by its shown name, read in one walk that copies
+// nothing but the names: the folders themselves are read only for the rows a
+// question finds. A path is resolved backwards from the names it may end
+// with, so that no path of any row is ever built.
 struct Util::FolderPathIndex::Private {
+    struct Row {
+        QModelIndex index;
+        QString name;
+        int parent = -1; // the row above, or -1 for a top-level row
+        int nextOfName = -1; // the next row of the same name, in post-order
+    };
+
     QPointer<QAbstractItemModel> model;
     QList<QMetaObject::Connection> connections;
     bool built = false;
-    QHash<QString, QList<PathMatch>> byPath;
-    QHash<QString, Ombrel::Collection::List> byName;
+    // In pre-order, the order in which collectByPath() meets them.
+    QList<Row> rows;
+    // The first and last row of each name in post-order, the order in which
+    // collectByName() meets them.
+    QHash<QString, std::pair<int, int>> byName;
+    bool slashedNames = false; // some row's name holds a "/"
 
     void forget()
     {
         built = false;
-        byPath.clear();
+        rows.clear();
         byName.clear();
+        slashedNames = false;
     }
 
-    // Paths in pre-order, rows with an empty name left out with all below
-    // them, as collectByPath() walks; names in post-order, every row, as
-    // collectByName() walks. withPaths is false below a row without a name.
-    void add(const QModelIndex &parent, const QString &prefix, bool throughSlash, bool withPaths)
+    void add(const QModelIndex &parent, int parentRow)
     {
-        const int rows = model->rowCount(parent);
-        for (int row = 0; row < rows; ++row) {
+        const int count = model->rowCount(parent);
+        for (int row = 0; row < count; ++row) {
             const QModelIndex index = model->index(row, 0, parent);
             const QString name = index.data(Qt::DisplayRole).toString();
-            const auto collection = ModelUtil::collectionAt(index);
-            const bool pathed = withPaths && !name.isEmpty();
-            const QString rowPath = !pathed ? QString() : parent.isValid() ? prefix + QLatin1Char('/') + name : name;
-            const bool slash = throughSlash || name.contains(QLatin1Char('/'));
-            if (pathed && collection.isValid()) {
-                byPath[rowPath].append(PathMatch{collection, slash});
-            }
-            if (model->rowCount(index) > 0) {
-                add(index, rowPath, slash, pathed);
-            }
-            if (collection.isValid()) {
-                byName[name].append(collection);
+            const int at = int(rows.size());
+            rows.append(Row{index, name, parentRow});
+            slashedNames = slashedNames || name.contains(QLatin1Char('/'));
+            add(index, at);
+            const auto named = byName.find(name);
+            if (named == byName.end()) {
+                byName.insert(name, {at, at});
+            } else {
+                rows[named->second].nextOfName = at;
+                named->second = at;
             }
         }
     }
 
-    // Follows the host's model, dropping what was read whenever it changes.
+    int firstOfName(const QString &name) const
+    {
+        const auto named = byName.constFind(name);
+        return named == byName.cend() ? -1 : named->first;
+    }
+
+    // Whether the names from the top down to row, joined by "/", give path;
+    // throughSlash: one of them holds a "/" itself. A row without a name
+    // has no path, nor have the rows below it.
+    bool hasPath(int row, QStringView path, bool &throughSlash) const
+    {
+        throughSlash = false;
+        while (row != -1) {
+            const Row &entry = rows.at(row);
+            if (entry.name.isEmpty() || !path.endsWith(entry.name)) {
+                return false;
+            }
+            throughSlash = throughSlash || entry.name.contains(QLatin1Char('/'));
+            const qsizetype rest = path.size() - entry.name.size();
+            if (entry.parent == -1) {
+                return rest == 0;
+            }
+            if (rest == 0 || path.at(rest - 1) != QLatin1Char('/')) {
+                return false;
+            }
+            path = path.left(rest - 1);
+            row = entry.parent;
+        }
+        return false;
+    }
+
+    // The folders whose path is path, as collectByPath() finds them: the
+    // last name is any tail of the path after a "/" when names hold "/",
+    // else the part after the last one.
+    void byPath(const QString &path, QList<PathMatch> &matches) const
+    {
+        QList<std::pair<int, bool>> found;
+        qsizetype from = slashedNames ? 0 : path.lastIndexOf(QLatin1Char('/')) + 1;
+        while (true) {
+            for (int row = firstOfName(path.mid(from)); row != -1; row = rows.at(row).nextOfName) {
+                bool throughSlash = false;
+                if (hasPath(row, path, throughSlash)) {
+                    found.append({row, throughSlash});
+                }
+            }
+            const qsizetype slash = path.indexOf(QLatin1Char('/'), from);
+            if (slash == -1) {
+                break;
+            }
+            from = slash + 1;
+        }
+        std::sort(found.begin(), found.end());
+        for (const auto &[row, throughSlash] : std::as_const(found)) {
+            const auto collection = ModelUtil::collectionAt(rows.at(row).index);
+            if (collection.isValid()) {
+                matches.append(PathMatch{collection, throughSlash});
+            }
+        }
+    }
+
+    void ofName(const QString &name, Ombrel::Collection::List &candidates) const
+    {
+        for (int row = firstOfName(name); row != -1; row = rows.at(row).nextOfName) {
+            const auto collection = ModelUtil::collectionAt(rows.at(row).index);
+            if (collection.isValid()) {
+                candidates.append(collection);
+            }
+        }
+    }
+
+    // Follows the host's model, dropping what was read whenever it is about
+    // to change: the rows hold the model's indexes.
     void follow(QAbstractItemModel *current)
     {
         if (current && model == current) {
@@ -382,11 +464,16 @@ struct Util::FolderPathIndex::Private {
             forget();
         };
         connections = {
+            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeInserted, drop),
             QObject::connect(current, &QAbstractItemModel::rowsInserted, drop),
+            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeRemoved, drop),
             QObject::connect(current, &QAbstractItemModel::rowsRemoved, drop),
+            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeMoved, drop),
             QObject::connect(current, &QAbstractItemModel::rowsMoved, drop),
             QObject::connect(current, &QAbstractItemModel::dataChanged, drop),
+            QObject::connect(current, &QAbstractItemModel::layoutAboutToBeChanged, drop),
             QObject::connect(current, &QAbstractItemModel::layoutChanged, drop),
+            QObject::connect(current, &QAbstractItemModel::modelAboutToBeReset, drop),
             QObject::connect(current, &QAbstractItemModel::modelReset, drop),
         };
     }
@@ -409,17 +496,17 @@ Ombrel::Collection::List Util::FolderPathIndex::candidateFolders(const QString &
         return {};
     }
     if (!d->built) {
-        d->add(QModelIndex(), QString(), false, true);
+        d->add(QModelIndex(), -1);
         d->built = true;
     }
     return resolveCandidates(
         path,
         exactMatch,
         [this](const QString &wanted, QList<PathMatch> &matches) {
-            matches.append(d->byPath.value(wanted));
+            d->byPath(wanted, matches);
         },
         [this](const QString &name, Ombrel::Collection::List &candidates) {
-            candidates.append(d->byName.value(name));
+            d->ofName(name, candidates);
         });
 }
 

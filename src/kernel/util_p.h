@@ -29,10 +29,11 @@ using MissingFolderChooser = qint64 (*)(const QString &path, const Ombrel::Colle
 void setMissingFolderChooser(MissingFolderChooser chooser);
 
 // Answers candidateFolders() for many paths in a row, as an import of a
-// filter set asks: the host's folder model is read once into an index by
-// path and by name instead of being walked for every path. What was read is dropped whenever the model
-// changes (the user may create a folder while asked to choose one) or the
-// host shows another model, and read again at the next question.
+// filter set asks: the shown names of the host's folder model are read once
+// into an index instead of the model being walked for every path. What was
+// read is dropped whenever the model changes (the user may create a folder
+// while asked to choose one) or the host shows another model, and read again
+// at the next question.
 class TRAVIK_TESTS_EXPORT FolderPathIndex
 {
 public:

@@ -9,6 +9,7 @@
 #include "support/testhost.h"
 
 #include <QRandomGenerator>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
 #include <memory>
@@ -22,6 +23,47 @@ QList<qint64> ids(const Ombrel::Collection::List &collections)
         result.append(collection.id());
     }
     return result;
+}
+
+// Asks the index and the walk over the model about every path and fails at
+// the first answer on which they differ; counts the exact answers and those
+// with more than one folder.
+void compareWithTheWalk(Travik::Util::FolderPathIndex &index, const QStringList &paths, int &exactPaths, int &ambiguousPaths)
+{
+    for (const QString &path : paths) {
+        bool walkExact = false;
+        bool indexExact = false;
+        const QList<qint64> walked = ids(Travik::Util::candidateFolders(path, walkExact));
+        QCOMPARE(ids(index.candidateFolders(path, indexExact)), walked);
+        QCOMPARE(indexExact, walkExact);
+        exactPaths += walkExact ? 1 : 0;
+        ambiguousPaths += walked.size() > 1 ? 1 : 0;
+    }
+}
+
+// Every path the rows of model offer, in the forms an import meets, and
+// paths joined from random names.
+QStringList pathsToAsk(const QAbstractItemModel *model, const QStringList &names, QRandomGenerator &random)
+{
+    QStringList paths;
+    const std::function<void(const QModelIndex &, const QString &)> collect = [&](const QModelIndex &parent, const QString &prefix) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            const QString path = prefix + index.data().toString();
+            paths << path << path.toLower() << path.section(QLatin1Char('/'), 1) << path + QStringLiteral("/Gone") << path + QLatin1Char('/')
+                  << QStringLiteral(".") + QString(path).replace(QLatin1Char('/'), QStringLiteral(".directory/."));
+            collect(index, path + QLatin1Char('/'));
+        }
+    };
+    collect(QModelIndex(), QString());
+    for (int i = 0; i < 20; ++i) {
+        QStringList parts;
+        for (int part = random.bounded(1, 5); part > 0; --part) {
+            parts << names.at(random.bounded(int(names.size())));
+        }
+        paths << parts.join(QLatin1Char('/'));
+    }
+    return paths;
 }
 }
 
@@ -42,6 +84,8 @@ private Q_SLOTS:
     void indexAgreesWithTheWalk_data();
     void indexAgreesWithTheWalk();
     void indexFollowsTheModel();
+    void indexAgreesAsTheModelChanges_data();
+    void indexAgreesAsTheModelChanges();
 
 private:
     std::unique_ptr<TravikTest::TestHost> m_host;
@@ -260,14 +304,9 @@ void CandidateFoldersTest::indexAgreesWithTheWalk()
     Travik::Util::FolderPathIndex index;
     int exactPaths = 0;
     int ambiguousPaths = 0;
-    for (const QString &path : std::as_const(paths)) {
-        bool walkExact = false;
-        bool indexExact = false;
-        const QList<qint64> walked = ids(Travik::Util::candidateFolders(path, walkExact));
-        QCOMPARE(ids(index.candidateFolders(path, indexExact)), walked);
-        QCOMPARE(indexExact, walkExact);
-        exactPaths += walkExact ? 1 : 0;
-        ambiguousPaths += walked.size() > 1 ? 1 : 0;
+    compareWithTheWalk(index, paths, exactPaths, ambiguousPaths);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     // The generated tree offers both kinds.
     QVERIFY(exactPaths > 0);
@@ -308,6 +347,132 @@ void CandidateFoldersTest::indexFollowsTheModel()
     QVERIFY(index.candidateFolders(QStringLiteral("Home/Inbox/Sub"), exactMatch).isEmpty());
     m_host->setCollectionModel(nullptr);
     QVERIFY(index.candidateFolders(QStringLiteral("Elsewhere"), exactMatch).isEmpty());
+}
+
+// The index keeps giving what the walk gives while the model changes under
+// it between questions (rows added, removed, moved, renamed, given or
+// stripped of their folder, sorted), with names a store refuses (empty,
+// "/" at either end, only "/") and rows without a folder that hold folders,
+// straight and through a sorting, filtering proxy, and in a tree where no
+// name holds "/".
+void CandidateFoldersTest::indexAgreesAsTheModelChanges_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("proxied");
+    QTest::addColumn<bool>("slashedNames");
+    for (const quint32 seed : {5u, 17u, 49u, 640u}) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false << true;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1 through a proxy").arg(seed))) << seed << true << true;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1 without names holding a slash").arg(seed))) << seed << false << false;
+    }
+}
+
+void CandidateFoldersTest::indexAgreesAsTheModelChanges()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, proxied);
+    QFETCH(bool, slashedNames);
+    QRandomGenerator random(seed);
+    QStringList names{QString(),
+                            QStringLiteral("a"),
+                            QStringLiteral("A"),
+                            QStringLiteral("a/b"),
+                            QStringLiteral("b"),
+                            QStringLiteral("a/"),
+                            QStringLiteral("/b"),
+                            QStringLiteral("/"),
+                            QStringLiteral(".a"),
+                            QStringLiteral("Sub"),
+                            QStringLiteral("x.directory")};
+    if (!slashedNames) {
+        names.removeIf([](const QString &name) {
+            return name.contains(QLatin1Char('/'));
+        });
+    }
+    const auto randomName = [&] {
+        return names.at(random.bounded(int(names.size())));
+    };
+    qint64 nextId = 1;
+    const auto folderOf = [&](QStandardItem *item) {
+        // One row in eight carries no folder.
+        item->setData(random.bounded(8) == 0 ? QVariant() : QVariant::fromValue(Ombrel::Collection(nextId++)), Ombrel::EntityTreeModel::CollectionRole);
+    };
+    QStandardItemModel model;
+    QList<QStandardItem *> items{model.invisibleRootItem()};
+    const auto isBelow = [](QStandardItem *item, const QStandardItem *ancestor) {
+        for (; item; item = item->parent()) {
+            if (item == ancestor) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto addRow = [&] {
+        QStandardItem *parent = items.at(random.bounded(int(items.size())));
+        auto *item = new QStandardItem(randomName());
+        folderOf(item);
+        parent->insertRow(random.bounded(parent->rowCount() + 1), item);
+        items.append(item);
+    };
+    for (int i = 0; i < 40; ++i) {
+        addRow();
+    }
+
+    QSortFilterProxyModel proxy;
+    proxy.setRecursiveFilteringEnabled(true);
+    proxy.setFilterRegularExpression(QRegularExpression(QStringLiteral("^(?!Sub$)")));
+    proxy.setDynamicSortFilter(true);
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    m_host->setCollectionModel(proxied ? static_cast<QAbstractItemModel *>(&proxy) : &model);
+    const QAbstractItemModel *shown = Travik::Kernel::self()->kernelIf()->collectionModel();
+
+    Travik::Util::FolderPathIndex index;
+    int exactPaths = 0;
+    int ambiguousPaths = 0;
+    for (int step = 0; step < 60; ++step) {
+        compareWithTheWalk(index, pathsToAsk(shown, names, random), exactPaths, ambiguousPaths);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QStandardItem *item = items.at(random.bounded(1, int(items.size())));
+        switch (random.bounded(6)) {
+        case 0:
+            addRow();
+            break;
+        case 1: {
+            const auto below = [&](QStandardItem *other) {
+                return isBelow(other, item);
+            };
+            items.removeIf(below);
+            (item->parent() ? item->parent() : model.invisibleRootItem())->removeRow(item->row());
+            break;
+        }
+        case 2: {
+            QStandardItem *target = items.at(random.bounded(int(items.size())));
+            if (!isBelow(target, item)) {
+                const QList<QStandardItem *> taken = (item->parent() ? item->parent() : model.invisibleRootItem())->takeRow(item->row());
+                target->insertRow(random.bounded(target->rowCount() + 1), taken);
+            }
+            break;
+        }
+        case 3:
+            item->setText(randomName());
+            break;
+        case 4:
+            folderOf(item);
+            break;
+        default:
+            model.sort(0, random.bounded(2) == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+            break;
+        }
+        if (items.size() < 2) {
+            addRow();
+        }
+    }
+    QVERIFY(exactPaths > 0);
+    QVERIFY(ambiguousPaths > 0);
+    m_host->setCollectionModel(nullptr);
 }
 
 TRAVIK_TEST_GUILESS_MAIN(CandidateFoldersTest)
