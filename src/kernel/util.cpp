@@ -339,6 +339,10 @@ struct Util::FolderPathIndex::Private {
     QPointer<QAbstractItemModel> model;
     QList<QMetaObject::Connection> connections;
     bool built = false;
+    // Set from a change's announcement to its end: the model may no longer
+    // be what was read, and a host's slot that runs before this index's may
+    // already ask. The walk answers meanwhile.
+    bool changing = false;
     // In pre-order, the order in which collectByPath() meets them.
     QList<Row> rows;
     // The first and last row of each name in post-order, the order in which
@@ -445,7 +449,7 @@ struct Util::FolderPathIndex::Private {
     }
 
     // Follows the host's model, dropping what was read whenever it is about
-    // to change: the rows hold the model's indexes.
+    // to change and again when it has: the rows hold the model's indexes.
     void follow(QAbstractItemModel *current)
     {
         if (current && model == current) {
@@ -456,6 +460,7 @@ struct Util::FolderPathIndex::Private {
         }
         connections.clear();
         forget();
+        changing = false;
         model = current;
         if (!current) {
             return;
@@ -463,18 +468,26 @@ struct Util::FolderPathIndex::Private {
         const auto drop = [this] {
             forget();
         };
+        const auto begin = [this] {
+            forget();
+            changing = true;
+        };
+        const auto end = [this] {
+            forget();
+            changing = false;
+        };
         connections = {
-            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeInserted, drop),
-            QObject::connect(current, &QAbstractItemModel::rowsInserted, drop),
-            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeRemoved, drop),
-            QObject::connect(current, &QAbstractItemModel::rowsRemoved, drop),
-            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeMoved, drop),
-            QObject::connect(current, &QAbstractItemModel::rowsMoved, drop),
+            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeInserted, begin),
+            QObject::connect(current, &QAbstractItemModel::rowsInserted, end),
+            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeRemoved, begin),
+            QObject::connect(current, &QAbstractItemModel::rowsRemoved, end),
+            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeMoved, begin),
+            QObject::connect(current, &QAbstractItemModel::rowsMoved, end),
             QObject::connect(current, &QAbstractItemModel::dataChanged, drop),
-            QObject::connect(current, &QAbstractItemModel::layoutAboutToBeChanged, drop),
-            QObject::connect(current, &QAbstractItemModel::layoutChanged, drop),
-            QObject::connect(current, &QAbstractItemModel::modelAboutToBeReset, drop),
-            QObject::connect(current, &QAbstractItemModel::modelReset, drop),
+            QObject::connect(current, &QAbstractItemModel::layoutAboutToBeChanged, begin),
+            QObject::connect(current, &QAbstractItemModel::layoutChanged, end),
+            QObject::connect(current, &QAbstractItemModel::modelAboutToBeReset, begin),
+            QObject::connect(current, &QAbstractItemModel::modelReset, end),
         };
     }
 };
@@ -494,6 +507,9 @@ Ombrel::Collection::List Util::FolderPathIndex::candidateFolders(const QString &
     d->follow(hostCollectionModel());
     if (path.isEmpty() || !d->model) {
         return {};
+    }
+    if (d->changing) {
+        return Util::candidateFolders(path, exactMatch);
     }
     if (!d->built) {
         d->add(QModelIndex(), -1);

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void indexFollowsTheModel();
     void indexAgreesAsTheModelChanges_data();
     void indexAgreesAsTheModelChanges();
+    void indexAnswersWhileTheModelChanges_data();
+    void indexAnswersWhileTheModelChanges();
 
 private:
     std::unique_ptr<TravikTest::TestHost> m_host;
@@ -472,6 +474,85 @@ void CandidateFoldersTest::indexAgreesAsTheModelChanges()
     }
     QVERIFY(exactPaths > 0);
     QVERIFY(ambiguousPaths > 0);
+    m_host->setCollectionModel(nullptr);
+}
+
+// A host's slot may ask while the model announces a change or reports it
+// done, before the index has heard of it; the answers are those of the
+// model as it stands at that moment.
+void CandidateFoldersTest::indexAnswersWhileTheModelChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows removed") << QStringLiteral("remove");
+    QTest::newRow("rows inserted") << QStringLiteral("insert");
+    QTest::newRow("rows sorted") << QStringLiteral("sort");
+    QTest::newRow("model reset") << QStringLiteral("reset");
+}
+
+void CandidateFoldersTest::indexAnswersWhileTheModelChanges()
+{
+    QFETCH(QString, change);
+
+    //   Mail
+    //     Sub (1)
+    //       Deep (2)
+    //     Inbox (3)
+    //     Sub (4)
+    //   Other
+    //     Sub (5)
+    const auto item = [](const QString &name, qint64 id) {
+        auto *row = new QStandardItem(name);
+        if (id > 0) {
+            row->setData(QVariant::fromValue(Ombrel::Collection(id)), Ombrel::EntityTreeModel::CollectionRole);
+        }
+        return row;
+    };
+    QStandardItemModel model;
+    QStandardItem *mail = item(QStringLiteral("Mail"), 0);
+    QStandardItem *sub = item(QStringLiteral("Sub"), 1);
+    sub->appendRow(item(QStringLiteral("Deep"), 2));
+    mail->appendRows({sub, item(QStringLiteral("Inbox"), 3), item(QStringLiteral("Sub"), 4)});
+    QStandardItem *other = item(QStringLiteral("Other"), 0);
+    other->appendRow(item(QStringLiteral("Sub"), 5));
+    model.invisibleRootItem()->appendRows({mail, other});
+    m_host->setCollectionModel(&model);
+
+    const QStringList paths{QStringLiteral("Mail/Sub"),
+                            QStringLiteral("Mail/Sub/Deep"),
+                            QStringLiteral("Mail/Inbox"),
+                            QStringLiteral("Other/Sub"),
+                            QStringLiteral("Gone/Sub"),
+                            QStringLiteral("Gone/Deep")};
+    Travik::Util::FolderPathIndex index;
+    int exactPaths = 0;
+    int ambiguousPaths = 0;
+    int asked = 0;
+    const auto ask = [&] {
+        ++asked;
+        compareWithTheWalk(index, paths, exactPaths, ambiguousPaths);
+    };
+    // Slots connected before the index first asks run before its own, those
+    // connected after it after them.
+    connect(&model, &QAbstractItemModel::rowsInserted, this, ask);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, ask);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, ask);
+    connect(&model, &QAbstractItemModel::modelReset, this, ask);
+    ask();
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, ask);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, ask);
+    connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, ask);
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, ask);
+
+    if (change == QLatin1String("remove")) {
+        mail->removeRow(0);
+    } else if (change == QLatin1String("insert")) {
+        mail->insertRow(0, item(QStringLiteral("Sub"), 6));
+    } else if (change == QLatin1String("sort")) {
+        model.sort(0, Qt::DescendingOrder);
+    } else {
+        model.clear();
+    }
+    QCOMPARE(asked, 3);
     m_host->setCollectionModel(nullptr);
 }
 
