@@ -327,16 +327,28 @@ void EntityCollectionOrderProxyModel::setSourceModel(QAbstractItemModel *sourceM
         };
         // A folder's rank follows its place and data (a folder moved to the
         // top level or into a virtual account ranks anew); rows arriving
-        // change no other folder's rank.
+        // change no other folder's rank, and a change of a row's data only
+        // its own (new mail changes folders all the time).
         const auto forgetKeysAndRanks = [this] {
             d->forgetKeys();
             d->ranks.clear();
+        };
+        const auto forgetChangedRanks = [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            d->forgetKeys();
+            if (!topLeft.isValid() || !bottomRight.isValid()) {
+                d->ranks.clear();
+                return;
+            }
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                const QModelIndex folder = folderModelIndex(topLeft.sibling(row, 0));
+                d->ranks.remove(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+            }
         };
         using Model = QAbstractItemModel;
         d->sourceConnections = {
             connect(sourceModel, &Model::rowsAboutToBeInserted, this, forgetKeys),
             connect(sourceModel, &Model::rowsInserted, this, forgetKeys),
-            connect(sourceModel, &Model::dataChanged, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::dataChanged, this, forgetChangedRanks),
             connect(sourceModel, &Model::headerDataChanged, this, forgetKeysAndRanks),
             connect(sourceModel, &Model::layoutAboutToBeChanged, this, forgetKeysAndRanks),
             connect(sourceModel, &Model::layoutChanged, this, forgetKeysAndRanks),

@@ -629,10 +629,17 @@ void FolderTreeWidgetTest::orderFollowsEveryChange()
     // them happen in one turn of the event loop.
     const auto changeOnce = [&]() -> QString {
         const Ombrel::Collection folder = pick(accountsAndFolders());
-        switch (random.bounded(9)) {
+        switch (random.bounded(10)) {
         case 0:
         case 1:
             return changes.step();
+        case 8: {
+            // Virtual folders rank last.
+            Ombrel::Collection changed = folder;
+            changed.setVirtual(!folder.isVirtual());
+            const QString error = store->modifyCollection(changed);
+            return u"%1 made %2virtual%3"_s.arg(folder.id()).arg(changed.isVirtual() ? QString() : u"not "_s, error);
+        }
         case 2: {
             static const QList<int> types{Ombrel::SpecialMailCollections::Inbox, Ombrel::SpecialMailCollections::Outbox,
                                           Ombrel::SpecialMailCollections::SentMail, Ombrel::SpecialMailCollections::Trash,
