@@ -153,6 +153,18 @@ struct EntityOrderProxyModel::StoredOrders {
     // group was replaced.
     std::optional<quint64> revision;
     QHash<Collection::Id, QHash<Collection::Id, qsizetype>> levels;
+    // Moves each time the levels are dropped.
+    quint64 stamp = 0;
+
+    // Drops the levels when the configuration moved since they were read.
+    void follow(const ZvConfig &config)
+    {
+        if (revision != config.revision()) {
+            levels.clear();
+            revision = config.revision();
+            ++stamp;
+        }
+    }
 };
 
 EntityOrderProxyModel::EntityOrderProxyModel(QObject *parent)
@@ -169,6 +181,7 @@ void EntityOrderProxyModel::setOrderConfig(const ZvConfigGroup &group)
     Q_EMIT layoutAboutToBeChanged();
     m_group = std::make_unique<ZvConfigGroup>(group);
     m_orders->revision.reset();
+    ++m_orders->stamp;
     Q_EMIT layoutChanged();
     invalidate();
 }
@@ -199,11 +212,7 @@ const QHash<Collection::Id, qsizetype> &EntityOrderProxyModel::storedOrder(const
     }
     // Whatever changed the configuration (this model saving its order, a
     // level cleared, another writer, a reparse) may have changed a level.
-    const quint64 revision = m_group->config()->revision();
-    if (m_orders->revision != revision) {
-        m_orders->levels.clear();
-        m_orders->revision = revision;
-    }
+    m_orders->follow(*m_group->config());
     auto level = m_orders->levels.find(parent.id());
     if (level == m_orders->levels.end()) {
         QHash<Collection::Id, qsizetype> positions;
@@ -222,6 +231,19 @@ const QHash<Collection::Id, qsizetype> &EntityOrderProxyModel::storedOrder(const
         level = m_orders->levels.insert(parent.id(), positions);
     }
     return level.value();
+}
+
+qsizetype EntityOrderProxyModel::storedPosition(const QModelIndex &sourceIndex) const
+{
+    return storedOrder(sourceIndex.parent()).value(collectionIdAt(sourceIndex), -1);
+}
+
+quint64 EntityOrderProxyModel::storedOrderStamp() const
+{
+    if (m_group && m_group->config()) {
+        m_orders->follow(*m_group->config());
+    }
+    return m_orders->stamp;
 }
 
 bool EntityOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const

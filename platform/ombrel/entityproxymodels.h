@@ -94,6 +94,12 @@ protected:
     // The collection whose children the source parent lists (the key of the
     // stored order); an invalid collection gives no stored order.
     virtual Collection parentCollection(const QModelIndex &sourceParent) const;
+    // Where a source row stands in its level's stored order: its position,
+    // or -1 when the level has none or does not list the row's collection.
+    qsizetype storedPosition(const QModelIndex &sourceIndex) const;
+    // Moves whenever a stored position may have moved (the configuration
+    // changed or was replaced): whatever keeps positions keeps this beside.
+    quint64 storedOrderStamp() const;
 
 private:
     QString configKey(const QModelIndex &sourceParent) const;

@@ -17,8 +17,62 @@
 #include <QSet>
 
 #include <optional>
+#include <unordered_map>
 
 using namespace Travik;
+
+namespace
+{
+// Holds no rows: an index of it points at a value kept elsewhere, which it
+// gives for every role. Sort keys keep the value each row is compared by,
+// and Qt's own comparison of two values reads them through such indexes, so
+// that values compare exactly as when they were read from the rows.
+class ValueModel : public QAbstractItemModel
+{
+public:
+    [[nodiscard]] QModelIndex indexOf(const QVariant &value) const
+    {
+        return createIndex(0, 0, &value);
+    }
+    QModelIndex index(int, int, const QModelIndex &) const override
+    {
+        return {};
+    }
+    QModelIndex parent(const QModelIndex &) const override
+    {
+        return {};
+    }
+    int rowCount(const QModelIndex &) const override
+    {
+        return 0;
+    }
+    int columnCount(const QModelIndex &) const override
+    {
+        return 1;
+    }
+    QVariant data(const QModelIndex &index, int) const override
+    {
+        return *static_cast<const QVariant *>(index.constInternalPointer());
+    }
+};
+
+struct IndexHash {
+    size_t operator()(const QModelIndex &index) const noexcept
+    {
+        return qHash(index);
+    }
+};
+}
+
+// What a row is compared by, read once per row rather than once per
+// comparison: sorting a level compares each row about log n times, and
+// reading the row maps it down through every proxy each time.
+struct EntityCollectionOrderProxyModel::SortKey {
+    int rank = 0;
+    bool unified = false;
+    qsizetype storedPosition = -1;
+    QVariant value;
+};
 
 class TRAVIK_NO_EXPORT EntityCollectionOrderProxyModel::Private
 {
@@ -33,11 +87,27 @@ public:
     HierarchicalFolderMatcher matcher;
     bool manualSortingActive = false;
     QPointer<ZvIdentityManagementCore::IdentityManager> identities;
+    // The sort key of each row of the source model compared since anything
+    // a key is read from last changed, by the row's index in the source.
+    // Any signal of the source drops them all (before the base class acts
+    // on it), and so does a re-sort or a change of what ranks or stored
+    // positions come from; the role and the stored order they were read
+    // with are checked when they are used.
+    mutable std::unordered_map<QModelIndex, SortKey, IndexHash> keys;
+    mutable int keysRole = -1;
+    mutable quint64 keysStoredOrder = 0;
+    QList<QMetaObject::Connection> sourceConnections;
+    ValueModel values;
 
+    void forgetKeys()
+    {
+        keys.clear();
+    }
     void forgetRanks()
     {
         ranks.clear();
         specialCandidates.reset();
+        forgetKeys();
     }
 };
 
@@ -84,6 +154,11 @@ EntityCollectionOrderProxyModel::EntityCollectionOrderProxyModel(QObject *parent
     connect(specials, &Ombrel::SpecialCollections::collectionsChanged, this,
             &EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged);
     connectIdentities();
+    // invalidate() and sort(), whoever calls them, announce a new layout
+    // before they sort again.
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        d->forgetKeys();
+    });
 }
 
 EntityCollectionOrderProxyModel::~EntityCollectionOrderProxyModel()
@@ -235,40 +310,134 @@ int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection
     return rank;
 }
 
+void EntityCollectionOrderProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(d->sourceConnections)) {
+        disconnect(connection);
+    }
+    d->sourceConnections.clear();
+    d->forgetKeys();
+    d->ranks.clear();
+    if (sourceModel) {
+        // Connected before the base class connects its own: a key read
+        // before the change must be gone when the base sorts the rows the
+        // change brings, moves or shows in another order.
+        const auto forgetKeys = [this] {
+            d->forgetKeys();
+        };
+        // A folder's rank follows its place and data (a folder moved to the
+        // top level or into a virtual account ranks anew); rows arriving
+        // change no other folder's rank, and a change of a row's data only
+        // its own (new mail changes folders all the time).
+        const auto forgetKeysAndRanks = [this] {
+            d->forgetKeys();
+            d->ranks.clear();
+        };
+        const auto forgetChangedRanks = [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            d->forgetKeys();
+            if (!topLeft.isValid() || !bottomRight.isValid()) {
+                d->ranks.clear();
+                return;
+            }
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                const QModelIndex folder = folderModelIndex(topLeft.sibling(row, 0));
+                d->ranks.remove(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+            }
+        };
+        using Model = QAbstractItemModel;
+        d->sourceConnections = {
+            connect(sourceModel, &Model::rowsAboutToBeInserted, this, forgetKeys),
+            connect(sourceModel, &Model::rowsInserted, this, forgetKeys),
+            connect(sourceModel, &Model::dataChanged, this, forgetChangedRanks),
+            connect(sourceModel, &Model::headerDataChanged, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::layoutAboutToBeChanged, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::layoutChanged, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::modelAboutToBeReset, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::modelReset, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::rowsAboutToBeRemoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::rowsRemoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::rowsAboutToBeMoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::rowsMoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::columnsAboutToBeInserted, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::columnsInserted, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::columnsAboutToBeRemoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::columnsRemoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::columnsAboutToBeMoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &Model::columnsMoved, this, forgetKeysAndRanks),
+            connect(sourceModel, &QObject::destroyed, this, forgetKeysAndRanks),
+        };
+    }
+    Ombrel::EntityOrderProxyModel::setSourceModel(sourceModel);
+}
+
+EntityCollectionOrderProxyModel::SortKey EntityCollectionOrderProxyModel::sortKeyOf(const QModelIndex &sourceIndex) const
+{
+    SortKey key;
+    const QModelIndex folder = folderModelIndex(sourceIndex);
+    if (d->manualSortingActive) {
+        key.unified = Util::isUnifiedMailboxesAgent(ModelUtil::collectionAt(folder));
+        key.storedPosition = storedPosition(sourceIndex);
+        key.value = sourceIndex.data(sortRole());
+        return key;
+    }
+    // The rank is looked up by the folder's id, and the folder itself is
+    // read only for a rank not known yet.
+    const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+    key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(ModelUtil::collectionAt(folder));
+    // Only an account's shown text adds to its name (offline, quota).
+    const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
+    key.value = (byName ? folder : sourceIndex).data(sortRole());
+    return key;
+}
+
+const EntityCollectionOrderProxyModel::SortKey &EntityCollectionOrderProxyModel::cachedSortKey(const QModelIndex &sourceIndex) const
+{
+    auto found = d->keys.find(sourceIndex);
+    if (found == d->keys.end()) {
+        // Read before it is stored: reading may make the source say that
+        // something changed, which drops every key.
+        SortKey key = sortKeyOf(sourceIndex);
+        found = d->keys.emplace(sourceIndex, std::move(key)).first;
+    }
+    return found->second;
+}
+
+bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const SortKey &right) const
+{
+    if (d->manualSortingActive) {
+        if (left.unified != right.unified) {
+            return left.unified;
+        }
+        // Listed children first, in the stored order; the others after them
+        // as the base class sorts them.
+        if (left.storedPosition >= 0 || right.storedPosition >= 0) {
+            if (left.storedPosition < 0) {
+                return false;
+            }
+            if (right.storedPosition < 0) {
+                return true;
+            }
+            return left.storedPosition < right.storedPosition;
+        }
+    } else if (left.rank != right.rank) {
+        return left.rank < right.rank;
+    }
+    return QSortFilterProxyModel::lessThan(d->values.indexOf(left.value), d->values.indexOf(right.value));
+}
+
 bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (!d->manualSortingActive) {
-        // Sorting compares every folder many times: the rank is looked up by
-        // the folder's id, and the folder itself is read only for a rank not
-        // known yet.
-        const QModelIndex leftFolder = folderModelIndex(left);
-        const QModelIndex rightFolder = folderModelIndex(right);
-        const auto rankAt = [this](const QModelIndex &index) {
-            const auto cached = d->ranks.constFind(index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
-            if (cached != d->ranks.cend() && cached.value() != -1) {
-                return cached.value();
-            }
-            return rankOf(ModelUtil::collectionAt(index));
-        };
-        const int leftRank = rankAt(leftFolder);
-        const int rightRank = rankAt(rightFolder);
-        if (leftRank != rightRank) {
-            return leftRank < rightRank;
-        }
-        // Only an account's shown text adds to its name (offline, quota).
-        if (sortRole() == Qt::DisplayRole && leftFolder.parent().isValid()) {
-            return QSortFilterProxyModel::lessThan(leftFolder, rightFolder);
-        }
-        return QSortFilterProxyModel::lessThan(left, right);
+    if (left.model() != sourceModel() || right.model() != sourceModel()) {
+        return keyLessThan(sortKeyOf(left), sortKeyOf(right));
     }
-    const Ombrel::Collection leftCollection = ModelUtil::collectionAt(folderModelIndex(left));
-    const Ombrel::Collection rightCollection = ModelUtil::collectionAt(folderModelIndex(right));
-    const bool leftUnified = Util::isUnifiedMailboxesAgent(leftCollection);
-    const bool rightUnified = Util::isUnifiedMailboxesAgent(rightCollection);
-    if (leftUnified != rightUnified) {
-        return leftUnified;
+    if (d->keysRole != sortRole() || (d->manualSortingActive && d->keysStoredOrder != storedOrderStamp())) {
+        d->forgetKeys();
+        d->keysRole = sortRole();
+        d->keysStoredOrder = storedOrderStamp();
     }
-    return Ombrel::EntityOrderProxyModel::lessThan(left, right);
+    // A copy: reading the right key may drop the left one.
+    const SortKey leftKey = cachedSortKey(left);
+    return keyLessThan(leftKey, cachedSortKey(right));
 }
 
 bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

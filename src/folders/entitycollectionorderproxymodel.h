@@ -39,6 +39,7 @@ public:
     // The rank a folder sorts by in automatic mode (smaller first).
     [[nodiscard]] int rankOf(const Ombrel::Collection &collection) const;
 
+    void setSourceModel(QAbstractItemModel *sourceModel) override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 public Q_SLOTS:
@@ -48,6 +49,10 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    struct SortKey;
+    [[nodiscard]] SortKey sortKeyOf(const QModelIndex &sourceIndex) const;
+    [[nodiscard]] const SortKey &cachedSortKey(const QModelIndex &sourceIndex) const;
+    [[nodiscard]] bool keyLessThan(const SortKey &left, const SortKey &right) const;
     void connectIdentities();
     class Private;
     std::unique_ptr<Private> const d;

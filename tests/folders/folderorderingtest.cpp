@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Travik;
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void identityFoldersRankAfterChange();
     void manualModeKeepsRanks();
     void typedPathFiltersRows();
+    void sortSettingsChanged_data();
+    void sortSettingsChanged();
 
 private:
     void seedStore();
@@ -366,6 +369,76 @@ void FolderOrderingTest::typedPathFiltersRows()
     QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"alpha"_s});
     model->setFolderMatcher(HierarchicalFolderMatcher());
     QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"zeta"_s});
+}
+
+void FolderOrderingTest::sortSettingsChanged_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList specials{u"inbox"_s, u"outbox"_s, u"sent-mail"_s, u"trash"_s, u"drafts"_s, u"templates"_s};
+    // Special folders rank only in automatic order.
+    const QStringList byCase = specials + QStringList{u"Beta"_s, u"alpha"_s, u"zeta"_s};
+    const QStringList byCaseManually{u"Beta"_s, u"alpha"_s, u"drafts"_s, u"inbox"_s, u"outbox"_s, u"sent-mail"_s, u"templates"_s, u"trash"_s, u"zeta"_s};
+    const QStringList byCreation{u"zeta"_s, u"templates"_s, u"drafts"_s, u"trash"_s, u"sent-mail"_s, u"outbox"_s, u"inbox"_s, u"Beta"_s, u"alpha"_s};
+    QStringList byCreationDown = byCreation;
+    std::reverse(byCreationDown.begin(), byCreationDown.end());
+    QStringList rankedById = specials + QStringList{u"Beta"_s, u"alpha"_s};
+    rankedById.insert(6, u"zeta"_s);
+    QTest::newRow("case kept") << false << u"case"_s << byCase;
+    QTest::newRow("case kept, manual order") << true << u"case"_s << byCaseManually;
+    QTest::newRow("by id") << false << u"role"_s << rankedById;
+    QTest::newRow("by id, manual order") << true << u"role"_s << byCreation;
+    QTest::newRow("by id, descending, manual order") << true << u"role, descending"_s << byCreationDown;
+    // As the test's locale orders the names: only the fresh model tells.
+    QTest::newRow("locale aware") << false << u"locale"_s << QStringList();
+    QTest::newRow("locale aware, manual order") << true << u"locale"_s << QStringList();
+}
+
+void FolderOrderingTest::sortSettingsChanged()
+{
+    QFETCH(bool, manual);
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+
+    seedStore();
+    const auto configure = [&](EntityCollectionOrderProxyModel &model) {
+        if (change.contains(u"case"_s)) {
+            model.setSortCaseSensitivity(Qt::CaseSensitive);
+        }
+        if (change.contains(u"locale"_s)) {
+            model.setSortLocaleAware(true);
+        }
+        if (change.contains(u"role"_s)) {
+            model.setSortRole(Ombrel::EntityTreeModel::CollectionIdRole);
+        }
+        if (change.contains(u"descending"_s)) {
+            model.sort(0, Qt::DescendingOrder);
+        }
+    };
+    // The model as the user had it, sorted and read, then changed.
+    auto living = orderedModel();
+    living->setManualSortingActive(manual);
+    const Ombrel::Collection local = m_folders.value(u"Local Folders"_s);
+    QCOMPARE(childNames(living.get(), Ombrel::EntityTreeModel::modelIndexForCollection(living.get(), local)).size(), 9);
+    configure(*living);
+
+    // A model made with these settings from the start.
+    EntityCollectionOrderProxyModel fresh;
+    fresh.setManualSortingActive(manual);
+    configure(fresh);
+    fresh.setSourceModel(m_host->collectionModel());
+    if (!change.contains(u"descending"_s)) {
+        fresh.sort(0);
+    }
+
+    const QStringList shown = childNames(living.get(), Ombrel::EntityTreeModel::modelIndexForCollection(living.get(), local));
+    QCOMPARE(shown, childNames(&fresh, Ombrel::EntityTreeModel::modelIndexForCollection(&fresh, local)));
+    QCOMPARE(childNames(living.get()), childNames(&fresh));
+    if (!expected.isEmpty()) {
+        QCOMPARE(shown, expected);
+    }
 }
 
 TRAVIK_TEST_MAIN(FolderOrderingTest)

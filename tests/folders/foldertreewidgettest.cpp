@@ -14,6 +14,8 @@
 #include "ombrel/store.h"
 
 #include "nucra/nucrasettings.h"
+#include "zvconfig/zvconfiggroup.h"
+#include "zvidentity/identitymanager.h"
 
 #include "support/foldertree.h"
 #include "support/testenvironment.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Travik;
@@ -130,6 +133,8 @@ private Q_SLOTS:
     void searchLineClearedAgain();
     void rowsFollowFolderChanges_data();
     void rowsFollowFolderChanges();
+    void orderFollowsEveryChange_data();
+    void orderFollowsEveryChange();
     void movedFolderKeepsExpansionAndCurrent_data();
     void movedFolderKeepsExpansionAndCurrent();
     void tooltipPolicy_data();
@@ -565,6 +570,186 @@ void FolderTreeWidgetTest::rowsFollowFolderChanges()
         const QStringList shown = TravikTest::folderPaths(living.folderTreeView()->model());
         if (shown != expected) {
             qWarning() << "after step" << step << ":" << done;
+        }
+        QCOMPARE(shown, expected);
+        if (step % 8 == 7) {
+            living.expandAll();
+        }
+    }
+}
+
+void FolderTreeWidgetTest::orderFollowsEveryChange_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+void FolderTreeWidgetTest::orderFollowsEveryChange()
+{
+    QFETCH(quint32, seed);
+
+    // Besides the two accounts: unified mailboxes (first in either order)
+    // and a virtual account (last in automatic order).
+    m_host.reset();
+    auto *store = Ombrel::Store::instance();
+    store->addResource(u"ombrel_unifiedmailbox_agent"_s, u"Unified"_s);
+    store->addResource(u"ombrel_search_resource"_s, u"Search"_s, {u"Resource"_s, u"Virtual"_s});
+    FolderChanges changes(seed);
+    QRandomGenerator random(seed);
+    for (int i = 0; i < 16; ++i) {
+        const Ombrel::Collection::List all = store->collections();
+        Ombrel::Collection added = store->addCollection(all.at(int(random.bounded(qsizetype(all.size())))), changes.newName());
+        QVERIFY(added.isValid());
+    }
+    m_host = std::make_unique<TravikTest::TestHost>();
+    QTRY_COMPARE(m_host->entityTreeModel()->rowCount(), 4);
+
+    FolderTreeWidget living(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    living.readConfig();
+    living.resize(300, 600);
+    living.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&living));
+    living.expandAll();
+
+    const auto pick = [&random](const Ombrel::Collection::List &list) {
+        return list.at(int(random.bounded(qsizetype(list.size()))));
+    };
+    const auto accountsAndFolders = [store] {
+        Ombrel::Collection::List list;
+        for (const Ombrel::Collection &collection : store->collections()) {
+            if (collection.id() != 0) {
+                list.append(collection);
+            }
+        }
+        return list;
+    };
+    // One change a user, the server or another writer makes; several of
+    // them happen in one turn of the event loop.
+    const auto changeOnce = [&]() -> QString {
+        const Ombrel::Collection folder = pick(accountsAndFolders());
+        switch (random.bounded(10)) {
+        case 0:
+        case 1:
+            return changes.step();
+        case 8: {
+            // Virtual folders rank last.
+            Ombrel::Collection changed = folder;
+            changed.setVirtual(!folder.isVirtual());
+            const QString error = store->modifyCollection(changed);
+            return u"%1 made %2virtual%3"_s.arg(folder.id()).arg(changed.isVirtual() ? QString() : u"not "_s, error);
+        }
+        case 2: {
+            static const QList<int> types{Ombrel::SpecialMailCollections::Inbox, Ombrel::SpecialMailCollections::Outbox,
+                                          Ombrel::SpecialMailCollections::SentMail, Ombrel::SpecialMailCollections::Trash,
+                                          Ombrel::SpecialMailCollections::Drafts, Ombrel::SpecialMailCollections::Templates};
+            const int type = types.at(int(random.bounded(qsizetype(types.size()))));
+            if (random.bounded(3) == 0) {
+                store->clearSpecialCollection(type, folder.resource());
+                return u"special folder %1 of %2 cleared"_s.arg(type).arg(folder.resource());
+            }
+            store->setSpecialCollection(type, folder);
+            return u"special folder %1 is %2"_s.arg(type).arg(folder.id());
+        }
+        case 3: {
+            auto *identities = m_host->identities();
+            auto &identity = identities->modifyIdentityForUoid(identities->defaultIdentity().uoid());
+            const QString id = QString::number(folder.id());
+            switch (random.bounded(3)) {
+            case 0:
+                identity.setDrafts(id);
+                break;
+            case 1:
+                identity.setTemplates(id);
+                break;
+            default:
+                identity.setFcc(id);
+                break;
+            }
+            identities->commit();
+            return u"an identity's folder is %1"_s.arg(id);
+        }
+        case 4: {
+            QStringList order{u"ombrel_imap_resource_0"_s, u"ombrel_pop3_resource_0"_s, u"ombrel_search_resource"_s, u"ombrel_unifiedmailbox_agent"_s};
+            std::shuffle(order.begin(), order.end(), random);
+            order = order.mid(0, qsizetype(random.bounded(order.size() + 1)));
+            ZvConfigGroup(m_host->config(), u"AccountOrder"_s).writeEntry(u"order"_s, order);
+            living.readConfig();
+            return u"account order %1, settings applied"_s.arg(order.join(u','));
+        }
+        case 5: {
+            // Another writer stores a level (a shuffle of some of its
+            // children, and one entry of a folder elsewhere); the tree sees
+            // it once it sorts again: when the settings are applied, or when
+            // whoever wrote it re-sorts the tree's model.
+            const Ombrel::Collection parent = random.bounded(4) == 0 ? Ombrel::Collection::root() : folder;
+            QStringList entries;
+            for (const Ombrel::Collection &child : store->childCollections(parent.id())) {
+                if (random.bounded(4) != 0) {
+                    entries.append(u"c%1"_s.arg(child.id()));
+                }
+            }
+            entries.append(u"c%1"_s.arg(pick(accountsAndFolders()).id()));
+            std::shuffle(entries.begin(), entries.end(), random);
+            ZvConfigGroup(m_host->config(), u"CollectionTreeOrder"_s).writeEntry(QString::number(parent.id()), entries);
+            if (random.bounded(2) == 0) {
+                living.entityOrderProxy()->invalidate();
+                return u"order of %1 stored, tree re-sorted"_s.arg(parent.id());
+            }
+            living.readConfig();
+            return u"order of %1 stored, settings applied"_s.arg(parent.id());
+        }
+        case 6: {
+            const bool manual = living.folderTreeView()->sortingPolicy() == FolderTreeWidget::SortAutomatically;
+            living.folderTreeView()->setSortingPolicy(manual ? FolderTreeWidget::SortManually : FolderTreeWidget::SortAutomatically, true);
+            return manual ? u"manual order"_s : u"automatic order"_s;
+        }
+        default: {
+            static const QStringList texts{QString(), QString(), u"in"_s, u"s"_s, u"1"_s, u"Inbox"_s};
+            const QString text = texts.at(int(random.bounded(qsizetype(texts.size()))));
+            living.filterFolderLineEdit()->setText(text);
+            return u"searched for \"%1\""_s.arg(text);
+        }
+        }
+    };
+    const auto sortedPaths = [](const QAbstractItemModel *model) {
+        QStringList paths = TravikTest::folderPaths(model);
+        paths.sort();
+        return paths;
+    };
+    // The rows a tree made afresh over the same folder model shows, with the
+    // same configuration and search; in manual order it stores its order
+    // when it goes, as any tree does.
+    const auto freshRows = [&] {
+        FolderTreeWidget fresh(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+        fresh.readConfig();
+        fresh.filterFolderLineEdit()->setText(living.filterFolderLineEdit()->text());
+        return TravikTest::folderPaths(fresh.folderTreeView()->model());
+    };
+
+    QCOMPARE(TravikTest::folderPaths(living.folderTreeView()->model()), freshRows());
+    for (int step = 0; step < 50; ++step) {
+        QStringList done;
+        const int count = 1 + int(random.bounded(3));
+        for (int change = 0; change < count; ++change) {
+            done.append(changeOnce());
+        }
+        // The folder model follows the store, and the special folders
+        // their change, on later turns of the event loop.
+        QStringList stored;
+        {
+            Ombrel::Monitor monitor;
+            monitor.setAllMonitored(true);
+            const Ombrel::EntityTreeModel model(&monitor);
+            stored = sortedPaths(&model);
+        }
+        QTRY_COMPARE(sortedPaths(m_host->entityTreeModel()), stored);
+        QCoreApplication::processEvents();
+        const QStringList shown = TravikTest::folderPaths(living.folderTreeView()->model());
+        const QStringList expected = freshRows();
+        if (shown != expected) {
+            qWarning() << "after step" << step << ":" << done.join(u"; "_s);
         }
         QCOMPARE(shown, expected);
         if (step % 8 == 7) {
