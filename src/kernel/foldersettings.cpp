@@ -146,6 +146,22 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
     return settings;
 }
 
+bool Travik::isHiddenInSelectionDialog(const Ombrel::Collection &collection)
+{
+    SettingsCache *cache = settingsCache();
+    IKernel *host = hostKernel();
+    if (cache && host && !cache->map.contains(collection.id())) {
+        const ZvConfigGroup group(host->config(), FolderSettings::configGroupName(collection));
+        // The old new-mail key is moved when the settings are read: that
+        // stays as it was.
+        if (!group.hasKey(ignoreNewMailKey)) {
+            return group.readEntry(hideInSelectionKey, false);
+        }
+    }
+    const FolderSettings::Ptr settings = FolderSettings::forCollection(collection, false);
+    return settings && settings->hideInSelectionDialog();
+}
+
 void Travik::writeFolderSettingsForLeavingHost()
 {
     SettingsCache *cache = settingsCache();
