@@ -207,7 +207,9 @@ void FolderSettings::resetHtmlFormat()
 
 QString FolderSettings::configGroupName(const Ombrel::Collection &col)
 {
-    return QStringLiteral("Folder-%1").arg(col.id());
+    // Asked for every folder a selection dialog lists: put together
+    // directly rather than through a pattern.
+    return QLatin1String("Folder-") + QString::number(col.id());
 }
 
 FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
