@@ -184,9 +184,9 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
         return;
     }
     // A whole tree of folders may go: only the rows to remember read their
-    // folder, and rows without children are not asked for their rows, which
-    // would make each sorting and filtering proxy map them only to drop
-    // them again at once.
+    // folder, and collapsed rows without children are not asked for their
+    // rows, which would make each sorting and filtering proxy map them only
+    // to drop them again at once.
     const std::function<void(const QModelIndex &)> remember = [&](const QModelIndex &index) {
         const bool expanded = isExpanded(index);
         if (expanded || index == current) {
@@ -203,7 +203,7 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
                 d->goneCurrent = id.toLongLong();
             }
         }
-        if (!model()->hasChildren(index)) {
+        if (!expanded && !model()->hasChildren(index)) {
             return;
         }
         const int children = model()->rowCount(index);
