@@ -496,7 +496,12 @@ void EntityTreeModel::onCollectionsRemoved(const Collection::List &collections)
             for (++i; i < rows.size() && rows[i] == first - 1; ++i) {
                 first = rows[i];
             }
+            // Only while the rows are announced: what the proxies remove
+            // later in answer (an ancestor a recursive filter no longer
+            // keeps) stays.
+            m_deletingRows = true;
             beginRemoveRows(indexFor(parentNode), first, last);
+            m_deletingRows = false;
             for (int row = first; row <= last; ++row) {
                 removeNode(parentNode->children[size_t(row)].get());
             }
@@ -521,6 +526,15 @@ void EntityTreeModel::onStatisticsChanged(Collection::Id id, const CollectionSta
     node->collection.setStatistics(statistics);
     const QModelIndex idx = indexFor(node);
     Q_EMIT dataChanged(idx, idx);
+}
+
+bool EntityTreeModel::isDeletingRows(const QAbstractItemModel *model)
+{
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(model)) {
+        model = proxy->sourceModel();
+    }
+    const auto *tree = qobject_cast<const EntityTreeModel *>(model);
+    return tree && tree->m_deletingRows;
 }
 
 QModelIndex EntityTreeModel::modelIndexForCollection(const QAbstractItemModel *model, const Collection &collection)

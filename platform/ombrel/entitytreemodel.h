@@ -79,6 +79,11 @@ public:
     // The same by id; an invalid collection when the model lacks it.
     static Collection updatedCollection(const QAbstractItemModel *model, Collection::Id id);
 
+    // True while the rows that model (this model or a proxy on it) is about
+    // to remove are collections deleted for good, not moved: nothing of them
+    // comes back, so a view need not note anything to give back to them.
+    static bool isDeletingRows(const QAbstractItemModel *model);
+
 Q_SIGNALS:
     void collectionTreeFetched(const Ombrel::Collection::List &collections);
     void collectionPopulated(Ombrel::Collection::Id id);
@@ -102,6 +107,7 @@ private:
     Monitor *m_monitor;
     std::unique_ptr<Node> m_root;
     QHash<Collection::Id, Node *> m_nodes;
+    bool m_deletingRows = false;
 };
 
 } // namespace Ombrel

@@ -481,14 +481,19 @@ Collection Store::buildCollection(const CollectionRecord &record, bool withStati
     if (record.id == 0) {
         return Collection::root();
     }
+    // Filled in directly rather than through the setters, which note each
+    // field as changed only for that to be forgotten at once: every change
+    // the store passes on builds one of these, and a folder tree's removal
+    // or a whole listing many thousands.
     Collection collection(record.id);
-    collection.setName(record.name);
-    collection.setResource(record.resource);
-    collection.setRemoteId(record.remoteId);
-    collection.setRights(record.rights);
-    collection.setContentMimeTypes(record.mimeTypes);
-    collection.setVirtual(record.isVirtual);
-    collection.setEnabled(record.enabled);
+    CollectionPrivate &fields = *collection.d;
+    fields.name = record.name;
+    fields.resource = record.resource;
+    fields.remoteId = record.remoteId;
+    fields.rights = record.rights;
+    fields.contentMimeTypes = record.mimeTypes;
+    fields.isVirtual = record.isVirtual;
+    fields.enabled = record.enabled;
     if (parent) {
         collection.setParentCollection(*parent);
     } else if (const auto stored = d->collections.find(record.parent); stored != d->collections.end()) {

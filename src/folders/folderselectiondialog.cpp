@@ -154,19 +154,20 @@ void FolderSelectionDialog::expandArrived()
     const EntityCollectionOrderProxyModel *order = d->folderTreeWidget->entityOrderProxy();
     bool laidOutLater = false;
     const auto expand = [view, &laidOutLater](const QModelIndex &index) {
-        if (view->isExpanded(index)) {
-            return;
-        }
         // The first expansion puts the view's layout off until the turn
         // is over (depth 0: this row alone); the others then only note
-        // what is expanded instead of laying the rows out each time.
+        // what is expanded instead of laying the rows out each time (and
+        // pass over what is expanded already themselves).
         if (laidOutLater) {
             view->expand(index);
-        } else {
+        } else if (!view->isExpanded(index)) {
             view->expandRecursively(index, 0);
             laidOutLater = true;
         }
     };
+    // Folders of a listing arrive side by side: their ancestors are
+    // expanded once.
+    QModelIndex ancestorsExpanded;
     for (const QPersistentModelIndex &folder : arrived) {
         if (!folder.isValid()) {
             continue;
@@ -176,8 +177,11 @@ void FolderSelectionDialog::expandArrived()
             // Filtered out (by a typed path): nothing of it is to be seen.
             continue;
         }
-        for (QModelIndex ancestor = shown.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
-            expand(ancestor);
+        if (const QModelIndex parent = shown.parent(); parent != ancestorsExpanded) {
+            for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent()) {
+                expand(ancestor);
+            }
+            ancestorsExpanded = parent;
         }
         expandWithDescendants(shown, expand);
     }

@@ -161,18 +161,50 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
     // Remembered by id until the end of this turn: a folder that comes back
     // meanwhile moved; one deleted never comes back.
     const QModelIndex current = currentIndex().siblingAtColumn(0);
+    if (Ombrel::EntityTreeModel::isDeletingRows(model())) {
+        // Deleted folders never come back, and a whole tree of them may go:
+        // none of its rows is read. Only a current row among them is noted,
+        // as below, so that the row that becomes current instead is not
+        // taken for the user's choice.
+        if (!d->goneCurrent) {
+            for (QModelIndex row = current; row.isValid(); row = row.parent()) {
+                if (row.parent() == parent) {
+                    if (row.row() >= start && row.row() <= end) {
+                        const QVariant id = current.data(Ombrel::EntityTreeModel::CollectionIdRole);
+                        if (id.isValid()) {
+                            d->goneCurrent = id.toLongLong();
+                        }
+                    }
+                    break;
+                }
+            }
+        }
+        scheduleForgetting();
+        Ombrel::EntityTreeView::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
+    // A whole tree of folders may go: only the rows to remember read their
+    // folder, and collapsed rows without children are not asked for their
+    // rows, which would make each sorting and filtering proxy map them only
+    // to drop them again at once.
     const std::function<void(const QModelIndex &)> remember = [&](const QModelIndex &index) {
-        const QVariant id = index.data(Ombrel::EntityTreeModel::CollectionIdRole);
-        if (!id.isValid()) {
+        const bool expanded = isExpanded(index);
+        if (expanded || index == current) {
+            const QVariant id = index.data(Ombrel::EntityTreeModel::CollectionIdRole);
+            if (!id.isValid()) {
+                return;
+            }
+            if (expanded) {
+                d->goneExpanded.insert(id.toLongLong());
+            }
+            // The first only: the row that becomes current when the current
+            // one goes was not the user's choice.
+            if (index == current && !d->goneCurrent) {
+                d->goneCurrent = id.toLongLong();
+            }
+        }
+        if (!expanded && !model()->hasChildren(index)) {
             return;
-        }
-        if (isExpanded(index)) {
-            d->goneExpanded.insert(id.toLongLong());
-        }
-        // The first only: the row that becomes current when the current
-        // one goes was not the user's choice.
-        if (index == current && !d->goneCurrent) {
-            d->goneCurrent = id.toLongLong();
         }
         const int children = model()->rowCount(index);
         for (int row = 0; row < children; ++row) {
@@ -182,6 +214,12 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
     for (int row = start; row <= end; ++row) {
         remember(model()->index(row, 0, parent));
     }
+    scheduleForgetting();
+    Ombrel::EntityTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void FolderTreeView::scheduleForgetting()
+{
     if (!d->forgetScheduled && (!d->goneExpanded.isEmpty() || d->goneCurrent)) {
         d->forgetScheduled = true;
         QMetaObject::invokeMethod(
@@ -193,7 +231,6 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
             },
             Qt::QueuedConnection);
     }
-    Ombrel::EntityTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void FolderTreeView::rowsInserted(const QModelIndex &parent, int start, int end)

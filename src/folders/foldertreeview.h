@@ -98,6 +98,8 @@ private:
     bool isSkippedWhenConfirming(const Ombrel::Collection &collection) const;
     bool askGoToFolder(const Ombrel::Collection &collection, bool confirm);
     void hideExtraColumns();
+    // What was noted of removed rows is forgotten once the turn is over.
+    void scheduleForgetting();
     class Private;
     std::unique_ptr<Private> const d;
 };

@@ -1,6 +1,6 @@
 #include "folders/foldertreewidgetproxymodel.h"
 
-#include "kernel/foldersettings.h"
+#include "kernel/foldersettings_p.h"
 #include "kernel/kernel.h"
 #include "kernel/modelutil_p.h"
 #include "kernel/util.h"
@@ -186,11 +186,8 @@ bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (d->hideVirtualFolder && Util::isVirtualCollection(collection)) {
         return false;
     }
-    if (d->hideSpecificFolder) {
-        const FolderSettings::Ptr settings = FolderSettings::forCollection(collection, false);
-        if (settings && settings->hideInSelectionDialog()) {
-            return false;
-        }
+    if (d->hideSpecificFolder && isHiddenInSelectionDialog(collection)) {
+        return false;
     }
     if (d->hideOutboxFolder && collection == Kernel::self()->outboxCollectionFolder()) {
         return false;

@@ -146,6 +146,22 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
     return settings;
 }
 
+bool Travik::isHiddenInSelectionDialog(const Ombrel::Collection &collection)
+{
+    SettingsCache *cache = settingsCache();
+    IKernel *host = hostKernel();
+    if (cache && host && !cache->map.contains(collection.id())) {
+        const ZvConfigGroup group(host->config(), FolderSettings::configGroupName(collection));
+        // The old new-mail key is moved when the settings are read: that
+        // stays as it was.
+        if (!group.hasKey(ignoreNewMailKey)) {
+            return group.readEntry(hideInSelectionKey, false);
+        }
+    }
+    const FolderSettings::Ptr settings = FolderSettings::forCollection(collection, false);
+    return settings && settings->hideInSelectionDialog();
+}
+
 void Travik::writeFolderSettingsForLeavingHost()
 {
     SettingsCache *cache = settingsCache();
@@ -191,7 +207,9 @@ void FolderSettings::resetHtmlFormat()
 
 QString FolderSettings::configGroupName(const Ombrel::Collection &col)
 {
-    return QStringLiteral("Folder-%1").arg(col.id());
+    // Asked for every folder a selection dialog lists: put together
+    // directly rather than through a pattern.
+    return QLatin1String("Folder-") + QString::number(col.id());
 }
 
 FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)

@@ -383,11 +383,16 @@ void FolderSelectionTest::arrivingFoldersAreShown_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<int>("chain");
     QTest::addColumn<QString>("untouched");
+    // Where one more folder each arrives in the same turn.
+    QTest::addColumn<QStringList>("others");
 
-    QTest::newRow("deep below collapsed folders") << u"Local Folders/inbox/sub"_s << 1 << u"Search"_s;
-    QTest::newRow("below a collapsed account") << u"Search"_s << 1 << u"Local Folders"_s;
-    QTest::newRow("a folder and its subfolder") << u"Local Folders/archive"_s << 2 << u"Search"_s;
-    QTest::newRow("a chain six deep in one turn") << u"Local Folders/inbox"_s << 6 << u"Search"_s;
+    QTest::newRow("deep below collapsed folders") << u"Local Folders/inbox/sub"_s << 1 << u"Search"_s << QStringList();
+    QTest::newRow("below a collapsed account") << u"Search"_s << 1 << u"Local Folders"_s << QStringList();
+    QTest::newRow("a folder and its subfolder") << u"Local Folders/archive"_s << 2 << u"Search"_s << QStringList();
+    QTest::newRow("a chain six deep in one turn") << u"Local Folders/inbox"_s << 6 << u"Search"_s << QStringList();
+    QTest::newRow("side by side, then deeper and back")
+        << u"Local Folders/inbox"_s << 1 << u"Search"_s
+        << QStringList{u"Local Folders/inbox"_s, u"Local Folders/inbox/sub"_s, u"Local Folders/inbox"_s, u"Local Folders/archive"_s};
 }
 
 void FolderSelectionTest::arrivingFoldersAreShown()
@@ -395,6 +400,7 @@ void FolderSelectionTest::arrivingFoldersAreShown()
     QFETCH(QString, parent);
     QFETCH(int, chain);
     QFETCH(QString, untouched);
+    QFETCH(QStringList, others);
 
     FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
     FolderTreeView *view = treeOf(&dialog)->folderTreeView();
@@ -405,11 +411,18 @@ void FolderSelectionTest::arrivingFoldersAreShown()
     for (int i = 0; i < chain; ++i) {
         newest = Ombrel::Store::instance()->addCollection(newest, u"new %1"_s.arg(i));
     }
+    Ombrel::Collection::List arrived{newest};
+    for (const QString &other : std::as_const(others)) {
+        arrived.append(Ombrel::Store::instance()->addCollection(folder(other), u"other %1"_s.arg(arrived.size())));
+    }
     QTRY_VERIFY(Ombrel::EntityTreeModel::modelIndexForCollection(model, newest).isValid());
-    const QModelIndex shown = Ombrel::EntityTreeModel::modelIndexForCollection(model, newest);
     // The dialog opens what arrived once the turn that brought it is over.
-    for (QModelIndex ancestor = shown.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
-        QTRY_VERIFY2(view->isExpanded(ancestor), qPrintable(ancestor.data().toString()));
+    for (const Ombrel::Collection &one : std::as_const(arrived)) {
+        const QModelIndex shown = Ombrel::EntityTreeModel::modelIndexForCollection(model, one);
+        QVERIFY(shown.isValid());
+        for (QModelIndex ancestor = shown.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+            QTRY_VERIFY2(view->isExpanded(ancestor), qPrintable(ancestor.data().toString()));
+        }
     }
     // A folder the user closed elsewhere in the tree stays closed.
     QVERIFY(!view->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(untouched))));

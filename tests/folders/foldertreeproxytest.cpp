@@ -5,8 +5,10 @@
 #include "ombrel/collectionquotaattribute.h"
 #include "ombrel/entityproxymodels.h"
 #include "ombrel/entitytreemodel.h"
+#include "ombrel/newmailnotifierattribute.h"
 #include "ombrel/specialmailcollections.h"
 #include "ombrel/store.h"
+#include "zvconfig/zvconfiggroup.h"
 #include "zvmime/message.h"
 
 #include "support/foldertree.h"
@@ -125,7 +127,8 @@ void FolderTreeProxyTest::cleanup()
 }
 
 //   Local Folders            default resource
-//     inbox, outbox (the default outbox), Hidden (hidden in dialogs), Contacts (no mail)
+//     inbox, outbox (the default outbox), Hidden (hidden in dialogs), Contacts (no mail),
+//     Stored hidden, Old key (hidden in dialogs), Shown again (shown after all)
 //   Work                     IMAP account, activity "work"
 //     Inbox, Outbox (a folder that is merely called so)
 //   Search                   virtual
@@ -162,8 +165,23 @@ void FolderTreeProxyTest::seed()
     m_folders.insert(u"Broken/Inbox"_s, store->addCollection(broken, u"Inbox"_s));
     store->setAgentStatus(u"ombrel_imap_resource_1"_s, Ombrel::AgentInstance::Broken);
 
+    m_folders.insert(u"Local Folders/Stored hidden"_s, store->addCollection(local, u"Stored hidden"_s));
+    m_folders.insert(u"Local Folders/Old key"_s, store->addCollection(local, u"Old key"_s));
+    m_folders.insert(u"Local Folders/Shown again"_s, store->addCollection(local, u"Shown again"_s));
+
     m_host = std::make_unique<TravikTest::TestHost>();
+    // Hidden through a settings object not written yet, only in the stored
+    // settings, in stored settings that still hold the old new-mail key, and
+    // shown again through an object not written yet.
     FolderSettings::forCollection(m_folders.value(u"Local Folders/Hidden"_s))->setHideInSelectionDialog(true);
+    const auto storedGroup = [this](const QString &path) {
+        return ZvConfigGroup(m_host->config(), FolderSettings::configGroupName(m_folders.value(path)));
+    };
+    storedGroup(u"Local Folders/Stored hidden"_s).writeEntry(u"HideInSelectionDialog"_s, true);
+    storedGroup(u"Local Folders/Old key"_s).writeEntry(u"HideInSelectionDialog"_s, true);
+    storedGroup(u"Local Folders/Old key"_s).writeEntry(u"IgnoreNewMail"_s, true);
+    storedGroup(u"Local Folders/Shown again"_s).writeEntry(u"HideInSelectionDialog"_s, true);
+    FolderSettings::forCollection(m_folders.value(u"Local Folders/Shown again"_s), false)->setHideInSelectionDialog(false);
     m_statistics = std::make_unique<Ombrel::StatisticsProxyModel>();
     m_statistics->setSourceModel(m_host->collectionModel());
 }
@@ -192,13 +210,13 @@ void FolderTreeProxyTest::rowFilter_data()
     QTest::newRow("no options") << 0 << always;
     QTest::newRow("without virtual folders") << int(FolderTreeWidgetProxyModel::ExcludeVirtualFolders)
                                              << always + QStringList{u"Search"_s, u"Search/Saved"_s};
-    QTest::newRow("without dialog-hidden folders") << int(FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders)
-                                                   << always + QStringList{u"Local Folders/Hidden"_s};
+    const QStringList dialogHidden{u"Local Folders/Hidden"_s, u"Local Folders/Stored hidden"_s, u"Local Folders/Old key"_s};
+    QTest::newRow("without dialog-hidden folders") << int(FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders) << always + dialogHidden;
     // Only the default outbox goes; Work's "Outbox" is an ordinary folder.
     QTest::newRow("without outbox") << int(FolderTreeWidgetProxyModel::ExcludeOutbox) << always + QStringList{u"Local Folders/outbox"_s};
     QTest::newRow("all three") << int(FolderTreeWidgetProxyModel::ExcludeVirtualFolders | FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders
                                       | FolderTreeWidgetProxyModel::ExcludeOutbox)
-                               << always + QStringList{u"Search"_s, u"Search/Saved"_s, u"Local Folders/Hidden"_s, u"Local Folders/outbox"_s};
+                               << always + dialogHidden + QStringList{u"Search"_s, u"Search/Saved"_s, u"Local Folders/outbox"_s};
 }
 
 void FolderTreeProxyTest::rowFilter()
@@ -215,6 +233,14 @@ void FolderTreeProxyTest::rowFilter()
     expected.sort();
     QCOMPARE(shownPaths(model.get()), expected);
     QCOMPARE(model->hideVirtualFolder(), bool(options & FolderTreeWidgetProxyModel::ExcludeVirtualFolders));
+    if (options & FolderTreeWidgetProxyModel::ExcludeDialogHiddenFolders) {
+        // Reading the settings moves the old new-mail key, as before.
+        QTRY_VERIFY(!ZvConfigGroup(m_host->config(), FolderSettings::configGroupName(m_folders.value(u"Local Folders/Old key"_s)))
+                         .hasKey(u"IgnoreNewMail"_s));
+        const auto *attribute =
+            Ombrel::Store::instance()->collection(m_folders.value(u"Local Folders/Old key"_s).id()).attribute<Ombrel::NewMailNotifierAttribute>();
+        QVERIFY(attribute && attribute->ignoreNewMail());
+    }
 
     // The flags can be switched afterwards; the tree follows.
     model->setHideVirtualFolder(false);

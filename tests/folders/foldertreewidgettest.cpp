@@ -24,6 +24,7 @@
 
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -108,6 +109,47 @@ private:
     QRandomGenerator m_random;
     int m_names = 0;
 };
+
+// Counts what its users ask about the rows below one folder of its source.
+class ReadCounter : public QIdentityProxyModel
+{
+public:
+    Ombrel::Collection::Id watched = -1;
+    int reads = 0;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        count(parent);
+        return QIdentityProxyModel::index(row, column, parent);
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        count(parent);
+        return QIdentityProxyModel::rowCount(parent);
+    }
+    bool hasChildren(const QModelIndex &parent = {}) const override
+    {
+        count(parent);
+        return QIdentityProxyModel::hasChildren(parent);
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        count(index.parent());
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    // A row at or below parent that lies below the watched folder.
+    void count(const QModelIndex &parent) const
+    {
+        for (QModelIndex row = mapToSource(parent); row.isValid(); row = row.parent()) {
+            if (row.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong() == watched) {
+                ++const_cast<ReadCounter *>(this)->reads;
+                return;
+            }
+        }
+    }
+};
 }
 
 class FolderTreeWidgetTest : public QObject
@@ -137,6 +179,9 @@ private Q_SLOTS:
     void orderFollowsEveryChange();
     void movedFolderKeepsExpansionAndCurrent_data();
     void movedFolderKeepsExpansionAndCurrent();
+    void deletedAndMovedInOneTurn_data();
+    void deletedAndMovedInOneTurn();
+    void deletedTreeReadsNoRowsOfIt();
     void tooltipPolicy_data();
     void tooltipPolicy();
     void selection();
@@ -795,6 +840,85 @@ void FolderTreeWidgetTest::movedFolderKeepsExpansionAndCurrent()
     QVERIFY(view->isExpanded(index(widget, u"Work/Inbox"_s)));
     QCOMPARE(view->currentIndex(), index(widget, current));
     QCOMPARE(widget.selectedCollection(), m_folders.value(current));
+}
+
+void FolderTreeWidgetTest::deletedAndMovedInOneTurn_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<QString>("destination");
+
+    // The row that becomes current when the current one goes was not the
+    // user's choice: it does not become current again after its move.
+    QTest::newRow("current deleted, the folder that became current moved") << u"Work/Sub"_s << u"Work/Sub"_s << u"Work/Inbox"_s << u"Home/Inbox"_s;
+    QTest::newRow("current's parent deleted, the folder that became current moved")
+        << u"Work/Inbox/Sub"_s << u"Work/Inbox"_s << u"Work/Sub"_s << u"Home"_s;
+    // A deletion elsewhere leaves the moved current folder current.
+    QTest::newRow("another folder deleted, the current one moved") << u"Work/Inbox"_s << u"Work/Sub"_s << u"Work/Inbox"_s << u"Home/Inbox"_s;
+}
+
+void FolderTreeWidgetTest::deletedAndMovedInOneTurn()
+{
+    QFETCH(QString, current);
+    QFETCH(QString, deleted);
+    QFETCH(QString, moved);
+    QFETCH(QString, destination);
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    widget.readConfig();
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    FolderTreeView *view = widget.folderTreeView();
+    view->expandAll();
+    view->setCurrentIndex(index(widget, current));
+
+    // Both by the server, in one turn.
+    auto *store = Ombrel::Store::instance();
+    QCOMPARE(store->deleteCollection(m_folders.value(deleted)), QString());
+    Ombrel::Collection movedFolder;
+    QCOMPARE(store->moveCollection(m_folders.value(moved), m_folders.value(destination), movedFolder), QString());
+    QTRY_COMPARE(index(widget, moved).parent(), index(widget, destination));
+    QVERIFY(!index(widget, deleted).isValid());
+    QVERIFY(view->isExpanded(index(widget, destination)));
+    if (moved == u"Work/Inbox"_s) {
+        QVERIFY(view->isExpanded(index(widget, moved)));
+    }
+    QCOMPARE(view->currentIndex() == index(widget, moved), current == moved);
+}
+
+void FolderTreeWidgetTest::deletedTreeReadsNoRowsOfIt()
+{
+    // A folder with many subfolders, all expanded, deleted by the server:
+    // nothing of the tree that goes is read, whatever its size.
+    auto *store = Ombrel::Store::instance();
+    const Ombrel::Collection doomed = store->addCollection(m_folders.value(u"Work"_s), u"Old listing"_s);
+    for (int i = 0; i < 20; ++i) {
+        Ombrel::Collection parent = store->addCollection(doomed, u"List %1"_s.arg(i));
+        for (int depth = 0; depth < 3; ++depth) {
+            parent = store->addCollection(parent, u"Sub %1"_s.arg(depth));
+        }
+    }
+    QTRY_VERIFY(Ombrel::EntityTreeModel::modelIndexForCollection(m_host->entityTreeModel(), doomed).isValid());
+    ReadCounter counter;
+    counter.setSourceModel(m_host->entityTreeModel());
+    counter.watched = doomed.id();
+    m_host->setCollectionModel(&counter);
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::TreeViewOptions());
+    m_host->setCollectionModel(m_host->entityTreeModel());
+    widget.readConfig();
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    FolderTreeView *view = widget.folderTreeView();
+    view->expandAll();
+    view->setCurrentIndex(index(widget, u"Work/Sub"_s));
+    QCOMPARE(TravikTest::folderPaths(view->model()).filter(u"Old listing/"_s).size(), 80);
+
+    counter.reads = 0;
+    QCOMPARE(store->deleteCollection(doomed), QString());
+    QTRY_VERIFY(!Ombrel::EntityTreeModel::modelIndexForCollection(view->model(), doomed).isValid());
+    QCOMPARE(counter.reads, 0);
+    QCOMPARE(view->currentIndex(), index(widget, u"Work/Sub"_s));
 }
 
 void FolderTreeWidgetTest::tooltipPolicy_data()

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 
+#include <functional>
+
 using namespace Ombrel;
 using namespace OmbrelTest;
 
@@ -137,6 +139,65 @@ private Q_SLOTS:
         QVERIFY(model->dropMimeData(&items, Qt::CopyAction, -1, 0, EntityTreeModel::modelIndexForCollection(model.get(), sub)));
         QTRY_COMPARE(Store::instance()->items(sub).size(), 1);
         QCOMPARE(Store::instance()->items(inbox).size(), 1);
+    }
+
+    // What a view sees removed is told apart: folders deleted for good, a
+    // folder moved (its removal and insertion), and an ancestor that a
+    // recursive filter stops keeping once the one match below it is gone
+    // (the topmost such ancestor goes, with all below it).
+    void deletionToldFromOtherRemovals_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("folder with a subfolder deleted") << QStringLiteral("delete inbox") << QStringList{QStringLiteral("inbox: deleted")};
+        QTest::newRow("folder moved") << QStringLiteral("move sub") << QStringList{QStringLiteral("Shown Sub: kept")};
+        QTest::newRow("the only match deleted, its ancestors no longer kept")
+            << QStringLiteral("delete sub, filtered")
+            << QStringList{QStringLiteral("Shown Sub: deleted"), QStringLiteral("Work: kept")};
+    }
+
+    void deletionToldFromOtherRemovals()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+
+        QSortFilterProxyModel sorted;
+        sorted.setRecursiveFilteringEnabled(true);
+        sorted.setSourceModel(model.get());
+        if (change.endsWith(QLatin1String("filtered"))) {
+            sorted.setFilterFixedString(QStringLiteral("Shown"));
+        }
+        QSortFilterProxyModel shown;
+        shown.setSourceModel(&sorted);
+        // Every row mapped, as a view showing the whole tree has them.
+        const std::function<void(const QModelIndex &)> mapAll = [&](const QModelIndex &parent) {
+            for (int row = 0; row < shown.rowCount(parent); ++row) {
+                mapAll(shown.index(row, 0, parent));
+            }
+        };
+        mapAll(QModelIndex());
+        QStringList seen;
+        connect(&shown, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex &parent, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                seen.append(shown.index(row, 0, parent).data().toString()
+                            + (EntityTreeModel::isDeletingRows(&shown) ? QStringLiteral(": deleted") : QStringLiteral(": kept")));
+            }
+        });
+        QVERIFY(!EntityTreeModel::isDeletingRows(&shown));
+
+        Store *store = Store::instance();
+        if (change.startsWith(QLatin1String("delete inbox"))) {
+            QVERIFY(store->deleteCollection(inbox).isEmpty());
+        } else if (change.startsWith(QLatin1String("delete sub"))) {
+            QVERIFY(store->deleteCollection(sub).isEmpty());
+        } else {
+            Collection moved;
+            QVERIFY(store->moveCollection(sub, account, moved).isEmpty());
+        }
+        QTRY_COMPARE(seen, expected);
+        QVERIFY(!EntityTreeModel::isDeletingRows(&shown));
+        QVERIFY(!EntityTreeModel::isDeletingRows(nullptr));
     }
 
     void statisticsFollowItems()

@@ -301,6 +301,46 @@ private Q_SLOTS:
         QCOMPARE(found, names);
     }
 
+    // A folder the store hands out carries every stored field and counts
+    // none as changed: writing it back after a rename keeps what another
+    // writer changed meanwhile.
+    void handedOutFolderCarriesFieldsUnchanged()
+    {
+        Collection made;
+        made.setName(QStringLiteral("lists"));
+        made.setParentCollection(archive);
+        made.setRemoteId(QStringLiteral("/lists"));
+        made.setRights(Collection::CanCreateItem | Collection::CanChangeCollection);
+        made.setContentMimeTypes({QStringLiteral("message/rfc822"), Collection::mimeType()});
+        made.setEnabled(false);
+        made = store->addCollection(made);
+
+        const Collection handedOut = store->collection(made.id());
+        QCOMPARE(handedOut.name(), QStringLiteral("lists"));
+        QCOMPARE(handedOut.resource(), account.resource());
+        QCOMPARE(handedOut.remoteId(), QStringLiteral("/lists"));
+        QCOMPARE(handedOut.rights(), Collection::CanCreateItem | Collection::CanChangeCollection);
+        QCOMPARE(handedOut.contentMimeTypes(), (QStringList{QStringLiteral("message/rfc822"), Collection::mimeType()}));
+        QVERIFY(!handedOut.isVirtual());
+        QVERIFY(!handedOut.enabled());
+        QCOMPARE(handedOut.parentCollection().id(), archive.id());
+        QCOMPARE(handedOut.parentCollection().name(), archive.name());
+
+        Collection other = store->collection(made.id());
+        other.setRights(Collection::AllRights);
+        other.setEnabled(true);
+        other.setRemoteId(QStringLiteral("/elsewhere"));
+        QVERIFY(succeeds(new CollectionModifyJob(other)));
+        Collection renamed = handedOut;
+        renamed.setName(QStringLiteral("mailing lists"));
+        QVERIFY(succeeds(new CollectionModifyJob(renamed)));
+        const Collection stored = store->collection(made.id());
+        QCOMPARE(stored.name(), QStringLiteral("mailing lists"));
+        QCOMPARE(stored.rights(), Collection::AllRights);
+        QVERIFY(stored.enabled());
+        QCOMPARE(stored.remoteId(), QStringLiteral("/elsewhere"));
+    }
+
     void collectionJobs()
     {
         Collection child;
