@@ -38,14 +38,16 @@ const ApplyOnToken kApplyOnTokens[] = {
     {"all-folders", &MailFilter::applyOnAllFoldersInbound, &MailFilter::setApplyOnAllFoldersInbound},
 };
 
+// Made for every action of every filter read or written: plain
+// concatenation, not a format string parsed each time.
 QString actionNameKey(int position)
 {
-    return QStringLiteral("action-name-%1").arg(position);
+    return QLatin1String("action-name-") + QString::number(position);
 }
 
 QString actionArgsKey(int position)
 {
-    return QStringLiteral("action-args-%1").arg(position);
+    return QLatin1String("action-args-") + QString::number(position);
 }
 
 // A stored applicability; a number that names none (a damaged file or
