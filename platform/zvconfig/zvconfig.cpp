@@ -103,12 +103,20 @@ void ZvConfigPrivate::load()
             defaults.mergeOver(layer);
         }
     }
-    forgetDisk();
+    // The user's file is read afresh, but parsed only when it differs from
+    // what this object last read or wrote: another writer's changes are
+    // read, an unchanged file is taken from memory.
     QByteArray bytes;
-    if (readBytes(path, bytes) && parseBytes(path, bytes, user) == 0) {
-        disk = user;
-        diskBytes = bytes;
-        diskKnown = true;
+    const bool readable = readBytes(path, bytes);
+    if (readable && diskKnown && bytes == diskBytes) {
+        user = disk;
+    } else {
+        forgetDisk();
+        if (readable && parseBytes(path, bytes, user) == 0) {
+            disk = user;
+            diskBytes = bytes;
+            diskKnown = true;
+        }
     }
     for (const Change &c : std::as_const(pending)) {
         apply(user, c);
