@@ -103,12 +103,20 @@ void ZvConfigPrivate::load()
             defaults.mergeOver(layer);
         }
     }
-    forgetDisk();
+    // The user's file is read afresh, but parsed only when it differs from
+    // what this object last read or wrote: another writer's changes are
+    // read, an unchanged file is taken from memory.
     QByteArray bytes;
-    if (readBytes(path, bytes) && parseBytes(path, bytes, user) == 0) {
-        disk = user;
-        diskBytes = bytes;
-        diskKnown = true;
+    const bool readable = readBytes(path, bytes);
+    if (readable && diskKnown && bytes == diskBytes) {
+        user = disk;
+    } else {
+        forgetDisk();
+        if (readable && parseBytes(path, bytes, user) == 0) {
+            disk = user;
+            diskBytes = bytes;
+            diskKnown = true;
+        }
     }
     for (const Change &c : std::as_const(pending)) {
         apply(user, c);
@@ -135,7 +143,7 @@ void ZvConfigPrivate::apply(ZvConfigContent &content, const Change &change)
     }
 }
 
-void ZvConfigPrivate::record(const Change &change)
+void ZvConfigPrivate::record(Change &&change, bool addedKey)
 {
     // Only the last change of a key counts; a group deletion covers every
     // earlier change inside the group and its subgroups. The earlier changes
@@ -147,33 +155,49 @@ void ZvConfigPrivate::record(const Change &change)
         ++droppedCount;
         userIsDiskWithPending = false;
     };
+    const qsizetype position = pending.size();
     if (change.kind == Change::RemoveGroup) {
-        for (const QString &group : pendingGroups.tree(change.group)) {
+        const QStringList covered = pendingGroups.tree(change.group);
+        if (!covered.isEmpty()) {
+            lastPending = nullptr;
+        }
+        for (const QString &group : covered) {
             pendingGroups.remove(group);
-            const PendingGroup covered = pendingByGroup.take(group);
-            for (const qsizetype position : covered.keys) {
-                drop(position);
+            const PendingGroup earlier = pendingByGroup.take(group);
+            for (const qsizetype earlierPosition : earlier.keys) {
+                drop(earlierPosition);
             }
-            if (covered.removal >= 0) {
-                drop(covered.removal);
+            for (const qsizetype earlierPosition : earlier.added) {
+                drop(earlierPosition);
+            }
+            if (earlier.removal >= 0) {
+                drop(earlier.removal);
             }
         }
-    }
-    pending.append(change);
-    const qsizetype position = pending.size() - 1;
-    PendingGroup &group = pendingGroup(change.group);
-    if (change.kind == Change::RemoveGroup) {
-        group.removal = position;
+        pendingGroup(change.group).removal = position;
     } else {
-        // Looked up once and replaced in place: this runs for every key written.
-        const auto earlier = group.keys.find(change.key);
-        if (earlier != group.keys.end()) {
-            drop(*earlier);
-            *earlier = position;
+        PendingGroup &group = pendingGroup(change.group);
+        if (!group.indexed && change.kind == Change::SetEntry && addedKey && addedKeysAreNew) {
+            group.added.append(position);
         } else {
-            group.keys.insert(change.key, position);
+            if (!group.indexed) {
+                for (const qsizetype listed : std::as_const(group.added)) {
+                    group.keys.insert(pending.at(listed).key, listed);
+                }
+                group.added.clear();
+                group.indexed = true;
+            }
+            // One lookup of the key, replaced in place when it had an
+            // earlier change.
+            const qsizetype before = group.keys.size();
+            qsizetype &slot = group.keys[change.key];
+            if (group.keys.size() == before) {
+                drop(slot);
+            }
+            slot = position;
         }
     }
+    pending.append(std::move(change));
     // Once dropped changes are most of the list, it is rebuilt without them:
     // writing one key over and over would otherwise grow it with every write
     // until the next sync.
@@ -183,12 +207,15 @@ void ZvConfigPrivate::record(const Change &change)
         });
         pendingByGroup.clear();
         pendingGroups.clear();
+        lastPending = nullptr;
         for (qsizetype i = 0; i < pending.size(); ++i) {
             const Change &c = pending.at(i);
+            PendingGroup &group = pendingGroup(c.group);
             if (c.kind == Change::RemoveGroup) {
-                pendingGroup(c.group).removal = i;
+                group.removal = i;
             } else {
-                pendingGroup(c.group).keys.insert(c.key, i);
+                group.indexed = true;
+                group.keys.insert(c.key, i);
             }
         }
         droppedCount = 0;
@@ -197,16 +224,23 @@ void ZvConfigPrivate::record(const Change &change)
 
 ZvConfigPrivate::PendingGroup &ZvConfigPrivate::pendingGroup(const QString &name)
 {
+    if (lastPending && lastPendingName == name) {
+        return *lastPending;
+    }
     auto it = pendingByGroup.find(name);
     if (it == pendingByGroup.end()) {
         pendingGroups.insert(name);
         it = pendingByGroup.insert(name, PendingGroup());
     }
-    return it.value();
+    lastPendingName = name;
+    lastPending = &it.value();
+    return *lastPending;
 }
 
 void ZvConfigPrivate::clearPending()
 {
+    lastPending = nullptr;
+    addedKeysAreNew = true;
     pending.clear();
     pendingByGroup.clear();
     pendingGroups.clear();
@@ -224,17 +258,22 @@ void ZvConfigPrivate::dropPending()
     clearPending();
 }
 
-void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
+void ZvConfigPrivate::change(Change c, ZvConfig::WriteConfigFlags writeFlags)
 {
     switch (c.kind) {
-    case Change::SetEntry:
+    case Change::SetEntry: {
         // Checked and set in one go: writing is the common case.
-        if (defaults.isEntryImmutable(c.group, c.key) || user.setUnlessImmutable(c.group, c.key, c.raw) != ZvConfigContent::SetResult::Changed) {
+        if (defaults.isEntryImmutable(c.group, c.key)) {
+            return;
+        }
+        const ZvConfigContent::SetResult result = user.setUnlessImmutable(c.group, c.key, c.raw);
+        if (result != ZvConfigContent::SetResult::Changed && result != ZvConfigContent::SetResult::Added) {
             return;
         }
         ++revision;
-        remember(c, writeFlags);
+        remember(std::move(c), writeFlags, result == ZvConfigContent::SetResult::Added);
         return;
+    }
     case Change::RemoveEntry:
         if (isEntryImmutable(c.group, c.key) || !user.find(c.group, c.key)) {
             return;
@@ -250,15 +289,16 @@ void ZvConfigPrivate::change(const Change &c, ZvConfig::WriteConfigFlags writeFl
     }
     apply(user, c);
     ++revision;
-    remember(c, writeFlags);
+    remember(std::move(c), writeFlags);
 }
 
-void ZvConfigPrivate::remember(const Change &c, ZvConfig::WriteConfigFlags writeFlags)
+void ZvConfigPrivate::remember(Change &&c, ZvConfig::WriteConfigFlags writeFlags, bool addedKey)
 {
     if ((writeFlags & ZvConfig::Persistent) && !readOnly) {
-        record(c);
+        record(std::move(c), addedKey);
     } else {
         userIsDiskWithPending = false;
+        addedKeysAreNew = false;
     }
 }
 
@@ -289,36 +329,42 @@ bool ZvConfigPrivate::hasEntriesBelow(const QString &group) const
 
 QStringList ZvConfigPrivate::childGroups(const QString &group) const
 {
-    // One pass over the groups: a file with many groups (a damaged or hostile
-    // one) must not make listing them quadratic.
+    // One pass over each layer's groups, looking at the names where they
+    // stand: the filter file's groups are listed on every save, and a file
+    // with many groups (a damaged or hostile one too) must not make listing
+    // them quadratic.
     const QString prefix = group.isEmpty() ? QString() : group + ZvConfigFormat::GroupSeparator;
-    const auto childOf = [&prefix](const QString &name) {
-        return name.mid(prefix.size()).section(ZvConfigFormat::GroupSeparator, 0, 0);
+    struct Child {
+        QStringView component;
+        const QString *name; // the whole group name when it is the component
+        bool withEntries;
     };
-    const auto isBelowPrefix = [&prefix](const QString &name) {
-        return !name.isEmpty() && name.startsWith(prefix) && name.size() > prefix.size();
-    };
-    QSet<QString> withEntries;
+    QList<Child> children; // in order of first appearance
+    QHash<QStringView, qsizetype> seen;
     for (const ZvConfigContent *layer : {&user, &defaults}) {
-        for (const QString &name : layer->groupOrder()) {
-            const ZvConfigGroupData *data = layer->groupData(name);
-            if (isBelowPrefix(name) && data && !data->entries.isEmpty()) {
-                withEntries.insert(childOf(name));
+        const QMap<quint64, QString> &order = layer->groupsInOrder();
+        for (const QString &name : order) {
+            if (name.isEmpty() || name.size() <= prefix.size() || !name.startsWith(prefix)) {
+                continue;
+            }
+            const QStringView rest = QStringView(name).sliced(prefix.size());
+            const qsizetype end = rest.indexOf(ZvConfigFormat::GroupSeparator);
+            const QStringView component = end < 0 ? rest : rest.first(end);
+            const bool withEntries = !layer->groupData(name)->entries.isEmpty();
+            const qsizetype known = seen.size();
+            qsizetype &index = seen[component];
+            if (seen.size() != known) {
+                index = children.size();
+                children.append({component, prefix.isEmpty() && end < 0 ? &name : nullptr, withEntries});
+            } else if (withEntries) {
+                children[index].withEntries = true;
             }
         }
     }
     QStringList result;
-    QSet<QString> listed;
-    for (const ZvConfigContent *layer : {&user, &defaults}) {
-        for (const QString &name : layer->groupOrder()) {
-            if (!isBelowPrefix(name)) {
-                continue;
-            }
-            const QString child = childOf(name);
-            if (withEntries.contains(child) && !listed.contains(child)) {
-                listed.insert(child);
-                result.append(ZvConfigFormat::groupName(child));
-            }
+    for (const Child &child : std::as_const(children)) {
+        if (child.withEntries) {
+            result.append(child.name ? ZvConfigFormat::groupName(*child.name) : ZvConfigFormat::groupName(child.component));
         }
     }
     return result;
@@ -488,7 +534,7 @@ bool ZvConfig::sync()
     // Unbuffered, so that a short write (disk full, size limit) shows in the
     // count; a buffered flush would let commit() rename a truncated file.
     bool readsBackAlike = false;
-    const QByteArray data = result.serialize(&readsBackAlike);
+    const QByteArray data = result.serialize(&readsBackAlike, bytes.size());
     QSaveFile out(d->path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(data) != data.size() || !out.commit()) {
         out.cancelWriting();

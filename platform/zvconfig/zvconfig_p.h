@@ -37,13 +37,32 @@ public:
     // key, and the deletion of the group. The groups are also kept sorted,
     // so that the changes a group deletion covers are found without a walk
     // over all.
+    //
+    // The changes of a group's keys are indexed by key only once a change
+    // might meet an earlier one of the same key. Until then they are only
+    // listed: a key that a write adds to the view had no earlier change
+    // since the last sync, unless it was removed in between, and every
+    // removal (or a change kept in memory only) leads to the index. Writing
+    // a file group by group, the common case, then pays for no index.
     struct PendingGroup {
-        QHash<QString, qsizetype> keys;
+        QHash<QString, qsizetype> keys; // when indexed
+        QList<qsizetype> added;         // until indexed: changes of distinct keys
+        bool indexed = false;
         qsizetype removal = -1;
     };
     QHash<QString, PendingGroup> pendingByGroup;
+    // The entry pendingGroup() gave last: a file is written group by group,
+    // so most changes go to the group of the change before. Valid until
+    // pendingByGroup gains or loses an entry (a value's address in a QHash
+    // holds until then).
+    QString lastPendingName;
+    PendingGroup *lastPending = nullptr;
     ZvConfigFormat::SortedGroups pendingGroups;
     qsizetype droppedCount = 0; // changes in pending marked Dropped
+    // A write that adds its key to the view has no earlier pending change of
+    // that key. False once a change was kept in memory only (it may have
+    // removed a key whose change is pending), until pending is empty again.
+    bool addedKeysAreNew = true;
 
     // What the user's file held when this object last read or wrote it,
     // byte for byte and parsed, so that sync() need not parse it again while
@@ -69,9 +88,10 @@ public:
     static int parseBytes(const QString &path, const QByteArray &bytes, ZvConfigContent &into);
     void forgetDisk();
     static void apply(ZvConfigContent &content, const Change &change);
-    void record(const Change &change);
+    // addedKey: the change is a write that added its key to the view.
+    void record(Change &&change, bool addedKey);
     // Records the applied change for sync() when it is persistent.
-    void remember(const Change &change, ZvConfig::WriteConfigFlags flags);
+    void remember(Change &&change, ZvConfig::WriteConfigFlags flags, bool addedKey = false);
     // The index entry of a group's pending changes, made when missing.
     PendingGroup &pendingGroup(const QString &name);
     void clearPending();
@@ -86,5 +106,9 @@ public:
     QStringList keys(const QString &group) const;
 
     // Applies a change in memory and remembers it for sync().
-    void change(const Change &change, ZvConfig::WriteConfigFlags flags);
+    // Taken by value and moved into the pending list: a file is written key
+    // by key, so every copy of a change is paid per key.
+    void change(Change change, ZvConfig::WriteConfigFlags flags);
 };
+
+Q_DECLARE_TYPEINFO(ZvConfigPrivate::Change, Q_RELOCATABLE_TYPE);

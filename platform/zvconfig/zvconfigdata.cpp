@@ -1,5 +1,7 @@
 #include "zvconfigdata_p.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 
 Q_LOGGING_CATEGORY(ZVCONFIG_LOG, "org.zarvo.zvconfig", QtInfoMsg)
@@ -94,6 +96,19 @@ QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QSt
     return out;
 }
 
+// Whether the text holds a surrogate that is not part of a pair. Surrogates
+// are rare in a configuration file: the whole text is first looked through
+// in one quick pass, without stopping, for any surrogate at all.
+bool hasBrokenSurrogate(const QString &text)
+{
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    bool anySurrogate = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        anySurrogate |= (data[i] & 0xf800) == 0xd800;
+    }
+    return anySurrogate && !QStringView(text).isValidUtf16();
+}
+
 // Index of the first unescaped `c` at or after `from`, or -1.
 qsizetype findUnescaped(QStringView s, QChar c, qsizetype from = 0)
 {
@@ -135,17 +150,32 @@ bool isGroupBelow(const QString &group, const QString &ancestor)
 QStringList SortedGroups::tree(const QString &group) const
 {
     QStringList paths;
-    if (m_paths.count(group) > 0) {
-        paths.append(group);
+    anyInTree(group, [&paths](const QString &path) {
+        paths.append(path);
+        return false;
+    });
+    return paths;
+}
+
+bool SortedGroups::anyInTree(const QString &group, const std::function<bool(const QString &)> &test) const
+{
+    // The group itself sorts first; its subgroups follow their common
+    // prefix. Between the two may stand other groups that begin with the
+    // group's name (a character below the separator follows it).
+    const auto self = m_paths.find(group);
+    if (self != m_paths.end() && test(*self)) {
+        return true;
     }
     if (group.isEmpty()) {
-        return paths;
+        return false;
     }
     const QString prefix = group + GroupSeparator;
     for (auto it = m_paths.lower_bound(prefix); it != m_paths.end() && it->startsWith(prefix); ++it) {
-        paths.append(*it);
+        if (test(*it)) {
+            return true;
+        }
     }
-    return paths;
+    return false;
 }
 
 QString groupComponent(const QString &name)
@@ -185,6 +215,11 @@ QString groupName(QStringView component)
         }
     }
     return out;
+}
+
+QString groupName(const QString &component)
+{
+    return component.contains(GroupEscape) ? groupName(QStringView(component)) : component;
 }
 
 QString childGroupPath(const QString &parentPath, const QString &name)
@@ -298,6 +333,53 @@ QString joinList(const QStringList &items)
 }
 }
 
+ZvConfigContent::ZvConfigContent(const ZvConfigContent &other)
+    : fileImmutable(other.fileImmutable)
+    , m_groups(other.m_groups)
+    , m_sorted(other.m_sorted)
+    , m_order(other.m_order)
+    , m_nextPosition(other.m_nextPosition)
+    , m_anyGroupImmutable(other.m_anyGroupImmutable)
+{
+    // Both now share the groups: the first change of either moves them.
+    other.m_lastData = nullptr;
+}
+
+ZvConfigContent::ZvConfigContent(ZvConfigContent &&other) noexcept
+    : fileImmutable(other.fileImmutable)
+    , m_groups(std::move(other.m_groups))
+    , m_sorted(std::move(other.m_sorted))
+    , m_order(std::move(other.m_order))
+    , m_nextPosition(other.m_nextPosition)
+    , m_anyGroupImmutable(other.m_anyGroupImmutable)
+{
+    other.m_lastData = nullptr;
+}
+
+ZvConfigContent &ZvConfigContent::operator=(const ZvConfigContent &other)
+{
+    if (this != &other) {
+        ZvConfigContent copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ZvConfigContent &ZvConfigContent::operator=(ZvConfigContent &&other) noexcept
+{
+    if (this != &other) {
+        fileImmutable = other.fileImmutable;
+        m_groups = std::move(other.m_groups);
+        m_sorted = std::move(other.m_sorted);
+        m_order = std::move(other.m_order);
+        m_nextPosition = other.m_nextPosition;
+        m_anyGroupImmutable = other.m_anyGroupImmutable;
+        m_lastData = nullptr;
+        other.m_lastData = nullptr;
+    }
+    return *this;
+}
+
 const ZvConfigGroupData *ZvConfigContent::groupData(const QString &group) const
 {
     const auto it = m_groups.constFind(group);
@@ -316,8 +398,9 @@ const ZvConfigEntry *ZvConfigContent::find(const QString &group, const QString &
 
 bool ZvConfigContent::isGroupImmutable(const QString &group) const
 {
-    if (fileImmutable) {
-        return true;
+    // Asked for every key written, mostly of a layer without locked groups.
+    if (fileImmutable || !m_anyGroupImmutable) {
+        return fileImmutable;
     }
     qsizetype end = 0;
     while (end >= 0) {
@@ -347,6 +430,7 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
         data.position = m_nextPosition++;
         m_order.insert(data.position, group);
         m_sorted.insert(group);
+        m_lastData = nullptr; // an insertion may move every group
         it = m_groups.insert(group, data);
     }
     return it.value();
@@ -359,14 +443,15 @@ void ZvConfigContent::set(const QString &group, const QString &key, const QStrin
 
 void ZvConfigContent::setIn(ZvConfigGroupData &g, const QString &key, const QString &raw, bool immutable)
 {
-    auto it = g.entries.find(key);
-    if (it == g.entries.end()) {
+    // One lookup of the key, inserting it when missing: every line read
+    // comes through here.
+    const qsizetype before = g.entries.size();
+    ZvConfigEntry &entry = g.entries[key];
+    if (g.entries.size() != before) {
         g.keyOrder.append(key);
-        g.entries.insert(key, ZvConfigEntry{raw, immutable});
-    } else {
-        it->raw = raw;
-        it->immutable = it->immutable || immutable;
     }
+    entry.raw = raw;
+    entry.immutable = entry.immutable || immutable;
 }
 
 ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &group, const QString &key, const QString &raw)
@@ -374,37 +459,45 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
     // The same checks as isEntryImmutable() and find() followed by set(),
     // with one lookup of the group and of the key instead of several: every
     // key written goes through here twice, once in memory and once into the
-    // file's content on sync.
+    // file's content on sync. A file is written group by group, so the
+    // group of the write before is tried first.
     if (fileImmutable) {
         return SetResult::Immutable;
     }
-    for (qsizetype end = group.indexOf(ZvConfigFormat::GroupSeparator); end >= 0;
-         end = group.indexOf(ZvConfigFormat::GroupSeparator, end + 1)) {
-        const ZvConfigGroupData *ancestor = groupData(group.left(end));
-        if (ancestor && ancestor->immutable) {
-            return SetResult::Immutable;
-        }
-    }
-    auto git = m_groups.find(group);
-    if (git != m_groups.end()) {
-        if (git->immutable) {
-            return SetResult::Immutable;
-        }
-        const auto it = git->entries.find(key);
-        if (it != git->entries.end()) {
-            if (it->immutable) {
+    ZvConfigGroupData *data = m_lastData && m_lastGroup == group ? m_lastData : nullptr;
+    if (!data) {
+        for (qsizetype end = m_anyGroupImmutable ? group.indexOf(ZvConfigFormat::GroupSeparator) : -1; end >= 0;
+             end = group.indexOf(ZvConfigFormat::GroupSeparator, end + 1)) {
+            const ZvConfigGroupData *ancestor = groupData(group.left(end));
+            if (ancestor && ancestor->immutable) {
                 return SetResult::Immutable;
             }
-            if (it->raw == raw) {
-                return SetResult::Unchanged;
-            }
-            it->raw = raw;
-            return SetResult::Changed;
         }
+        auto git = m_groups.find(group);
+        data = git != m_groups.end() ? &git.value() : &ensureGroup(group);
+        // Remembered only now: ensureGroup() may have moved the groups.
+        m_lastGroup = group;
+        m_lastData = data;
     }
-    ZvConfigGroupData &g = git != m_groups.end() ? git.value() : ensureGroup(group);
-    g.keyOrder.append(key);
-    g.entries.insert(key, ZvConfigEntry{raw, false});
+    if (data->immutable) {
+        return SetResult::Immutable;
+    }
+    ZvConfigGroupData &g = *data;
+    // One lookup of the key, inserting it when missing.
+    const qsizetype before = g.entries.size();
+    ZvConfigEntry &entry = g.entries[key];
+    if (g.entries.size() != before) {
+        entry.raw = raw;
+        g.keyOrder.append(key);
+        return SetResult::Added;
+    }
+    if (entry.immutable) {
+        return SetResult::Immutable;
+    }
+    if (entry.raw == raw) {
+        return SetResult::Unchanged;
+    }
+    entry.raw = raw;
     return SetResult::Changed;
 }
 
@@ -442,6 +535,7 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         if (g.entries.isEmpty()) {
             m_order.remove(g.position);
             m_sorted.remove(name);
+            m_lastData = nullptr;
             m_groups.erase(git);
         }
     }
@@ -450,16 +544,14 @@ void ZvConfigContent::removeGroupTree(const QString &group)
 void ZvConfigContent::markGroupImmutable(const QString &group)
 {
     ensureGroup(group).immutable = true;
+    m_anyGroupImmutable = true;
 }
 
 bool ZvConfigContent::hasEntriesBelow(const QString &group) const
 {
-    for (const QString &name : m_sorted.tree(group)) {
-        if (!groupData(name)->entries.isEmpty()) {
-            return true;
-        }
-    }
-    return false;
+    return m_sorted.anyInTree(group, [this](const QString &name) {
+        return !groupData(name)->entries.isEmpty();
+    });
 }
 
 void ZvConfigContent::mergeOver(const ZvConfigContent &other)
@@ -480,6 +572,7 @@ void ZvConfigContent::mergeOver(const ZvConfigContent &other)
             }
         }
         dst.immutable = dst.immutable || src.immutable;
+        m_anyGroupImmutable = m_anyGroupImmutable || src.immutable;
     }
     fileImmutable = other.fileImmutable;
 }
@@ -498,8 +591,31 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
     ZvConfigGroupData *currentData = nullptr;
     bool currentValid = true;  // false after a header that could not be read
     bool seenHeader = false;
+    // Keys, and short values, stand in a file many times over (every filter
+    // group has the same keys, most of their flags the same values): each
+    // text is stored once and shared, rather than allocated, and freed
+    // again, for every line.
+    constexpr qsizetype SharedValueLength = 16;
+    QHash<QStringView, QString> texts; // the view looks into the value
+    const auto shared = [&texts](QStringView view, auto make) {
+        const auto known = texts.constFind(view);
+        if (known != texts.constEnd()) {
+            return known.value();
+        }
+        const QString made = make();
+        texts.insert(QStringView(made), made);
+        return made;
+    };
     int lineNo = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    const QStringView all(text);
+    // Line by line without making the list of lines first.
+    for (qsizetype next = 0; next <= all.size();) {
+        qsizetype end = all.indexOf(u'\n', next);
+        if (end < 0) {
+            end = all.size();
+        }
+        QStringView line = all.sliced(next, end - next);
+        next = end + 1;
         ++lineNo;
         if (line.endsWith(u'\r')) {
             line.chop(1);
@@ -546,6 +662,7 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             currentValid = true;
             currentData = &ensureGroup(current);
             currentData->immutable = currentData->immutable || locked;
+            m_anyGroupImmutable = m_anyGroupImmutable || locked;
             continue;
         }
         const qsizetype eq = findUnescaped(line, u'=');
@@ -564,7 +681,9 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             locked = true;
             keyRaw = trimBlanks(keyRaw.first(option));
         }
-        const QString key = ZvConfigFormat::unescape(keyRaw);
+        const QString key = keyRaw.contains(u'\\') ? ZvConfigFormat::unescape(keyRaw) : shared(keyRaw, [keyRaw] {
+            return keyRaw.toString();
+        });
         if (key.isEmpty()) {
             reportBad(lineNo);
             continue;
@@ -572,14 +691,19 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
         if (!currentData) {
             currentData = &ensureGroup(current);
         }
-        setIn(*currentData, key, trimBlanks(line.sliced(eq + 1)).toString(), locked);
+        const QStringView raw = trimBlanks(line.sliced(eq + 1));
+        setIn(*currentData, key, raw.size() <= SharedValueLength ? shared(raw, [raw] {
+            return raw.toString();
+        }) : raw.toString(), locked);
     }
     return bad;
 }
 
-QByteArray ZvConfigContent::serialize(bool *readsBackAlike) const
+QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSize) const
 {
     QString out;
+    // Grown once rather than doubled and copied over and over.
+    out.reserve(expectedSize + expectedSize / 8);
     bool alike = true;
     if (fileImmutable) {
         out += u"[$i]\n"_s;
@@ -587,13 +711,12 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike) const
     auto writeEntries = [&out](const ZvConfigGroupData &g) {
         for (const QString &key : g.keyOrder) {
             const ZvConfigEntry &e = *g.entries.constFind(key);
-            out += ZvConfigFormat::escapeKey(key);
+            // One append per line: a large file has a great many.
             if (e.immutable) {
-                out += u"[$i]"_s;
+                out += ZvConfigFormat::escapeKey(key) % u"[$i]="_s % e.raw % u'\n';
+            } else {
+                out += ZvConfigFormat::escapeKey(key) % u'=' % e.raw % u'\n';
             }
-            out += u'=';
-            out += e.raw;
-            out += u'\n';
         }
     };
     if (const ZvConfigGroupData *root = groupData(QString())) {
@@ -627,7 +750,7 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike) const
         writeEntries(g);
     }
     if (readsBackAlike) {
-        *readsBackAlike = alike && out.isValidUtf16();
+        *readsBackAlike = alike && !hasBrokenSurrogate(out);
     }
     return out.toUtf8();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <set>
 
 Q_DECLARE_LOGGING_CATEGORY(ZVCONFIG_LOG)
@@ -27,6 +28,8 @@ inline constexpr QChar GroupEscape = QChar(0x1b);
 // The stored form of one group name, and back.
 QString groupComponent(const QString &name);
 QString groupName(QStringView component);
+// The same; a name without escapes is returned as it is, without a copy.
+QString groupName(const QString &component);
 // The path of the subgroup `name` of `parentPath` (the root group for an
 // empty parent).
 QString childGroupPath(const QString &parentPath, const QString &name);
@@ -47,6 +50,9 @@ public:
     // The group itself when present, then the groups nested below it; the
     // root group (empty path) has only itself.
     QStringList tree(const QString &group) const;
+    // Whether test() holds for one of tree(group), tried in that order and
+    // without making the list.
+    bool anyInTree(const QString &group, const std::function<bool(const QString &)> &test) const;
 
 private:
     std::set<QString> m_paths;
@@ -80,6 +86,15 @@ class ZvConfigContent
 public:
     bool fileImmutable = false;
 
+    ZvConfigContent() = default;
+    // Written out because of the remembered group (see setUnlessImmutable()),
+    // which a copy or move must forget on both sides.
+    ZvConfigContent(const ZvConfigContent &other);
+    ZvConfigContent(ZvConfigContent &&other) noexcept;
+    ZvConfigContent &operator=(const ZvConfigContent &other);
+    ZvConfigContent &operator=(ZvConfigContent &&other) noexcept;
+    ~ZvConfigContent() = default;
+
     const ZvConfigEntry *find(const QString &group, const QString &key) const;
     const ZvConfigGroupData *groupData(const QString &group) const;
     // The group or one of its ancestors is locked, or the whole file is.
@@ -87,8 +102,9 @@ public:
     bool isEntryImmutable(const QString &group, const QString &key) const;
 
     void set(const QString &group, const QString &key, const QString &raw, bool immutable = false);
-    // set() unless isEntryImmutable(); says whether the value changed.
-    enum class SetResult { Immutable, Unchanged, Changed };
+    // set() unless isEntryImmutable(); says whether the value changed, and
+    // whether the key was new to the group (Added).
+    enum class SetResult { Immutable, Unchanged, Changed, Added };
     SetResult setUnlessImmutable(const QString &group, const QString &key, const QString &raw);
     void remove(const QString &group, const QString &key);
     // Removes the group and its subgroups; locked entries and groups stay.
@@ -97,6 +113,8 @@ public:
 
     // Groups in file order (full internal names), including empty ones.
     QStringList groupOrder() const { return m_order.values(); }
+    // The same, position -> group, without copying the names.
+    const QMap<quint64, QString> &groupsInOrder() const { return m_order; }
     bool hasEntriesBelow(const QString &group) const;
 
     // Lays `other` over this content; locked entries and groups of this
@@ -113,7 +131,9 @@ public:
     // (not UTF-8). Keys are never empty and raw values, escaped by the
     // writer or read from one line, hold no line break and no blank at
     // their ends.
-    QByteArray serialize(bool *readsBackAlike = nullptr) const;
+    // expectedSize: about how many characters the text has (the file's
+    // last size), so that it is allocated once.
+    QByteArray serialize(bool *readsBackAlike = nullptr, qsizetype expectedSize = 0) const;
 
 private:
     ZvConfigGroupData &ensureGroup(const QString &group);
@@ -127,4 +147,12 @@ private:
     ZvConfigFormat::SortedGroups m_sorted;
     QMap<quint64, QString> m_order; // position -> group, in file order
     quint64 m_nextPosition = 0;
+    // Some group is locked (locks are never lifted): without any, writes
+    // need not look at the ancestors of their group.
+    bool m_anyGroupImmutable = false;
+    // The group setUnlessImmutable() wrote to last. Valid until a group is
+    // added or erased or the content copied or moved, whichever side: each
+    // may move the groups in memory.
+    QString m_lastGroup;
+    mutable ZvConfigGroupData *m_lastData = nullptr;
 };

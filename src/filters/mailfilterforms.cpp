@@ -38,14 +38,33 @@ const ApplyOnToken kApplyOnTokens[] = {
     {"all-folders", &MailFilter::applyOnAllFoldersInbound, &MailFilter::setApplyOnAllFoldersInbound},
 };
 
+// Asked for every action of every filter read or written: the keys of the
+// actions a filter can hold are made once, and a text shared by all the
+// filters is neither allocated nor freed for each.
+QStringList actionKeys(QLatin1String prefix)
+{
+    QStringList made;
+    for (int i = 0; i < MailFilter::filterActionsMaximumSize(); ++i) {
+        made.append(prefix + QString::number(i));
+    }
+    return made;
+}
+
+QString actionKey(const QStringList &made, QLatin1String prefix, int position)
+{
+    return position >= 0 && position < made.size() ? made.at(position) : QString(prefix + QString::number(position));
+}
+
 QString actionNameKey(int position)
 {
-    return QStringLiteral("action-name-%1").arg(position);
+    static const QStringList made = actionKeys(QLatin1String("action-name-"));
+    return actionKey(made, QLatin1String("action-name-"), position);
 }
 
 QString actionArgsKey(int position)
 {
-    return QStringLiteral("action-args-%1").arg(position);
+    static const QStringList made = actionKeys(QLatin1String("action-args-"));
+    return actionKey(made, QLatin1String("action-args-"), position);
 }
 
 // A stored applicability; a number that names none (a damaged file or

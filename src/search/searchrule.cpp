@@ -53,9 +53,43 @@ bool isKnownFunction(SearchRule::Function function)
 
 // The letter that numbers a rule's keys in a configuration group: "A" for
 // index 0, continuing past "Z" and kept to 8 bits.
-QString configKey(const char *name, int index)
+QString makeConfigKey(const char *name, int index)
 {
     return QLatin1String(name) + QChar(ushort(uchar(65 + index)));
+}
+
+enum class RuleKey { Field, Function, Contents };
+
+// The keys of the rules a pattern can store, made once: every filter read or
+// written asks for three of them per rule, and a stored text shared by all
+// the filters is neither allocated nor freed for each.
+QString configKey(RuleKey which, int index)
+{
+    constexpr int Stored = 256;
+    static const char *const names[] = {"field", "func", "contents"};
+    static const std::array<std::array<QString, Stored>, 3> keys = [] {
+        std::array<std::array<QString, Stored>, 3> made;
+        for (int kind = 0; kind < 3; ++kind) {
+            for (int i = 0; i < Stored; ++i) {
+                made[kind][i] = makeConfigKey(names[kind], i);
+            }
+        }
+        return made;
+    }();
+    return index >= 0 && index < Stored ? keys[int(which)][index] : makeConfigKey(names[int(which)], index);
+}
+
+// functionConfigName() as text, made once per function.
+QString functionConfigText(SearchRule::Function function)
+{
+    static const std::array<QString, kFunctions.size()> texts = [] {
+        std::array<QString, kFunctions.size()> made;
+        for (std::size_t i = 0; i < kFunctions.size(); ++i) {
+            made[i] = QString::fromLatin1(kFunctions[i].configName);
+        }
+        return made;
+    }();
+    return isKnownFunction(function) ? texts[function] : QString::fromLatin1(SearchRule::functionConfigName(function));
 }
 }
 
@@ -139,9 +173,9 @@ SearchRule::Ptr SearchRule::createInstance(QDataStream &stream)
 
 SearchRule::Ptr SearchRule::createInstanceFromConfig(const ZvConfigGroup &group, int index)
 {
-    QByteArray field = group.readEntry(configKey("field", index), QString()).toLatin1();
-    const QByteArray function = group.readEntry(configKey("func", index), QString()).toLatin1();
-    const QString contents = group.readEntry(configKey("contents", index), QString());
+    QByteArray field = group.readEntry(configKey(RuleKey::Field, index), QString()).toLatin1();
+    const QByteArray function = group.readEntry(configKey(RuleKey::Function, index), QString()).toLatin1();
+    const QString contents = group.readEntry(configKey(RuleKey::Contents, index), QString());
     if (field == "<To or Cc>") {
         // Older configurations named the recipients this way.
         field = QByteArrayLiteral("<recipients>");
@@ -151,9 +185,9 @@ SearchRule::Ptr SearchRule::createInstanceFromConfig(const ZvConfigGroup &group,
 
 void SearchRule::writeConfig(ZvConfigGroup &group, int index) const
 {
-    group.writeEntry(configKey("field", index), QString::fromLatin1(mField));
-    group.writeEntry(configKey("func", index), QString::fromLatin1(functionConfigName(mFunction)));
-    group.writeEntry(configKey("contents", index), mContents);
+    group.writeEntry(configKey(RuleKey::Field, index), QString::fromLatin1(mField));
+    group.writeEntry(configKey(RuleKey::Function, index), functionConfigText(mFunction));
+    group.writeEntry(configKey(RuleKey::Contents, index), mContents);
 }
 
 QDataStream &SearchRule::operator>>(QDataStream &stream) const

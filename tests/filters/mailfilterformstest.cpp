@@ -483,6 +483,71 @@ private Q_SLOTS:
         QVERIFY(!emptied->hasGroup(u"Filter #0"_s));
     }
 
+    // The filter file saved again, byte for byte: by the object that read or
+    // wrote it last (the filter manager keeps it open; OK after Apply), over
+    // groups that are not filters, after another writer changed it, and
+    // after the object changed a key twice in memory. Another writer's keys
+    // outside the filter groups stay; the filter groups are written anew.
+    // Set TRAVIK_WRITE_GOLDEN to write the expected files again.
+    void savedAgainGolden_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray every = readFile(QFINDTESTDATA("data/everykey.filters"));
+        const QByteArray others = QByteArrayLiteral(
+            "[General]\nfilters=7\nagentSetting=kept\n"
+            "[Filter #6]\nname=old\n"
+            "[My Filter #12 backup]\nname=old\n"
+            "[Filter #x]\nname=stays\n"
+            "[Agent]\nvalue=stays\n");
+        QTest::newRow("saved twice by the same object") << every << u"save,save"_s << u"savedtwice.expected"_s;
+        QTest::newRow("saved over groups that are not filters") << others << u"save"_s << u"savedover.expected"_s;
+        QTest::newRow("saved again over groups that are not filters") << others << u"save,save"_s << u"savedoveragain.expected"_s;
+        QTest::newRow("another writer between two saves") << others << u"save,other,save"_s << u"otherwriter.expected"_s;
+        QTest::newRow("a key written twice before the save") << every << u"twice,save"_s << u"keytwice.expected"_s;
+    }
+    void savedAgainGolden()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+
+        QString path;
+        const ZvSharedConfig::Ptr config = configWith(before, &path);
+        const FilterList filters = readBack(readFile(QFINDTESTDATA("data/everykey.filters")));
+        for (const QString &step : steps.split(u',')) {
+            if (step == u"save"_s) {
+                FilterImporterExporter::writeFiltersToConfig(filters.filters, config, false);
+            } else if (step == u"other"_s) {
+                const ZvSharedConfig::Ptr other = ZvSharedConfig::openConfig(path, ZvConfig::SimpleConfig);
+                other->group(u"Agent"_s).writeEntry(u"value"_s, u"other"_s);
+                other->group(u"Filter #0"_s).writeEntry(u"extra"_s, u"other"_s);
+                other->group(u"Other"_s).writeEntry(u"key"_s, u"other"_s);
+                QVERIFY(other->sync());
+            } else {
+                // The key stands where its last write puts it.
+                config->group(u"General"_s).writeEntry(u"agentSetting"_s, u"first"_s);
+                config->group(u"General"_s).writeEntry(u"agentOther"_s, u"mine"_s);
+                config->group(u"Other"_s).writeEntry(u"key"_s, u"mine"_s);
+                config->group(u"General"_s).writeEntry(u"agentSetting"_s, u"second"_s);
+            }
+        }
+        const QString golden = QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/") + expected;
+        if (qEnvironmentVariableIsSet("TRAVIK_WRITE_GOLDEN")) {
+            writeFile(golden, readFile(path));
+        }
+        QCOMPARE(QString::fromUtf8(readFile(path)).split(u'\n'), QString::fromUtf8(readFile(golden)).split(u'\n'));
+        // What the object shows is what the file holds.
+        const ZvSharedConfig::Ptr read = ZvSharedConfig::openConfig(path, ZvConfig::SimpleConfig);
+        QCOMPARE(config->groupList(), read->groupList());
+        for (const QString &group : read->groupList()) {
+            QCOMPARE(config->group(group).entryMap(), read->group(group).entryMap());
+            QCOMPARE(config->group(group).keyList(), read->group(group).keyList());
+        }
+    }
+
     // Interactive reading asks about receiving accounts that are gone.
     void missingAccounts_data()
     {

@@ -6,6 +6,9 @@
 #include "zvconfig/zvwindowconfig.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -56,6 +59,122 @@ private:
                 group.writeEntry(parts.at(2).section(u'=', 0, 0), parts.at(2).section(u'=', 1), flags);
             }
         }
+    }
+
+
+    // One change of the object's own, kept by the test to compute what the
+    // object should show: 'w' writes, 'x' deletes a key, 'd' a group.
+    struct OwnChange {
+        char kind;
+        QStringList path;
+        QString key;
+        QString value;
+    };
+
+    static ZvConfigGroup groupAt(ZvConfig &config, const QStringList &path)
+    {
+        ZvConfigGroup group = config.group(path.constFirst());
+        for (qsizetype i = 1; i < path.size(); ++i) {
+            group = group.group(path.at(i));
+        }
+        return group;
+    }
+
+    // Everything an object shows, in its order: "<group path> key=value"
+    // lines, subgroups after their group's keys.
+    static void describeGroup(const ZvConfigGroup &group, const QString &label, QStringList &lines)
+    {
+        for (const QString &key : group.keyList()) {
+            lines.append(label + u'\x01' + key + u'=' + group.readEntry(key, QString()));
+        }
+        for (const QString &child : group.groupList()) {
+            describeGroup(group.group(child), label + u'/' + child, lines);
+        }
+    }
+    static QStringList describe(ZvConfig &config)
+    {
+        QStringList lines;
+        describeGroup(config.group(QString()), QString(), lines);
+        return lines;
+    }
+
+    // The changes that still count: the last one of each key, unless a
+    // later deletion of its group (or of a group above) covers it.
+    static QList<OwnChange> liveChanges(const QList<OwnChange> &changes)
+    {
+        QList<OwnChange> live;
+        QSet<QString> keysChangedLater;
+        QList<QStringList> groupsDeletedLater;
+        for (qsizetype i = changes.size() - 1; i >= 0; --i) {
+            const OwnChange &change = changes.at(i);
+            const bool covered = std::any_of(groupsDeletedLater.cbegin(), groupsDeletedLater.cend(), [&change](const QStringList &deleted) {
+                return change.path.mid(0, deleted.size()) == deleted;
+            });
+            if (covered) {
+                continue;
+            }
+            if (change.kind == 'd') {
+                groupsDeletedLater.append(change.path);
+            } else {
+                const QString id = change.path.join(u'/') + u'\n' + change.key;
+                if (keysChangedLater.contains(id)) {
+                    continue;
+                }
+                keysChangedLater.insert(id);
+            }
+            live.prepend(change);
+        }
+        return live;
+    }
+
+    // A fresh read of the file with the changes applied in memory, by a
+    // read-only object.
+    static QStringList fileWithChanges(const QString &file, const QList<OwnChange> &changes)
+    {
+        ZvConfig expected(file);
+        expected.setReadOnly(true);
+        applyChanges(expected, liveChanges(changes));
+        return describe(expected);
+    }
+    // The file a copy of the file becomes with the changes applied and
+    // written, as a fresh read shows it.
+    static QStringList fileWrittenWithChanges(const QString &file, const QString &copy, const QList<OwnChange> &changes)
+    {
+        QFile::remove(copy);
+        if (QFile::exists(file)) {
+            QFile::copy(file, copy);
+        }
+        {
+            ZvConfig expected(copy);
+            applyChanges(expected, liveChanges(changes));
+            expected.sync();
+        }
+        ZvConfig read(copy);
+        return describe(read);
+    }
+    static void applyChanges(ZvConfig &config, const QList<OwnChange> &changes)
+    {
+        for (const OwnChange &change : changes) {
+            ZvConfigGroup group = groupAt(config, change.path);
+            if (change.kind == 'w') {
+                group.writeEntry(change.key, change.value);
+            } else if (change.kind == 'x') {
+                group.deleteEntry(change.key);
+            } else {
+                group.deleteGroup();
+            }
+        }
+    }
+    // The same lines with the groups in name order, each group's keys in
+    // their order. An object that emptied a group by deleting its keys
+    // still places that group's parent where the emptied group stood, while
+    // the file it writes leaves the emptied group out.
+    static QStringList inGroupNameOrder(QStringList lines)
+    {
+        std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+            return a.section(u'\x01', 0, 0) < b.section(u'\x01', 0, 0);
+        });
+        return lines;
     }
 
 private Q_SLOTS:
@@ -529,6 +648,165 @@ private Q_SLOTS:
             QCOMPARE(config.group(name).entryMap(), read.group(name).entryMap());
         }
         QCOMPARE(config.group(QString()).entryMap(), read.group(QString()).entryMap());
+    }
+
+    // Right after a reparse the object shows a fresh read of the file with
+    // its own changes not yet written applied, each key where its last
+    // change puts it; a sync writes exactly that, and the object then shows
+    // what the file holds. Random sequences of writes, key and group
+    // deletions, groups rewritten whole (as the filter file is saved), the
+    // same key written again, changes kept in memory only, read-only
+    // switches, syncs, reparses and another writer's changes.
+    void viewIsTheFileWithPendingChanges_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+    void viewIsTheFileWithPendingChanges()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QList<QStringList> groups{{u"A"_s}, {u"B"_s}, {u"A"_s, u"Sub"_s}, {u"Filter #1"_s}, {u"Filter #10"_s},
+                                        {u"Filter #1\t"_s}, {u"Filter #1"_s, u"Sub"_s}};
+        const QStringList keys{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+        // Half the time the group of the step before: changes meet earlier
+        // changes of the same keys.
+        QStringList lastGroup = groups.constFirst();
+        const auto anyGroup = [&] {
+            if (random.bounded(2) == 0) {
+                lastGroup = groups.at(random.bounded(int(groups.size())));
+            }
+            return lastGroup;
+        };
+        const auto anyKey = [&] {
+            return keys.at(random.bounded(int(keys.size())));
+        };
+        const auto anyValue = [&] {
+            return QString::number(random.bounded(4));
+        };
+
+        const QString file = path("pending");
+        const QString copy = path("pending-expected");
+        QFile::remove(file);
+        ZvConfig config(file);
+        QList<OwnChange> pending; // recorded since the last sync
+        QStringList log; // what was done, shown when a comparison fails
+        const auto showLog = qScopeGuard([&log] {
+            if (QTest::currentTestFailed()) {
+                qWarning().noquote() << log.join(u'\n');
+            }
+        });
+        bool readOnly = false;
+        // Writes, deletes and rewrites the way the object records them:
+        // a change that changes nothing in its view is no change.
+        const auto write = [&](const QStringList &group, const QString &key, const QString &value) {
+            ZvConfigGroup target = groupAt(config, group);
+            const bool changes = !target.hasKey(key) || target.readEntry(key, QString()) != value;
+            log.append(u"w:"_s + group.join(u'/') + u':' + key + u'=' + value);
+            target.writeEntry(key, value);
+            if (changes && !readOnly) {
+                pending.append({'w', group, key, value});
+            }
+        };
+        const auto deleteKey = [&](const QStringList &group, const QString &key) {
+            ZvConfigGroup target = groupAt(config, group);
+            const bool changes = target.hasKey(key);
+            log.append(u"x:"_s + group.join(u'/') + u':' + key);
+            target.deleteEntry(key);
+            if (changes && !readOnly) {
+                pending.append({'x', group, key, {}});
+            }
+        };
+        const auto deleteGroup = [&](const QStringList &group) {
+            ZvConfigGroup target = groupAt(config, group);
+            const bool changes = target.exists();
+            log.append(u"d:"_s + group.join(u'/'));
+            target.deleteGroup();
+            if (changes && !readOnly) {
+                pending.append({'d', group, {}, {}});
+            }
+        };
+        for (int step = 0; step < 600; ++step) {
+            const int what = random.bounded(100);
+            if (what < 35) {
+                write(anyGroup(), anyKey(), anyValue());
+            } else if (what < 45) {
+                deleteKey(anyGroup(), anyKey());
+            } else if (what < 52) {
+                deleteGroup(anyGroup());
+            } else if (what < 62) {
+                // A group rewritten whole; now and then a key twice or
+                // deleted again.
+                const QStringList group = anyGroup();
+                deleteGroup(group);
+                for (int n = 1 + random.bounded(6); n > 0; --n) {
+                    if (random.bounded(8) == 0) {
+                        deleteKey(group, anyKey());
+                    } else {
+                        write(group, anyKey(), anyValue());
+                    }
+                }
+            } else if (what < 70) {
+                const QStringList group = anyGroup();
+                ZvConfigGroup target = groupAt(config, group);
+                const QString key = anyKey();
+                switch (random.bounded(3)) {
+                case 0:
+                    log.append(u"m:"_s + group.join(u'/') + u':' + key);
+                    target.writeEntry(key, anyValue(), ZvConfig::WriteConfigFlags());
+                    break;
+                case 1:
+                    log.append(u"in memory x:"_s + group.join(u'/') + u':' + key);
+                    target.deleteEntry(key, ZvConfig::WriteConfigFlags());
+                    break;
+                default:
+                    log.append(u"in memory d:"_s + group.join(u'/'));
+                    target.deleteGroup(ZvConfig::WriteConfigFlags());
+                }
+            } else if (what < 73) {
+                readOnly = !readOnly;
+                log.append(readOnly ? u"ro"_s : u"rw"_s);
+                config.setReadOnly(readOnly);
+                if (readOnly) {
+                    pending.clear();
+                }
+            } else if (what < 85) {
+                log.append(u"s"_s);
+                // With nothing to write a sync leaves file and view alone.
+                QCOMPARE(config.isDirty(), !pending.isEmpty());
+                const QStringList expected = fileWrittenWithChanges(file, copy, pending);
+                QVERIFY(config.sync());
+                ZvConfig read(file);
+                QCOMPARE(describe(read), expected);
+                if (!pending.isEmpty()) {
+                    QCOMPARE(inGroupNameOrder(describe(config)), inGroupNameOrder(expected));
+                }
+                pending.clear();
+            } else if (what < 92) {
+                log.append(u"r"_s);
+                config.reparseConfiguration();
+                QCOMPARE(describe(config), fileWithChanges(file, pending));
+            } else {
+                ZvConfig other(file);
+                const QStringList group = anyGroup();
+                ZvConfigGroup target = groupAt(other, group);
+                if (random.bounded(4) == 0) {
+                    log.append(u"other d:"_s + group.join(u'/'));
+                    target.deleteGroup();
+                } else {
+                    const QString key = anyKey();
+                    log.append(u"other w:"_s + group.join(u'/') + u':' + key);
+                    target.writeEntry(key, QString(u"other"_s + anyValue()));
+                }
+                QVERIFY(other.sync());
+            }
+        }
+        const QStringList expected = fileWrittenWithChanges(file, copy, pending);
+        QVERIFY(config.sync());
+        ZvConfig read(file);
+        QCOMPARE(describe(read), expected);
     }
 
     // A key written over and over, beside keys written once, or once before
