@@ -4,7 +4,8 @@
 // besides a small tree of 40 folders; half of them flat below one folder,
 // half in chains six deep):
 // - the turn of the event loop after the host added that many folders in
-//   one go (a whole folder listing): with no view open, with the main
+//   one go (a whole folder listing), with the views' layout it leaves for
+//   the next turn: with no view open, with the main
 //   folder tree open (expanded), with the folder selection dialog open;
 //   the host's own calls of the store are not counted;
 // - deleting one folder that holds that many subfolders: the call of the
@@ -32,6 +33,7 @@
 using namespace Travik;
 using TravikBench::milliseconds;
 using TravikBench::settle;
+using TravikBench::settleAndLayOut;
 
 namespace
 {
@@ -77,7 +79,7 @@ double arrivalTurn(const Ombrel::Collection &top, int count, const QString &name
     settle();
     addFolders(listing, count);
     return milliseconds([] {
-        settle();
+        settleAndLayOut();
     });
 }
 
@@ -124,7 +126,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
         const auto tree = TravikBench::shownFolderTree();
         table.record(QStringLiteral("subtree removal turn, folder tree open"), sizeIndex, milliseconds([&] {
                          store->deleteCollection(removed);
-                         settle();
+                         settleAndLayOut();
                      }));
         addFolders(store->addCollection(top, QStringLiteral("New listing")), folders);
         settle();
@@ -135,7 +137,7 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
             if (folder.name().startsWith(QLatin1String("Flat "))) {
                 total += milliseconds([&] {
                     store->deleteCollection(folder);
-                    settle();
+                    settleAndLayOut();
                 });
                 ++deleted;
             }

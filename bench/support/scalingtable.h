@@ -7,11 +7,13 @@
 // n log n and 16 is quadratic.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -201,6 +203,18 @@ inline void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// settle(), then whatever the step left for later turns (a view lays out
+// its rows on a zero timer after the turn that changed them): the event
+// loop runs until it has been idle for a moment. Waiting idle costs no
+// processor time, so only the work is counted.
+inline void settleAndLayOut()
+{
+    settle();
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The whole run: a private home, the application, run(table, sizeIndex, size)
