@@ -237,8 +237,8 @@ void FolderTreeProxyTest::rowFilter()
         // Reading the settings moves the old new-mail key, as before.
         QTRY_VERIFY(!ZvConfigGroup(m_host->config(), FolderSettings::configGroupName(m_folders.value(u"Local Folders/Old key"_s)))
                          .hasKey(u"IgnoreNewMail"_s));
-        const auto *attribute =
-            Ombrel::Store::instance()->collection(m_folders.value(u"Local Folders/Old key"_s).id()).attribute<Ombrel::NewMailNotifierAttribute>();
+        const Ombrel::Collection stored = Ombrel::Store::instance()->collection(m_folders.value(u"Local Folders/Old key"_s).id());
+        const auto *attribute = stored.attribute<Ombrel::NewMailNotifierAttribute>();
         QVERIFY(attribute && attribute->ignoreNewMail());
     }
 
