@@ -115,7 +115,8 @@ namespace
 {
 bool isTopLevel(const Ombrel::Collection &collection)
 {
-    return collection.parentCollection() == Ombrel::Collection::root();
+    // The root's id, without building the root for every folder sorted.
+    return collection.parentCollection().id() == 0;
 }
 
 // The row in the folder model below the proxies that pass a folder's name,
