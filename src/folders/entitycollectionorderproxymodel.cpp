@@ -423,6 +423,14 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
     } else if (left.rank != right.rank) {
         return left.rank < right.rank;
     }
+    if (left.value.userType() == QMetaType::QString && right.value.userType() == QMetaType::QString) {
+        // Two names, the usual case, compared as the base class compares
+        // strings, without two reads through a model and copies per
+        // comparison.
+        const QString &leftName = *static_cast<const QString *>(left.value.constData());
+        const QString &rightName = *static_cast<const QString *>(right.value.constData());
+        return isSortLocaleAware() ? leftName.localeAwareCompare(rightName) < 0 : leftName.compare(rightName, sortCaseSensitivity()) < 0;
+    }
     return QSortFilterProxyModel::lessThan(d->values.indexOf(left.value), d->values.indexOf(right.value));
 }
 
