@@ -116,14 +116,8 @@ SpecialMailCollections::Type SpecialMailCollections::specialCollectionType(const
     if (!collection.isValid()) {
         return Invalid;
     }
-    const Collection stored = Store::instance()->collection(collection.id());
-    const auto registered = Store::instance()->specialCollections(stored.resource());
-    for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
-        if (it.value() == collection.id()) {
-            return Type(it.key());
-        }
-    }
-    return Invalid;
+    const int type = Store::instance()->specialType(collection.id());
+    return type < 0 ? Invalid : Type(type);
 }
 
 void SpecialMailCollections::verifyI18nDefaultCollection(Type type)

@@ -690,6 +690,24 @@ QMap<int, Collection::Id> Store::specialCollections(const QString &resource) con
     return d->special.value(resource);
 }
 
+int Store::specialType(Collection::Id id) const
+{
+    for (auto it = d->special.cbegin(); it != d->special.cend(); ++it) {
+        for (auto type = it->cbegin(); type != it->cend(); ++type) {
+            if (type.value() != id) {
+                continue;
+            }
+            // Registered for another resource it does not count; a
+            // collection not stored has no resource.
+            const auto record = d->collections.find(id);
+            if (it.key() == (record == d->collections.end() ? QString() : record->second.resource)) {
+                return type.key();
+            }
+        }
+    }
+    return -1;
+}
+
 CollectionStatistics Store::statistics(Collection::Id id) const
 {
     CollectionStatistics statistics;

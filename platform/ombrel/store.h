@@ -112,6 +112,10 @@ public:
     ZvContacts::Addressee::List contacts(Collection::Id addressBook = -2) const; // -2: all
     Collection specialCollection(int type, const QString &resource) const;
     QMap<int, Collection::Id> specialCollections(const QString &resource) const;
+    // The type a collection is registered as special for in its own
+    // resource, -1 when none. Costs the few registrations, not a lookup of
+    // the collection, which most folders asked about are spared.
+    int specialType(Collection::Id id) const;
 
     // --- Operations of the jobs (each returns an error text, empty on success) -
     std::optional<std::pair<int, QString>> takeFailure(const QByteArray &jobKind);

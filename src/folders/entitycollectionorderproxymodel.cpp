@@ -115,7 +115,8 @@ namespace
 {
 bool isTopLevel(const Ombrel::Collection &collection)
 {
-    return collection.parentCollection() == Ombrel::Collection::root();
+    // The root's id, without building the root for every folder sorted.
+    return collection.parentCollection().id() == 0;
 }
 
 // The row in the folder model below the proxies that pass a folder's name,
@@ -421,6 +422,14 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
         }
     } else if (left.rank != right.rank) {
         return left.rank < right.rank;
+    }
+    if (left.value.userType() == QMetaType::QString && right.value.userType() == QMetaType::QString) {
+        // Two names, the usual case, compared as the base class compares
+        // strings, without two reads through a model and copies per
+        // comparison.
+        const QString &leftName = *static_cast<const QString *>(left.value.constData());
+        const QString &rightName = *static_cast<const QString *>(right.value.constData());
+        return isSortLocaleAware() ? leftName.localeAwareCompare(rightName) < 0 : leftName.compare(rightName, sortCaseSensitivity()) < 0;
     }
     return QSortFilterProxyModel::lessThan(d->values.indexOf(left.value), d->values.indexOf(right.value));
 }

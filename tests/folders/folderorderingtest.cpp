@@ -12,6 +12,8 @@
 #include "support/testhost.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSortFilterProxyModel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void typedPathFiltersRows();
     void sortSettingsChanged_data();
     void sortSettingsChanged();
+    void namesCompareAsQtCompares_data();
+    void namesCompareAsQtCompares();
 
 private:
     void seedStore();
@@ -439,6 +443,56 @@ void FolderOrderingTest::sortSettingsChanged()
     if (!expected.isEmpty()) {
         QCOMPARE(shown, expected);
     }
+}
+
+void FolderOrderingTest::namesCompareAsQtCompares_data()
+{
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("localeAware");
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {3u, 17u, 71u}) {
+        QTest::addRow("case ignored, seed %u", seed) << false << false << seed;
+        QTest::addRow("case kept, seed %u", seed) << true << false << seed;
+        QTest::addRow("locale aware, seed %u", seed) << false << true << seed;
+        QTest::addRow("locale aware, case kept, seed %u", seed) << true << true << seed;
+    }
+}
+
+void FolderOrderingTest::namesCompareAsQtCompares()
+{
+    // Folders named from letters that differ in case, accents, digits and
+    // marks only are ordered by name as Qt's own sorting orders them (the
+    // same names and case variants too, which keep their order).
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, localeAware);
+    QFETCH(quint32, seed);
+    seedStore();
+    QRandomGenerator random(seed);
+    const QList<QString> pieces{u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"ä"_s, u"Ä"_s, u"é"_s, u"E"_s, u"ß"_s, u"ss"_s, u"1"_s, u"10"_s, u"2"_s, u"_"_s, u"-"_s, u" "_s, u"."_s, u"z"_s};
+    const Ombrel::Collection account = m_folders.value(u"A account"_s);
+    for (int i = 0; i < 80; ++i) {
+        QString name = u"n"_s;
+        for (int length = int(random.bounded(1, 5)); length > 0; --length) {
+            name += pieces.at(int(random.bounded(pieces.size())));
+        }
+        Ombrel::Store::instance()->addCollection(account, name);
+    }
+    const auto configure = [&](QSortFilterProxyModel &model) {
+        model.setSortCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+        model.setSortLocaleAware(localeAware);
+        model.setSourceModel(m_host->collectionModel());
+        model.sort(0);
+    };
+    EntityCollectionOrderProxyModel ordered;
+    configure(ordered);
+    QSortFilterProxyModel qtOrder;
+    configure(qtOrder);
+    // A name given twice below one folder is refused by the store.
+    const qsizetype count = Ombrel::Store::instance()->childCollections(account.id()).size();
+    QVERIFY(count > 60);
+    QTRY_COMPARE(childNames(&ordered, Ombrel::EntityTreeModel::modelIndexForCollection(&ordered, account)).size(), count);
+    const QStringList shown = childNames(&ordered, Ombrel::EntityTreeModel::modelIndexForCollection(&ordered, account));
+    QCOMPARE(shown, childNames(&qtOrder, Ombrel::EntityTreeModel::modelIndexForCollection(&qtOrder, account)));
 }
 
 TRAVIK_TEST_MAIN(FolderOrderingTest)

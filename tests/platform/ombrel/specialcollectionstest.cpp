@@ -7,6 +7,8 @@
 #include "storetestutils.h"
 #include "support/testenvironment.h"
 
+#include <QRandomGenerator>
+
 using namespace Ombrel;
 using namespace OmbrelTest;
 
@@ -60,6 +62,76 @@ private Q_SLOTS:
         QCOMPARE(Store::instance()->childCollections(inbox.parentCollection().id()).size(), 1);
         QTRY_VERIFY(changed.count() >= 1);
         QVERIFY(AgentManager::self()->instance(Store::defaultResourceIdentifier()).isValid());
+    }
+
+    // A folder's special type is the one registered for its own resource:
+    // after random registrations (also through copies left behind by a
+    // move to another account), clears, moves, deletions and additions the
+    // answer for every folder ever made, gone ones too, is the one found
+    // by looking the folder up and searching its resource's registrations.
+    void typeFollowsRegistrationsMovesAndDeletions_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 5u, 23u, 97u}) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+
+    void typeFollowsRegistrationsMovesAndDeletions()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Store *store = Store::instance();
+        QList<Collection> folders = {store->addResource(QStringLiteral("ombrel_imap_resource_3"), QStringLiteral("Work")),
+                                     store->addResource(QStringLiteral("ombrel_imap_resource_4"), QStringLiteral("Home")),
+                                     store->addResource(Store::defaultResourceIdentifier(), QStringLiteral("Local"))};
+        const QStringList resources = {folders.at(0).resource(), folders.at(1).resource(), folders.at(2).resource()};
+        for (int i = 0; i < 12; ++i) {
+            folders.append(store->addCollection(folders.at(int(random.bounded(folders.size()))), QStringLiteral("Folder %1").arg(i)));
+        }
+        const auto expected = [store](Collection::Id id) {
+            const auto registered = store->specialCollections(store->collection(id).resource());
+            for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+                if (it.value() == id) {
+                    return SpecialMailCollections::Type(it.key());
+                }
+            }
+            return SpecialMailCollections::Invalid;
+        };
+        for (int step = 0; step < 200; ++step) {
+            // Copies in folders keep the resource they were made with.
+            const Collection folder = folders.at(int(random.bounded(folders.size())));
+            const int type = int(random.bounded(1, 8));
+            switch (random.bounded(6)) {
+            case 0:
+            case 1:
+                store->setSpecialCollection(type, folder);
+                break;
+            case 2:
+                store->clearSpecialCollection(type, resources.at(int(random.bounded(resources.size()))));
+                break;
+            case 3: {
+                const Collection destination = store->collection(folders.at(int(random.bounded(folders.size()))).id());
+                Collection moved;
+                if (folder.parentCollection().id() != 0 && destination.isValid()) {
+                    store->moveCollection(store->collection(folder.id()), destination, moved);
+                }
+                break;
+            }
+            case 4:
+                if (folder.parentCollection().id() != 0 && step % 3 == 0) {
+                    store->deleteCollection(store->collection(folder.id()));
+                }
+                break;
+            default:
+                if (const Collection parent = store->collection(folder.id()); parent.isValid()) {
+                    folders.append(store->addCollection(parent, QStringLiteral("Added %1").arg(step)));
+                }
+            }
+            for (const Collection &known : std::as_const(folders)) {
+                QCOMPARE(SpecialMailCollections::self()->specialCollectionType(Collection(known.id())), expected(known.id()));
+            }
+        }
     }
 
     void requestFailsOnDemand()
