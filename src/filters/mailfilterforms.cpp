@@ -8,6 +8,7 @@
 #include "filters/filteractionmove.h"
 #include "filters/filtermanager.h"
 #include "filters/missingresourcerepair.h"
+#include "kernel/numberedkeys_p.h"
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
 
@@ -38,33 +39,23 @@ const ApplyOnToken kApplyOnTokens[] = {
     {"all-folders", &MailFilter::applyOnAllFoldersInbound, &MailFilter::setApplyOnAllFoldersInbound},
 };
 
-// Asked for every action of every filter read or written: the keys of the
-// actions a filter can hold are made once, and a text shared by all the
-// filters is neither allocated nor freed for each.
-QStringList actionKeys(QLatin1String prefix)
+// Asked for every action of every filter read or written: made once for
+// the actions a filter can hold.
+QString numbered(QLatin1String prefix, int position)
 {
-    QStringList made;
-    for (int i = 0; i < MailFilter::filterActionsMaximumSize(); ++i) {
-        made.append(prefix + QString::number(i));
-    }
-    return made;
-}
-
-QString actionKey(const QStringList &made, QLatin1String prefix, int position)
-{
-    return position >= 0 && position < made.size() ? made.at(position) : QString(prefix + QString::number(position));
+    return prefix + QString::number(position);
 }
 
 QString actionNameKey(int position)
 {
-    static const QStringList made = actionKeys(QLatin1String("action-name-"));
-    return actionKey(made, QLatin1String("action-name-"), position);
+    static const NumberedKeys keys(QLatin1String("action-name-"), MailFilter::filterActionsMaximumSize(), numbered);
+    return keys.at(position);
 }
 
 QString actionArgsKey(int position)
 {
-    static const QStringList made = actionKeys(QLatin1String("action-args-"));
-    return actionKey(made, QLatin1String("action-args-"), position);
+    static const NumberedKeys keys(QLatin1String("action-args-"), MailFilter::filterActionsMaximumSize(), numbered);
+    return keys.at(position);
 }
 
 // A stored applicability; a number that names none (a damaged file or

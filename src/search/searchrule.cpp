@@ -1,6 +1,7 @@
 #include "search/searchrule.h"
 
 #include "kernel/filterlog.h"
+#include "kernel/numberedkeys_p.h"
 #include "kernel/travik_debug.h"
 
 #include "zvconfig/zvconfiggroup.h"
@@ -51,32 +52,23 @@ bool isKnownFunction(SearchRule::Function function)
     return function >= 0 && function < int(kFunctions.size());
 }
 
-// The letter that numbers a rule's keys in a configuration group: "A" for
-// index 0, continuing past "Z" and kept to 8 bits.
-QString makeConfigKey(const char *name, int index)
-{
-    return QLatin1String(name) + QChar(ushort(uchar(65 + index)));
-}
-
 enum class RuleKey { Field, Function, Contents };
 
-// The keys of the rules a pattern can store, made once: every filter read or
-// written asks for three of them per rule, and a stored text shared by all
-// the filters is neither allocated nor freed for each.
+// The keys of a rule in a configuration group: the letter "A" numbers index
+// 0, continuing past "Z" and kept to 8 bits. Made once for the rules a
+// pattern can store: every filter read or written asks for three per rule.
 QString configKey(RuleKey which, int index)
 {
     constexpr int Stored = 256;
-    static const char *const names[] = {"field", "func", "contents"};
-    static const std::array<std::array<QString, Stored>, 3> keys = [] {
-        std::array<std::array<QString, Stored>, 3> made;
-        for (int kind = 0; kind < 3; ++kind) {
-            for (int i = 0; i < Stored; ++i) {
-                made[kind][i] = makeConfigKey(names[kind], i);
-            }
-        }
-        return made;
-    }();
-    return index >= 0 && index < Stored ? keys[int(which)][index] : makeConfigKey(names[int(which)], index);
+    const NumberedKeys::Make lettered = [](QLatin1String name, int position) {
+        return QString(name + QChar(ushort(uchar(65 + position))));
+    };
+    static const NumberedKeys keys[] = {
+        {QLatin1String("field"), Stored, lettered},
+        {QLatin1String("func"), Stored, lettered},
+        {QLatin1String("contents"), Stored, lettered},
+    };
+    return keys[int(which)].at(index);
 }
 
 // functionConfigName() as text, made once per function.
