@@ -213,6 +213,11 @@ void collectByName(const QAbstractItemModel *model, const QModelIndex &parent, c
     const int rows = model->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model->index(row, 0, parent);
+        // A level without columns has no rows to read: its invalid index
+        // would stand for the top of the model and walk it again.
+        if (!index.isValid()) {
+            continue;
+        }
         if (model->rowCount(index) > 0) {
             collectByName(model, index, name, found);
         }
@@ -245,6 +250,9 @@ void collectByPath(const QAbstractItemModel *model,
     const int rows = model->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = model->index(row, 0, parent);
+        if (!index.isValid()) {
+            continue;
+        }
         const QString name = index.data(Qt::DisplayRole).toString();
         if (name.isEmpty()) {
             continue;
@@ -363,6 +371,9 @@ struct Util::FolderPathIndex::Private {
         const int count = model->rowCount(parent);
         for (int row = 0; row < count; ++row) {
             const QModelIndex index = model->index(row, 0, parent);
+            if (!index.isValid()) {
+                continue;
+            }
             const QString name = index.data(Qt::DisplayRole).toString();
             const int at = int(rows.size());
             rows.append(Row{index, name, parentRow});
@@ -488,6 +499,12 @@ struct Util::FolderPathIndex::Private {
             QObject::connect(current, &QAbstractItemModel::layoutChanged, end),
             QObject::connect(current, &QAbstractItemModel::modelAboutToBeReset, begin),
             QObject::connect(current, &QAbstractItemModel::modelReset, end),
+            QObject::connect(current, &QAbstractItemModel::columnsAboutToBeInserted, begin),
+            QObject::connect(current, &QAbstractItemModel::columnsInserted, end),
+            QObject::connect(current, &QAbstractItemModel::columnsAboutToBeRemoved, begin),
+            QObject::connect(current, &QAbstractItemModel::columnsRemoved, end),
+            QObject::connect(current, &QAbstractItemModel::columnsAboutToBeMoved, begin),
+            QObject::connect(current, &QAbstractItemModel::columnsMoved, end),
         };
     }
 };

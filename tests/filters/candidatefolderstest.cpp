@@ -487,6 +487,10 @@ void CandidateFoldersTest::indexAnswersWhileTheModelChanges_data()
     QTest::newRow("rows inserted") << QStringLiteral("insert");
     QTest::newRow("rows sorted") << QStringLiteral("sort");
     QTest::newRow("model reset") << QStringLiteral("reset");
+    // The rows read are held by their index, which a column before them
+    // moves as much as a row does.
+    QTest::newRow("column inserted before the names") << QStringLiteral("insert column");
+    QTest::newRow("column of the names removed") << QStringLiteral("remove column");
 }
 
 void CandidateFoldersTest::indexAnswersWhileTheModelChanges()
@@ -537,11 +541,15 @@ void CandidateFoldersTest::indexAnswersWhileTheModelChanges()
     connect(&model, &QAbstractItemModel::rowsRemoved, this, ask);
     connect(&model, &QAbstractItemModel::layoutChanged, this, ask);
     connect(&model, &QAbstractItemModel::modelReset, this, ask);
+    connect(&model, &QAbstractItemModel::columnsInserted, this, ask);
+    connect(&model, &QAbstractItemModel::columnsRemoved, this, ask);
     ask();
     connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, ask);
     connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, ask);
     connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, this, ask);
     connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, ask);
+    connect(&model, &QAbstractItemModel::columnsAboutToBeInserted, this, ask);
+    connect(&model, &QAbstractItemModel::columnsAboutToBeRemoved, this, ask);
 
     if (change == QLatin1String("remove")) {
         mail->removeRow(0);
@@ -549,6 +557,10 @@ void CandidateFoldersTest::indexAnswersWhileTheModelChanges()
         mail->insertRow(0, item(QStringLiteral("Sub"), 6));
     } else if (change == QLatin1String("sort")) {
         model.sort(0, Qt::DescendingOrder);
+    } else if (change == QLatin1String("insert column")) {
+        model.insertColumn(0);
+    } else if (change == QLatin1String("remove column")) {
+        model.removeColumn(0);
     } else {
         model.clear();
     }
