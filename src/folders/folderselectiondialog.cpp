@@ -102,7 +102,11 @@ FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOpt
         d->user1Button->setToolTip(zvTrc("@info:tooltip", "Create a new subfolder under the currently selected folder"));
     }
 
-    FolderTreeWidget::TreeViewOptions treeOptions = FolderTreeWidget::WithOwnSelectionModel;
+    // The statistics model adds only the count columns and the tooltips,
+    // which this dialog hides, while every row its view lays out or expands
+    // would pass through it once more: the unread counts come from the
+    // folders themselves.
+    FolderTreeWidget::TreeViewOptions treeOptions = FolderTreeWidget::WithOwnSelectionModel | FolderTreeWidget::WithoutStatisticsModel;
     if (options.testFlag(SelectWithUnreadCount)) {
         treeOptions |= FolderTreeWidget::WithUnreadCount;
     }

@@ -21,6 +21,7 @@
 #include "support/testhost.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -239,6 +240,11 @@ void FolderSelectionTest::dialogOptions()
     // Every folder is expanded when no expansion was stored.
     QVERIFY(treeOf(&dialog)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Local Folders/inbox"_s))));
     // Only the name column, no tooltips, nothing written by the view.
+    const QHeaderView *header = treeOf(&dialog)->folderTreeView()->header();
+    for (int section = 0; section < header->count(); ++section) {
+        QCOMPARE(header->isSectionHidden(section), section != 0);
+    }
+    QVERIFY(!model->index(0, 0).data(Qt::ToolTipRole).isValid());
     QCOMPARE(int(treeOf(&dialog)->folderTreeView()->tooltipsPolicy()), int(FolderTreeWidget::TooltipsNever));
     QVERIFY(!ZvConfigGroup(m_host->config(), u"MainFolderView"_s).exists());
 }
