@@ -15,6 +15,7 @@
 #include "zvwidgets/zvinputdialog.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QAbstractProxyModel>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QIcon>
@@ -24,6 +25,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 using namespace Travik;
@@ -45,19 +47,31 @@ namespace
 {
 const QString DialogConfigGroup = QStringLiteral("FolderSelectionDialog");
 
-// Like expandAll() on the rows below index, through expand(index):
-// folders without subfolders are left as they are.
+// Like expandAll() on the rows below shown, through expand(index): shown is
+// the view's row of folder, a row of the view model's source that has rows.
+// Folders without shown subfolders are left as they are (a typed path may
+// hide them all). The walk goes over the source's rows: most folders have no
+// subfolders, and telling them there spares asking the view's model, which
+// would pass each of them through every proxy on the way down.
 template<typename Expand>
-void expandWithDescendants(const QModelIndex &index, const Expand &expand)
+void expandWithDescendants(const QAbstractProxyModel *viewModel, const QModelIndex &folder, const QModelIndex &shown, const Expand &expand)
 {
-    const QAbstractItemModel *model = index.model();
-    if (!model || !model->hasChildren(index)) {
-        return;
-    }
-    expand(index);
-    const int count = model->rowCount(index);
+    const QAbstractItemModel *source = viewModel->sourceModel();
+    bool expanded = false;
+    const int count = source->rowCount(folder);
     for (int row = 0; row < count; ++row) {
-        expandWithDescendants(model->index(row, 0, index), expand);
+        const QModelIndex subfolder = source->index(row, 0, folder);
+        const QModelIndex shownSubfolder = viewModel->mapFromSource(subfolder);
+        if (!shownSubfolder.isValid()) {
+            continue;
+        }
+        if (!expanded) {
+            expand(shown);
+            expanded = true;
+        }
+        if (source->hasChildren(subfolder)) {
+            expandWithDescendants(viewModel, subfolder, shownSubfolder, expand);
+        }
     }
 }
 }
@@ -88,7 +102,11 @@ FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOpt
         d->user1Button->setToolTip(zvTrc("@info:tooltip", "Create a new subfolder under the currently selected folder"));
     }
 
-    FolderTreeWidget::TreeViewOptions treeOptions = FolderTreeWidget::WithOwnSelectionModel;
+    // The statistics model adds only the count columns and the tooltips,
+    // which this dialog hides, while every row its view lays out or expands
+    // would pass through it once more: the unread counts come from the
+    // folders themselves.
+    FolderTreeWidget::TreeViewOptions treeOptions = FolderTreeWidget::WithOwnSelectionModel | FolderTreeWidget::WithoutStatisticsModel;
     if (options.testFlag(SelectWithUnreadCount)) {
         treeOptions |= FolderTreeWidget::WithUnreadCount;
     }
@@ -166,10 +184,19 @@ void FolderSelectionDialog::expandArrived()
         }
     };
     // Folders of a listing arrive side by side: their ancestors are
-    // expanded once.
+    // expanded once, and after the first one shown those without subfolders
+    // add nothing, which their source rows tell without their being mapped
+    // to the view.
+    const QAbstractItemModel *source = order->sourceModel();
+    std::optional<QModelIndex> sourceParentDone;
     QModelIndex ancestorsExpanded;
     for (const QPersistentModelIndex &folder : arrived) {
         if (!folder.isValid()) {
+            continue;
+        }
+        const bool hasSubfolders = source->hasChildren(folder);
+        const QModelIndex sourceParent = folder.parent();
+        if (!hasSubfolders && sourceParent == sourceParentDone) {
             continue;
         }
         const QModelIndex shown = order->mapFromSource(folder);
@@ -177,13 +204,18 @@ void FolderSelectionDialog::expandArrived()
             // Filtered out (by a typed path): nothing of it is to be seen.
             continue;
         }
-        if (const QModelIndex parent = shown.parent(); parent != ancestorsExpanded) {
-            for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent()) {
-                expand(ancestor);
+        if (sourceParent != sourceParentDone) {
+            if (const QModelIndex parent = shown.parent(); parent != ancestorsExpanded) {
+                for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent()) {
+                    expand(ancestor);
+                }
+                ancestorsExpanded = parent;
             }
-            ancestorsExpanded = parent;
+            sourceParentDone = sourceParent;
         }
-        expandWithDescendants(shown, expand);
+        if (hasSubfolders) {
+            expandWithDescendants(order, folder, shown, expand);
+        }
     }
 }
 

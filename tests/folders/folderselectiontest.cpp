@@ -21,11 +21,15 @@
 #include "support/testhost.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QToolButton>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -111,6 +115,8 @@ private Q_SLOTS:
     void typeAheadMatchesFolderNames();
     void arrivingFoldersAreShown_data();
     void arrivingFoldersAreShown();
+    void arrivalsExpandExactly_data();
+    void arrivalsExpandExactly();
     void dialogTabFollowsTheScreen();
     void refusedNames_data();
     void refusedNames();
@@ -234,6 +240,11 @@ void FolderSelectionTest::dialogOptions()
     // Every folder is expanded when no expansion was stored.
     QVERIFY(treeOf(&dialog)->folderTreeView()->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(u"Local Folders/inbox"_s))));
     // Only the name column, no tooltips, nothing written by the view.
+    const QHeaderView *header = treeOf(&dialog)->folderTreeView()->header();
+    for (int section = 0; section < header->count(); ++section) {
+        QCOMPARE(header->isSectionHidden(section), section != 0);
+    }
+    QVERIFY(!model->index(0, 0).data(Qt::ToolTipRole).isValid());
     QCOMPARE(int(treeOf(&dialog)->folderTreeView()->tooltipsPolicy()), int(FolderTreeWidget::TooltipsNever));
     QVERIFY(!ZvConfigGroup(m_host->config(), u"MainFolderView"_s).exists());
 }
@@ -426,6 +437,218 @@ void FolderSelectionTest::arrivingFoldersAreShown()
     }
     // A folder the user closed elsewhere in the tree stays closed.
     QVERIFY(!view->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(untouched))));
+}
+
+void FolderSelectionTest::arrivalsExpandExactly_data()
+{
+    QTest::addColumn<QStringList>("collapsed");
+    QTest::addColumn<QString>("typed");
+    // What happens to the store in one turn: "add PATH" (below its parent's
+    // path), "move PATH -> TO" (below TO), "remove PATH".
+    QTest::addColumn<QStringList>("changes");
+
+    const QString all = u"*"_s;
+    QTest::newRow("a listing of chains and flat folders")
+        << QStringList{all} << QString()
+        << QStringList{u"add Local Folders/archive/L"_s,     u"add Local Folders/archive/L/a"_s,     u"add Local Folders/archive/L/b"_s,
+                       u"add Local Folders/archive/L/c"_s,   u"add Local Folders/archive/L/c/d"_s,   u"add Local Folders/archive/L/c/d/e"_s,
+                       u"add Local Folders/archive/L/c/d/e/f"_s, u"add Local Folders/archive/L/g"_s, u"add Local Folders/archive/L/g/h"_s,
+                       u"add Local Folders/archive/L/g/i"_s, u"add Local Folders/archive/L/g/i/j"_s, u"add Local Folders/archive/L/k"_s};
+    QTest::newRow("below folders the user collapsed")
+        << QStringList{u"Local Folders/inbox"_s, u"Search"_s} << QString()
+        << QStringList{u"add Local Folders/inbox/sub/n"_s, u"add Local Folders/inbox/sub/n/o"_s};
+    QTest::newRow("side by side below several parents in turn")
+        << QStringList{all} << QString()
+        << QStringList{u"add Local Folders/inbox/x1"_s,  u"add Local Folders/archive/y1"_s, u"add Local Folders/inbox/x2"_s,
+                       u"add Search/saved/z1"_s,         u"add Local Folders/archive/y2"_s, u"add Local Folders/archive/y2/y3"_s,
+                       u"add Local Folders/inbox/x3"_s,  u"add Local Folders/x4"_s};
+    QTest::newRow("filtered out by a typed path")
+        << QStringList{all} << u"keep"_s
+        << QStringList{u"add Local Folders/archive/keep1"_s,      u"add Local Folders/archive/drop1"_s,
+                       u"add Local Folders/inbox/drop2"_s,        u"add Local Folders/archive/keep2"_s,
+                       u"add Local Folders/archive/keep2/drop3"_s, u"add Local Folders/archive/drop4"_s,
+                       u"add Local Folders/archive/drop4/keep3"_s, u"add Local Folders/archive/drop4/keep3/drop5"_s};
+    QTest::newRow("moved in the same turn")
+        << QStringList{all} << QString()
+        << QStringList{u"add Local Folders/inbox/m"_s, u"add Local Folders/inbox/m/m1"_s, u"add Local Folders/inbox/m2"_s,
+                       u"move Local Folders/inbox/m -> Local Folders/archive"_s};
+    QTest::newRow("a folder that was there moved")
+        << QStringList{all} << QString() << QStringList{u"move Local Folders/inbox/sub -> Search/saved"_s};
+    QTest::newRow("removed in the same turn")
+        << QStringList{all} << QString()
+        << QStringList{u"add Local Folders/inbox/r"_s, u"add Local Folders/inbox/r/r1"_s, u"add Local Folders/archive/r2"_s,
+                       u"add Local Folders/archive/r2/r3"_s, u"remove Local Folders/inbox/r"_s, u"remove Local Folders/archive/r2/r3"_s};
+    QTest::newRow("subfolders of an arrival removed with their parent")
+        << QStringList{all} << QString()
+        << QStringList{u"add Local Folders/archive/p"_s, u"add Local Folders/archive/p/q"_s, u"add Local Folders/inbox/s"_s,
+                       u"remove Local Folders/archive"_s};
+    QTest::newRow("a subfolder for a folder that arrived alone")
+        << QStringList{all} << QString()
+        << QStringList{u"add Local Folders/archive/e"_s, u"add Search/saved/t"_s, u"add Local Folders/archive/e/f"_s};
+
+    // Turns of many changes, each from its seed: folders added below any
+    // folder (a third of them matching the typed path, when there is one),
+    // added ones moved and removed.
+    for (const quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        QRandomGenerator random(seed);
+        QStringList paths{u"Local Folders"_s, u"Local Folders/inbox"_s, u"Local Folders/inbox/sub"_s, u"Local Folders/archive"_s, u"Search"_s,
+                          u"Search/saved"_s};
+        const int fixed = int(paths.size());
+        QStringList changes;
+        for (int step = 0; step < 40; ++step) {
+            const int kind = random.bounded(10);
+            if (kind < 7 || paths.size() == fixed) {
+                const QString name = (random.bounded(3) == 0 ? u"keep%1"_s : u"f%1"_s).arg(step);
+                const QString path = paths.at(random.bounded(int(paths.size()))) + u'/' + name;
+                changes.append(u"add "_s + path);
+                paths.append(path);
+                continue;
+            }
+            const QString chosen = paths.at(fixed + random.bounded(int(paths.size()) - fixed));
+            const auto within = [&chosen](const QString &path) {
+                return path == chosen || path.startsWith(chosen + u'/');
+            };
+            if (kind < 9) {
+                QString to;
+                do {
+                    to = paths.at(random.bounded(int(paths.size())));
+                } while (within(to));
+                if (to == chosen.section(u'/', 0, -2)) {
+                    continue;
+                }
+                changes.append(u"move "_s + chosen + u" -> "_s + to);
+                for (QString &path : paths) {
+                    if (within(path)) {
+                        path = to + u'/' + path.mid(chosen.section(u'/', 0, -2).size() + 1);
+                    }
+                }
+            } else {
+                changes.append(u"remove "_s + chosen);
+                paths.removeIf(within);
+            }
+        }
+        QTest::addRow("seed %u", seed) << (seed % 2 ? QStringList{all} : QStringList{u"Local Folders/inbox"_s})
+                                       << (seed % 3 ? QString() : u"keep"_s) << changes;
+    }
+}
+
+void FolderSelectionTest::arrivalsExpandExactly()
+{
+    QFETCH(QStringList, collapsed);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, changes);
+
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    FolderTreeView *view = treeOf(&dialog)->folderTreeView();
+    const QAbstractItemModel *model = view->model();
+    const auto shown = [&](const Ombrel::Collection &collection) {
+        return Ombrel::EntityTreeModel::modelIndexForCollection(model, collection);
+    };
+    for (const QString &path : std::as_const(collapsed)) {
+        if (path == u"*"_s) {
+            view->collapseAll();
+        } else {
+            view->collapse(shown(folder(path)));
+        }
+    }
+    select(dialog, u"Local Folders/outbox"_s);
+    QTest::keyClicks(view, typed);
+    const auto idOf = [](const QModelIndex &index) {
+        return index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
+    };
+    const auto expandedNow = [&] {
+        QSet<qint64> expanded;
+        const std::function<void(const QModelIndex &)> below = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (view->isExpanded(index)) {
+                    expanded.insert(idOf(index));
+                }
+                below(index);
+            }
+        };
+        below(QModelIndex());
+        return expanded;
+    };
+    const QSet<qint64> expandedBefore = expandedNow();
+    const qint64 current = idOf(view->currentIndex());
+
+    // The turn: the paths are this row's, and the folders that arrive (a
+    // moved one arrives where it goes) are noted by id.
+    auto *store = Ombrel::Store::instance();
+    QList<qint64> arrivals;
+    QHash<qint64, qint64> parentOf;
+    QSet<qint64> removed;
+    for (const QString &change : std::as_const(changes)) {
+        const QString verb = change.section(u' ', 0, 0);
+        if (verb == u"add"_s) {
+            const QString path = change.section(u' ', 1);
+            const Ombrel::Collection parent = folder(path.section(u'/', 0, -2));
+            const Ombrel::Collection added = store->addCollection(parent, path.section(u'/', -1));
+            m_folders.insert(path, added);
+            arrivals.append(added.id());
+            parentOf.insert(added.id(), parent.id());
+        } else if (verb == u"move"_s) {
+            const QString from = change.section(u' ', 1).section(u" -> "_s, 0, 0);
+            const QString to = change.section(u" -> "_s, 1);
+            Ombrel::Collection moved;
+            QCOMPARE(store->moveCollection(folder(from), folder(to), moved), QString());
+            arrivals.append(moved.id());
+            parentOf.insert(moved.id(), folder(to).id());
+            const QString movedPath = to + u'/' + from.section(u'/', -1);
+            for (const QString &path : m_folders.keys()) {
+                if (path == from || path.startsWith(from + u'/')) {
+                    m_folders.insert(movedPath + path.mid(from.size()), m_folders.take(path));
+                }
+            }
+        } else {
+            const QString path = change.section(u' ', 1);
+            QCOMPARE(store->deleteCollection(folder(path)), QString());
+            for (const QString &gone : m_folders.keys()) {
+                if (gone == path || gone.startsWith(path + u'/')) {
+                    removed.insert(m_folders.take(gone).id());
+                }
+            }
+        }
+    }
+    // The turn is over once the folders are where it put them (some of them
+    // filtered out of the view).
+    const QAbstractItemModel *unfiltered = treeOf(&dialog)->folderTreeWidgetProxyModel();
+    const auto inPlace = [&](qint64 id) {
+        const QModelIndex index = Ombrel::EntityTreeModel::modelIndexForCollection(unfiltered, Ombrel::Collection(id));
+        return removed.contains(id) ? !index.isValid() : index.isValid() && idOf(index.parent()) == parentOf.value(id);
+    };
+    QTRY_VERIFY(std::all_of(arrivals.cbegin(), arrivals.cend(), inPlace));
+    QTRY_VERIFY(std::all_of(removed.cbegin(), removed.cend(), inPlace));
+
+    // What the dialog is to have expanded once the turn is over: what was,
+    // every shown arrival's ancestors, and the arrival and every folder below
+    // it that has shown subfolders.
+    QSet<qint64> expected = expandedBefore - removed;
+    const std::function<void(const QModelIndex &)> withDescendants = [&](const QModelIndex &index) {
+        if (model->hasChildren(index)) {
+            expected.insert(idOf(index));
+        }
+        for (int row = 0; row < model->rowCount(index); ++row) {
+            withDescendants(model->index(row, 0, index));
+        }
+    };
+    for (const qint64 id : std::as_const(arrivals)) {
+        const QModelIndex arrival = Ombrel::EntityTreeModel::modelIndexForCollection(model, Ombrel::Collection(id));
+        if (!arrival.isValid()) {
+            continue;
+        }
+        for (QModelIndex ancestor = arrival.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+            expected.insert(idOf(ancestor));
+        }
+        withDescendants(arrival);
+    }
+    QTRY_COMPARE(expandedNow(), expected);
+    QVERIFY(expected != expandedBefore || arrivals.isEmpty());
+    // The user's folder stays the current one.
+    QCOMPARE(idOf(view->currentIndex()), current);
 }
 
 void FolderSelectionTest::refusedNames_data()
