@@ -341,6 +341,7 @@ QStringList ZvConfigPrivate::childGroups(const QString &group) const
     };
     QList<Child> children; // in order of first appearance
     QHash<QStringView, qsizetype> seen;
+    seen.reserve(user.groupsInOrder().size());
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         const QMap<quint64, QString> &order = layer->groupsInOrder();
         for (const QString &name : order) {

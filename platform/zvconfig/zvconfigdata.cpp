@@ -340,6 +340,7 @@ ZvConfigContent::ZvConfigContent(const ZvConfigContent &other)
     , m_order(other.m_order)
     , m_nextPosition(other.m_nextPosition)
     , m_anyGroupImmutable(other.m_anyGroupImmutable)
+    , m_anyEntryImmutable(other.m_anyEntryImmutable)
 {
     // Both now share the groups: the first change of either moves them.
     other.m_lastData = nullptr;
@@ -352,6 +353,7 @@ ZvConfigContent::ZvConfigContent(ZvConfigContent &&other) noexcept
     , m_order(std::move(other.m_order))
     , m_nextPosition(other.m_nextPosition)
     , m_anyGroupImmutable(other.m_anyGroupImmutable)
+    , m_anyEntryImmutable(other.m_anyEntryImmutable)
 {
     other.m_lastData = nullptr;
 }
@@ -374,6 +376,7 @@ ZvConfigContent &ZvConfigContent::operator=(ZvConfigContent &&other) noexcept
         m_order = std::move(other.m_order);
         m_nextPosition = other.m_nextPosition;
         m_anyGroupImmutable = other.m_anyGroupImmutable;
+        m_anyEntryImmutable = other.m_anyEntryImmutable;
         m_lastData = nullptr;
         other.m_lastData = nullptr;
     }
@@ -438,6 +441,7 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
 
 void ZvConfigContent::set(const QString &group, const QString &key, const QString &raw, bool immutable)
 {
+    m_anyEntryImmutable = m_anyEntryImmutable || immutable;
     setIn(ensureGroup(group), key, raw, immutable);
 }
 
@@ -519,7 +523,7 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         ZvConfigGroupData &g = git.value();
         // A group without locked keys, the usual case, goes as a whole
         // rather than key by key.
-        const bool anyImmutable = std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
+        const bool anyImmutable = m_anyEntryImmutable && std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
             return e.immutable;
         });
         if (!anyImmutable) {
@@ -692,6 +696,7 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             currentData = &ensureGroup(current);
         }
         const QStringView raw = trimBlanks(line.sliced(eq + 1));
+        m_anyEntryImmutable = m_anyEntryImmutable || locked;
         setIn(*currentData, key, raw.size() <= SharedValueLength ? shared(raw, [raw] {
             return raw.toString();
         }) : raw.toString(), locked);

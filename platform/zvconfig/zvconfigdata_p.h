@@ -150,6 +150,9 @@ private:
     // Some group is locked (locks are never lifted): without any, writes
     // need not look at the ancestors of their group.
     bool m_anyGroupImmutable = false;
+    // Some key is locked: without any, a group is deleted as a whole
+    // without looking at each of its keys.
+    bool m_anyEntryImmutable = false;
     // The group setUnlessImmutable() wrote to last. Valid until a group is
     // added or erased or the content copied or moved, whichever side: each
     // may move the groups in memory.

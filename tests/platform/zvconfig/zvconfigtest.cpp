@@ -552,6 +552,20 @@ private Q_SLOTS:
         QTest::newRow("a group written and deleted in turn")
             << QByteArray("[B]\nb=1\n")
             << QStringList{u"w:A:a=1"_s, u"d:A"_s, u"w:A:a=2"_s, u"d:A"_s, u"w:A:a=3"_s, u"d:B"_s} << QByteArray("[A]\na=3\n");
+        // A locked key outlives the deletion of its group, whichever copy of
+        // the content the deletion meets: the one read, the one kept from
+        // the last write, the file read again, another writer's file.
+        const QByteArray locked = "[A]\nk[$i]=1\nf=2\n[B]\nb=1\n";
+        const QByteArray lockedKept = "[A]\nk[$i]=1\n\n[B]\nb=1\n";
+        QTest::newRow("a locked key stays when its group goes") << locked << QStringList{u"d:A"_s} << lockedKept;
+        QTest::newRow("a locked key stays, deleted again after syncs")
+            << locked << QStringList{u"w:A:f=3"_s, u"s"_s, u"d:A"_s, u"s"_s, u"w:A:g=1"_s, u"s"_s, u"d:A"_s} << lockedKept;
+        QTest::newRow("a locked key stays, the file taken from memory")
+            << locked << QStringList{u"m:B:x=1"_s, u"d:A"_s} << lockedKept;
+        QTest::newRow("a locked key in another writer's file stays")
+            << locked << QStringList{u"f:[A]\nk[$i]=1\nf=2\n[B]\nb=2\n"_s, u"d:A"_s} << QByteArray("[A]\nk[$i]=1\n\n[B]\nb=2\n");
+        QTest::newRow("locked keys in one group, free keys in another")
+            << QByteArray("[A]\nk[$i]=1\n[C]\nc=1\nd=2\n[B]\nb=1\n") << QStringList{u"d:C"_s, u"d:A"_s} << lockedKept;
     }
     void deletingGroupsAmongNeighbours()
     {
