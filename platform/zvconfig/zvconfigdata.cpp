@@ -157,20 +157,42 @@ QStringList SortedGroups::tree(const QString &group) const
     return paths;
 }
 
+void SortedGroups::insert(const QString &group)
+{
+    if (group.contains(GroupSeparator)) {
+        m_nested.insert(group);
+    } else {
+        m_flat.insert(group);
+    }
+}
+
+void SortedGroups::remove(const QString &group)
+{
+    if (group.contains(GroupSeparator)) {
+        m_nested.erase(group);
+    } else {
+        m_flat.remove(group);
+    }
+}
+
+bool SortedGroups::contains(const QString &group) const
+{
+    return group.contains(GroupSeparator) ? m_nested.count(group) > 0 : m_flat.contains(group);
+}
+
 bool SortedGroups::anyInTree(const QString &group, const std::function<bool(const QString &)> &test) const
 {
-    // The group itself sorts first; its subgroups follow their common
-    // prefix. Between the two may stand other groups that begin with the
-    // group's name (a character below the separator follows it).
-    const auto self = m_paths.find(group);
-    if (self != m_paths.end() && test(*self)) {
+    if (contains(group) && test(group)) {
         return true;
     }
-    if (group.isEmpty()) {
+    if (group.isEmpty() || m_nested.empty()) {
         return false;
     }
+    // The subgroups follow their common prefix. Before them may stand other
+    // nested groups that begin with the group's name (a character below the
+    // separator follows it).
     const QString prefix = group + GroupSeparator;
-    for (auto it = m_paths.lower_bound(prefix); it != m_paths.end() && it->startsWith(prefix); ++it) {
+    for (auto it = m_nested.lower_bound(prefix); it != m_nested.end() && it->startsWith(prefix); ++it) {
         if (test(*it)) {
             return true;
         }
