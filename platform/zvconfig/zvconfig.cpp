@@ -118,8 +118,8 @@ void ZvConfigPrivate::load()
             diskKnown = true;
         }
     }
-    for (const Change &c : std::as_const(pending)) {
-        apply(user, c);
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        apply(user, pending.at(i));
     }
     userIsDiskWithPending = diskKnown;
 }
@@ -178,6 +178,11 @@ void ZvConfigPrivate::record(Change &&change, bool addedKey)
     } else {
         PendingGroup &group = pendingGroup(change.group);
         if (!group.indexed && change.kind == Change::SetEntry && addedKey && addedKeysAreNew) {
+            // A group is mostly written whole: room for its keys at once
+            // rather than a list grown key by key.
+            if (group.added.isEmpty()) {
+                group.added.reserve(32);
+            }
             group.added.append(position);
         } else {
             if (!group.indexed) {
@@ -202,9 +207,7 @@ void ZvConfigPrivate::record(Change &&change, bool addedKey)
     // writing one key over and over would otherwise grow it with every write
     // until the next sync.
     if (droppedCount > pending.size() / 2) {
-        pending.removeIf([](const Change &c) {
-            return c.kind == Change::Dropped;
-        });
+        pending.removeDropped();
         pendingByGroup.clear();
         pendingGroups.clear();
         lastPending = nullptr;

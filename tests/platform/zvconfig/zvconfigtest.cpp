@@ -584,6 +584,36 @@ private Q_SLOTS:
         QCOMPARE(ZvConfig(file).groupList(), groups);
     }
 
+    // Thousands of changes before a sync, as a file rewritten group by group
+    // makes: most of them superseded by later ones (and dropped from the
+    // list), the rest replayed in order over another writer's file.
+    void manyChangesBeforeASync()
+    {
+        const QString file = path("many");
+        setFileContent(file, "[Other]\no=1\n");
+        ZvConfig config(file);
+        constexpr int Groups = 1500;
+        for (int i = 0; i < Groups; ++i) {
+            ZvConfigGroup group = config.group(u"G%1"_s.arg(i));
+            group.writeEntry(u"a"_s, i);
+            group.writeEntry(u"b"_s, u"x"_s);
+        }
+        for (int i = 0; i < Groups; ++i) {
+            config.group(u"G%1"_s.arg(i)).writeEntry(u"a"_s, i + 1);
+        }
+        config.deleteGroup(u"G7"_s);
+        setFileContent(file, "[Other]\no=2\n");
+        QVERIFY(config.sync());
+        QByteArray expected = "[Other]\no=2\n";
+        for (int i = 0; i < Groups; ++i) {
+            if (i != 7) {
+                expected += "\n[G" + QByteArray::number(i) + "]\nb=x\na=" + QByteArray::number(i + 1) + "\n";
+            }
+        }
+        QCOMPARE(fileContent(file), expected);
+        QCOMPARE(config.group(u"G1499"_s).readEntry(u"a"_s, 0), Groups);
+    }
+
     // Sync writes what reading the file afresh and applying the object's
     // changes gives, also when the object wrote or read the file last:
     // another writer's changes in between are kept, a key written in memory
