@@ -728,14 +728,29 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
 
 QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSize) const
 {
-    QString out;
+    // The text is made a piece at a time and each piece turned into UTF-8
+    // at once, rather than the whole file first as UTF-16 (twice the size
+    // of the file, in fresh memory, on every write). A piece ends with a
+    // line, so a surrogate pair is never split between two.
+    constexpr qsizetype PieceSize = 32 * 1024;
+    QByteArray bytes;
     // Grown once rather than doubled and copied over and over.
-    out.reserve(expectedSize + expectedSize / 8);
+    bytes.reserve(expectedSize + expectedSize / 8);
+    QString out;
+    out.reserve(PieceSize + PieceSize / 4);
+    bool brokenSurrogate = false;
+    bool anyLine = false;
+    const auto flush = [&] {
+        brokenSurrogate = brokenSurrogate || (readsBackAlike && hasBrokenSurrogate(out));
+        bytes += out.toUtf8();
+        anyLine = anyLine || !out.isEmpty();
+        out.clear();
+    };
     bool alike = true;
     if (fileImmutable) {
         out += u"[$i]\n"_s;
     }
-    auto writeEntries = [&out](const ZvConfigGroupData &g) {
+    auto writeEntries = [&out, &flush](const ZvConfigGroupData &g) {
         for (const QString &key : g.keyOrder) {
             const ZvConfigEntry &e = *g.entries.constFind(key);
             // One append per line: a large file has a great many.
@@ -743,6 +758,9 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
                 out += ZvConfigFormat::escapeKey(key) % u"[$i]="_s % e.raw % u'\n';
             } else {
                 out += ZvConfigFormat::escapeKey(key) % u'=' % e.raw % u'\n';
+            }
+            if (out.size() >= PieceSize) {
+                flush();
             }
         }
     };
@@ -762,7 +780,7 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         if (name.startsWith(ZvConfigFormat::GroupSeparator) || name.endsWith(ZvConfigFormat::GroupSeparator) || name.contains(emptyComponent)) {
             alike = false;
         }
-        if (!out.isEmpty()) {
+        if (anyLine || !out.isEmpty()) {
             out += u'\n';
         }
         for (const QStringView component : QStringView(name).split(ZvConfigFormat::GroupSeparator)) {
@@ -776,8 +794,9 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         out += u'\n';
         writeEntries(g);
     }
+    flush();
     if (readsBackAlike) {
-        *readsBackAlike = alike && !hasBrokenSurrogate(out);
+        *readsBackAlike = alike && !brokenSurrogate;
     }
-    return out.toUtf8();
+    return bytes;
 }

@@ -614,6 +614,36 @@ private Q_SLOTS:
         QCOMPARE(config.group(u"G1499"_s).readEntry(u"a"_s, 0), Groups);
     }
 
+    // A file far longer than the pieces its text is made in: characters
+    // beyond the basic plane stay whole wherever a piece ends, and a broken
+    // surrogate pair is written as everywhere else.
+    void longFileWithCharactersBeyondTheBasicPlane_data()
+    {
+        QTest::addColumn<int>("broken");
+        QTest::newRow("pairs only") << -1;
+        QTest::newRow("a broken pair near the start") << 3;
+        QTest::newRow("a broken pair near the end") << 2990;
+    }
+    void longFileWithCharactersBeyondTheBasicPlane()
+    {
+        QFETCH(int, broken);
+        const QString file = path("beyond");
+        QFile::remove(file);
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QString expected;
+        {
+            ZvConfig config(file);
+            for (int i = 0; i < 3000; ++i) {
+                const QString value = i == broken ? QString(u"lone "_s + QChar(0xd83d) + u" here"_s) : QString(face + u" value number %1 "_s.arg(i) + face);
+                config.group(u"Group %1"_s.arg(i)).writeEntry(u"k"_s, value);
+                expected += (i ? u"\n"_s : QString()) + u"[Group %1]\nk="_s.arg(i) + value + u"\n"_s;
+            }
+            QVERIFY(config.sync());
+        }
+        QCOMPARE(fileContent(file), expected.toUtf8());
+        QVERIFY(fileContent(file).size() > 100000);
+    }
+
     // Sync writes what reading the file afresh and applying the object's
     // changes gives, also when the object wrote or read the file last:
     // another writer's changes in between are kept, a key written in memory
