@@ -111,16 +111,18 @@ public:
     bool addedKeysAreNew = true;
 
     // What the user's file held when this object last read or wrote it,
-    // byte for byte and parsed, so that sync() need not parse it again while
-    // nobody else changed it. Kept only when parsing those bytes gives
-    // exactly `disk` (no unreadable lines, nothing the writer cannot read
-    // back alike).
+    // byte for byte, so that sync() and a reparse need not parse it again
+    // while nobody else changed it. Kept only when parsing those bytes
+    // gives exactly what this object read or wrote (no unreadable lines,
+    // nothing the writer cannot read back alike). Only the bytes are kept,
+    // not a parsed copy: a copy would keep the old content of every group
+    // alive while a rewrite of the file builds the new one, and the rare
+    // cases that need the file's content parse the bytes again.
     bool diskKnown = false;
     QByteArray diskBytes;
-    ZvConfigContent disk;
-    // `user` is `disk` with the pending changes applied in order: nothing
-    // was changed in memory only and no pending change was dropped (a
-    // dropped one may have placed its key elsewhere).
+    // `user` is the parsed diskBytes with the pending changes applied in
+    // order: nothing was changed in memory only and no pending change was
+    // dropped (a dropped one may have placed its key elsewhere).
     bool userIsDiskWithPending = false;
 
     void load();
