@@ -79,7 +79,6 @@ void ZvConfigPrivate::forgetDisk()
 {
     diskKnown = false;
     userIsDiskWithPending = false;
-    disk = ZvConfigContent();
     diskBytes.clear();
 }
 
@@ -87,7 +86,6 @@ void ZvConfigPrivate::load()
 {
     ++revision;
     defaults = ZvConfigContent();
-    user = ZvConfigContent();
     const bool relative = !QDir::isAbsolutePath(name);
     if (flags & ZvConfig::IncludeGlobals) {
         for (const QString &file : systemFiles(type, u"zvglobals"_s, QString())) {
@@ -104,22 +102,27 @@ void ZvConfigPrivate::load()
         }
     }
     // The user's file is read afresh, but parsed only when it differs from
-    // what this object last read or wrote: another writer's changes are
-    // read, an unchanged file is taken from memory.
+    // what this object last read or wrote, or when the view is not that
+    // file with the pending changes applied: another writer's changes are
+    // read, an unchanged file leaves the view as it is.
     QByteArray bytes;
     const bool readable = readBytes(path, bytes);
+    if (readable && diskKnown && bytes == diskBytes && userIsDiskWithPending) {
+        // The view already is that file with the pending changes applied.
+        return;
+    }
+    user = ZvConfigContent();
     if (readable && diskKnown && bytes == diskBytes) {
-        user = disk;
+        parseBytes(path, bytes, user);
     } else {
         forgetDisk();
         if (readable && parseBytes(path, bytes, user) == 0) {
-            disk = user;
             diskBytes = bytes;
             diskKnown = true;
         }
     }
-    for (const Change &c : std::as_const(pending)) {
-        apply(user, c);
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        apply(user, pending.at(i));
     }
     userIsDiskWithPending = diskKnown;
 }
@@ -178,6 +181,11 @@ void ZvConfigPrivate::record(Change &&change, bool addedKey)
     } else {
         PendingGroup &group = pendingGroup(change.group);
         if (!group.indexed && change.kind == Change::SetEntry && addedKey && addedKeysAreNew) {
+            // A group is mostly written whole: room for its keys at once
+            // rather than a list grown key by key.
+            if (group.added.isEmpty()) {
+                group.added.reserve(32);
+            }
             group.added.append(position);
         } else {
             if (!group.indexed) {
@@ -202,9 +210,7 @@ void ZvConfigPrivate::record(Change &&change, bool addedKey)
     // writing one key over and over would otherwise grow it with every write
     // until the next sync.
     if (droppedCount > pending.size() / 2) {
-        pending.removeIf([](const Change &c) {
-            return c.kind == Change::Dropped;
-        });
+        pending.removeDropped();
         pendingByGroup.clear();
         pendingGroups.clear();
         lastPending = nullptr;
@@ -341,6 +347,7 @@ QStringList ZvConfigPrivate::childGroups(const QString &group) const
     };
     QList<Child> children; // in order of first appearance
     QHash<QStringView, qsizetype> seen;
+    seen.reserve(user.groupsInOrder().size());
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         const QMap<quint64, QString> &order = layer->groupsInOrder();
         for (const QString &name : order) {
@@ -497,8 +504,9 @@ bool ZvConfig::sync()
         qCWarning(ZVCONFIG_LOG) << "Cannot lock configuration file" << d->path << "- changes not written yet";
         return false;
     }
-    // The file is read afresh, but parsed only when it differs from what
-    // this object last read or wrote: then its content is known already.
+    // The file is read afresh, but not parsed when nobody else changed it
+    // since this object last read or wrote it and the view is that file
+    // with the pending changes applied.
     ZvConfigContent fresh;
     QByteArray bytes;
     if (!ZvConfigPrivate::readBytes(d->path, bytes)) {
@@ -513,7 +521,7 @@ bool ZvConfig::sync()
         // `fresh` stays unused: copying the view would cost as much as the
         // rest of the sync.
     } else if (unchanged) {
-        fresh = d->disk;
+        ZvConfigPrivate::parseBytes(d->path, bytes, fresh);
     } else {
         d->forgetDisk();
         ZvConfigPrivate::parseBytes(d->path, bytes, fresh);
@@ -547,7 +555,6 @@ bool ZvConfig::sync()
     }
     d->clearPending();
     if (readsBackAlike) {
-        d->disk = d->user;
         d->diskBytes = data;
         d->diskKnown = true;
         d->userIsDiskWithPending = true;

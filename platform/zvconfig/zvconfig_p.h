@@ -22,6 +22,52 @@ public:
         QString raw;
     };
 
+    // The pending changes in order, kept in blocks of a fixed size rather
+    // than in one array: a file rewritten key by key makes a change per
+    // key, and an array grown by doubling copies itself to fresh memory at
+    // every doubling. Emptied, it keeps its blocks for the next changes.
+    class ChangeLog
+    {
+    public:
+        qsizetype size() const { return m_size; }
+        bool isEmpty() const { return m_size == 0; }
+        const Change &at(qsizetype i) const { return m_blocks.at(i / BlockSize).at(i % BlockSize); }
+        Change &operator[](qsizetype i) { return m_blocks[i / BlockSize][i % BlockSize]; }
+        void append(Change &&change)
+        {
+            const qsizetype block = m_size / BlockSize;
+            if (block == m_blocks.size()) {
+                m_blocks.append(QList<Change>());
+                m_blocks.last().reserve(BlockSize);
+            }
+            m_blocks[block].append(std::move(change));
+            ++m_size;
+        }
+        void clear()
+        {
+            for (QList<Change> &block : m_blocks) {
+                block.clear();
+            }
+            m_size = 0;
+        }
+        // Drops the changes marked Dropped, keeping the order of the rest.
+        void removeDropped()
+        {
+            ChangeLog kept;
+            for (qsizetype i = 0; i < m_size; ++i) {
+                if ((*this)[i].kind != Change::Dropped) {
+                    kept.append(std::move((*this)[i]));
+                }
+            }
+            *this = std::move(kept);
+        }
+
+    private:
+        static constexpr qsizetype BlockSize = 1024;
+        QList<QList<Change>> m_blocks;
+        qsizetype m_size = 0;
+    };
+
     QString name;
     QString path;
     ZvConfig::OpenFlags flags;
@@ -32,7 +78,7 @@ public:
 
     ZvConfigContent defaults; // global and system files, below the user's file
     ZvConfigContent user;     // the user's file with this object's changes
-    QList<Change> pending;    // this object's changes not yet synced, in order
+    ChangeLog pending;        // this object's changes not yet synced, in order
     // Where in pending the live changes of a group are: the change of each
     // key, and the deletion of the group. The groups are also kept sorted,
     // so that the changes a group deletion covers are found without a walk
@@ -65,16 +111,18 @@ public:
     bool addedKeysAreNew = true;
 
     // What the user's file held when this object last read or wrote it,
-    // byte for byte and parsed, so that sync() need not parse it again while
-    // nobody else changed it. Kept only when parsing those bytes gives
-    // exactly `disk` (no unreadable lines, nothing the writer cannot read
-    // back alike).
+    // byte for byte, so that sync() and a reparse need not parse it again
+    // while nobody else changed it. Kept only when parsing those bytes
+    // gives exactly what this object read or wrote (no unreadable lines,
+    // nothing the writer cannot read back alike). Only the bytes are kept,
+    // not a parsed copy: a copy would keep the old content of every group
+    // alive while a rewrite of the file builds the new one, and the rare
+    // cases that need the file's content parse the bytes again.
     bool diskKnown = false;
     QByteArray diskBytes;
-    ZvConfigContent disk;
-    // `user` is `disk` with the pending changes applied in order: nothing
-    // was changed in memory only and no pending change was dropped (a
-    // dropped one may have placed its key elsewhere).
+    // `user` is the parsed diskBytes with the pending changes applied in
+    // order: nothing was changed in memory only and no pending change was
+    // dropped (a dropped one may have placed its key elsewhere).
     bool userIsDiskWithPending = false;
 
     void load();

@@ -157,20 +157,42 @@ QStringList SortedGroups::tree(const QString &group) const
     return paths;
 }
 
+void SortedGroups::insert(const QString &group)
+{
+    if (group.contains(GroupSeparator)) {
+        m_nested.insert(group);
+    } else {
+        m_flat.insert(group);
+    }
+}
+
+void SortedGroups::remove(const QString &group)
+{
+    if (group.contains(GroupSeparator)) {
+        m_nested.erase(group);
+    } else {
+        m_flat.remove(group);
+    }
+}
+
+bool SortedGroups::contains(const QString &group) const
+{
+    return group.contains(GroupSeparator) ? m_nested.count(group) > 0 : m_flat.contains(group);
+}
+
 bool SortedGroups::anyInTree(const QString &group, const std::function<bool(const QString &)> &test) const
 {
-    // The group itself sorts first; its subgroups follow their common
-    // prefix. Between the two may stand other groups that begin with the
-    // group's name (a character below the separator follows it).
-    const auto self = m_paths.find(group);
-    if (self != m_paths.end() && test(*self)) {
+    if (contains(group) && test(group)) {
         return true;
     }
-    if (group.isEmpty()) {
+    if (group.isEmpty() || m_nested.empty()) {
         return false;
     }
+    // The subgroups follow their common prefix. Before them may stand other
+    // nested groups that begin with the group's name (a character below the
+    // separator follows it).
     const QString prefix = group + GroupSeparator;
-    for (auto it = m_paths.lower_bound(prefix); it != m_paths.end() && it->startsWith(prefix); ++it) {
+    for (auto it = m_nested.lower_bound(prefix); it != m_nested.end() && it->startsWith(prefix); ++it) {
         if (test(*it)) {
             return true;
         }
@@ -340,6 +362,7 @@ ZvConfigContent::ZvConfigContent(const ZvConfigContent &other)
     , m_order(other.m_order)
     , m_nextPosition(other.m_nextPosition)
     , m_anyGroupImmutable(other.m_anyGroupImmutable)
+    , m_anyEntryImmutable(other.m_anyEntryImmutable)
 {
     // Both now share the groups: the first change of either moves them.
     other.m_lastData = nullptr;
@@ -352,6 +375,7 @@ ZvConfigContent::ZvConfigContent(ZvConfigContent &&other) noexcept
     , m_order(std::move(other.m_order))
     , m_nextPosition(other.m_nextPosition)
     , m_anyGroupImmutable(other.m_anyGroupImmutable)
+    , m_anyEntryImmutable(other.m_anyEntryImmutable)
 {
     other.m_lastData = nullptr;
 }
@@ -374,6 +398,7 @@ ZvConfigContent &ZvConfigContent::operator=(ZvConfigContent &&other) noexcept
         m_order = std::move(other.m_order);
         m_nextPosition = other.m_nextPosition;
         m_anyGroupImmutable = other.m_anyGroupImmutable;
+        m_anyEntryImmutable = other.m_anyEntryImmutable;
         m_lastData = nullptr;
         other.m_lastData = nullptr;
     }
@@ -438,6 +463,7 @@ ZvConfigGroupData &ZvConfigContent::ensureGroup(const QString &group)
 
 void ZvConfigContent::set(const QString &group, const QString &key, const QString &raw, bool immutable)
 {
+    m_anyEntryImmutable = m_anyEntryImmutable || immutable;
     setIn(ensureGroup(group), key, raw, immutable);
 }
 
@@ -519,7 +545,7 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         ZvConfigGroupData &g = git.value();
         // A group without locked keys, the usual case, goes as a whole
         // rather than key by key.
-        const bool anyImmutable = std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
+        const bool anyImmutable = m_anyEntryImmutable && std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
             return e.immutable;
         });
         if (!anyImmutable) {
@@ -692,6 +718,7 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
             currentData = &ensureGroup(current);
         }
         const QStringView raw = trimBlanks(line.sliced(eq + 1));
+        m_anyEntryImmutable = m_anyEntryImmutable || locked;
         setIn(*currentData, key, raw.size() <= SharedValueLength ? shared(raw, [raw] {
             return raw.toString();
         }) : raw.toString(), locked);
@@ -701,14 +728,29 @@ int ZvConfigContent::parse(const QString &text, int *firstBadLine)
 
 QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSize) const
 {
-    QString out;
+    // The text is made a piece at a time and each piece turned into UTF-8
+    // at once, rather than the whole file first as UTF-16 (twice the size
+    // of the file, in fresh memory, on every write). A piece ends with a
+    // line, so a surrogate pair is never split between two.
+    constexpr qsizetype PieceSize = 32 * 1024;
+    QByteArray bytes;
     // Grown once rather than doubled and copied over and over.
-    out.reserve(expectedSize + expectedSize / 8);
+    bytes.reserve(expectedSize + expectedSize / 8);
+    QString out;
+    out.reserve(PieceSize + PieceSize / 4);
+    bool brokenSurrogate = false;
+    bool anyLine = false;
+    const auto flush = [&] {
+        brokenSurrogate = brokenSurrogate || (readsBackAlike && hasBrokenSurrogate(out));
+        bytes += out.toUtf8();
+        anyLine = anyLine || !out.isEmpty();
+        out.clear();
+    };
     bool alike = true;
     if (fileImmutable) {
         out += u"[$i]\n"_s;
     }
-    auto writeEntries = [&out](const ZvConfigGroupData &g) {
+    auto writeEntries = [&out, &flush](const ZvConfigGroupData &g) {
         for (const QString &key : g.keyOrder) {
             const ZvConfigEntry &e = *g.entries.constFind(key);
             // One append per line: a large file has a great many.
@@ -716,6 +758,9 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
                 out += ZvConfigFormat::escapeKey(key) % u"[$i]="_s % e.raw % u'\n';
             } else {
                 out += ZvConfigFormat::escapeKey(key) % u'=' % e.raw % u'\n';
+            }
+            if (out.size() >= PieceSize) {
+                flush();
             }
         }
     };
@@ -735,7 +780,7 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         if (name.startsWith(ZvConfigFormat::GroupSeparator) || name.endsWith(ZvConfigFormat::GroupSeparator) || name.contains(emptyComponent)) {
             alike = false;
         }
-        if (!out.isEmpty()) {
+        if (anyLine || !out.isEmpty()) {
             out += u'\n';
         }
         for (const QStringView component : QStringView(name).split(ZvConfigFormat::GroupSeparator)) {
@@ -749,8 +794,9 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         out += u'\n';
         writeEntries(g);
     }
+    flush();
     if (readsBackAlike) {
-        *readsBackAlike = alike && !hasBrokenSurrogate(out);
+        *readsBackAlike = alike && !brokenSurrogate;
     }
-    return out.toUtf8();
+    return bytes;
 }

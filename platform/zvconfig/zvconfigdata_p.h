@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,21 +42,33 @@ bool isGroupBelow(const QString &group, const QString &ancestor);
 // group's subgroups all begin with its path and GroupSeparator and so sort
 // together, and are found in time proportional to their number, not to the
 // number of groups. Lookups by name stay with the hash.
+//
+// Only nested paths need the order: a path without GroupSeparator is never
+// below another group, so those are kept in a hash of their own. A file of
+// thousands of top-level groups (the filter file) rewritten group by group
+// then pays for a hash lookup per group rather than for a walk down a tree
+// comparing the paths, and copying the set shares it until one side changes.
 class SortedGroups
 {
 public:
-    void insert(const QString &group) { m_paths.insert(group); }
-    void remove(const QString &group) { m_paths.erase(group); }
-    void clear() { m_paths.clear(); }
-    // The group itself when present, then the groups nested below it; the
-    // root group (empty path) has only itself.
+    void insert(const QString &group);
+    void remove(const QString &group);
+    void clear()
+    {
+        m_flat.clear();
+        m_nested.clear();
+    }
+    // The group itself when present, then the groups nested below it in
+    // sorted order; the root group (empty path) has only itself.
     QStringList tree(const QString &group) const;
     // Whether test() holds for one of tree(group), tried in that order and
     // without making the list.
     bool anyInTree(const QString &group, const std::function<bool(const QString &)> &test) const;
 
 private:
-    std::set<QString> m_paths;
+    bool contains(const QString &group) const;
+    QSet<QString> m_flat;
+    std::set<QString> m_nested;
 };
 
 QString escapeValue(const QString &value);
@@ -150,6 +163,9 @@ private:
     // Some group is locked (locks are never lifted): without any, writes
     // need not look at the ancestors of their group.
     bool m_anyGroupImmutable = false;
+    // Some key is locked: without any, a group is deleted as a whole
+    // without looking at each of its keys.
+    bool m_anyEntryImmutable = false;
     // The group setUnlessImmutable() wrote to last. Valid until a group is
     // added or erased or the content copied or moved, whichever side: each
     // may move the groups in memory.

@@ -698,15 +698,24 @@ bool QyFilterListBox::slotAccepted()
 
 bool QyFilterListBox::applyFilterChanges(bool closeAfterSaving)
 {
+    // The editor shows the current filter again once its edits are taken
+    // in. OK closes the dialog after saving, so there it is shown again only
+    // when the save is called off and the dialog stays: rebuilding its rows
+    // for a dialog about to close is work the user waits for.
     const int current = d->listWidget->currentRow();
     if (current >= 0) {
         Q_EMIT applyWidgets();
-        slotSelected(current);
+        if (!closeAfterSaving) {
+            slotSelected(current);
+        }
     }
     bool wasCanceled = false;
     const QList<MailFilter *> newFilters = filtersForSaving(closeAfterSaving, wasCanceled);
     if (wasCanceled) {
         qDeleteAll(newFilters);
+        if (closeAfterSaving && current >= 0) {
+            slotSelected(current);
+        }
         return false;
     }
     FilterManager::instance()->setFilters(newFilters);

@@ -15,6 +15,7 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include <QGlobalStatic>
+#include <QSet>
 #include <QTimer>
 #include <QtCore/qapplicationstatic.h>
 
@@ -259,9 +260,12 @@ QList<MailFilter *> FilterManager::filters() const
 
 void FilterManager::setFilters(const QList<MailFilter *> &filters)
 {
-    // Filters handed back from the current list stay alive.
+    // Filters handed back from the current list stay alive. Looked up in a
+    // set: searching the new list for every old filter would make saving a
+    // long list quadratic.
+    const QSet<MailFilter *> kept(filters.cbegin(), filters.cend());
     for (MailFilter *filter : std::as_const(d->mFilters)) {
-        if (!filters.contains(filter)) {
+        if (!kept.contains(filter)) {
             delete filter;
         }
     }

@@ -42,6 +42,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -210,6 +211,44 @@ QList<MailFilter *> longFilters(const Ombrel::Collection &folder, const Ombrel::
 QPushButton *addButtonOf(QWidget *row)
 {
     return row->findChildren<QPushButton *>().value(0);
+}
+
+// The shown line edit a user knows by the given name.
+QLineEdit *fieldNamed(QDialog &dialog, const QString &name)
+{
+    const auto fields = dialog.findChildren<QLineEdit *>();
+    for (QLineEdit *field : fields) {
+        if (field->accessibleName() == name && field->isVisibleTo(&dialog)) {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+// Edits as a user makes them; each step is "tick:<check box>",
+// "type:<field>:<text>" (typed at the end of the field), "rule+:<row>" or
+// "action+:<row>" (the row's add button), or "row:<filter row>".
+void editInTheDialog(QDialog &dialog, const QStringList &edits)
+{
+    for (const QString &step : edits) {
+        const QString kind = step.section(u':', 0, 0);
+        const QString what = step.section(u':', 1, 1);
+        if (kind == u"tick"_s) {
+            checkBox(dialog, what)->click();
+        } else if (kind == u"row"_s) {
+            filterList(dialog)->setCurrentRow(what.toInt());
+        } else if (kind == u"rule+"_s) {
+            addButtonOf(dialog.findChild<SearchRuleWidgetLister *>()->widgets().at(what.toInt()))->click();
+        } else if (kind == u"action+"_s) {
+            addButtonOf(dialog.findChild<FilterActionWidgetLister *>()->widgets().at(what.toInt()))->click();
+        } else {
+            QLineEdit *field = fieldNamed(dialog, what);
+            QVERIFY2(field, qPrintable(what));
+            field->setFocus();
+            field->end(false);
+            QTest::keyClicks(field, step.section(u':', 2));
+        }
+    }
 }
 
 QStringList members(const QList<RecordedDBusCall> &calls)
@@ -467,6 +506,92 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!dialog);
         QCOMPARE(FilterManager::instance()->filters().size(), 1);
+    }
+
+    // OK stores what Apply stores for the same edits, although the editor
+    // is shown the current filter again only when the dialog stays open.
+    // Each step is "tick:<check box>", "type:<field's accessible name>:<text>",
+    // "rule+:<row>" or "action+:<row>" (the row's add button), or
+    // "row:<filter row>" (another filter chosen).
+    void okStoresWhatApplyStores_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<bool>("changes");
+
+        QTest::newRow("a check box ticked") << QStringList{u"tick:If this filter &matches, stop processing here"_s} << true;
+        QTest::newRow("a rule's value typed") << QStringList{u"type:Rule 1 value:-typed"_s} << true;
+        QTest::newRow("an action's value typed") << QStringList{u"type:Action 1 value: and more"_s} << true;
+        QTest::newRow("an empty rule row added") << QStringList{u"rule+:0"_s} << false;
+        QTest::newRow("an empty action row added") << QStringList{u"row:1"_s, u"action+:0"_s} << false;
+        QTest::newRow("a rule typed beside an empty row")
+            << QStringList{u"rule+:1"_s, u"type:Rule 4 value:-beside"_s} << true;
+        QTest::newRow("two filters edited, the second one last")
+            << QStringList{u"type:Rule 2 value:-first"_s, u"row:1"_s, u"type:Rule 1 value:-second"_s, u"tick:If this filter &matches, stop processing here"_s}
+            << true;
+        QTest::newRow("edited, then another filter chosen") << QStringList{u"type:Action 2 replacement: again"_s, u"row:3"_s} << true;
+    }
+    void okStoresWhatApplyStores()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(bool, changes);
+
+        QPointer<QyFilterDialog> dialog = openLongDialog();
+        const QByteArray start = agentFile();
+        editInTheDialog(*dialog, edits);
+        dialogButton(*dialog, QDialogButtonBox::Apply)->click();
+        const QByteArray applied = agentFile();
+        QCOMPARE(applied != start, changes);
+        delete dialog.data();
+        resetFilterManagerForTests();
+        QVERIFY(mAgent->drainCalls());
+
+        dialog = openDialog(start);
+        editInTheDialog(*dialog, edits);
+        dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(agentFile(), applied);
+        QVERIFY(mAgent->waitForCalls(1));
+        QCOMPARE(members(mAgent->calls()), QStringList{u"reload"_s});
+    }
+
+    // An OK called off in the invalid-filter report leaves the dialog open
+    // with the editor showing the current filter; a later Apply stores what
+    // an Apply without the OK would have.
+    void okCalledOffKeepsTheEditor()
+    {
+        const QByteArray start = filterFile(2, {1});
+        const QStringList edits = {u"tick:If this filter &matches, stop processing here"_s, u"type:Rule 1 value:-typed"_s};
+        QPointer<QyFilterDialog> dialog = openDialog(start);
+        editInTheDialog(*dialog, edits);
+        {
+            DialogAnswer report(QDialog::Rejected);
+            dialogButton(*dialog, QDialogButtonBox::Ok)->click();
+            QCOMPARE(report.count, 1);
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(agentFile(), start);
+        QCOMPARE(filterList(*dialog)->currentRow(), 0);
+        QCOMPARE(fieldNamed(*dialog, u"Rule 1 value"_s)->text(), u"s0-typed"_s);
+        QVERIFY(!checkBox(*dialog, u"If this filter &matches, stop processing here"_s)->isChecked());
+        {
+            DialogAnswer report(QDialog::Accepted);
+            dialogButton(*dialog, QDialogButtonBox::Apply)->click();
+            QCOMPARE(report.count, 1);
+        }
+        const QByteArray afterCalledOff = agentFile();
+        QVERIFY(afterCalledOff != start);
+        delete dialog.data();
+        resetFilterManagerForTests();
+        QVERIFY(mAgent->drainCalls());
+
+        dialog = openDialog(start);
+        editInTheDialog(*dialog, edits);
+        {
+            DialogAnswer report(QDialog::Accepted);
+            dialogButton(*dialog, QDialogButtonBox::Apply)->click();
+            QCOMPARE(report.count, 1);
+        }
+        QCOMPARE(agentFile(), afterCalledOff);
     }
 
     void severalSelectedMarkNoChange()

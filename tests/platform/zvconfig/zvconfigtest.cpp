@@ -552,6 +552,20 @@ private Q_SLOTS:
         QTest::newRow("a group written and deleted in turn")
             << QByteArray("[B]\nb=1\n")
             << QStringList{u"w:A:a=1"_s, u"d:A"_s, u"w:A:a=2"_s, u"d:A"_s, u"w:A:a=3"_s, u"d:B"_s} << QByteArray("[A]\na=3\n");
+        // A locked key outlives the deletion of its group, whichever copy of
+        // the content the deletion meets: the one read, the one kept from
+        // the last write, the file read again, another writer's file.
+        const QByteArray locked = "[A]\nk[$i]=1\nf=2\n[B]\nb=1\n";
+        const QByteArray lockedKept = "[A]\nk[$i]=1\n\n[B]\nb=1\n";
+        QTest::newRow("a locked key stays when its group goes") << locked << QStringList{u"d:A"_s} << lockedKept;
+        QTest::newRow("a locked key stays, deleted again after syncs")
+            << locked << QStringList{u"w:A:f=3"_s, u"s"_s, u"d:A"_s, u"s"_s, u"w:A:g=1"_s, u"s"_s, u"d:A"_s} << lockedKept;
+        QTest::newRow("a locked key stays, the file taken from memory")
+            << locked << QStringList{u"m:B:x=1"_s, u"d:A"_s} << lockedKept;
+        QTest::newRow("a locked key in another writer's file stays")
+            << locked << QStringList{u"f:[A]\nk[$i]=1\nf=2\n[B]\nb=2\n"_s, u"d:A"_s} << QByteArray("[A]\nk[$i]=1\n\n[B]\nb=2\n");
+        QTest::newRow("locked keys in one group, free keys in another")
+            << QByteArray("[A]\nk[$i]=1\n[C]\nc=1\nd=2\n[B]\nb=1\n") << QStringList{u"d:C"_s, u"d:A"_s} << lockedKept;
     }
     void deletingGroupsAmongNeighbours()
     {
@@ -568,6 +582,66 @@ private Q_SLOTS:
         QVERIFY(config.sync());
         QCOMPARE(fileContent(file), after);
         QCOMPARE(ZvConfig(file).groupList(), groups);
+    }
+
+    // Thousands of changes before a sync, as a file rewritten group by group
+    // makes: most of them superseded by later ones (and dropped from the
+    // list), the rest replayed in order over another writer's file.
+    void manyChangesBeforeASync()
+    {
+        const QString file = path("many");
+        setFileContent(file, "[Other]\no=1\n");
+        ZvConfig config(file);
+        constexpr int Groups = 1500;
+        for (int i = 0; i < Groups; ++i) {
+            ZvConfigGroup group = config.group(u"G%1"_s.arg(i));
+            group.writeEntry(u"a"_s, i);
+            group.writeEntry(u"b"_s, u"x"_s);
+        }
+        for (int i = 0; i < Groups; ++i) {
+            config.group(u"G%1"_s.arg(i)).writeEntry(u"a"_s, i + 1);
+        }
+        config.deleteGroup(u"G7"_s);
+        setFileContent(file, "[Other]\no=2\n");
+        QVERIFY(config.sync());
+        QByteArray expected = "[Other]\no=2\n";
+        for (int i = 0; i < Groups; ++i) {
+            if (i != 7) {
+                expected += "\n[G" + QByteArray::number(i) + "]\nb=x\na=" + QByteArray::number(i + 1) + "\n";
+            }
+        }
+        QCOMPARE(fileContent(file), expected);
+        QCOMPARE(config.group(u"G1499"_s).readEntry(u"a"_s, 0), Groups);
+    }
+
+    // A file far longer than the pieces its text is made in: characters
+    // beyond the basic plane stay whole wherever a piece ends, and a broken
+    // surrogate pair is written as everywhere else.
+    void longFileWithCharactersBeyondTheBasicPlane_data()
+    {
+        QTest::addColumn<int>("broken");
+        QTest::newRow("pairs only") << -1;
+        QTest::newRow("a broken pair near the start") << 3;
+        QTest::newRow("a broken pair near the end") << 2990;
+    }
+    void longFileWithCharactersBeyondTheBasicPlane()
+    {
+        QFETCH(int, broken);
+        const QString file = path("beyond");
+        QFile::remove(file);
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QString expected;
+        {
+            ZvConfig config(file);
+            for (int i = 0; i < 3000; ++i) {
+                const QString value = i == broken ? QString(u"lone "_s + QChar(0xd83d) + u" here"_s) : QString(face + u" value number %1 "_s.arg(i) + face);
+                config.group(u"Group %1"_s.arg(i)).writeEntry(u"k"_s, value);
+                expected += (i ? u"\n"_s : QString()) + u"[Group %1]\nk="_s.arg(i) + value + u"\n"_s;
+            }
+            QVERIFY(config.sync());
+        }
+        QCOMPARE(fileContent(file), expected.toUtf8());
+        QVERIFY(fileContent(file).size() > 100000);
     }
 
     // Sync writes what reading the file afresh and applying the object's
