@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <optional>
+
 using namespace Travik;
 
 class TRAVIK_NO_EXPORT FolderTreeWidgetProxyModel::Private
@@ -173,7 +175,8 @@ void FolderTreeWidgetProxyModel::setAccountActivities(Ombrel::AccountActivitiesA
 bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex sourceIndex = sourceModel()->index(sourceRow, 0, sourceParent);
-    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex);
+    std::optional<Ombrel::Collection> copy;
+    const Ombrel::Collection &collection = Ombrel::EntityTreeModel::collectionAt(sourceIndex, copy);
     if (d->activities) {
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.activitiesEnabled() && !d->activities->filterAcceptsData(instance.activities())) {
