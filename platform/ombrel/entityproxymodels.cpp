@@ -112,7 +112,11 @@ bool EntityRightsFilterModel::hasRights(const QModelIndex &sourceIndex) const
 
 bool EntityRightsFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    return filterAcceptsIndex(sourceModel()->index(sourceRow, 0, sourceParent));
+}
+
+bool EntityRightsFilterModel::filterAcceptsIndex(const QModelIndex &index) const
+{
     if (hasRights(index)) {
         return true;
     }
@@ -462,6 +466,14 @@ int StatisticsProxyModel::columnCount(const QModelIndex &parent) const
 bool StatisticsProxyModel::hasChildren(const QModelIndex &parent) const
 {
     return rowCount(parent) > 0;
+}
+
+bool StatisticsProxyModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (m_tree) {
+        return m_tree->EntityTreeModel::canFetchMore(sourceIndexOf(parent));
+    }
+    return QIdentityProxyModel::canFetchMore(parent);
 }
 
 QModelIndex StatisticsProxyModel::mapToSource(const QModelIndex &proxyIndex) const

@@ -61,7 +61,16 @@ struct EntityTreeModel::Node {
     void setCollection(const Collection &collection)
     {
         m_collection = collection;
+        m_id = collection.id();
         m_flags = flagsOf(collection);
+    }
+
+    // The collection's id, which never changes for a node: the lookup by id
+    // and the proxies read it for every row, and it is read here without a
+    // visit to the collection's data elsewhere in memory.
+    Collection::Id id() const
+    {
+        return m_id;
     }
 
     void setStatistics(const CollectionStatistics &statistics)
@@ -87,6 +96,7 @@ private:
     }
 
     Collection m_collection;
+    Collection::Id m_id = -1;
     Qt::ItemFlags m_flags;
 };
 
@@ -237,7 +247,8 @@ QVariant EntityTreeModel::data(const QModelIndex &index, int role) const
     if (!index.isValid()) {
         return QVariant();
     }
-    const Collection &collection = nodeFor(index)->collection();
+    const Node *node = nodeFor(index);
+    const Collection &collection = node->collection();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -250,7 +261,7 @@ QVariant EntityTreeModel::data(const QModelIndex &index, int role) const
     case CollectionRole:
         return QVariant::fromValue(collection);
     case CollectionIdRole:
-        return collection.id();
+        return node->id();
     case OriginalCollectionNameRole:
         return collection.name();
     case MimeTypeRole:
@@ -389,14 +400,16 @@ void EntityTreeModel::onCollectionsAdded(const Collection::List &collections)
         }
         auto node = std::make_unique<Node>();
         node->setCollection(collection);
-        arriving.insert(collection.id(), node.get());
-        if (Node *newParent = arriving.value(collection.parentCollection().id())) {
+        arriving.insert(node->id(), node.get());
+        // The parent is copied out of the folder to be read: once.
+        const Collection::Id parentId = collection.parentCollection().id();
+        if (Node *newParent = arriving.value(parentId)) {
             node->parent = newParent;
             node->rowHint = newParent->children.size();
             newParent->children.push_back(std::move(node));
             continue;
         }
-        Node *parentNode = findNode(collection.parentCollection().id());
+        Node *parentNode = findNode(parentId);
         node->parent = parentNode ? parentNode : m_root.get();
         auto slot = parentSlot.constFind(node->parent);
         if (slot == parentSlot.cend()) {
@@ -475,7 +488,7 @@ void EntityTreeModel::registerSubtree(Node *node)
     while (!pending.empty()) {
         Node *next = pending.back();
         pending.pop_back();
-        m_nodes.insert(next->collection().id(), next);
+        m_nodes.insert(next->id(), next);
         for (const auto &child : next->children) {
             pending.push_back(child.get());
         }
@@ -488,7 +501,7 @@ void EntityTreeModel::removeNode(Node *node)
     while (!pending.empty()) {
         Node *next = pending.back();
         pending.pop_back();
-        m_nodes.remove(next->collection().id());
+        m_nodes.remove(next->id());
         for (const auto &child : next->children) {
             pending.push_back(child.get());
         }
@@ -512,7 +525,7 @@ void EntityTreeModel::onCollectionsRemoved(const Collection::List &collections)
         }
         bool below = false;
         for (const Node *ancestor = node->parent; ancestor && !below; ancestor = ancestor->parent) {
-            below = removed.contains(ancestor->collection().id());
+            below = removed.contains(ancestor->id());
         }
         if (!below) {
             rowsByParent[node->parent].push_back(node->row());

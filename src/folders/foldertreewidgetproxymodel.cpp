@@ -195,7 +195,7 @@ bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (d->hideOutboxFolder && collection == Kernel::self()->outboxCollectionFolder()) {
         return false;
     }
-    return Ombrel::EntityRightsFilterModel::filterAcceptsRow(sourceRow, sourceParent);
+    return filterAcceptsIndex(sourceIndex);
 }
 
 Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const

@@ -48,10 +48,11 @@ private:
                                        int(EntityTreeModel::UnreadCountRole), int(EntityTreeModel::OriginalCollectionNameRole)}) {
                     roles.append(index.data(role).toString());
                 }
-                lines.append(QStringLiteral("%1 in %2 sibling %3 flags %4 children %5 %6 [%7]")
+                lines.append(QStringLiteral("%1 in %2 sibling %3 flags %4 children %5 %6 %7 [%8]")
                                  .arg(where(index), where(index.parent()), where(index.sibling(row, 0)))
                                  .arg(int(index.flags()))
                                  .arg(source->hasChildren(index))
+                                 .arg(source->canFetchMore(index))
                                  .arg(source->rowCount(index))
                                  .arg(roles.join(QLatin1Char('|'))));
             }
