@@ -72,7 +72,7 @@ private:
             std::optional<Collection> copy;
             const Collection &held = EntityTreeModel::collectionAt(index, copy);
             const bool dropEnabled = given.rights() & (Collection::CanCreateItem | Collection::CanCreateCollection);
-            if (held.id() != given.id() || held.name() != given.name() || held.rights() != given.rights()
+            if (held.id() != given.id() || index.data(EntityTreeModel::CollectionIdRole).toLongLong() != given.id() || held.name() != given.name() || held.rights() != given.rights()
                 || held.statistics() != given.statistics() || index.flags().testFlag(Qt::ItemIsDropEnabled) != dropEnabled) {
                 wrong.append(QString::number(given.id()));
             }
