@@ -204,7 +204,8 @@ Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const
         return QSortFilterProxyModel::flags(index);
     }
     const QModelIndex sourceIndex = mapToSource(index);
-    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0));
+    std::optional<Ombrel::Collection> copy;
+    const Ombrel::Collection &collection = Ombrel::EntityTreeModel::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0), copy);
     if (!Util::isVirtualCollection(collection)) {
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.status() == Ombrel::AgentInstance::Broken) {
