@@ -103,12 +103,20 @@ Collection::Rights EntityRightsFilterModel::accessRights() const
 
 bool EntityRightsFilterModel::hasRights(const QModelIndex &sourceIndex) const
 {
-    return m_rights == Collection::ReadOnly || (collectionAt(sourceIndex).rights() & m_rights);
+    if (m_rights == Collection::ReadOnly) {
+        return true;
+    }
+    std::optional<Collection> copy;
+    return EntityTreeModel::collectionAt(sourceIndex, copy).rights() & m_rights;
 }
 
 bool EntityRightsFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    return filterAcceptsIndex(sourceModel()->index(sourceRow, 0, sourceParent));
+}
+
+bool EntityRightsFilterModel::filterAcceptsIndex(const QModelIndex &index) const
+{
     if (hasRights(index)) {
         return true;
     }
@@ -357,6 +365,9 @@ void StatisticsProxyModel::setSourceModel(QAbstractItemModel *model)
     // base class connects, so it is up to date before this model passes a
     // change on.
     m_sourceColumns = model ? model->columnCount() : 0;
+    m_tree = model && model->metaObject() == &EntityTreeModel::staticMetaObject && metaObject() == &StatisticsProxyModel::staticMetaObject
+        ? static_cast<const EntityTreeModel *>(model)
+        : nullptr;
     if (model) {
         const auto countColumns = [this] {
             m_sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
@@ -364,7 +375,10 @@ void StatisticsProxyModel::setSourceModel(QAbstractItemModel *model)
         m_sourceConnections = {connect(model, &QAbstractItemModel::columnsInserted, this, countColumns),
                                connect(model, &QAbstractItemModel::columnsRemoved, this, countColumns),
                                connect(model, &QAbstractItemModel::modelReset, this, countColumns),
-                               connect(model, &QAbstractItemModel::layoutChanged, this, countColumns)};
+                               connect(model, &QAbstractItemModel::layoutChanged, this, countColumns),
+                               connect(model, &QObject::destroyed, this, [this] {
+                                   m_tree = nullptr;
+                               })};
     }
     QIdentityProxyModel::setSourceModel(model);
     if (model) {
@@ -403,7 +417,9 @@ QModelIndex StatisticsProxyModel::index(int row, int column, const QModelIndex &
     if (column < sourceColumns()) {
         // What the identity proxy does, without its calls through the
         // virtual mappings for each row a view lays out.
-        const QModelIndex sourceIndex = sourceModel()->index(row, column, mapToSource(parent));
+        const QModelIndex sourceParent = sourceIndexOf(parent);
+        const QModelIndex sourceIndex =
+            m_tree ? m_tree->EntityTreeModel::index(row, column, sourceParent) : sourceModel()->index(row, column, sourceParent);
         return sourceIndex.isValid() ? createIndex(sourceIndex.row(), sourceIndex.column(), sourceIndex.internalPointer()) : QModelIndex();
     }
     if (!m_extraColumns || column >= sourceColumns() + kExtraColumns || row < 0 || row >= rowCount(parent)) {
@@ -415,7 +431,12 @@ QModelIndex StatisticsProxyModel::index(int row, int column, const QModelIndex &
 
 QModelIndex StatisticsProxyModel::parent(const QModelIndex &child) const
 {
-    return QIdentityProxyModel::parent(isExtra(child) ? firstColumn(child) : child);
+    const QModelIndex first = isExtra(child) ? firstColumn(child) : child;
+    if (!m_tree) {
+        return QIdentityProxyModel::parent(first);
+    }
+    const QModelIndex sourceParent = m_tree->EntityTreeModel::parent(sourceIndexOf(first));
+    return sourceParent.isValid() ? createIndex(sourceParent.row(), sourceParent.column(), sourceParent.internalPointer()) : QModelIndex();
 }
 
 QModelIndex StatisticsProxyModel::sibling(int row, int column, const QModelIndex &idx) const
@@ -427,6 +448,9 @@ int StatisticsProxyModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() && parent.column() > 0) {
         return 0;
+    }
+    if (m_tree) {
+        return m_tree->EntityTreeModel::rowCount(sourceIndexOf(parent));
     }
     return QIdentityProxyModel::rowCount(parent);
 }
@@ -444,10 +468,26 @@ bool StatisticsProxyModel::hasChildren(const QModelIndex &parent) const
     return rowCount(parent) > 0;
 }
 
+bool StatisticsProxyModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (m_tree) {
+        return m_tree->EntityTreeModel::canFetchMore(sourceIndexOf(parent));
+    }
+    return QIdentityProxyModel::canFetchMore(parent);
+}
+
 QModelIndex StatisticsProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    return sourceIndexOf(proxyIndex);
+}
+
+QModelIndex StatisticsProxyModel::sourceIndexOf(const QModelIndex &proxyIndex) const
 {
     if (!proxyIndex.isValid() || isExtra(proxyIndex)) {
         return QModelIndex();
+    }
+    if (m_tree) {
+        return m_tree->createIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
     }
     return createSourceIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
 }
@@ -499,6 +539,9 @@ QVariant StatisticsProxyModel::data(const QModelIndex &index, int role) const
                 .arg(QLocale().formattedDataSize(std::max<qint64>(0, statistics.size())));
         }
     }
+    if (m_tree) {
+        return m_tree->EntityTreeModel::data(sourceIndexOf(index), role);
+    }
     return QIdentityProxyModel::data(index, role);
 }
 
@@ -516,6 +559,9 @@ Qt::ItemFlags StatisticsProxyModel::flags(const QModelIndex &index) const
 {
     if (isExtra(index)) {
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    if (m_tree) {
+        return m_tree->EntityTreeModel::flags(sourceIndexOf(index));
     }
     return QIdentityProxyModel::flags(index);
 }

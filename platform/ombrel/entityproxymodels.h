@@ -17,6 +17,8 @@ class ZvConfigGroup;
 namespace Ombrel
 {
 
+class EntityTreeModel;
+
 // Decides whether a collection can hold content of the wanted MIME types.
 // Without wanted types every collection and item is wanted.
 class OMBREL_EXPORT MimeTypeChecker
@@ -65,6 +67,8 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    // What filterAcceptsRow() answers for the row at the source index.
+    bool filterAcceptsIndex(const QModelIndex &sourceIndex) const;
 
 private:
     bool hasRights(const QModelIndex &sourceIndex) const;
@@ -135,6 +139,7 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -142,9 +147,17 @@ public:
     QItemSelection mapSelectionToSource(const QItemSelection &selection) const override;
 
 private:
+    friend class EntityTreeModel;
     int sourceColumns() const;
     bool isExtra(const QModelIndex &index) const;
     QModelIndex firstColumn(const QModelIndex &index) const;
+    QModelIndex sourceIndexOf(const QModelIndex &proxyIndex) const;
+    // The source when it is an EntityTreeModel itself (and this model no
+    // subclass): views ask every row they lay out for its index, parent,
+    // flags and children through the whole stack of proxies, and this
+    // model then asks the tree directly instead of through the virtual
+    // mappings of the base classes.
+    const EntityTreeModel *m_tree = nullptr;
     bool m_toolTip = true;
     bool m_extraColumns = true;
     int m_sourceColumns = 0;

@@ -1,6 +1,7 @@
 #include "ombrel/entitytreemodel.h"
 #include "ombrel/collectionjobs.h"
 #include "ombrel/entitydisplayattribute.h"
+#include "ombrel/entityproxymodels.h"
 #include "ombrel/itemjobs.h"
 #include "ombrel/monitor.h"
 #include "ombrel/store.h"
@@ -24,7 +25,6 @@ namespace Ombrel
 {
 
 struct EntityTreeModel::Node {
-    Collection collection;
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -51,6 +51,53 @@ struct EntityTreeModel::Node {
         }
         return -1;
     }
+
+    const Collection &collection() const
+    {
+        return m_collection;
+    }
+
+    // The collection and what follows from it go together.
+    void setCollection(const Collection &collection)
+    {
+        m_collection = collection;
+        m_id = collection.id();
+        m_flags = flagsOf(collection);
+    }
+
+    // The collection's id, which never changes for a node: the lookup by id
+    // and the proxies read it for every row, and it is read here without a
+    // visit to the collection's data elsewhere in memory.
+    Collection::Id id() const
+    {
+        return m_id;
+    }
+
+    void setStatistics(const CollectionStatistics &statistics)
+    {
+        m_collection.setStatistics(statistics);
+    }
+
+    // Views ask every row they lay out for its flags: read here, beside the
+    // row, rather than from the collection's own data elsewhere in memory.
+    Qt::ItemFlags flags() const
+    {
+        return m_flags;
+    }
+
+private:
+    static Qt::ItemFlags flagsOf(const Collection &collection)
+    {
+        Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+        if (collection.rights() & (Collection::CanCreateItem | Collection::CanCreateCollection)) {
+            result |= Qt::ItemIsDropEnabled;
+        }
+        return result;
+    }
+
+    Collection m_collection;
+    Collection::Id m_id = -1;
+    Qt::ItemFlags m_flags;
 };
 
 EntityTreeModel::EntityTreeModel(Monitor *monitor, QObject *parent)
@@ -58,7 +105,7 @@ EntityTreeModel::EntityTreeModel(Monitor *monitor, QObject *parent)
     , m_monitor(monitor)
     , m_root(new Node)
 {
-    m_root->collection = Collection::root();
+    m_root->setCollection(Collection::root());
     reload();
     if (m_monitor) {
         connect(m_monitor, &Monitor::collectionsAdded, this, &EntityTreeModel::onCollectionsAdded);
@@ -85,7 +132,7 @@ EntityTreeModel::EntityTreeModel(Monitor *monitor, QObject *parent)
         [this] {
             Collection::List all;
             for (const Node *node : std::as_const(m_nodes)) {
-                all.append(node->collection);
+                all.append(node->collection());
             }
             Q_EMIT collectionTreeFetched(all);
         },
@@ -137,7 +184,7 @@ void EntityTreeModel::insertCollection(const Collection &collection, bool announ
         parentNode = m_root.get();
     }
     auto node = std::make_unique<Node>();
-    node->collection = collection;
+    node->setCollection(collection);
     node->parent = parentNode;
     const int row = int(parentNode->children.size());
     node->rowHint = size_t(row);
@@ -200,7 +247,8 @@ QVariant EntityTreeModel::data(const QModelIndex &index, int role) const
     if (!index.isValid()) {
         return QVariant();
     }
-    const Collection &collection = nodeFor(index)->collection;
+    const Node *node = nodeFor(index);
+    const Collection &collection = node->collection();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -213,7 +261,7 @@ QVariant EntityTreeModel::data(const QModelIndex &index, int role) const
     case CollectionRole:
         return QVariant::fromValue(collection);
     case CollectionIdRole:
-        return collection.id();
+        return node->id();
     case OriginalCollectionNameRole:
         return collection.name();
     case MimeTypeRole:
@@ -255,12 +303,7 @@ Qt::ItemFlags EntityTreeModel::flags(const QModelIndex &index) const
     if (!index.isValid()) {
         return Qt::ItemIsDropEnabled;
     }
-    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    const Collection &collection = nodeFor(index)->collection;
-    if (collection.rights() & (Collection::CanCreateItem | Collection::CanCreateCollection)) {
-        result |= Qt::ItemIsDropEnabled;
-    }
-    return result;
+    return nodeFor(index)->flags();
 }
 
 QHash<int, QByteArray> EntityTreeModel::roleNames() const
@@ -283,7 +326,7 @@ QMimeData *EntityTreeModel::mimeData(const QModelIndexList &indexes) const
     QList<QUrl> urls;
     for (const QModelIndex &index : indexes) {
         if (index.isValid() && index.column() == 0) {
-            urls.append(nodeFor(index)->collection.url());
+            urls.append(nodeFor(index)->collection().url());
         }
     }
     auto *data = new QMimeData;
@@ -299,7 +342,7 @@ bool EntityTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action,
     if (!data || !parent.isValid() || (action != Qt::MoveAction && action != Qt::CopyAction)) {
         return false;
     }
-    const Collection target = nodeFor(parent)->collection;
+    const Collection target = nodeFor(parent)->collection();
     const bool move = action == Qt::MoveAction;
     Item::List items;
     bool any = false;
@@ -356,15 +399,17 @@ void EntityTreeModel::onCollectionsAdded(const Collection::List &collections)
             continue;
         }
         auto node = std::make_unique<Node>();
-        node->collection = collection;
-        arriving.insert(collection.id(), node.get());
-        if (Node *newParent = arriving.value(collection.parentCollection().id())) {
+        node->setCollection(collection);
+        arriving.insert(node->id(), node.get());
+        // The parent is copied out of the folder to be read: once.
+        const Collection::Id parentId = collection.parentCollection().id();
+        if (Node *newParent = arriving.value(parentId)) {
             node->parent = newParent;
             node->rowHint = newParent->children.size();
             newParent->children.push_back(std::move(node));
             continue;
         }
-        Node *parentNode = findNode(collection.parentCollection().id());
+        Node *parentNode = findNode(parentId);
         node->parent = parentNode ? parentNode : m_root.get();
         auto slot = parentSlot.constFind(node->parent);
         if (slot == parentSlot.cend()) {
@@ -393,7 +438,7 @@ void EntityTreeModel::onCollectionChanged(const Collection &collection)
         insertCollection(collection, true);
         return;
     }
-    node->collection = collection;
+    node->setCollection(collection);
     const QModelIndex idx = indexFor(node);
     Q_EMIT dataChanged(idx, idx);
 }
@@ -415,7 +460,7 @@ void EntityTreeModel::onCollectionMoved(const Collection &collection, const Coll
     const int oldRow = node->row();
     const int newRow = int(newParent->children.size());
     if (oldParent == newParent) {
-        node->collection = collection;
+        node->setCollection(collection);
         const QModelIndex idx = indexFor(node);
         Q_EMIT dataChanged(idx, idx);
         return;
@@ -430,7 +475,7 @@ void EntityTreeModel::onCollectionMoved(const Collection &collection, const Coll
     oldParent->children.erase(oldParent->children.begin() + oldRow);
     endRemoveRows();
     owned->parent = newParent;
-    owned->collection = collection;
+    owned->setCollection(collection);
     owned->rowHint = size_t(newRow);
     beginInsertRows(indexFor(newParent), newRow, newRow);
     newParent->children.push_back(std::move(owned));
@@ -443,7 +488,7 @@ void EntityTreeModel::registerSubtree(Node *node)
     while (!pending.empty()) {
         Node *next = pending.back();
         pending.pop_back();
-        m_nodes.insert(next->collection.id(), next);
+        m_nodes.insert(next->id(), next);
         for (const auto &child : next->children) {
             pending.push_back(child.get());
         }
@@ -456,7 +501,7 @@ void EntityTreeModel::removeNode(Node *node)
     while (!pending.empty()) {
         Node *next = pending.back();
         pending.pop_back();
-        m_nodes.remove(next->collection.id());
+        m_nodes.remove(next->id());
         for (const auto &child : next->children) {
             pending.push_back(child.get());
         }
@@ -480,7 +525,7 @@ void EntityTreeModel::onCollectionsRemoved(const Collection::List &collections)
         }
         bool below = false;
         for (const Node *ancestor = node->parent; ancestor && !below; ancestor = ancestor->parent) {
-            below = removed.contains(ancestor->collection.id());
+            below = removed.contains(ancestor->id());
         }
         if (!below) {
             rowsByParent[node->parent].push_back(node->row());
@@ -523,9 +568,27 @@ void EntityTreeModel::onStatisticsChanged(Collection::Id id, const CollectionSta
     if (!node) {
         return;
     }
-    node->collection.setStatistics(statistics);
+    node->setStatistics(statistics);
     const QModelIndex idx = indexFor(node);
     Q_EMIT dataChanged(idx, idx);
+}
+
+const Collection &EntityTreeModel::collectionAt(const QModelIndex &index, std::optional<Collection> &copy)
+{
+    const QAbstractItemModel *model = index.model();
+    if (model && index.column() == 0) {
+        const QMetaObject *type = model->metaObject();
+        if (type == &StatisticsProxyModel::staticMetaObject) {
+            // Its rows of this model carry the nodes as they are.
+            model = static_cast<const StatisticsProxyModel *>(model)->m_tree;
+            type = model ? &EntityTreeModel::staticMetaObject : nullptr;
+        }
+        if (type == &EntityTreeModel::staticMetaObject) {
+            return static_cast<const Node *>(index.internalPointer())->collection();
+        }
+    }
+    copy = index.data(CollectionRole).value<Collection>();
+    return *copy;
 }
 
 bool EntityTreeModel::isDeletingRows(const QAbstractItemModel *model)

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 namespace Ombrel
 {
@@ -79,6 +80,13 @@ public:
     // The same by id; an invalid collection when the model lacks it.
     static Collection updatedCollection(const QAbstractItemModel *model, Collection::Id id);
 
+    // The collection of a row of this model or of a StatisticsProxyModel
+    // directly on it, read where this model keeps it; for any other row,
+    // what CollectionRole gives, kept in copy. Proxies read it for every row
+    // they filter or lay out, and a copy through a QVariant each time costs
+    // more than the rest of the row.
+    static const Collection &collectionAt(const QModelIndex &index, std::optional<Collection> &copy);
+
     // True while the rows that model (this model or a proxy on it) is about
     // to remove are collections deleted for good, not moved: nothing of them
     // comes back, so a view need not note anything to give back to them.
@@ -89,6 +97,8 @@ Q_SIGNALS:
     void collectionPopulated(Ombrel::Collection::Id id);
 
 private:
+    // Reads the rows it passes on directly from this model.
+    friend class StatisticsProxyModel;
     struct Node;
     Node *nodeFor(const QModelIndex &index) const;
     QModelIndex indexFor(Node *node) const;

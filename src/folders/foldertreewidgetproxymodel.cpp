@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <optional>
+
 using namespace Travik;
 
 class TRAVIK_NO_EXPORT FolderTreeWidgetProxyModel::Private
@@ -173,7 +175,8 @@ void FolderTreeWidgetProxyModel::setAccountActivities(Ombrel::AccountActivitiesA
 bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex sourceIndex = sourceModel()->index(sourceRow, 0, sourceParent);
-    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex);
+    std::optional<Ombrel::Collection> copy;
+    const Ombrel::Collection &collection = Ombrel::EntityTreeModel::collectionAt(sourceIndex, copy);
     if (d->activities) {
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.activitiesEnabled() && !d->activities->filterAcceptsData(instance.activities())) {
@@ -192,7 +195,7 @@ bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
     if (d->hideOutboxFolder && collection == Kernel::self()->outboxCollectionFolder()) {
         return false;
     }
-    return Ombrel::EntityRightsFilterModel::filterAcceptsRow(sourceRow, sourceParent);
+    return filterAcceptsIndex(sourceIndex);
 }
 
 Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const
@@ -201,7 +204,8 @@ Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const
         return QSortFilterProxyModel::flags(index);
     }
     const QModelIndex sourceIndex = mapToSource(index);
-    const Ombrel::Collection collection = ModelUtil::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0));
+    std::optional<Ombrel::Collection> copy;
+    const Ombrel::Collection &collection = Ombrel::EntityTreeModel::collectionAt(sourceIndex.sibling(sourceIndex.row(), 0), copy);
     if (!Util::isVirtualCollection(collection)) {
         const Ombrel::AgentInstance instance = Ombrel::AgentManager::self()->instance(collection.resource());
         if (instance.status() == Ombrel::AgentInstance::Broken) {

@@ -17,6 +17,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <utility>
 
 using namespace Travik;
@@ -27,8 +29,10 @@ const QLatin1String mailingListEnabledKey("MailingListEnabled");
 const QLatin1String useDefaultIdentityKey("UseDefaultIdentity");
 const QLatin1String identityKey("Identity");
 const QLatin1String putRepliesKey("PutRepliesInSameFolder");
-const QLatin1String hideInSelectionKey("HideInSelectionDialog");
-const QLatin1String ignoreNewMailKey("IgnoreNewMail");
+// Read for every folder a selection dialog lists: kept as strings rather
+// than made from Latin-1 at each read.
+const QString hideInSelectionKey = QStringLiteral("HideInSelectionDialog");
+const QString ignoreNewMailKey = QStringLiteral("IgnoreNewMail");
 const QLatin1String shortcutKey("Shortcut");
 const QLatin1String displayFormatKey("displayFormatOverride");
 const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
@@ -208,8 +212,10 @@ void FolderSettings::resetHtmlFormat()
 QString FolderSettings::configGroupName(const Ombrel::Collection &col)
 {
     // Asked for every folder a selection dialog lists: put together
-    // directly rather than through a pattern.
-    return QLatin1String("Folder-") + QString::number(col.id());
+    // directly, in one string, rather than through a pattern.
+    std::array<char, 24> digits{};
+    const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), col.id()).ptr;
+    return QLatin1String("Folder-") + QLatin1String(digits.data(), end - digits.data());
 }
 
 FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)

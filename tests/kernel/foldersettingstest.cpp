@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeySequence>
 
+#include <limits>
 #include <map>
 
 using Travik::FolderSettings;
@@ -701,6 +702,24 @@ private Q_SLOTS:
         QVERIFY(settings->isReadOnly());
         QVERIFY(settings->isStructural());
         QCOMPARE(FolderSettings::configGroupName(col), QStringLiteral("Folder-%1").arg(col.id()));
+    }
+
+    // A folder's settings group is named after its id in every range.
+    void groupName_data()
+    {
+        QTest::addColumn<Ombrel::Collection::Id>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the root") << Ombrel::Collection::Id(0) << QStringLiteral("Folder-0");
+        QTest::newRow("a folder") << Ombrel::Collection::Id(42) << QStringLiteral("Folder-42");
+        QTest::newRow("not stored yet") << Ombrel::Collection::Id(-1) << QStringLiteral("Folder--1");
+        QTest::newRow("the largest id") << std::numeric_limits<Ombrel::Collection::Id>::max() << QStringLiteral("Folder-9223372036854775807");
+        QTest::newRow("the smallest id") << std::numeric_limits<Ombrel::Collection::Id>::min() << QStringLiteral("Folder--9223372036854775808");
+    }
+    void groupName()
+    {
+        QFETCH(Ombrel::Collection::Id, id);
+        QFETCH(QString, name);
+        QCOMPARE(FolderSettings::configGroupName(Ombrel::Collection(id)), name);
     }
 };
 

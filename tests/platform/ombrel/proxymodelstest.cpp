@@ -10,9 +10,12 @@
 #include "zvconfig/zvconfiggroup.h"
 
 #include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 using namespace Ombrel;
 using namespace OmbrelTest;
@@ -28,6 +31,55 @@ private:
     std::unique_ptr<Monitor> monitor;
     std::unique_ptr<EntityTreeModel> model;
 
+
+    // Every index of the model as lines: position, parent, flags, children
+    // and what the roles a view and the folder models read give.
+    static QStringList rowsOf(const QAbstractItemModel *source, const QModelIndex &parent = {})
+    {
+        QStringList lines;
+        const auto where = [](const QModelIndex &index) {
+            return QStringLiteral("%1/%2/%3").arg(index.row()).arg(index.column()).arg(index.data(EntityTreeModel::CollectionIdRole).toLongLong());
+        };
+        for (int row = 0; row < source->rowCount(parent); ++row) {
+            for (int column = 0; column < source->columnCount(parent); ++column) {
+                const QModelIndex index = source->index(row, column, parent);
+                QStringList roles;
+                for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::TextAlignmentRole), int(EntityTreeModel::CollectionIdRole),
+                                       int(EntityTreeModel::UnreadCountRole), int(EntityTreeModel::OriginalCollectionNameRole)}) {
+                    roles.append(index.data(role).toString());
+                }
+                lines.append(QStringLiteral("%1 in %2 sibling %3 flags %4 children %5 %6 %7 [%8]")
+                                 .arg(where(index), where(index.parent()), where(index.sibling(row, 0)))
+                                 .arg(int(index.flags()))
+                                 .arg(source->hasChildren(index))
+                                 .arg(source->canFetchMore(index))
+                                 .arg(source->rowCount(index))
+                                 .arg(roles.join(QLatin1Char('|'))));
+            }
+            lines += rowsOf(source, source->index(row, 0, parent));
+        }
+        return lines;
+    }
+
+    // The rows whose folder read in place, or whose flags, differ from the
+    // folder the row gives through its data.
+    static QStringList heldFolders(const QAbstractItemModel *source, const QModelIndex &parent = {})
+    {
+        QStringList wrong;
+        for (int row = 0; row < source->rowCount(parent); ++row) {
+            const QModelIndex index = source->index(row, 0, parent);
+            const Collection given = index.data(EntityTreeModel::CollectionRole).value<Collection>();
+            std::optional<Collection> copy;
+            const Collection &held = EntityTreeModel::collectionAt(index, copy);
+            const bool dropEnabled = given.rights() & (Collection::CanCreateItem | Collection::CanCreateCollection);
+            if (held.id() != given.id() || index.data(EntityTreeModel::CollectionIdRole).toLongLong() != given.id() || held.name() != given.name() || held.rights() != given.rights()
+                || held.statistics() != given.statistics() || index.flags().testFlag(Qt::ItemIsDropEnabled) != dropEnabled) {
+                wrong.append(QString::number(given.id()));
+            }
+            wrong += heldFolders(source, index);
+        }
+        return wrong;
+    }
 
 private Q_SLOTS:
     void init()
@@ -292,6 +344,81 @@ private Q_SLOTS:
         QTRY_COMPARE(childNames(&statistics, statistics.index(0, 0)), (QStringList{QStringLiteral("inbox"), QStringLiteral("archive")}));
         statistics.setExtraColumnsEnabled(false);
         QCOMPARE(statistics.columnCount(), 1);
+    }
+
+    // A statistics model directly on the folder tree reads the tree's rows
+    // itself; one on another model goes through that model. Both answer
+    // alike, and the tree's flags and the folders read in place stay those
+    // of the folders the tree holds, while folders come, change and go.
+    void statisticsReadTheTreeAsItStands_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {1u, 7u, 53u, 2026u}) {
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        }
+    }
+    void statisticsReadTheTreeAsItStands()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Store *store = Store::instance();
+        StatisticsProxyModel direct;
+        direct.setSourceModel(model.get());
+        QIdentityProxyModel between;
+        between.setSourceModel(model.get());
+        StatisticsProxyModel onAnother;
+        onAnother.setSourceModel(&between);
+        QAbstractItemModelTester tester(&direct, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const std::array<Collection::Rights, 4> rights{Collection::ReadOnly, Collection::CanCreateItem, Collection::CanCreateCollection,
+                                                       Collection::CanChangeItem | Collection::CanDeleteItem};
+        const auto pick = [&] {
+            const Collection::List all = store->collections();
+            return all.at(random.bounded(int(all.size())));
+        };
+        int made = 0;
+        for (int step = 0; step < 80; ++step) {
+            const Collection folder = pick();
+            const bool top = folder.parentCollection() == Collection::root();
+            Collection changed = folder;
+            Collection moved;
+            switch (random.bounded(8)) {
+            case 0:
+                changed.setName(QStringLiteral("renamed %1").arg(step));
+                store->modifyCollection(changed);
+                break;
+            case 1:
+            case 2:
+                changed.setRights(rights.at(random.bounded(int(rights.size()))));
+                store->modifyCollection(changed);
+                break;
+            case 3:
+                if (!top) {
+                    store->moveCollection(folder, pick(), moved);
+                }
+                break;
+            case 4:
+                if (!top) {
+                    store->deleteCollection(folder);
+                }
+                break;
+            case 5:
+                store->addItem(folder, message("m"));
+                break;
+            default:
+                store->addCollection(folder, QStringLiteral("f%1").arg(++made), rights.at(random.bounded(int(rights.size()))));
+            }
+            // Now and then the monitor's turn; changes also pile up.
+            if (random.bounded(3) == 0) {
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(rowsOf(&direct), rowsOf(&onAnother));
+            QCOMPARE(heldFolders(model.get()), QStringList());
+            QCOMPARE(heldFolders(&direct), QStringList());
+            QCOMPARE(heldFolders(&between), QStringList());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(rowsOf(&direct), rowsOf(&onAnother));
+        QCOMPARE(heldFolders(&direct), QStringList());
     }
 };
 
