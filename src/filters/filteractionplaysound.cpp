@@ -1,6 +1,7 @@
 #include "filters/filteractionplaysound.h"
 
 #include "filters/missingresourcerepair.h"
+#include "filters/soundplayback_p.h"
 #include "zvi18n/zvlocalizedstring.h"
 
 #include <QAudioOutput>
@@ -31,7 +32,7 @@ FilterAction::ReturnCode FilterActionPlaySound::process(ItemContext &, bool) con
         mPlayer->setAudioOutput(new QAudioOutput(mPlayer.get()));
     }
     mPlayer->setSource(QUrl::fromLocalFile(mParameter));
-    mPlayer->play();
+    playIfAudioOutput(mPlayer.get());
     return Proceed;
 }
 

@@ -1,4 +1,5 @@
 #include "filters/soundtestwidget.h"
+#include "filters/soundplayback_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
 #include "zviowidgets/zvurlrequester.h"
@@ -130,7 +131,7 @@ void SoundTestWidget::playSound()
         auto *audioOutput = new QAudioOutput(this);
         d->player->setAudioOutput(audioOutput);
         d->player->setSource(QUrl::fromLocalFile(parameter));
-        d->player->play();
+        playIfAudioOutput(d->player);
         connect(d->player, &QMediaPlayer::playbackStateChanged, this, &SoundTestWidget::updateButton);
         updateButton();
         return;
@@ -139,7 +140,7 @@ void SoundTestWidget::playSound()
         d->player->pause();
     } else {
         d->player->setSource(QUrl::fromLocalFile(parameter));
-        d->player->play();
+        playIfAudioOutput(d->player);
     }
 }
 

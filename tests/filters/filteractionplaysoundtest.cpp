@@ -7,10 +7,12 @@
 #include "ombrel/item.h"
 #include "zviowidgets/zvurlrequester.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QDataStream>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -224,6 +226,31 @@ private Q_SLOTS:
         QTest::mouseClick(widget.playButton(), Qt::LeftButton);
         QCOMPARE(widget.player(), player);
         QCOMPARE(player->source(), QUrl::fromLocalFile(mOtherWave));
+    }
+
+    void noAudioOutputStartsNothing()
+    {
+        // Started without any output, the media backend's render thread
+        // writes to a sink that never opened and crashes now and then.
+        if (!QMediaDevices::defaultAudioOutput().isNull()) {
+            QSKIP("this machine has an audio output");
+        }
+        FilterActionPlaySound action;
+        ItemContext context(Ombrel::Item(1), false);
+        action.argsFromString(mWave);
+        QCOMPARE(action.process(context, false), FilterAction::Proceed);
+        QCOMPARE(action.player()->source(), QUrl::fromLocalFile(mWave));
+        QCOMPARE(action.player()->playbackState(), QMediaPlayer::StoppedState);
+
+        SoundTestWidget widget;
+        widget.setUrl(mWave);
+        for (const QString &wave : {mWave, mOtherWave}) {
+            widget.setUrl(wave);
+            QTest::mouseClick(widget.playButton(), Qt::LeftButton);
+            QCOMPARE(widget.player()->source(), QUrl::fromLocalFile(wave));
+            QCOMPARE(widget.player()->playbackState(), QMediaPlayer::StoppedState);
+            QCOMPARE(widget.playButton()->toolTip(), QStringLiteral("Play"));
+        }
     }
 
     void soundWidgetDialogSetUp()
