@@ -56,6 +56,33 @@ public:
     }
 };
 
+// Ignoring case, Qt compares two strings by the case folding of each UTF-16
+// unit (a low surrogate folded together with the high one before it): the
+// first difference decides, else the shorter comes first. Without
+// surrogates that is a plain comparison of the two strings with each unit
+// folded, and a name is folded once instead of at every comparison (and
+// shared when folding changes nothing, as in most names). A name with
+// surrogates is not folded and is compared as Qt compares it.
+std::optional<QString> foldedUnits(const QString &name)
+{
+    QString folded = name;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name.at(i).unicode();
+        if (QChar::isSurrogate(unit)) {
+            return std::nullopt;
+        }
+        // ASCII folds its capitals to small letters and nothing else.
+        const char32_t fold = unit < 0x80 ? (unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit) : QChar::toCaseFolded(char32_t(unit));
+        if (fold != unit) {
+            if (QChar::requiresSurrogates(fold)) {
+                return std::nullopt;
+            }
+            folded[i] = QChar(char16_t(fold));
+        }
+    }
+    return folded;
+}
+
 struct IndexHash {
     size_t operator()(const QModelIndex &index) const noexcept
     {
@@ -70,8 +97,12 @@ struct IndexHash {
 struct EntityCollectionOrderProxyModel::SortKey {
     int rank = 0;
     bool unified = false;
+    // Whether foldedName holds the name folded as a comparison that
+    // ignores case folds it.
+    bool folded = false;
     qsizetype storedPosition = -1;
     QVariant value;
+    QString foldedName;
 };
 
 class TRAVIK_NO_EXPORT EntityCollectionOrderProxyModel::Private
@@ -379,15 +410,21 @@ EntityCollectionOrderProxyModel::SortKey EntityCollectionOrderProxyModel::sortKe
         key.unified = Util::isUnifiedMailboxesAgent(ModelUtil::collectionAt(folder));
         key.storedPosition = storedPosition(sourceIndex);
         key.value = sourceIndex.data(sortRole());
-        return key;
+    } else {
+        // The rank is looked up by the folder's id, and the folder itself is
+        // read only for a rank not known yet.
+        const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+        key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(ModelUtil::collectionAt(folder));
+        // Only an account's shown text adds to its name (offline, quota).
+        const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
+        key.value = (byName ? folder : sourceIndex).data(sortRole());
     }
-    // The rank is looked up by the folder's id, and the folder itself is
-    // read only for a rank not known yet.
-    const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
-    key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(ModelUtil::collectionAt(folder));
-    // Only an account's shown text adds to its name (offline, quota).
-    const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
-    key.value = (byName ? folder : sourceIndex).data(sortRole());
+    if (!isSortLocaleAware() && sortCaseSensitivity() == Qt::CaseInsensitive && key.value.userType() == QMetaType::QString) {
+        if (std::optional<QString> folded = foldedUnits(*static_cast<const QString *>(key.value.constData()))) {
+            key.folded = true;
+            key.foldedName = std::move(*folded);
+        }
+    }
     return key;
 }
 
@@ -427,6 +464,9 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
         // Two names, the usual case, compared as the base class compares
         // strings, without two reads through a model and copies per
         // comparison.
+        if (left.folded && right.folded && !isSortLocaleAware() && sortCaseSensitivity() == Qt::CaseInsensitive) {
+            return left.foldedName.compare(right.foldedName, Qt::CaseSensitive) < 0;
+        }
         const QString &leftName = *static_cast<const QString *>(left.value.constData());
         const QString &rightName = *static_cast<const QString *>(right.value.constData());
         return isSortLocaleAware() ? leftName.localeAwareCompare(rightName) < 0 : leftName.compare(rightName, sortCaseSensitivity()) < 0;
