@@ -66,17 +66,24 @@ public:
 std::optional<QString> foldedUnits(const QString &name)
 {
     QString folded = name;
+    const QChar *units = name.constData();
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t unit = name.at(i).unicode();
-        if (QChar::isSurrogate(unit)) {
+        const char16_t unit = units[i].unicode();
+        char32_t fold = unit;
+        if (unit < 0x80) {
+            // ASCII folds its capitals to small letters and nothing else.
+            if (unit >= u'A' && unit <= u'Z') {
+                fold = unit + (u'a' - u'A');
+            }
+        } else if (QChar::isSurrogate(unit)) {
             return std::nullopt;
-        }
-        // ASCII folds its capitals to small letters and nothing else.
-        const char32_t fold = unit < 0x80 ? (unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit) : QChar::toCaseFolded(char32_t(unit));
-        if (fold != unit) {
+        } else {
+            fold = QChar::toCaseFolded(char32_t(unit));
             if (QChar::requiresSurrogates(fold)) {
                 return std::nullopt;
             }
+        }
+        if (fold != unit) {
             folded[i] = QChar(char16_t(fold));
         }
     }
@@ -123,8 +130,10 @@ public:
     // Any signal of the source drops them all (before the base class acts
     // on it), and so does a re-sort or a change of what ranks or stored
     // positions come from; the role and the stored order they were read
-    // with are checked when they are used.
+    // with are checked when they are used. The keys are compared where
+    // they lie; the generation counts the times they were dropped.
     mutable std::unordered_map<QModelIndex, SortKey, IndexHash> keys;
+    mutable quint64 keysGeneration = 0;
     mutable int keysRole = -1;
     mutable quint64 keysStoredOrder = 0;
     QList<QMetaObject::Connection> sourceConnections;
@@ -133,6 +142,7 @@ public:
     void forgetKeys()
     {
         keys.clear();
+        ++keysGeneration;
     }
     void forgetRanks()
     {
@@ -325,7 +335,7 @@ int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection
         rank = 6;
     } else if (Util::isVirtualCollection(collection)) {
         rank = 200;
-    } else if (isTopLevel(collection) && Util::isUnifiedMailboxesAgent(collection)) {
+    } else if (Util::isUnifiedMailboxesAgent(collection) && isTopLevel(collection)) {
         rank = 0;
     } else if (!d->topLevelOrder.isEmpty() && isTopLevel(collection)) {
         const QString resource = collection.resource();
@@ -476,7 +486,8 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
 
 bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (left.model() != sourceModel() || right.model() != sourceModel()) {
+    const QAbstractItemModel *source = sourceModel();
+    if (left.model() != source || right.model() != source) {
         return keyLessThan(sortKeyOf(left), sortKeyOf(right));
     }
     if (d->keysRole != sortRole() || (d->manualSortingActive && d->keysStoredOrder != storedOrderStamp())) {
@@ -484,9 +495,15 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
         d->keysRole = sortRole();
         d->keysStoredOrder = storedOrderStamp();
     }
-    // A copy: reading the right key may drop the left one.
-    const SortKey leftKey = cachedSortKey(left);
-    return keyLessThan(leftKey, cachedSortKey(right));
+    // Keys stay where they are while others are added.
+    const SortKey &leftKey = cachedSortKey(left);
+    const quint64 generation = d->keysGeneration;
+    const SortKey &rightKey = cachedSortKey(right);
+    if (d->keysGeneration != generation) {
+        // Reading the right row dropped the left one's key.
+        return keyLessThan(sortKeyOf(left), sortKeyOf(right));
+    }
+    return keyLessThan(leftKey, rightKey);
 }
 
 bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
