@@ -56,6 +56,40 @@ public:
     }
 };
 
+// Ignoring case, Qt compares two strings by the case folding of each UTF-16
+// unit (a low surrogate folded together with the high one before it): the
+// first difference decides, else the shorter comes first. Without
+// surrogates that is a plain comparison of the two strings with each unit
+// folded, and a name is folded once instead of at every comparison (and
+// shared when folding changes nothing, as in most names). A name with
+// surrogates is not folded and is compared as Qt compares it.
+std::optional<QString> foldedUnits(const QString &name)
+{
+    QString folded = name;
+    const QChar *units = name.constData();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        char32_t fold = unit;
+        if (unit < 0x80) {
+            // ASCII folds its capitals to small letters and nothing else.
+            if (unit >= u'A' && unit <= u'Z') {
+                fold = unit + (u'a' - u'A');
+            }
+        } else if (QChar::isSurrogate(unit)) {
+            return std::nullopt;
+        } else {
+            fold = QChar::toCaseFolded(char32_t(unit));
+            if (QChar::requiresSurrogates(fold)) {
+                return std::nullopt;
+            }
+        }
+        if (fold != unit) {
+            folded[i] = QChar(char16_t(fold));
+        }
+    }
+    return folded;
+}
+
 struct IndexHash {
     size_t operator()(const QModelIndex &index) const noexcept
     {
@@ -70,8 +104,12 @@ struct IndexHash {
 struct EntityCollectionOrderProxyModel::SortKey {
     int rank = 0;
     bool unified = false;
+    // Whether foldedName holds the name folded as a comparison that
+    // ignores case folds it.
+    bool folded = false;
     qsizetype storedPosition = -1;
     QVariant value;
+    QString foldedName;
 };
 
 class TRAVIK_NO_EXPORT EntityCollectionOrderProxyModel::Private
@@ -92,8 +130,10 @@ public:
     // Any signal of the source drops them all (before the base class acts
     // on it), and so does a re-sort or a change of what ranks or stored
     // positions come from; the role and the stored order they were read
-    // with are checked when they are used.
+    // with are checked when they are used. The keys are compared where
+    // they lie; the generation counts the times they were dropped.
     mutable std::unordered_map<QModelIndex, SortKey, IndexHash> keys;
+    mutable quint64 keysGeneration = 0;
     mutable int keysRole = -1;
     mutable quint64 keysStoredOrder = 0;
     QList<QMetaObject::Connection> sourceConnections;
@@ -102,6 +142,7 @@ public:
     void forgetKeys()
     {
         keys.clear();
+        ++keysGeneration;
     }
     void forgetRanks()
     {
@@ -294,7 +335,7 @@ int EntityCollectionOrderProxyModel::rankOf(const Ombrel::Collection &collection
         rank = 6;
     } else if (Util::isVirtualCollection(collection)) {
         rank = 200;
-    } else if (isTopLevel(collection) && Util::isUnifiedMailboxesAgent(collection)) {
+    } else if (Util::isUnifiedMailboxesAgent(collection) && isTopLevel(collection)) {
         rank = 0;
     } else if (!d->topLevelOrder.isEmpty() && isTopLevel(collection)) {
         const QString resource = collection.resource();
@@ -379,15 +420,21 @@ EntityCollectionOrderProxyModel::SortKey EntityCollectionOrderProxyModel::sortKe
         key.unified = Util::isUnifiedMailboxesAgent(ModelUtil::collectionAt(folder));
         key.storedPosition = storedPosition(sourceIndex);
         key.value = sourceIndex.data(sortRole());
-        return key;
+    } else {
+        // The rank is looked up by the folder's id, and the folder itself is
+        // read only for a rank not known yet.
+        const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+        key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(ModelUtil::collectionAt(folder));
+        // Only an account's shown text adds to its name (offline, quota).
+        const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
+        key.value = (byName ? folder : sourceIndex).data(sortRole());
     }
-    // The rank is looked up by the folder's id, and the folder itself is
-    // read only for a rank not known yet.
-    const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
-    key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(ModelUtil::collectionAt(folder));
-    // Only an account's shown text adds to its name (offline, quota).
-    const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
-    key.value = (byName ? folder : sourceIndex).data(sortRole());
+    if (!isSortLocaleAware() && sortCaseSensitivity() == Qt::CaseInsensitive && key.value.userType() == QMetaType::QString) {
+        if (std::optional<QString> folded = foldedUnits(*static_cast<const QString *>(key.value.constData()))) {
+            key.folded = true;
+            key.foldedName = std::move(*folded);
+        }
+    }
     return key;
 }
 
@@ -427,6 +474,9 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
         // Two names, the usual case, compared as the base class compares
         // strings, without two reads through a model and copies per
         // comparison.
+        if (left.folded && right.folded && !isSortLocaleAware() && sortCaseSensitivity() == Qt::CaseInsensitive) {
+            return left.foldedName.compare(right.foldedName, Qt::CaseSensitive) < 0;
+        }
         const QString &leftName = *static_cast<const QString *>(left.value.constData());
         const QString &rightName = *static_cast<const QString *>(right.value.constData());
         return isSortLocaleAware() ? leftName.localeAwareCompare(rightName) < 0 : leftName.compare(rightName, sortCaseSensitivity()) < 0;
@@ -436,7 +486,8 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
 
 bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    if (left.model() != sourceModel() || right.model() != sourceModel()) {
+    const QAbstractItemModel *source = sourceModel();
+    if (left.model() != source || right.model() != source) {
         return keyLessThan(sortKeyOf(left), sortKeyOf(right));
     }
     if (d->keysRole != sortRole() || (d->manualSortingActive && d->keysStoredOrder != storedOrderStamp())) {
@@ -444,9 +495,15 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
         d->keysRole = sortRole();
         d->keysStoredOrder = storedOrderStamp();
     }
-    // A copy: reading the right key may drop the left one.
-    const SortKey leftKey = cachedSortKey(left);
-    return keyLessThan(leftKey, cachedSortKey(right));
+    // Keys stay where they are while others are added.
+    const SortKey &leftKey = cachedSortKey(left);
+    const quint64 generation = d->keysGeneration;
+    const SortKey &rightKey = cachedSortKey(right);
+    if (d->keysGeneration != generation) {
+        // Reading the right row dropped the left one's key.
+        return keyLessThan(sortKeyOf(left), sortKeyOf(right));
+    }
+    return keyLessThan(leftKey, rightKey);
 }
 
 bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

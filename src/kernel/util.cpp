@@ -17,6 +17,7 @@
 #include "zvmime/message.h"
 
 #include <QAbstractItemModel>
+#include <QGlobalStatic>
 #include <QHash>
 #include <QPointer>
 #include <QDBusConnection>
@@ -83,13 +84,54 @@ bool Util::isVirtualCollection(const Ombrel::Collection &collection)
     return collection.isVirtual() || isVirtualCollection(collection.resource());
 }
 
+namespace
+{
+// Whether the folders of a resource are virtual, by resource: a sorted
+// folder view asks for every folder that arrives, and each answer looks
+// through the agent types and instances and copies them out. An agent's
+// type follows from the lists of agent types and instances, so the answers
+// hold as long as the manager still gives the very lists they were read
+// from: a list shares its data with the copy kept here until it changes,
+// and a list that changed is another one. That holds within the turn of
+// the change too, before the manager signals it. GUI thread only, as the
+// agent manager.
+struct VirtualResources {
+    QList<Ombrel::AgentType> types;
+    Ombrel::AgentInstance::List agents;
+    QHash<QString, bool> answers;
+};
+Q_GLOBAL_STATIC(VirtualResources, s_virtualResources)
+
+bool hasVirtualType(const Ombrel::AgentManager *manager, const QString &resource)
+{
+    return manager->type(resource).capabilities().contains(QLatin1String("Virtual"));
+}
+}
+
 bool Util::isVirtualCollection(const QString &resource)
 {
     if (resource == searchResource) {
         return true;
     }
-    const Ombrel::AgentType type = Ombrel::AgentManager::self()->type(resource);
-    return type.capabilities().contains(QLatin1String("Virtual"));
+    const Ombrel::AgentManager *manager = Ombrel::AgentManager::self();
+    if (s_virtualResources.isDestroyed()) {
+        return hasVirtualType(manager, resource);
+    }
+    VirtualResources &known = *s_virtualResources;
+    const QList<Ombrel::AgentType> types = manager->types();
+    const Ombrel::AgentInstance::List agents = manager->instances();
+    if (!types.isSharedWith(known.types) || !agents.isSharedWith(known.agents)) {
+        known.types = types;
+        known.agents = agents;
+        known.answers.clear();
+    }
+    const auto found = known.answers.constFind(resource);
+    if (found != known.answers.cend()) {
+        return found.value();
+    }
+    const bool isVirtual = hasVirtualType(manager, resource);
+    known.answers.insert(resource, isVirtual);
+    return isVirtual;
 }
 
 bool Util::isLocalCollection(const QString &resource)

@@ -462,15 +462,28 @@ void FolderOrderingTest::namesCompareAsQtCompares()
 {
     // Folders named from letters that differ in case, accents, digits and
     // marks only are ordered by name as Qt's own sorting orders them (the
-    // same names and case variants too, which keep their order).
+    // same names and case variants too, which keep their order). Among the
+    // letters: the signs just before and after the letters of ASCII,
+    // letters whose case folding is not their small letter (long s, final
+    // sigma, Cherokee, whose small letters fold to the capitals), signs
+    // that fold to a letter (Kelvin, Ohm), a title-case letter, letters
+    // beyond the basic plane, written with surrogates, that fold too, and
+    // letters above the surrogates in the basic plane.
     QFETCH(bool, caseSensitive);
     QFETCH(bool, localeAware);
     QFETCH(quint32, seed);
     seedStore();
     QRandomGenerator random(seed);
-    const QList<QString> pieces{u"a"_s, u"A"_s, u"b"_s, u"B"_s, u"ä"_s, u"Ä"_s, u"é"_s, u"E"_s, u"ß"_s, u"ss"_s, u"1"_s, u"10"_s, u"2"_s, u"_"_s, u"-"_s, u" "_s, u"."_s, u"z"_s};
+    const QList<QString> pieces{
+        u"a"_s,      u"A"_s,      u"b"_s,      u"B"_s,      u"ä"_s,      u"Ä"_s,      u"é"_s,      u"E"_s,      u"ß"_s,
+        u"ss"_s,     u"1"_s,      u"10"_s,     u"2"_s,      u"_"_s,      u"-"_s,      u" "_s,      u"."_s,      u"z"_s,
+        u"Z"_s,      u"@"_s,      u"["_s,      u"`"_s,      u"{"_s,
+        u"s"_s,      u"S"_s,      u"\u017F"_s, u"k"_s,      u"\u212A"_s, u"\u2126"_s, u"\u03C9"_s, u"\u03A3"_s, u"\u03C3"_s,
+        u"\u03C2"_s, u"\u1E9E"_s, u"\u0130"_s, u"\u0131"_s, u"\u01C5"_s, u"\u13A0"_s, u"\uAB70"_s, u"\u13F8"_s, u"\u13F0"_s,
+        u"\uFF21"_s, u"\uFF41"_s, u"\uE000"_s, u"\uFFFD"_s, u"\U00010400"_s, u"\U00010428"_s, u"\U0001E900"_s, u"\U0001E922"_s, u"\U0001F600"_s,
+    };
     const Ombrel::Collection account = m_folders.value(u"A account"_s);
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 160; ++i) {
         QString name = u"n"_s;
         for (int length = int(random.bounded(1, 5)); length > 0; --length) {
             name += pieces.at(int(random.bounded(pieces.size())));
@@ -489,7 +502,7 @@ void FolderOrderingTest::namesCompareAsQtCompares()
     configure(qtOrder);
     // A name given twice below one folder is refused by the store.
     const qsizetype count = Ombrel::Store::instance()->childCollections(account.id()).size();
-    QVERIFY(count > 60);
+    QVERIFY(count > 140);
     QTRY_COMPARE(childNames(&ordered, Ombrel::EntityTreeModel::modelIndexForCollection(&ordered, account)).size(), count);
     const QStringList shown = childNames(&ordered, Ombrel::EntityTreeModel::modelIndexForCollection(&ordered, account));
     QCOMPARE(shown, childNames(&qtOrder, Ombrel::EntityTreeModel::modelIndexForCollection(&qtOrder, account)));

@@ -1,6 +1,7 @@
 #include "kernel/pop3settingsinterface.h"
 #include "kernel/util_p.h"
 
+#include "ombrel/agentmanager.h"
 #include "ombrel/newmailnotifierattribute.h"
 #include "ombrel/store.h"
 #include "zvcoreaddons/zvjob.h"
@@ -10,6 +11,7 @@
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 
 #include <memory>
 
@@ -61,6 +63,8 @@ private Q_SLOTS:
 
     void virtualResources_data();
     void virtualResources();
+    void virtualResourcesFollowTheAgents_data();
+    void virtualResourcesFollowTheAgents();
     void localStorage();
     void unifiedMailboxes();
     void newMailIgnored();
@@ -172,6 +176,62 @@ void UtilTest::virtualResources()
     folder.setVirtual(folderFlag);
     QCOMPARE(Util::isVirtualCollection(folder), isVirtual);
     QCOMPARE(Util::isVirtualCollection(resource), isVirtual && !folderFlag);
+}
+
+void UtilTest::virtualResourcesFollowTheAgents_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {5u, 23u, 404u}) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+void UtilTest::virtualResourcesFollowTheAgents()
+{
+    // Agents come, go, come back with another type, are renamed or go
+    // offline, and the store is emptied, all within one turn (before the
+    // manager signals any of it); after each change every resource and type
+    // is answered as the manager's type of it says.
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    auto *store = Ombrel::Store::instance();
+    const QStringList types{QStringLiteral("ombrel_imap_resource"), QStringLiteral("ombrel_folders_resource")};
+    const QStringList agents{QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("ombrel_imap_resource_1"),
+                             QStringLiteral("ombrel_folders_resource_0")};
+    QStringList asked = types + agents;
+    asked << QStringLiteral("ombrel_unknown_resource_0") << QStringLiteral("ombrel_search_resource") << QString();
+    const QList<QStringList> capabilities{{QStringLiteral("Resource")}, {QStringLiteral("Resource"), QStringLiteral("Virtual")}, {}};
+    const auto pick = [&random](const auto &list) {
+        return list.at(int(random.bounded(int(list.size()))));
+    };
+    for (int step = 0; step < 300; ++step) {
+        const QString agent = pick(agents);
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+            store->addAgent(agentType(pick(types), pick(capabilities)), agent, agent);
+            break;
+        case 2:
+            store->removeAgent(agent);
+            break;
+        case 3:
+            store->renameAgent(agent, QStringLiteral("Agent %1").arg(step));
+            break;
+        case 4:
+            store->setAgentOnline(agent, random.bounded(2) == 0);
+            break;
+        default:
+            if (random.bounded(10) == 0) {
+                store->reset();
+            }
+            break;
+        }
+        for (const QString &resource : std::as_const(asked)) {
+            const bool expected = resource == QLatin1String("ombrel_search_resource")
+                || Ombrel::AgentManager::self()->type(resource).capabilities().contains(QLatin1String("Virtual"));
+            QVERIFY2(Util::isVirtualCollection(resource) == expected, qPrintable(QStringLiteral("step %1, %2").arg(step).arg(resource)));
+        }
+    }
 }
 
 void UtilTest::localStorage()
