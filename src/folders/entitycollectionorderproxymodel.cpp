@@ -417,14 +417,20 @@ EntityCollectionOrderProxyModel::SortKey EntityCollectionOrderProxyModel::sortKe
     SortKey key;
     const QModelIndex folder = folderModelIndex(sourceIndex);
     if (d->manualSortingActive) {
-        key.unified = Util::isUnifiedMailboxesAgent(ModelUtil::collectionAt(folder));
+        std::optional<Ombrel::Collection> copy;
+        key.unified = Util::isUnifiedMailboxesAgent(Ombrel::EntityTreeModel::collectionAt(folder, copy));
         key.storedPosition = storedPosition(sourceIndex);
         key.value = sourceIndex.data(sortRole());
     } else {
         // The rank is looked up by the folder's id, and the folder itself is
         // read only for a rank not known yet.
         const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
-        key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(ModelUtil::collectionAt(folder));
+        if (cached != d->ranks.cend() && cached.value() != -1) {
+            key.rank = cached.value();
+        } else {
+            std::optional<Ombrel::Collection> copy;
+            key.rank = rankOf(Ombrel::EntityTreeModel::collectionAt(folder, copy));
+        }
         // Only an account's shown text adds to its name (offline, quota).
         const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
         key.value = (byName ? folder : sourceIndex).data(sortRole());

@@ -17,8 +17,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <utility>
 
 using namespace Travik;
@@ -212,10 +210,8 @@ void FolderSettings::resetHtmlFormat()
 QString FolderSettings::configGroupName(const Ombrel::Collection &col)
 {
     // Asked for every folder a selection dialog lists: put together
-    // directly, in one string, rather than through a pattern.
-    std::array<char, 24> digits{};
-    const char *end = std::to_chars(digits.data(), digits.data() + digits.size(), col.id()).ptr;
-    return QLatin1String("Folder-") + QLatin1String(digits.data(), end - digits.data());
+    // directly rather than through a pattern.
+    return QLatin1String("Folder-") + QString::number(col.id());
 }
 
 FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)

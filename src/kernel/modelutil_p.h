@@ -5,12 +5,15 @@
 
 #include <QModelIndex>
 
+#include <optional>
+
 namespace Travik::ModelUtil
 {
 // The folder a row of a folder model stands for; an invalid folder for any
 // other row.
 inline Ombrel::Collection collectionAt(const QModelIndex &index)
 {
-    return index.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+    std::optional<Ombrel::Collection> copy;
+    return Ombrel::EntityTreeModel::collectionAt(index, copy);
 }
 }
