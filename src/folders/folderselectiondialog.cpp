@@ -141,6 +141,7 @@ FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOpt
     connect(d->folderTreeWidget->folderTreeWidgetProxyModel(), &QAbstractItemModel::rowsInserted, this,
             &FolderSelectionDialog::rowsInserted);
     connect(d->folderTreeWidget->folderTreeView(), &QAbstractItemView::doubleClicked, this, &FolderSelectionDialog::slotDoubleClick);
+    d->folderTreeWidget->folderTreeView()->viewport()->installEventFilter(this);
 
     d->useGlobalSettings = !options.testFlag(SelectIgnoreLastFolder);
     readConfig();
@@ -159,6 +160,18 @@ void FolderSelectionDialog::rowsInserted(const QModelIndex &parent, int first, i
     for (int row = first; row <= last; ++row) {
         d->arrived.append(QPersistentModelIndex(source->index(row, 0, parent)));
     }
+}
+
+bool FolderSelectionDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // A paint still to come from before the folders arrived comes before
+    // the expansion posted for them, and the view lays its rows out when it
+    // paints: with them closed, and then again once they are open. The
+    // expansion goes first instead.
+    if (event->type() == QEvent::Paint && watched == d->folderTreeWidget->folderTreeView()->viewport() && !d->arrived.isEmpty()) {
+        expandArrived();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FolderSelectionDialog::expandArrived()

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QSignalSpy>
 
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void arrivingFoldersAreShown();
     void arrivalsExpandExactly_data();
     void arrivalsExpandExactly();
+    void arrivalsAreLaidOutOpen_data();
+    void arrivalsAreLaidOutOpen();
     void dialogTabFollowsTheScreen();
     void refusedNames_data();
     void refusedNames();
@@ -649,6 +652,51 @@ void FolderSelectionTest::arrivalsExpandExactly()
     QVERIFY(expected != expandedBefore || arrivals.isEmpty());
     // The user's folder stays the current one.
     QCOMPARE(idOf(view->currentIndex()), current);
+}
+
+void FolderSelectionTest::arrivalsAreLaidOutOpen_data()
+{
+    QTest::addColumn<bool>("paintToCome");
+    QTest::newRow("nothing else to do") << false;
+    QTest::newRow("a paint still to come") << true;
+}
+
+void FolderSelectionTest::arrivalsAreLaidOutOpen()
+{
+    // A chain of folders arrives, maybe while a paint is still to come (the
+    // screen had changed just before). The view lays its rows out once, with
+    // the chain open, and never shows it closed first: every scroll range
+    // the view sets after the arrival is the final one.
+    QFETCH(bool, paintToCome);
+    FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
+    dialog.resize(320, 140);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    FolderTreeView *view = treeOf(&dialog)->folderTreeView();
+    const QAbstractItemModel *model = view->model();
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    QList<int> ranges;
+    connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, this, [&ranges](int, int maximum) {
+        ranges.append(maximum);
+    });
+
+    if (paintToCome) {
+        view->viewport()->update();
+    }
+    Ombrel::Collection chain = folder(u"Local Folders/archive"_s);
+    for (int depth = 0; depth < 6; ++depth) {
+        chain = Ombrel::Store::instance()->addCollection(chain, u"deep %1"_s.arg(depth));
+    }
+    QTRY_VERIFY(view->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, chain).parent()));
+    QTRY_VERIFY(!ranges.isEmpty() && view->visualRect(Ombrel::EntityTreeModel::modelIndexForCollection(model, chain)).isValid());
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    for (const int range : std::as_const(ranges)) {
+        QCOMPARE(range, ranges.constLast());
+    }
 }
 
 void FolderSelectionTest::refusedNames_data()
