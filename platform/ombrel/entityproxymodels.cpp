@@ -396,20 +396,33 @@ void StatisticsProxyModel::setSourceModel(QAbstractItemModel *model)
     }
 }
 
-int StatisticsProxyModel::sourceColumns() const
+// Inline: a member of an exported class that is not is called rather than
+// inlined (another library could replace it), for every index asked.
+inline int StatisticsProxyModel::sourceColumns() const
 {
     return m_sourceColumns;
 }
 
-bool StatisticsProxyModel::isExtra(const QModelIndex &index) const
+inline bool StatisticsProxyModel::isExtra(const QModelIndex &index) const
 {
     return index.isValid() && index.model() == this && index.column() >= sourceColumns();
 }
 
-QModelIndex StatisticsProxyModel::firstColumn(const QModelIndex &index) const
+inline QModelIndex StatisticsProxyModel::firstColumn(const QModelIndex &index) const
 {
     // Extra columns carry the internal pointer of their row's first column.
     return createIndex(index.row(), 0, index.internalPointer());
+}
+
+inline QModelIndex StatisticsProxyModel::sourceIndexOf(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || isExtra(proxyIndex)) {
+        return QModelIndex();
+    }
+    if (m_tree) {
+        return m_tree->createIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
+    }
+    return createSourceIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
 }
 
 QModelIndex StatisticsProxyModel::index(int row, int column, const QModelIndex &parent) const
@@ -479,17 +492,6 @@ bool StatisticsProxyModel::canFetchMore(const QModelIndex &parent) const
 QModelIndex StatisticsProxyModel::mapToSource(const QModelIndex &proxyIndex) const
 {
     return sourceIndexOf(proxyIndex);
-}
-
-QModelIndex StatisticsProxyModel::sourceIndexOf(const QModelIndex &proxyIndex) const
-{
-    if (!proxyIndex.isValid() || isExtra(proxyIndex)) {
-        return QModelIndex();
-    }
-    if (m_tree) {
-        return m_tree->createIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
-    }
-    return createSourceIndex(proxyIndex.row(), proxyIndex.column(), proxyIndex.internalPointer());
 }
 
 QItemSelection StatisticsProxyModel::mapSelectionToSource(const QItemSelection &selection) const

@@ -148,10 +148,12 @@ public:
 
 private:
     friend class EntityTreeModel;
-    int sourceColumns() const;
-    bool isExtra(const QModelIndex &index) const;
-    QModelIndex firstColumn(const QModelIndex &index) const;
-    QModelIndex sourceIndexOf(const QModelIndex &proxyIndex) const;
+    // Inline, defined where they are used: every index asked of this model
+    // passes through them.
+    inline int sourceColumns() const;
+    inline bool isExtra(const QModelIndex &index) const;
+    inline QModelIndex firstColumn(const QModelIndex &index) const;
+    inline QModelIndex sourceIndexOf(const QModelIndex &proxyIndex) const;
     // The source when it is an EntityTreeModel itself (and this model no
     // subclass): views ask every row they lay out for its index, parent,
     // flags and children through the whole stack of proxies, and this

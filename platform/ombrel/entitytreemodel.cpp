@@ -198,12 +198,14 @@ void EntityTreeModel::insertCollection(const Collection &collection, bool announ
     }
 }
 
-EntityTreeModel::Node *EntityTreeModel::nodeFor(const QModelIndex &index) const
+// Inline: a member of an exported class that is not is called rather than
+// inlined (another library could replace it).
+inline EntityTreeModel::Node *EntityTreeModel::nodeFor(const QModelIndex &index) const
 {
     return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_root.get();
 }
 
-QModelIndex EntityTreeModel::indexFor(Node *node) const
+inline QModelIndex EntityTreeModel::indexFor(Node *node) const
 {
     if (!node || node == m_root.get()) {
         return QModelIndex();

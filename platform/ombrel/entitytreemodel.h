@@ -100,8 +100,10 @@ private:
     // Reads the rows it passes on directly from this model.
     friend class StatisticsProxyModel;
     struct Node;
-    Node *nodeFor(const QModelIndex &index) const;
-    QModelIndex indexFor(Node *node) const;
+    // Inline, defined where they are used: every index, parent and row of
+    // the tree is read through them.
+    inline Node *nodeFor(const QModelIndex &index) const;
+    inline QModelIndex indexFor(Node *node) const;
     Node *findNode(Collection::Id id) const;
     void reload();
     void insertCollection(const Collection &collection, bool announce);

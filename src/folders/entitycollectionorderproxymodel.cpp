@@ -104,6 +104,8 @@ struct IndexHash {
 struct EntityCollectionOrderProxyModel::SortKey {
     int rank = 0;
     bool unified = false;
+    // Whether value holds a string, as it usually does.
+    bool isString = false;
     // Whether foldedName holds the name folded as a comparison that
     // ignores case folds it.
     bool folded = false;
@@ -137,6 +139,9 @@ public:
     mutable int keysRole = -1;
     mutable quint64 keysStoredOrder = 0;
     QList<QMetaObject::Connection> sourceConnections;
+    // The model set as the source, kept to tell its rows apart from others
+    // at each comparison without asking the base class.
+    const QAbstractItemModel *source = nullptr;
     ValueModel values;
 
     void forgetKeys()
@@ -168,11 +173,14 @@ QModelIndex folderModelIndex(QModelIndex index)
 {
     for (;;) {
         const QAbstractItemModel *model = index.model();
+        // By their exact classes: a cast walks the classes of every model
+        // that is neither, for every row read.
+        const QMetaObject *type = model ? model->metaObject() : nullptr;
         QModelIndex source;
-        if (const auto *proxy = qobject_cast<const FolderTreeWidgetProxyModel *>(model)) {
-            source = proxy->mapToSource(index);
-        } else if (const auto *statistics = qobject_cast<const Ombrel::StatisticsProxyModel *>(model)) {
-            source = statistics->mapToSource(index);
+        if (type == &FolderTreeWidgetProxyModel::staticMetaObject) {
+            source = static_cast<const FolderTreeWidgetProxyModel *>(model)->mapToSource(index);
+        } else if (type == &Ombrel::StatisticsProxyModel::staticMetaObject) {
+            source = static_cast<const Ombrel::StatisticsProxyModel *>(model)->mapToSource(index);
         }
         if (!source.isValid()) {
             return index;
@@ -360,6 +368,7 @@ void EntityCollectionOrderProxyModel::setSourceModel(QAbstractItemModel *sourceM
     d->sourceConnections.clear();
     d->forgetKeys();
     d->ranks.clear();
+    d->source = sourceModel;
     if (sourceModel) {
         // Connected before the base class connects its own: a key read
         // before the change must be gone when the base sorts the rows the
@@ -406,7 +415,12 @@ void EntityCollectionOrderProxyModel::setSourceModel(QAbstractItemModel *sourceM
             connect(sourceModel, &Model::columnsRemoved, this, forgetKeysAndRanks),
             connect(sourceModel, &Model::columnsAboutToBeMoved, this, forgetKeysAndRanks),
             connect(sourceModel, &Model::columnsMoved, this, forgetKeysAndRanks),
-            connect(sourceModel, &QObject::destroyed, this, forgetKeysAndRanks),
+            connect(sourceModel, &QObject::destroyed, this,
+                    [this] {
+                        d->forgetKeys();
+                        d->ranks.clear();
+                        d->source = nullptr;
+                    }),
         };
     }
     Ombrel::EntityOrderProxyModel::setSourceModel(sourceModel);
@@ -422,20 +436,18 @@ EntityCollectionOrderProxyModel::SortKey EntityCollectionOrderProxyModel::sortKe
         key.storedPosition = storedPosition(sourceIndex);
         key.value = sourceIndex.data(sortRole());
     } else {
-        // The rank is looked up by the folder's id, and the folder itself is
-        // read only for a rank not known yet.
-        const auto cached = d->ranks.constFind(folder.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
-        if (cached != d->ranks.cend() && cached.value() != -1) {
-            key.rank = cached.value();
-        } else {
-            std::optional<Ombrel::Collection> copy;
-            key.rank = rankOf(Ombrel::EntityTreeModel::collectionAt(folder, copy));
-        }
+        // The rank is looked up by the folder's id, and computed only when
+        // it is not known yet.
+        std::optional<Ombrel::Collection> copy;
+        const Ombrel::Collection &collection = Ombrel::EntityTreeModel::collectionAt(folder, copy);
+        const auto cached = d->ranks.constFind(collection.id());
+        key.rank = cached != d->ranks.cend() && cached.value() != -1 ? cached.value() : rankOf(collection);
         // Only an account's shown text adds to its name (offline, quota).
         const bool byName = sortRole() == Qt::DisplayRole && folder.parent().isValid();
         key.value = (byName ? folder : sourceIndex).data(sortRole());
     }
-    if (!isSortLocaleAware() && sortCaseSensitivity() == Qt::CaseInsensitive && key.value.userType() == QMetaType::QString) {
+    key.isString = key.value.userType() == QMetaType::QString;
+    if (key.isString && !isSortLocaleAware() && sortCaseSensitivity() == Qt::CaseInsensitive) {
         if (std::optional<QString> folded = foldedUnits(*static_cast<const QString *>(key.value.constData()))) {
             key.folded = true;
             key.foldedName = std::move(*folded);
@@ -476,7 +488,7 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
     } else if (left.rank != right.rank) {
         return left.rank < right.rank;
     }
-    if (left.value.userType() == QMetaType::QString && right.value.userType() == QMetaType::QString) {
+    if (left.isString && right.isString) {
         // Two names, the usual case, compared as the base class compares
         // strings, without two reads through a model and copies per
         // comparison.
@@ -492,8 +504,8 @@ bool EntityCollectionOrderProxyModel::keyLessThan(const SortKey &left, const Sor
 
 bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QAbstractItemModel *source = sourceModel();
-    if (left.model() != source || right.model() != source) {
+    const QAbstractItemModel *source = d->source;
+    if (!source || left.model() != source || right.model() != source) {
         return keyLessThan(sortKeyOf(left), sortKeyOf(right));
     }
     if (d->keysRole != sortRole() || (d->manualSortingActive && d->keysStoredOrder != storedOrderStamp())) {

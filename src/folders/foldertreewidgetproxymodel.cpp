@@ -17,7 +17,9 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Travik;
 
@@ -43,6 +45,47 @@ public:
         double percent;
     };
     mutable QHash<Ombrel::Collection::Id, Quota> quotas;
+    // The parent index() is asking about, while it maps it to the source.
+    mutable const QModelIndex *parentOfIndex = nullptr;
+    // The parent last mapped for index(), and where it is in the source,
+    // until this model or its source announces any change: the source's
+    // too, since rows this model does not show move the parent's place in
+    // the source without a signal of this model. Sorting a level above
+    // asks for the index of each of two rows at every comparison, and each
+    // maps the same parent down through the models below.
+    mutable QModelIndex mappedParent;
+    mutable QModelIndex mappedSourceParent;
+    QList<QMetaObject::Connection> sourceConnections;
+
+    void forgetMappedParent()
+    {
+        mappedParent = QModelIndex();
+        mappedSourceParent = QModelIndex();
+    }
+    // Every signal of a model that may move or drop the mapped parent.
+    static QList<QMetaObject::Connection> forgetOnChanges(const QAbstractItemModel *model, QObject *context, const std::function<void()> &forget)
+    {
+        using Model = QAbstractItemModel;
+        return {
+            QObject::connect(model, &Model::rowsAboutToBeInserted, context, forget),
+            QObject::connect(model, &Model::rowsInserted, context, forget),
+            QObject::connect(model, &Model::rowsAboutToBeRemoved, context, forget),
+            QObject::connect(model, &Model::rowsRemoved, context, forget),
+            QObject::connect(model, &Model::rowsAboutToBeMoved, context, forget),
+            QObject::connect(model, &Model::rowsMoved, context, forget),
+            QObject::connect(model, &Model::columnsAboutToBeInserted, context, forget),
+            QObject::connect(model, &Model::columnsInserted, context, forget),
+            QObject::connect(model, &Model::columnsAboutToBeRemoved, context, forget),
+            QObject::connect(model, &Model::columnsRemoved, context, forget),
+            QObject::connect(model, &Model::columnsAboutToBeMoved, context, forget),
+            QObject::connect(model, &Model::columnsMoved, context, forget),
+            QObject::connect(model, &Model::layoutAboutToBeChanged, context, forget),
+            QObject::connect(model, &Model::layoutChanged, context, forget),
+            QObject::connect(model, &Model::modelAboutToBeReset, context, forget),
+            QObject::connect(model, &Model::modelReset, context, forget),
+            QObject::connect(model, &Model::dataChanged, context, forget),
+        };
+    }
 };
 
 namespace
@@ -70,6 +113,11 @@ FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModel(QObject *parent, FolderTr
     connect(this, &QAbstractItemModel::rowsMoved, this, forgetQuotas);
     connect(this, &QAbstractItemModel::layoutChanged, this, forgetQuotas);
     connect(this, &QAbstractItemModel::modelReset, this, forgetQuotas);
+    // Connected before anything else can connect: the mapped parent is gone
+    // before anyone reacts to a change by asking for rows.
+    Private::forgetOnChanges(this, this, [this] {
+        d->forgetMappedParent();
+    });
     invalidate();
 }
 
@@ -196,6 +244,48 @@ bool FolderTreeWidgetProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
         return false;
     }
     return filterAcceptsIndex(sourceIndex);
+}
+
+QModelIndex FolderTreeWidgetProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // The base class maps the parent through mapToSource() first.
+    const QModelIndex *outer = std::exchange(d->parentOfIndex, &parent);
+    const QModelIndex index = QSortFilterProxyModel::index(row, column, parent);
+    d->parentOfIndex = outer;
+    return index;
+}
+
+QModelIndex FolderTreeWidgetProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (&proxyIndex != d->parentOfIndex || !proxyIndex.isValid()) {
+        return QSortFilterProxyModel::mapToSource(proxyIndex);
+    }
+    if (d->mappedParent.isValid() && d->mappedParent == proxyIndex) {
+        return d->mappedSourceParent;
+    }
+    const QModelIndex source = QSortFilterProxyModel::mapToSource(proxyIndex);
+    d->mappedParent = source.isValid() ? proxyIndex : QModelIndex();
+    d->mappedSourceParent = source;
+    return source;
+}
+
+void FolderTreeWidgetProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(d->sourceConnections)) {
+        disconnect(connection);
+    }
+    d->forgetMappedParent();
+    // Connected before the base class connects its own, which may ask for
+    // rows while it follows a change.
+    d->sourceConnections.clear();
+    if (sourceModel) {
+        const auto forget = [this] {
+            d->forgetMappedParent();
+        };
+        d->sourceConnections = Private::forgetOnChanges(sourceModel, this, forget);
+        d->sourceConnections.append(connect(sourceModel, &QObject::destroyed, this, forget));
+    }
+    Ombrel::EntityRightsFilterModel::setSourceModel(sourceModel);
 }
 
 Qt::ItemFlags FolderTreeWidgetProxyModel::flags(const QModelIndex &index) const

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 using namespace Travik;
@@ -34,6 +35,8 @@ const QString ignoreNewMailKey = QStringLiteral("IgnoreNewMail");
 const QLatin1String shortcutKey("Shortcut");
 const QLatin1String displayFormatKey("displayFormatOverride");
 const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
+// What a folder's group name starts with, its id following.
+const QLatin1String folderGroupPrefix("Folder-");
 
 // The per-folder cache, and every object alive whether cached or not. Its
 // destruction at process exit marks the teardown: objects released then are
@@ -47,6 +50,23 @@ struct SettingsCache {
     QHash<std::pair<Ombrel::Collection::Id, int>, quint64> written;
     // Counted up each time a host leaves.
     quint64 hostGeneration = 0;
+    // The folders that have a group in the host's configuration, by id, as
+    // listed at one revision of it: a selection dialog asks for every folder
+    // it lists, and a folder without a group is not hidden, which is told
+    // without putting its group's name together and looking it up.
+    struct FolderGroups {
+        std::weak_ptr<ZvSharedConfig> config;
+        quint64 revision = 0;
+        bool listed = false;
+        QSet<Ombrel::Collection::Id> ids;
+        // Folders read by their group's name since the revision changed,
+        // and how many groups the last listing met: listing costs about
+        // what reading as many folders by name does, so a revision is
+        // listed only once that many were read, and asking never costs
+        // more than twice what reading each by name did.
+        qsizetype readsByName = 0;
+        qsizetype groupsListed = 0;
+    } folderGroups;
     bool tornDown = false;
     ~SettingsCache()
     {
@@ -148,12 +168,53 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
     return settings;
 }
 
+namespace
+{
+// Whether the folder may have a group in the configuration: false only when
+// it surely has none.
+bool mayHaveGroup(SettingsCache::FolderGroups &groups, const ZvSharedConfig::Ptr &config, Ombrel::Collection::Id id)
+{
+    const bool sameConfig = !groups.config.owner_before(config) && !config.owner_before(groups.config) && !groups.config.expired();
+    if (!sameConfig || groups.revision != config->revision()) {
+        groups.config = config;
+        groups.revision = config->revision();
+        groups.listed = false;
+        groups.ids.clear();
+        groups.readsByName = 0;
+    }
+    if (!groups.listed) {
+        if (++groups.readsByName <= std::max<qsizetype>(64, groups.groupsListed)) {
+            return true;
+        }
+        const QStringList names = config->groupList();
+        for (const QString &name : names) {
+            // A group that only looks like a folder's ("Folder-07") lists
+            // the folder too, which is then read by its own group's name.
+            if (name.startsWith(folderGroupPrefix)) {
+                bool ok = false;
+                const Ombrel::Collection::Id listed = QStringView(name).sliced(folderGroupPrefix.size()).toLongLong(&ok);
+                if (ok) {
+                    groups.ids.insert(listed);
+                }
+            }
+        }
+        groups.groupsListed = names.size();
+        groups.listed = true;
+    }
+    return groups.ids.contains(id);
+}
+}
+
 bool Travik::isHiddenInSelectionDialog(const Ombrel::Collection &collection)
 {
     SettingsCache *cache = settingsCache();
     IKernel *host = hostKernel();
     if (cache && host && !cache->map.contains(collection.id())) {
-        const ZvConfigGroup group(host->config(), FolderSettings::configGroupName(collection));
+        const ZvSharedConfig::Ptr config = host->config();
+        if (config && !mayHaveGroup(cache->folderGroups, config, collection.id())) {
+            return false;
+        }
+        const ZvConfigGroup group(config, FolderSettings::configGroupName(collection));
         // The old new-mail key is moved when the settings are read: that
         // stays as it was.
         if (!group.hasKey(ignoreNewMailKey)) {
@@ -211,7 +272,7 @@ QString FolderSettings::configGroupName(const Ombrel::Collection &col)
 {
     // Asked for every folder a selection dialog lists: put together
     // directly rather than through a pattern.
-    return QLatin1String("Folder-") + QString::number(col.id());
+    return folderGroupPrefix + QString::number(col.id());
 }
 
 FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)

@@ -311,15 +311,21 @@ Ombrel::Collection Kernel::trashCollectionFromResource(const Ombrel::Collection 
 
 bool Kernel::folderIsInbox(const Ombrel::Collection &col)
 {
-    const QString remoteId = col.remoteId().toLower();
-    if (remoteId == QLatin1String("inbox") || remoteId == QLatin1String("/inbox") || remoteId == QLatin1String(".inbox")
-        || remoteId == QLatin1String("|inbox")) {
-        return true;
+    // Sorting a folder tree asks this of every folder. Only a remote id of
+    // five or six units lowers to one of these names (lowering keeps or
+    // lengthens a string, and never makes plain letters of more units), so
+    // no other is lowered.
+    const QString remoteId = col.remoteId();
+    if (remoteId.size() == 5 || remoteId.size() == 6) {
+        const QString lower = remoteId.toLower();
+        if (lower == QLatin1String("inbox") || lower == QLatin1String("/inbox") || lower == QLatin1String(".inbox") || lower == QLatin1String("|inbox")) {
+            return true;
+        }
     }
     if (Ombrel::SpecialMailCollections::self()->specialCollectionType(col) == Ombrel::SpecialMailCollections::Inbox) {
         return true;
     }
-    return col.resource().contains(QLatin1String("ombrel_mbox_resource"));
+    return col.resource().contains(u"ombrel_mbox_resource");
 }
 
 QMap<QString, Ombrel::Collection::Id> Kernel::pop3ResourceTargetCollection()

@@ -1,3 +1,4 @@
+#include "folders/entitycollectionorderproxymodel.h"
 #include "folders/foldertreewidgetproxymodel.h"
 #include "kernel/foldersettings.h"
 #include "kernel/kernel.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void quotaWarning();
     void quotaWarningFollowsChanges_data();
     void quotaWarningFollowsChanges();
+    void rowsFollowEveryChange_data();
+    void rowsFollowEveryChange();
 
 private:
     void seed();
@@ -422,6 +426,193 @@ void FolderTreeProxyTest::quotaWarningFollowsChanges()
         model->setWarningThreshold(double(value));
     }
     QTRY_COMPARE(model->data(model->index(0, 0)).toString(), text);
+}
+
+void FolderTreeProxyTest::rowsFollowEveryChange_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 10; ++seed) {
+        QTest::addRow("seed %u", seed) << seed;
+    }
+}
+
+// The rows of the filter, and of a folder order above it, stay those of a
+// filter and an order made afresh over the same folders, through random
+// changes: folders added (some that hold no mail, so that the filter does
+// not show them), renamed, moved and deleted, the filter's own options
+// switched and the order re-sorted, read in between or not, several of
+// them before the folder model follows on the next turn.
+void FolderTreeProxyTest::rowsFollowEveryChange()
+{
+    QFETCH(quint32, seed);
+    this->seed();
+    QRandomGenerator random(seed);
+    auto *store = Ombrel::Store::instance();
+
+    const auto orderAbove = [](FolderTreeWidgetProxyModel *filter) {
+        auto order = std::make_unique<EntityCollectionOrderProxyModel>();
+        order->setSourceModel(filter);
+        order->sort(0);
+        return order;
+    };
+    const auto living = proxy({});
+    const auto livingOrder = orderAbove(living.get());
+    new QAbstractItemModelTester(livingOrder.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, livingOrder.get());
+    // One that nothing asks for rows, not even a model tester: only the
+    // rows asked here are.
+    const auto bare = std::make_unique<FolderTreeWidgetProxyModel>();
+    bare->setSourceModel(m_statistics.get());
+    bare->addContentMimeTypeInclusionFilter(ZvMime::Message::mimeType());
+    TestActivities activities;
+    activities.shown = {u"work"_s};
+    living->setAccountActivities(&activities);
+    bare->setAccountActivities(&activities);
+
+    const auto folders = [store] {
+        Ombrel::Collection::List list;
+        for (const Ombrel::Collection &collection : store->collections()) {
+            if (collection.id() != 0) {
+                list.append(collection);
+            }
+        }
+        return list;
+    };
+    const auto pick = [&random](const Ombrel::Collection::List &list) {
+        return list.at(qsizetype(random.bounded(quint32(list.size()))));
+    };
+    int names = 0;
+    // The folder whose children were asked for last, through a row of the
+    // filter, and that row: what a sort above asks for again and again.
+    Ombrel::Collection lastAsked;
+    int lastAskedRow = -1;
+    const auto askBelowSomeRow = [&] {
+        QModelIndex row;
+        for (QModelIndex parent; bare->rowCount(parent) > 0 && (!row.isValid() || random.bounded(2) == 0);) {
+            row = bare->index(int(random.bounded(quint32(bare->rowCount(parent)))), 0, parent);
+            parent = row;
+        }
+        if (row.isValid()) {
+            bare->index(0, 0, row);
+            lastAsked = row.data(Ombrel::EntityTreeModel::CollectionRole).value<Ombrel::Collection>();
+            lastAskedRow = row.row();
+        }
+    };
+    const auto changeOnce = [&]() -> QString {
+        const Ombrel::Collection folder = pick(folders());
+        if (random.bounded(4) == 0 && lastAsked.isValid()) {
+            // A sibling of that folder that the filter does not show goes,
+            // or one that it shows, or the folder's rows are read again.
+            const Ombrel::Collection::List siblings = store->childCollections(lastAsked.parentCollection().id());
+            const Ombrel::Collection sibling = siblings.isEmpty() ? lastAsked : pick(siblings);
+            switch (random.bounded(3)) {
+            case 0:
+                if (sibling.parentCollection().id() != 0 && sibling != lastAsked) {
+                    store->deleteCollection(sibling);
+                    return u"%1 deleted, a sibling of %2"_s.arg(sibling.id()).arg(lastAsked.id());
+                }
+                return u"no sibling deleted"_s;
+            case 1:
+                store->addCollection(lastAsked.parentCollection(), u"Notes %1"_s.arg(++names), Ombrel::Collection::AllRights,
+                                     {u"text/directory"_s});
+                return u"a folder without mail added beside %1"_s.arg(lastAsked.id());
+            default:
+                askBelowSomeRow();
+                return u"rows below %1 read"_s.arg(lastAsked.id());
+            }
+        }
+        switch (random.bounded(10)) {
+        case 0:
+        case 1: {
+            const bool mail = random.bounded(3) != 0;
+            const QString name = u"%1 %2"_s.arg(mail ? u"Mail"_s : u"Notes"_s).arg(++names);
+            const QStringList types = mail ? Ombrel::Store::defaultMailMimeTypes() : QStringList{u"text/directory"_s};
+            store->addCollection(folder, name, Ombrel::Collection::AllRights, types);
+            return u"%1 added below %2"_s.arg(name).arg(folder.id());
+        }
+        case 2:
+            if (folder.parentCollection().id() == 0) {
+                return u"an account is not deleted"_s;
+            }
+            store->deleteCollection(folder);
+            return u"%1 deleted"_s.arg(folder.id());
+        case 3: {
+            Ombrel::Collection renamed = folder;
+            renamed.setName(u"Renamed %1"_s.arg(++names));
+            store->modifyCollection(renamed);
+            return u"%1 renamed"_s.arg(folder.id());
+        }
+        case 4: {
+            // A move into the folder itself or below it fails, and is tried all the same.
+            const Ombrel::Collection destination = pick(folders());
+            if (folder.parentCollection().id() == 0 || destination.id() == folder.parentCollection().id()) {
+                return u"nothing moved"_s;
+            }
+            Ombrel::Collection moved;
+            const QString error = store->moveCollection(folder, destination, moved);
+            return u"%1 moved to %2%3"_s.arg(folder.id()).arg(destination.id()).arg(error);
+        }
+        case 5:
+            living->setHideVirtualFolder(!living->hideVirtualFolder());
+            bare->setHideVirtualFolder(living->hideVirtualFolder());
+            return u"virtual folders hidden: %1"_s.arg(living->hideVirtualFolder());
+        case 6:
+            living->setHideOutboxFolder(!living->hideOutboxFolder());
+            bare->setHideOutboxFolder(living->hideOutboxFolder());
+            return u"outbox hidden: %1"_s.arg(living->hideOutboxFolder());
+        case 7:
+            activities.show(activities.shown.isEmpty() ? QStringList{u"work"_s} : QStringList());
+            return u"activities shown: %1"_s.arg(activities.shown.join(u','));
+        case 8:
+            livingOrder->invalidate();
+            return u"order re-sorted"_s;
+        default:
+            // Read in the middle of the turn, as a view laying out does.
+            TravikTest::folderPaths(livingOrder.get());
+            return u"rows read"_s;
+        }
+    };
+    const auto freshRows = [&] {
+        const auto fresh = proxy({});
+        fresh->setHideVirtualFolder(living->hideVirtualFolder());
+        fresh->setHideOutboxFolder(living->hideOutboxFolder());
+        fresh->setAccountActivities(&activities);
+        const auto freshOrder = orderAbove(fresh.get());
+        return std::make_pair(TravikTest::folderPaths(fresh.get()), TravikTest::folderPaths(freshOrder.get()));
+    };
+    const auto sortedPaths = [](const QAbstractItemModel *model) {
+        QStringList paths = TravikTest::folderPaths(model);
+        paths.sort();
+        return paths;
+    };
+
+    for (int step = 0; step < 40; ++step) {
+        QStringList done;
+        const int count = 1 + int(random.bounded(4));
+        for (int change = 0; change < count; ++change) {
+            done.append(changeOnce());
+        }
+        QTRY_COMPARE(sortedPaths(m_host->entityTreeModel()), TravikTest::storedFolderPaths());
+        // The rows below whatever row now stands where the folder asked
+        // about last stood are that row's, before anything else is asked.
+        const QModelIndex nowAt = bare->mapFromSource(Ombrel::EntityTreeModel::modelIndexForCollection(m_statistics.get(), lastAsked));
+        if (nowAt.isValid() && lastAskedRow < bare->rowCount(nowAt.parent())) {
+            const QModelIndex there = nowAt.sibling(lastAskedRow, 0);
+            for (int row = 0; row < bare->rowCount(there); ++row) {
+                QCOMPARE(bare->index(row, 0, there).parent(), there);
+            }
+        }
+        const auto [filterRows, orderRows] = freshRows();
+        const QStringList shownByFilter = TravikTest::folderPaths(living.get());
+        const QStringList shownByOrder = TravikTest::folderPaths(livingOrder.get());
+        const QStringList shownByBare = TravikTest::folderPaths(bare.get());
+        if (shownByFilter != filterRows || shownByOrder != orderRows || shownByBare != filterRows) {
+            qWarning() << "after step" << step << ":" << done.join(u"; "_s);
+        }
+        QCOMPARE(shownByFilter, filterRows);
+        QCOMPARE(shownByOrder, orderRows);
+        QCOMPARE(shownByBare, filterRows);
+        askBelowSomeRow();
+    }
 }
 
 TRAVIK_TEST_MAIN(FolderTreeProxyTest)

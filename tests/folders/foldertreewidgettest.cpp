@@ -782,14 +782,7 @@ void FolderTreeWidgetTest::orderFollowsEveryChange()
         }
         // The folder model follows the store, and the special folders
         // their change, on later turns of the event loop.
-        QStringList stored;
-        {
-            Ombrel::Monitor monitor;
-            monitor.setAllMonitored(true);
-            const Ombrel::EntityTreeModel model(&monitor);
-            stored = sortedPaths(&model);
-        }
-        QTRY_COMPARE(sortedPaths(m_host->entityTreeModel()), stored);
+        QTRY_COMPARE(sortedPaths(m_host->entityTreeModel()), TravikTest::storedFolderPaths());
         QCoreApplication::processEvents();
         const QStringList shown = TravikTest::folderPaths(living.folderTreeView()->model());
         const QStringList expected = freshRows();

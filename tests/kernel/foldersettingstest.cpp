@@ -1,4 +1,5 @@
 #include "kernel/foldersettings.h"
+#include "kernel/foldersettings_p.h"
 #include "kernel/kernel.h"
 
 #include "support/logcapture.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QKeySequence>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <limits>
 #include <map>
@@ -702,6 +705,159 @@ private Q_SLOTS:
         QVERIFY(settings->isReadOnly());
         QVERIFY(settings->isStructural());
         QCOMPARE(FolderSettings::configGroupName(col), QStringLiteral("Folder-%1").arg(col.id()));
+    }
+
+    // Whether a folder is hidden in selection dialogs, asked for many
+    // folders at a time as a dialog does, after every sequence of changes to
+    // what it is read from: what the folder's settings object says where one
+    // is cached, else its stored key.
+    void hiddenInSelectionDialogFollowsEveryChange_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            QTest::addRow("seed %u", seed) << seed;
+        }
+    }
+    void hiddenInSelectionDialogFollowsEveryChange()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        Ombrel::Store *store = Ombrel::Store::instance();
+        Ombrel::Collection::List folders{mFolder};
+        for (int i = 0; i < 23; ++i) {
+            folders.append(store->addCollection(mFolder, QStringLiteral("sub %1").arg(i)));
+        }
+        const QString hideKey = QStringLiteral("HideInSelectionDialog");
+        const QString oldKey = QStringLiteral("IgnoreNewMail");
+        std::vector<std::pair<Ombrel::Collection::Id, FolderSettings::Ptr>> held;
+        // The folders whose settings objects are cached.
+        QSet<Ombrel::Collection::Id> cached;
+        const auto expected = [&] {
+            QList<bool> hidden;
+            for (const Ombrel::Collection &folder : std::as_const(folders)) {
+                if (cached.contains(folder.id())) {
+                    hidden.append(FolderSettings::forCollection(folder, false)->hideInSelectionDialog());
+                    continue;
+                }
+                const ZvConfigGroup group = folderGroup(folder);
+                hidden.append(group.readEntry(hideKey, false));
+                // Asking reads the settings, and caches them, to move the old key.
+                if (group.hasKey(oldKey)) {
+                    cached.insert(folder.id());
+                }
+            }
+            return hidden;
+        };
+        const auto answers = [&folders] {
+            QList<bool> hidden;
+            for (const Ombrel::Collection &folder : std::as_const(folders)) {
+                hidden.append(Travik::isHiddenInSelectionDialog(folder));
+            }
+            return hidden;
+        };
+        const auto pick = [&random](const auto &list) -> decltype(auto) {
+            return list[qsizetype(random.bounded(quint32(list.size())))];
+        };
+        const auto changeOnce = [&]() -> QString {
+            const Ombrel::Collection folder = pick(folders);
+            const QString id = QString::number(folder.id());
+            switch (random.bounded(12)) {
+            case 0:
+            case 1: {
+                const bool hide = random.bounded(3) != 0;
+                folderGroup(folder).writeEntry(hideKey, hide);
+                return QStringLiteral("%1 stored as %2hidden").arg(id, hide ? QString() : QStringLiteral("not "));
+            }
+            case 2:
+                if (random.bounded(2) == 0) {
+                    folderGroup(folder).deleteEntry(hideKey);
+                    return QStringLiteral("%1's key deleted").arg(id);
+                }
+                mHost->config()->deleteGroup(FolderSettings::configGroupName(folder));
+                return QStringLiteral("%1's group deleted").arg(id);
+            case 3: {
+                // Groups that are not the folder's own, though they name it.
+                const QStringList others{QStringLiteral("Folder-0") + id, QStringLiteral("Folder-+") + id, QStringLiteral("Folder- ") + id,
+                                         QStringLiteral("folder-") + id, QStringLiteral("Folder") + id};
+                const QString other = pick(others);
+                ZvConfigGroup(mHost->config(), other).writeEntry(hideKey, true);
+                return QStringLiteral("group \"%1\" stored as hidden").arg(other);
+            }
+            case 4:
+                // Only a key of a subgroup.
+                folderGroup(folder).group(QStringLiteral("Sub")).writeEntry(hideKey, true);
+                return QStringLiteral("a subgroup of %1 stored").arg(id);
+            case 5:
+                // The old key moves when the folder's settings are read.
+                folderGroup(folder).writeEntry(oldKey, random.bounded(2) == 0);
+                return QStringLiteral("%1 has the old key").arg(id);
+            case 6: {
+                const bool write = random.bounded(2) == 0;
+                held.emplace_back(folder.id(), FolderSettings::forCollection(folder, write));
+                cached.insert(folder.id());
+                return QStringLiteral("settings of %1 held%2").arg(id, write ? QStringLiteral(", written when released") : QString());
+            }
+            case 7:
+            case 8: {
+                if (held.empty()) {
+                    return QStringLiteral("nothing held");
+                }
+                const auto one = held.begin() + qsizetype(random.bounded(quint32(held.size())));
+                const Ombrel::Collection::Id heldId = one->first;
+                if (random.bounded(3) == 0) {
+                    held.erase(one);
+                    return QStringLiteral("settings of %1 released").arg(heldId);
+                }
+                if (random.bounded(2) == 0) {
+                    one->second->readConfig();
+                    return QStringLiteral("held settings of %1 read again").arg(heldId);
+                }
+                one->second->setHideInSelectionDialog(!one->second->hideInSelectionDialog());
+                return QStringLiteral("held settings of %1 changed").arg(heldId);
+            }
+            case 9:
+                FolderSettings::clearCache();
+                cached.clear();
+                return QStringLiteral("cache cleared");
+            case 10: {
+                // Another writer of the same file, read when the host's
+                // configuration syncs.
+                mHost->config()->sync();
+                const auto other = ZvSharedConfig::openConfig(mHost->config()->filePath(), ZvConfig::SimpleConfig);
+                const bool hide = random.bounded(2) == 0;
+                ZvConfigGroup(other, FolderSettings::configGroupName(folder)).writeEntry(hideKey, hide);
+                other->sync();
+                mHost->config()->sync();
+                return QStringLiteral("another writer stored %1 as %2hidden").arg(id, hide ? QString() : QStringLiteral("not "));
+            }
+            default:
+                mHost->config()->reparseConfiguration();
+                return QStringLiteral("configuration read again");
+            }
+        };
+
+        for (int step = 0; step < 80; ++step) {
+            QStringList done;
+            const int count = 1 + int(random.bounded(3));
+            for (int change = 0; change < count; ++change) {
+                done.append(changeOnce());
+                if (random.bounded(3) == 0) {
+                    // Asked in between.
+                    const QList<bool> wanted = expected();
+                    QCOMPARE(answers(), wanted);
+                }
+            }
+            // Expected first: asking may move the old key away. Asked for
+            // many folders, as a dialog listing them does.
+            const QList<bool> wanted = expected();
+            for (int round = 0; round < 5; ++round) {
+                const QList<bool> shown = answers();
+                if (shown != wanted) {
+                    qWarning() << "after step" << step << "round" << round << ":" << done.join(QStringLiteral("; "));
+                }
+                QCOMPARE(shown, wanted);
+            }
+        }
     }
 
     // A folder's settings group is named after its id in every range.

@@ -272,6 +272,10 @@ private Q_SLOTS:
         QTest::newRow(".inbox") << ".inbox" << maildir << false << true;
         QTest::newRow("|inbox") << "|inbox" << maildir << false << true;
         QTest::newRow("inbox2") << "inbox2" << maildir << false << false;
+        QTest::newRow("inbox with a trailing blank") << "inbox " << maildir << false << false;
+        QTest::newRow("INBOX below another folder") << "Folders/INBOX" << maildir << false << false;
+        QTest::newRow("INBOX in full-width letters") << QStringLiteral("\uFF29\uFF2E\uFF22\uFF2F\uFF38") << maildir << false << false;
+        QTest::newRow("no remote id") << QString() << maildir << false << false;
         QTest::newRow("inbox2 registered as inbox") << "inbox2" << maildir << true << true;
         QTest::newRow("inbox2 of an mbox resource") << "inbox2" << "ombrel_mbox_resource_1" << false << true;
         QTest::newRow("mbox match is case-sensitive") << "inbox2" << "Ombrel_Mbox_Resource_1" << false << false;

@@ -2,6 +2,7 @@
 
 #include "ombrel/entitydisplayattribute.h"
 #include "ombrel/entitytreemodel.h"
+#include "ombrel/monitor.h"
 #include "ombrel/store.h"
 
 #include <QAbstractItemModel>
@@ -69,6 +70,18 @@ inline QStringList folderPaths(const QAbstractItemModel *model, const QModelInde
         }
         paths.append(folderPaths(model, index, path + QLatin1Char('/'), wanted));
     }
+    return paths;
+}
+
+// The paths of every folder the store holds now, sorted: what a folder
+// model follows the store to, on a later turn of the event loop.
+inline QStringList storedFolderPaths()
+{
+    Ombrel::Monitor monitor;
+    monitor.setAllMonitored(true);
+    const Ombrel::EntityTreeModel model(&monitor);
+    QStringList paths = folderPaths(&model);
+    paths.sort();
     return paths;
 }
 
