@@ -15,6 +15,7 @@
 #include "zvwidgets/zvlistwidgetsearchline.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHash>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -106,11 +108,86 @@ QPushButton *makeButton(QWidget *parent, const char *icon, const QString &toolTi
     return button;
 }
 
-// A filter row's size, kept by its text. The list lays out all its rows
+// The style sheets that apply to the list, its own first.
+QStringList styleSheetsOver(const QWidget *list)
+{
+    QStringList sheets;
+    for (const QWidget *widget = list; widget; widget = widget->parentWidget()) {
+        sheets.append(widget->styleSheet());
+    }
+    sheets.append(qApp->styleSheet());
+    return sheets;
+}
+
+// Filter rows' sizes, kept by their text. The list lays out all its rows
 // after every move, insertion or removal and asks each row for its size,
 // which shapes the row's text each time: with a long list the user waited
-// for that at every move. The size depends on nothing but the text, the
-// font and the style.
+// for that at every move. The sizes outlive the list, since the filter
+// dialog is made anew at every opening and shaping every name again was
+// most of what opening it again cost. A size depends on nothing but the
+// text, the font at the list's resolution, and the style. Style sheets can
+// change sizes under one style and one font, and can tell two lists apart:
+// under a style sheet the sizes are kept for one list and its sheets' text.
+// Used on the GUI thread only.
+class FilterRowSizes
+{
+public:
+    template<typename Measure>
+    QSize size(const QStyleOptionViewItem &option, const QModelIndex &index, Measure measure)
+    {
+        const QWidget *list = option.widget;
+        const QStyle *style = list->style();
+        if (!holdFor(list, style, option.font)) {
+            m_sizes.clear();
+            m_style = style;
+            m_font = option.font;
+            m_dpi = list->logicalDpiY();
+            m_sheeted = style->inherits("QStyleSheetStyle");
+            m_sheetedList = m_sheeted ? list : nullptr;
+            m_sheets = m_sheeted ? styleSheetsOver(list) : QStringList();
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        auto known = m_sizes.constFind(text);
+        if (known == m_sizes.cend()) {
+            // Sizes of names renamed away are not kept for ever.
+            if (m_sizes.size() > 4 * index.model()->rowCount() + 256) {
+                m_sizes.clear();
+            }
+            known = m_sizes.insert(text, measure());
+        }
+        return known.value();
+    }
+
+private:
+    // Asked for every row of every layout, so the cheap questions come
+    // first: one style object is a style sheet's for every list or for
+    // none, and a font that shares its data with the one measured with was
+    // resolved for the same resolution.
+    bool holdFor(const QWidget *list, const QStyle *style, const QFont &font)
+    {
+        if (m_style != style || (m_sheeted && (m_sheetedList != list || m_sheets != styleSheetsOver(list)))) {
+            return false;
+        }
+        if (font.isCopyOf(m_font)) {
+            return true;
+        }
+        if (font != m_font || list->logicalDpiY() != m_dpi) {
+            return false;
+        }
+        m_font = font;
+        return true;
+    }
+
+    QPointer<const QStyle> m_style;
+    QFont m_font;
+    int m_dpi = 0;
+    bool m_sheeted = false;
+    QPointer<const QWidget> m_sheetedList;
+    QStringList m_sheets;
+    QHash<QString, QSize> m_sizes;
+};
+Q_GLOBAL_STATIC(FilterRowSizes, s_filterRowSizes)
+
 class FilterRowDelegate : public QStyledItemDelegate
 {
 public:
@@ -118,24 +195,14 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const QStyle *style = option.widget ? option.widget->style() : nullptr;
-        if (style != m_style || option.font != m_font) {
-            m_sizes.clear();
-            m_style = style;
-            m_font = option.font;
+        // Without its list a row's font resolution is not known.
+        if (!option.widget || !option.widget->style()) {
+            return QStyledItemDelegate::sizeHint(option, index);
         }
-        const QString text = index.data(Qt::DisplayRole).toString();
-        auto known = m_sizes.constFind(text);
-        if (known == m_sizes.cend()) {
-            known = m_sizes.insert(text, QStyledItemDelegate::sizeHint(option, index));
-        }
-        return known.value();
+        return s_filterRowSizes->size(option, index, [&] {
+            return QStyledItemDelegate::sizeHint(option, index);
+        });
     }
-
-private:
-    mutable QHash<QString, QSize> m_sizes;
-    mutable const QStyle *m_style = nullptr;
-    mutable QFont m_font;
 };
 
 QString autoName(const SearchPattern *pattern)
@@ -638,6 +705,10 @@ void QyFilterListBox::loadFilterList(bool createDummyFilter)
         // the list announces its insertion and nothing else.
         d->searchListWidget->setListWidget(nullptr);
         d->listWidget->clear();
+        // The rows are measured as the list shows them: a style sheet's
+        // rules for them hold once the list is polished, which showing it
+        // would do only after they had been laid out.
+        d->listWidget->ensurePolished();
         const QList<MailFilter *> filters = FilterManager::instance()->filters();
         for (const MailFilter *filter : filters) {
             auto *item = new QListWidgetFilterItem(filter->pattern()->name());

@@ -42,12 +42,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QGuiApplication>
 #include <QTabWidget>
@@ -980,6 +982,33 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(rowButtons, 2 * (4 + 8));
+    }
+
+    // The list of a dialog opened again looks as it did the first time:
+    // the same rows in the same places, as far to scroll, the long names
+    // not cut.
+    void openedAgainTheListLooksTheSame()
+    {
+        QImage first;
+        int firstReach = -1;
+        for (int opening = 0; opening < 2; ++opening) {
+            QPointer<QyFilterDialog> dialog = opening == 0 ? openLongDialog() : QPointer<QyFilterDialog>(new QyFilterDialog({}, nullptr, false));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QListWidget *list = filterList(*dialog);
+            QCOMPARE(list->count(), 12);
+            QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+            QCOMPARE(list->visualItemRect(list->item(0)).width(), list->horizontalScrollBar()->maximum() + list->viewport()->width());
+            const QImage shown = list->grab().toImage();
+            if (opening == 0) {
+                first = shown;
+                firstReach = list->horizontalScrollBar()->maximum();
+            } else {
+                QCOMPARE(list->horizontalScrollBar()->maximum(), firstReach);
+                QVERIFY(shown == first);
+            }
+            delete dialog.data();
+        }
     }
 
     // At the size of a common screen nothing is cut, on either page.

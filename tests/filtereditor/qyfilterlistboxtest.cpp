@@ -21,10 +21,16 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
@@ -366,6 +372,137 @@ private Q_SLOTS:
 
     // Saving: valid filters reach the manager; invalid ones are reported, and
     // cancelling the report stores nothing.
+    // The rows' sizes are remembered by their text beyond one list: after
+    // any sequence of renames, new rows, new lists, fonts, styles and style
+    // sheets, every row of every list is as large as a plain list of the
+    // same rows makes it, and the lists scroll as far. An application style
+    // sheet may give two lists of the same fonts and style different rows.
+    void rowSizesMatchAFreshLayout_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("applicationSheet");
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed << QString();
+        }
+        for (quint32 seed : {7u, 8u, 9u}) {
+            QTest::newRow(qPrintable(u"seed %1, an application sheet for one list"_s.arg(seed))) << seed
+                                                                                               << u"QListWidget#roomy::item { padding: 7px; }"_s;
+        }
+    }
+
+    void rowSizesMatchAFreshLayout()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(QString, applicationSheet);
+        qApp->setStyleSheet(applicationSheet);
+        const auto noApplicationSheet = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+        });
+        QRandomGenerator random(seed);
+        writeAgentFile(filterFile(12));
+        loadedManager();
+        const QStringList styles = {u"Fusion"_s, u"Windows"_s};
+        const QString pieces = u"WiMl .-_0æжΩ中"_s;
+        const auto randomText = [&] {
+            QString text;
+            const int length = random.bounded(1, 70);
+            for (int i = 0; i < length; ++i) {
+                text.append(pieces.at(random.bounded(int(pieces.size()))));
+            }
+            return text;
+        };
+        struct Shown {
+            std::unique_ptr<QyFilterListBox> box;
+            std::unique_ptr<QListWidget> plain;
+        };
+        int opened = 0;
+        const auto open = [&opened] {
+            Shown shown{std::make_unique<QyFilterListBox>(u"Available Filters"_s), std::make_unique<QListWidget>()};
+            const QString name = ++opened % 2 == 0 ? u"roomy"_s : QString();
+            shown.box->listWidget()->setObjectName(name);
+            shown.plain->setObjectName(name);
+            shown.box->loadFilterList(false);
+            shown.box->listWidget()->setFixedSize(240, 160);
+            shown.plain->setFixedSize(240, 160);
+            shown.box->show();
+            shown.plain->show();
+            return shown;
+        };
+        // The plain list mirrors the rows, the font, the style and the sheet.
+        const auto mirror = [](Shown &shown) {
+            QListWidget *list = shown.box->listWidget();
+            shown.plain->clear();
+            for (int row = 0; row < list->count(); ++row) {
+                auto *item = new QListWidgetItem(list->item(row)->text(), shown.plain.get());
+                item->setCheckState(list->item(row)->checkState());
+            }
+            shown.plain->setFont(list->font());
+            shown.plain->setStyleSheet(list->styleSheet());
+        };
+        // The styles outlive the lists that use them.
+        std::vector<std::unique_ptr<QStyle>> madeStyles;
+        std::vector<Shown> lists;
+        lists.push_back(open());
+        lists.push_back(open());
+        for (int step = 0; step < 60; ++step) {
+            Shown &shown = lists.at(size_t(random.bounded(int(lists.size()))));
+            QListWidget *list = shown.box->listWidget();
+            QString what;
+            switch (random.bounded(6)) {
+            case 0: {
+                what = u"rename"_s;
+                list->item(random.bounded(list->count()))->setText(randomText());
+                break;
+            }
+            case 1: {
+                what = u"new row"_s;
+                auto *item = new QListWidgetFilterItem(randomText());
+                item->setFilter(new MailFilter);
+                list->insertItem(random.bounded(list->count() + 1), item);
+                break;
+            }
+            case 2: {
+                what = u"font"_s;
+                QFont font = list->font();
+                font.setPointSize(random.bounded(7, 15));
+                font.setBold(random.bounded(2) == 1);
+                list->setFont(font);
+                break;
+            }
+            case 3: {
+                what = u"style"_s;
+                madeStyles.push_back(std::unique_ptr<QStyle>(QStyleFactory::create(styles.at(random.bounded(int(styles.size()))))));
+                list->setStyle(madeStyles.back().get());
+                shown.plain->setStyle(madeStyles.back().get());
+                break;
+            }
+            case 4: {
+                what = u"style sheet"_s;
+                const int padding = random.bounded(4);
+                list->setStyleSheet(padding == 0 ? QString() : u"QListView::item { padding: %1px; }"_s.arg(padding * 3));
+                break;
+            }
+            case 5: {
+                what = u"opened again"_s;
+                shown = open();
+                break;
+            }
+            }
+            for (Shown &each : lists) {
+                mirror(each);
+                QListWidget *checked = each.box->listWidget();
+                const QString where = u"step %1 (%2)"_s.arg(step).arg(what);
+                QVERIFY2(checked->count() == each.plain->count(), qPrintable(where));
+                for (int row = 0; row < checked->count(); ++row) {
+                    QVERIFY2(checked->visualItemRect(checked->item(row)) == each.plain->visualItemRect(each.plain->item(row)),
+                             qPrintable(where + u", row %1: "_s.arg(row) + checked->item(row)->text()));
+                }
+                QTRY_COMPARE(checked->horizontalScrollBar()->maximum(), each.plain->horizontalScrollBar()->maximum());
+                QTRY_COMPARE(checked->verticalScrollBar()->maximum(), each.plain->verticalScrollBar()->maximum());
+            }
+        }
+    }
+
     void saving_data()
     {
         QTest::addColumn<QList<int>>("empty");
