@@ -15,7 +15,8 @@ namespace
 {
 Collection collectionAt(const QModelIndex &index)
 {
-    return index.data(EntityTreeModel::CollectionRole).value<Collection>();
+    std::optional<Collection> copy;
+    return EntityTreeModel::collectionAt(index, copy);
 }
 
 // The id of the row's collection, as collectionAt() gives it, without copying

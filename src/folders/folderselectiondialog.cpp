@@ -25,6 +25,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,28 @@ public:
 namespace
 {
 const QString DialogConfigGroup = QStringLiteral("FolderSelectionDialog");
+
+// Calls a function before each paint of the widget it filters.
+class BeforePaint : public QObject
+{
+public:
+    BeforePaint(QObject *parent, std::function<void()> call)
+        : QObject(parent)
+        , m_call(std::move(call))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_call();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_call;
+};
 
 // Like expandAll() on the rows below shown, through expand(index): shown is
 // the view's row of folder, a row of the view model's source that has rows.
@@ -141,7 +164,15 @@ FolderSelectionDialog::FolderSelectionDialog(QWidget *parent, SelectionFolderOpt
     connect(d->folderTreeWidget->folderTreeWidgetProxyModel(), &QAbstractItemModel::rowsInserted, this,
             &FolderSelectionDialog::rowsInserted);
     connect(d->folderTreeWidget->folderTreeView(), &QAbstractItemView::doubleClicked, this, &FolderSelectionDialog::slotDoubleClick);
-    d->folderTreeWidget->folderTreeView()->viewport()->installEventFilter(this);
+    // A paint still to come from before folders arrived comes before the
+    // expansion posted for them, and the view lays its rows out when it
+    // paints: with them closed, and then again once they are open. The
+    // expansion goes first instead.
+    d->folderTreeWidget->folderTreeView()->viewport()->installEventFilter(new BeforePaint(this, [this] {
+        if (!d->arrived.isEmpty()) {
+            expandArrived();
+        }
+    }));
 
     d->useGlobalSettings = !options.testFlag(SelectIgnoreLastFolder);
     readConfig();
@@ -160,18 +191,6 @@ void FolderSelectionDialog::rowsInserted(const QModelIndex &parent, int first, i
     for (int row = first; row <= last; ++row) {
         d->arrived.append(QPersistentModelIndex(source->index(row, 0, parent)));
     }
-}
-
-bool FolderSelectionDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    // A paint still to come from before the folders arrived comes before
-    // the expansion posted for them, and the view lays its rows out when it
-    // paints: with them closed, and then again once they are open. The
-    // expansion goes first instead.
-    if (event->type() == QEvent::Paint && watched == d->folderTreeWidget->folderTreeView()->viewport() && !d->arrived.isEmpty()) {
-        expandArrived();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void FolderSelectionDialog::expandArrived()

@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -62,30 +61,6 @@ public:
         mappedParent = QModelIndex();
         mappedSourceParent = QModelIndex();
     }
-    // Every signal of a model that may move or drop the mapped parent.
-    static QList<QMetaObject::Connection> forgetOnChanges(const QAbstractItemModel *model, QObject *context, const std::function<void()> &forget)
-    {
-        using Model = QAbstractItemModel;
-        return {
-            QObject::connect(model, &Model::rowsAboutToBeInserted, context, forget),
-            QObject::connect(model, &Model::rowsInserted, context, forget),
-            QObject::connect(model, &Model::rowsAboutToBeRemoved, context, forget),
-            QObject::connect(model, &Model::rowsRemoved, context, forget),
-            QObject::connect(model, &Model::rowsAboutToBeMoved, context, forget),
-            QObject::connect(model, &Model::rowsMoved, context, forget),
-            QObject::connect(model, &Model::columnsAboutToBeInserted, context, forget),
-            QObject::connect(model, &Model::columnsInserted, context, forget),
-            QObject::connect(model, &Model::columnsAboutToBeRemoved, context, forget),
-            QObject::connect(model, &Model::columnsRemoved, context, forget),
-            QObject::connect(model, &Model::columnsAboutToBeMoved, context, forget),
-            QObject::connect(model, &Model::columnsMoved, context, forget),
-            QObject::connect(model, &Model::layoutAboutToBeChanged, context, forget),
-            QObject::connect(model, &Model::layoutChanged, context, forget),
-            QObject::connect(model, &Model::modelAboutToBeReset, context, forget),
-            QObject::connect(model, &Model::modelReset, context, forget),
-            QObject::connect(model, &Model::dataChanged, context, forget),
-        };
-    }
 };
 
 namespace
@@ -104,20 +79,13 @@ FolderTreeWidgetProxyModel::FolderTreeWidgetProxyModel(QObject *parent, FolderTr
     d->hideVirtualFolder = options.testFlag(ExcludeVirtualFolders);
     d->hideSpecificFolder = options.testFlag(ExcludeDialogHiddenFolders);
     d->hideOutboxFolder = options.testFlag(ExcludeOutbox);
-    const auto forgetQuotas = [this] {
-        d->quotas.clear();
-    };
-    connect(this, &QAbstractItemModel::dataChanged, this, forgetQuotas);
-    connect(this, &QAbstractItemModel::rowsInserted, this, forgetQuotas);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, forgetQuotas);
-    connect(this, &QAbstractItemModel::rowsMoved, this, forgetQuotas);
-    connect(this, &QAbstractItemModel::layoutChanged, this, forgetQuotas);
-    connect(this, &QAbstractItemModel::modelReset, this, forgetQuotas);
     // Connected before anything else can connect: the mapped parent is gone
     // before anyone reacts to a change by asking for rows.
-    Private::forgetOnChanges(this, this, [this] {
+    const auto forget = [this] {
+        d->quotas.clear();
         d->forgetMappedParent();
-    });
+    };
+    ModelUtil::connectToChanges(this, this, forget, forget, forget);
     invalidate();
 }
 
@@ -282,7 +250,7 @@ void FolderTreeWidgetProxyModel::setSourceModel(QAbstractItemModel *sourceModel)
         const auto forget = [this] {
             d->forgetMappedParent();
         };
-        d->sourceConnections = Private::forgetOnChanges(sourceModel, this, forget);
+        d->sourceConnections = ModelUtil::connectToChanges(sourceModel, this, forget, forget, forget);
         d->sourceConnections.append(connect(sourceModel, &QObject::destroyed, this, forget));
     }
     Ombrel::EntityRightsFilterModel::setSourceModel(sourceModel);

@@ -529,25 +529,7 @@ struct Util::FolderPathIndex::Private {
             forget();
             changing = false;
         };
-        connections = {
-            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeInserted, begin),
-            QObject::connect(current, &QAbstractItemModel::rowsInserted, end),
-            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeRemoved, begin),
-            QObject::connect(current, &QAbstractItemModel::rowsRemoved, end),
-            QObject::connect(current, &QAbstractItemModel::rowsAboutToBeMoved, begin),
-            QObject::connect(current, &QAbstractItemModel::rowsMoved, end),
-            QObject::connect(current, &QAbstractItemModel::dataChanged, drop),
-            QObject::connect(current, &QAbstractItemModel::layoutAboutToBeChanged, begin),
-            QObject::connect(current, &QAbstractItemModel::layoutChanged, end),
-            QObject::connect(current, &QAbstractItemModel::modelAboutToBeReset, begin),
-            QObject::connect(current, &QAbstractItemModel::modelReset, end),
-            QObject::connect(current, &QAbstractItemModel::columnsAboutToBeInserted, begin),
-            QObject::connect(current, &QAbstractItemModel::columnsInserted, end),
-            QObject::connect(current, &QAbstractItemModel::columnsAboutToBeRemoved, begin),
-            QObject::connect(current, &QAbstractItemModel::columnsRemoved, end),
-            QObject::connect(current, &QAbstractItemModel::columnsAboutToBeMoved, begin),
-            QObject::connect(current, &QAbstractItemModel::columnsMoved, end),
-        };
+        connections = ModelUtil::connectToChanges(current, current, begin, end, drop);
     }
 };
 
