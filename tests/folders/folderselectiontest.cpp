@@ -657,23 +657,39 @@ void FolderSelectionTest::arrivalsExpandExactly()
 void FolderSelectionTest::arrivalsAreLaidOutOpen_data()
 {
     QTest::addColumn<bool>("paintToCome");
-    QTest::newRow("nothing else to do") << false;
-    QTest::newRow("a paint still to come") << true;
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("collapsed");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("beside");
+    QTest::newRow("nothing else to do") << false << u"Local Folders/archive"_s << QString() << 6 << 0;
+    QTest::newRow("a paint still to come") << true << u"Local Folders/archive"_s << QString() << 6 << 0;
+    QTest::newRow("a paint still to come, flat folders beside a chain") << true << u"Local Folders/archive"_s << QString() << 3 << 5;
+    QTest::newRow("a paint still to come, below a collapsed folder")
+        << true << u"Local Folders/inbox/sub"_s << u"Local Folders/inbox"_s << 4 << 2;
+    QTest::newRow("a paint still to come, below a collapsed account") << true << u"Search/saved"_s << u"Search"_s << 2 << 3;
 }
 
 void FolderSelectionTest::arrivalsAreLaidOutOpen()
 {
-    // A chain of folders arrives, maybe while a paint is still to come (the
-    // screen had changed just before). The view lays its rows out once, with
-    // the chain open, and never shows it closed first: every scroll range
-    // the view sets after the arrival is the final one.
+    // A chain of folders, maybe with flat folders beside it, arrives while a
+    // paint may still be to come (the screen had changed just before). The
+    // view lays its rows out once, with the chain and its ancestors open,
+    // and never shows them closed first: every scroll range the view sets
+    // after the arrival is the final one.
     QFETCH(bool, paintToCome);
+    QFETCH(QString, parent);
+    QFETCH(QString, collapsed);
+    QFETCH(int, depth);
+    QFETCH(int, beside);
     FolderSelectionDialog dialog(nullptr, FolderSelectionDialog::SelectionFolderOptions());
     dialog.resize(320, 140);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     FolderTreeView *view = treeOf(&dialog)->folderTreeView();
     const QAbstractItemModel *model = view->model();
+    if (!collapsed.isEmpty()) {
+        view->collapse(Ombrel::EntityTreeModel::modelIndexForCollection(model, folder(collapsed)));
+    }
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
     }
@@ -685,9 +701,13 @@ void FolderSelectionTest::arrivalsAreLaidOutOpen()
     if (paintToCome) {
         view->viewport()->update();
     }
-    Ombrel::Collection chain = folder(u"Local Folders/archive"_s);
-    for (int depth = 0; depth < 6; ++depth) {
-        chain = Ombrel::Store::instance()->addCollection(chain, u"deep %1"_s.arg(depth));
+    auto *store = Ombrel::Store::instance();
+    for (int i = 0; i < beside; ++i) {
+        store->addCollection(folder(parent), u"flat %1"_s.arg(i));
+    }
+    Ombrel::Collection chain = folder(parent);
+    for (int level = 0; level < depth; ++level) {
+        chain = store->addCollection(chain, u"deep %1"_s.arg(level));
     }
     QTRY_VERIFY(view->isExpanded(Ombrel::EntityTreeModel::modelIndexForCollection(model, chain).parent()));
     QTRY_VERIFY(!ranges.isEmpty() && view->visualRect(Ombrel::EntityTreeModel::modelIndexForCollection(model, chain)).isValid());
