@@ -7,7 +7,12 @@
 //   one go (a whole folder listing), with the views' layout it leaves for
 //   the next turn: with no view open, with the main
 //   folder tree open (expanded), with the folder selection dialog open;
-//   the host's own calls of the store are not counted;
+//   the host's own calls of the store are not counted; for reference, the
+//   same turn with a plain Qt tree view on the folder model, and with that
+//   view on two plain Qt sorting and filtering proxies that accept every
+//   row and compare rows by their number, each view expanding all rows
+//   once per turn as the dialog does: what the dialog's model chain costs
+//   before any logic of this library;
 // - deleting one folder that holds that many subfolders: the call of the
 //   store, and the turn after it with the folder tree open;
 // - deleting 200 flat folders beside that many, one per turn with the
@@ -27,6 +32,12 @@
 #include "support/scalingtable.h"
 #include "support/shownfoldertree.h"
 #include "support/testhost.h"
+
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
+
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 
 #include <memory>
 
@@ -83,6 +94,59 @@ double arrivalTurn(const Ombrel::Collection &top, int count, const QString &name
     });
 }
 
+// A plain Qt tree view on the folder model, through as many plain Qt
+// sorting and filtering proxies as asked (the last one sorts), which
+// expands every row once per turn after rows arrived.
+class ReferenceView
+{
+public:
+    explicit ReferenceView(int proxies)
+    {
+        QAbstractItemModel *model = Kernel::self()->kernelIf()->collectionModel();
+        for (int k = 0; k < proxies; ++k) {
+            auto proxy = k == proxies - 1 ? std::make_unique<ByRow>() : std::make_unique<QSortFilterProxyModel>();
+            proxy->setSourceModel(model);
+            if (k == proxies - 1) {
+                proxy->sort(0);
+            }
+            model = proxy.get();
+            m_proxies.push_back(std::move(proxy));
+        }
+        m_view.setUniformRowHeights(true);
+        m_view.setModel(model);
+        m_view.resize(500, 300);
+        m_view.show();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_view, [this] {
+            if (!m_expandPosted) {
+                m_expandPosted = true;
+                QMetaObject::invokeMethod(
+                    &m_view,
+                    [this] {
+                        m_expandPosted = false;
+                        m_view.expandAll();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        m_view.expandAll();
+    }
+
+private:
+    // Sorts at no cost of its own: the order is the folder model's.
+    class ByRow : public QSortFilterProxyModel
+    {
+    protected:
+        bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+        {
+            return left.row() < right.row();
+        }
+    };
+
+    std::vector<std::unique_ptr<QSortFilterProxyModel>> m_proxies;
+    QTreeView m_view;
+    bool m_expandPosted = false;
+};
+
 void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
 {
     auto *store = Ombrel::Store::instance();
@@ -106,6 +170,15 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
         dialog->show();
         settle();
         table.record(QStringLiteral("arrival turn, selection dialog open"), sizeIndex, arrivalTurn(top, folders, QStringLiteral("Listing")));
+    }
+
+    for (const int proxies : {0, 2}) {
+        top = seedAccount();
+        host = std::make_unique<TravikTest::TestHost>();
+        const ReferenceView reference(proxies);
+        settle();
+        table.record(proxies ? QStringLiteral("arrival turn, reference: Qt view, two proxies") : QStringLiteral("arrival turn, reference: Qt view"), sizeIndex,
+                     arrivalTurn(top, folders, QStringLiteral("Listing")));
     }
 
     top = seedAccount();
