@@ -5,6 +5,7 @@
 #include "ombrel/entitytreemodel.h"
 
 #include "support/foldertree.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -252,10 +253,7 @@ void CandidateFoldersTest::namesTakenAsTheyAre()
 // names that hide stored ones, and paths that name nothing.
 void CandidateFoldersTest::indexAgreesWithTheWalk_data()
 {
-    QTest::addColumn<quint32>("seed");
-    for (const quint32 seed : {3u, 11u, 49u, 500u, 8000u}) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
-    }
+    TravikTest::addSeedRows({3u, 11u, 49u, 500u, 8000u});
 }
 
 void CandidateFoldersTest::indexAgreesWithTheWalk()

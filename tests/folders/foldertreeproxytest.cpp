@@ -13,6 +13,7 @@
 #include "zvmime/message.h"
 
 #include "support/foldertree.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -430,10 +431,7 @@ void FolderTreeProxyTest::quotaWarningFollowsChanges()
 
 void FolderTreeProxyTest::rowsFollowEveryChange_data()
 {
-    QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 10; ++seed) {
-        QTest::addRow("seed %u", seed) << seed;
-    }
+    TravikTest::addSeedRowsUpTo(10);
 }
 
 // The rows of the filter, and of a folder order above it, stay those of a

@@ -18,6 +18,7 @@
 #include "zvidentity/identitymanager.h"
 
 #include "support/foldertree.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 #include "support/textfit.h"
 #include "support/testhost.h"
@@ -625,10 +626,7 @@ void FolderTreeWidgetTest::rowsFollowFolderChanges()
 
 void FolderTreeWidgetTest::orderFollowsEveryChange_data()
 {
-    QTest::addColumn<quint32>("seed");
-    for (quint32 seed = 1; seed <= 8; ++seed) {
-        QTest::addRow("seed %u", seed) << seed;
-    }
+    TravikTest::addSeedRowsUpTo(8);
 }
 
 void FolderTreeWidgetTest::orderFollowsEveryChange()

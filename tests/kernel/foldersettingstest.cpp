@@ -3,6 +3,7 @@
 #include "kernel/kernel.h"
 
 #include "support/logcapture.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 #include "support/testhost.h"
 
@@ -713,10 +714,7 @@ private Q_SLOTS:
     // is cached, else its stored key.
     void hiddenInSelectionDialogFollowsEveryChange_data()
     {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 12; ++seed) {
-            QTest::addRow("seed %u", seed) << seed;
-        }
+        TravikTest::addSeedRowsUpTo(12);
     }
     void hiddenInSelectionDialogFollowsEveryChange()
     {

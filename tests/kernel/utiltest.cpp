@@ -8,6 +8,7 @@
 #include "zvwidgets/zvdialogjobuidelegate.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -180,10 +181,7 @@ void UtilTest::virtualResources()
 
 void UtilTest::virtualResourcesFollowTheAgents_data()
 {
-    QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {5u, 23u, 404u}) {
-        QTest::addRow("seed %u", seed) << seed;
-    }
+    TravikTest::addSeedRows({5u, 23u, 404u});
 }
 
 void UtilTest::virtualResourcesFollowTheAgents()

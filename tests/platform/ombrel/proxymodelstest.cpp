@@ -5,6 +5,7 @@
 #include "ombrel/store.h"
 
 #include "storetestutils.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 #include "zvconfig/zvconfig.h"
 #include "zvconfig/zvconfiggroup.h"
@@ -164,10 +165,7 @@ private Q_SLOTS:
     // same configuration, the file read again.
     void storedOrderFollowsChanges_data()
     {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 8; ++seed) {
-            QTest::addRow("seed %u", seed) << seed;
-        }
+        TravikTest::addSeedRowsUpTo(8);
     }
     void storedOrderFollowsChanges()
     {
@@ -352,10 +350,7 @@ private Q_SLOTS:
     // of the folders the tree holds, while folders come, change and go.
     void statisticsReadTheTreeAsItStands_data()
     {
-        QTest::addColumn<quint32>("seed");
-        for (const quint32 seed : {1u, 7u, 53u, 2026u}) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
-        }
+        TravikTest::addSeedRows({1u, 7u, 53u, 2026u});
     }
     void statisticsReadTheTreeAsItStands()
     {

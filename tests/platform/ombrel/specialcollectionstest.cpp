@@ -5,6 +5,7 @@
 #include "ombrel/store.h"
 
 #include "storetestutils.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 
 #include <QRandomGenerator>
@@ -71,10 +72,7 @@ private Q_SLOTS:
     // by looking the folder up and searching its resource's registrations.
     void typeFollowsRegistrationsMovesAndDeletions_data()
     {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed : {1u, 5u, 23u, 97u}) {
-            QTest::addRow("seed %u", seed) << seed;
-        }
+        TravikTest::addSeedRows({1u, 5u, 23u, 97u});
     }
 
     void typeFollowsRegistrationsMovesAndDeletions()

@@ -10,6 +10,7 @@
 #include "ombrel/tagjobs.h"
 
 #include "storetestutils.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 
 #include <QPointer>
@@ -796,10 +797,7 @@ private Q_SLOTS:
     // random creations, renames, moves, copies and deletions came before.
     void childrenAgreeWithAFullSearch_data()
     {
-        QTest::addColumn<quint32>("seed");
-        for (const quint32 seed : {1u, 7u, 49u, 2024u, 65535u}) {
-            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
-        }
+        TravikTest::addSeedRows({1u, 7u, 49u, 2024u, 65535u});
     }
     void childrenAgreeWithAFullSearch()
     {

@@ -1,5 +1,6 @@
 #include "support/filecontent.h"
 #include "support/filesizelimit.h"
+#include "support/seeds.h"
 #include "support/testenvironment.h"
 #include "zvconfig/zvconfig.h"
 #include "zvconfig/zvconfigskeleton.h"
@@ -733,10 +734,7 @@ private Q_SLOTS:
     // switches, syncs, reparses and another writer's changes.
     void viewIsTheFileWithPendingChanges_data()
     {
-        QTest::addColumn<quint32>("seed");
-        for (quint32 seed = 1; seed <= 40; ++seed) {
-            QTest::addRow("seed %u", seed) << seed;
-        }
+        TravikTest::addSeedRowsUpTo(40);
     }
     void viewIsTheFileWithPendingChanges()
     {
