@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Travik;
+
 namespace
 {
 constexpr int IdentifierCollectionRole = Qt::UserRole + 1;
