@@ -49,9 +49,9 @@ void CollectionFetchJob::doStart()
 {
     const int depth = m_type == Base ? 0 : m_type == FirstLevel ? 1 : 2;
     Collection::List fetched;
-    const QString error = Store::instance()->fetchCollections(m_bases, depth, m_scope.includeStatistics(), fetched);
+    const StoreError error = Store::instance()->fetchCollections(m_bases, depth, m_scope.includeStatistics(), fetched);
     if (!error.isEmpty()) {
-        fail(Unknown, error);
+        failOnStoreError(error);
         return;
     }
     for (const Collection &collection : std::as_const(fetched)) {

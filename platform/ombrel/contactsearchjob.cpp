@@ -106,10 +106,7 @@ void AddContactJob::doStart()
         fail(Unknown, QStringLiteral("The contact is empty."));
         return;
     }
-    const QString error = Store::instance()->addContactTo(m_contact, m_addressBook);
-    if (!error.isEmpty()) {
-        fail(Unknown, error);
-    }
+    failOnStoreError(Store::instance()->addContactTo(m_contact, m_addressBook));
 }
 
 } // namespace Ombrel

@@ -46,11 +46,11 @@ Item::List ItemFetchJob::items() const
 void ItemFetchJob::doStart()
 {
     Store *store = Store::instance();
-    const QString error = m_byCollection ? store->fetchCollectionItems(m_collection, m_scope, m_items, m_pageAfter, m_pageLimit)
-                                         : store->fetchItems(m_requested, m_scope, m_items);
+    const StoreError error = m_byCollection ? store->fetchCollectionItems(m_collection, m_scope, m_items, m_pageAfter, m_pageLimit)
+                                            : store->fetchItems(m_requested, m_scope, m_items);
     if (!error.isEmpty()) {
         m_items.clear();
-        fail(Unknown, error);
+        failOnStoreError(error);
     } else if (!m_items.isEmpty()) {
         Q_EMIT itemsReceived(m_items);
     }
@@ -191,7 +191,7 @@ void ItemDeleteJob::doStart()
     Store *store = Store::instance();
     if (m_byCollection) {
         if (!store->hasCollection(m_collection.id()) || m_collection.id() == 0) {
-            fail(Unknown, QStringLiteral("Collection %1 does not exist.").arg(m_collection.id()));
+            fail(DoesNotExist, QStringLiteral("Collection %1 does not exist.").arg(m_collection.id()));
             return;
         }
         m_items = store->items(m_collection);

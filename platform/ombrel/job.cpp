@@ -22,7 +22,7 @@ void Job::start()
     }
     m_started = true;
     const auto failure = Store::instance()->takeFailure(jobKind());
-    if (failure.has_value()) {
+    if (failure.has_value() && failure->first != NoError) {
         fail(failure->first, failure->second);
     } else {
         doStart();
@@ -46,10 +46,10 @@ void Job::fail(int code, const QString &text)
     setErrorText(text);
 }
 
-void Job::failOnStoreError(const QString &storeError)
+void Job::failOnStoreError(const StoreError &storeError)
 {
     if (!storeError.isEmpty()) {
-        fail(Unknown, storeError);
+        fail(storeError.isDoesNotExist() ? DoesNotExist : Unknown, storeError);
     }
 }
 

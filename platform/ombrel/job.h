@@ -10,6 +10,7 @@ namespace Ombrel
 {
 
 class Session;
+class StoreError;
 
 // Base of every storage-service job. A job starts by itself on the next turn
 // of the event loop after its construction (calling start() earlier is
@@ -25,6 +26,9 @@ public:
         UserCanceled, // 102: the user cancelled the operation
         Unknown,
         UserError,
+        // 105: an entity the job names (item, collection, tag) does not
+        // exist, or no longer does; every other refusal is Unknown.
+        DoesNotExist,
     };
 
     explicit Job(QObject *parent = nullptr);
@@ -41,8 +45,9 @@ protected:
     virtual void doStart() = 0;
     // Records an error; the result is still reported on a later turn.
     void fail(int code, const QString &text);
-    // Fails with Unknown when the store reported an error text.
-    void failOnStoreError(const QString &storeError);
+    // Fails when the store reported an error: with DoesNotExist for a
+    // missing entity, with Unknown for any other.
+    void failOnStoreError(const StoreError &storeError);
 
 private:
     void finishLater();

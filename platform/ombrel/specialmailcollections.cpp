@@ -266,9 +266,9 @@ void SpecialMailCollectionsRequestJob::doStart()
         created.addAttribute(new SpecialCollectionAttribute(name.toLatin1()));
         created.attribute<EntityDisplayAttribute>(Collection::AddIfMissing)
             ->setDisplayName(SpecialMailCollections::displayNameForType(m_type));
-        const QString error = store->createCollection(created);
+        const StoreError error = store->createCollection(created);
         if (!error.isEmpty()) {
-            fail(Unknown, error);
+            failOnStoreError(error);
             return;
         }
         m_collection = created;

@@ -43,9 +43,9 @@ QSet<QByteArray> mergeAttributes(SerializedAttributes &stored, const AttributeSt
     return changed;
 }
 
-QString notFound(const char *what, qint64 id)
+StoreError notFound(const char *what, qint64 id)
 {
-    return QStringLiteral("%1 %2 does not exist.").arg(QLatin1String(what)).arg(id);
+    return StoreError::doesNotExist(QStringLiteral("%1 %2 does not exist.").arg(QLatin1String(what)).arg(id));
 }
 
 bool isSeen(const Item::Flags &flags)
@@ -344,7 +344,7 @@ Collection Store::addCollection(const Collection &parent, const QString &name, C
 Collection Store::addCollection(const Collection &collection)
 {
     Collection copy = collection;
-    const QString error = insertCollection(copy, false);
+    const StoreError error = insertCollection(copy, false);
     if (!error.isEmpty()) {
         qWarning("Ombrel::Store::addCollection: %s", qPrintable(error));
         return Collection();
@@ -403,7 +403,7 @@ Tag Store::addTag(const QString &name)
 Tag Store::addTag(const Tag &tag)
 {
     Tag copy = tag;
-    const QString error = createTag(copy, true);
+    const StoreError error = createTag(copy, true);
     if (!error.isEmpty()) {
         qWarning("Ombrel::Store::addTag: %s", qPrintable(error));
         return Tag();
@@ -733,7 +733,7 @@ void Store::announceStatistics(Collection::Id id)
 
 // --- Collections -----------------------------------------------------------------
 
-QString Store::checkRights(Collection::Id id, Collection::Rights needed, const QString &what) const
+StoreError Store::checkRights(Collection::Id id, Collection::Rights needed, const QString &what) const
 {
     const auto it = d->collections.find(id);
     if (it == d->collections.end()) {
@@ -760,17 +760,18 @@ bool Store::isBelow(Collection::Id id, Collection::Id ancestor) const
     return ancestor == 0;
 }
 
-QString Store::insertCollection(Collection &collection, bool checkParentRights)
+StoreError Store::insertCollection(Collection &collection, bool checkParentRights)
 {
     const Collection::Id parentId = collection.parentCollection().id();
     if (!hasCollection(parentId)) {
-        return QStringLiteral("Invalid parent collection.");
+        const QString text = QStringLiteral("Invalid parent collection.");
+        return parentId >= 0 ? StoreError::doesNotExist(text) : StoreError(text);
     }
     if (collection.name().isEmpty()) {
         return QStringLiteral("A collection needs a name.");
     }
     if (checkParentRights) {
-        const QString error = checkRights(parentId, Collection::CanCreateCollection, QStringLiteral("create collections"));
+        const StoreError error = checkRights(parentId, Collection::CanCreateCollection, QStringLiteral("create collections"));
         if (!error.isEmpty()) {
             return error;
         }
@@ -796,12 +797,12 @@ QString Store::insertCollection(Collection &collection, bool checkParentRights)
     return QString();
 }
 
-QString Store::createCollection(Collection &collection)
+StoreError Store::createCollection(Collection &collection)
 {
     return insertCollection(collection, true);
 }
 
-QString Store::modifyCollection(Collection &collection)
+StoreError Store::modifyCollection(Collection &collection)
 {
     const auto it = d->collections.find(collection.id());
     if (it == d->collections.end() || collection.id() == 0) {
@@ -841,13 +842,13 @@ QString Store::modifyCollection(Collection &collection)
     return QString();
 }
 
-QString Store::moveCollection(const Collection &collection, const Collection &destination, Collection &moved)
+StoreError Store::moveCollection(const Collection &collection, const Collection &destination, Collection &moved)
 {
     const auto it = d->collections.find(collection.id());
     if (it == d->collections.end() || collection.id() == 0) {
         return notFound("Collection", collection.id());
     }
-    const QString error = checkRights(destination.id(), Collection::CanCreateCollection, QStringLiteral("create collections"));
+    const StoreError error = checkRights(destination.id(), Collection::CanCreateCollection, QStringLiteral("create collections"));
     if (!error.isEmpty()) {
         return error;
     }
@@ -875,7 +876,7 @@ QString Store::moveCollection(const Collection &collection, const Collection &de
     return QString();
 }
 
-QString Store::copyCollection(const Collection &collection, const Collection &destination, Collection &copy)
+StoreError Store::copyCollection(const Collection &collection, const Collection &destination, Collection &copy)
 {
     const auto it = d->collections.find(collection.id());
     if (it == d->collections.end() || collection.id() == 0) {
@@ -897,7 +898,7 @@ QString Store::copyCollection(const Collection &collection, const Collection &de
         duplicate.setParentCollection(Collection(sourceId == collection.id() ? destination.id() : newIds.value(d->collections.at(sourceId).parent)));
         duplicate.setResource(d->collections.at(destination.id()).resource);
         duplicate.setRights(d->collections.at(sourceId).rights);
-        const QString error = insertCollection(duplicate, sourceId == collection.id());
+        const StoreError error = insertCollection(duplicate, sourceId == collection.id());
         if (!error.isEmpty()) {
             return error;
         }
@@ -955,7 +956,7 @@ void Store::removeCollectionTree(Collection::Id id, const Collection *parent)
     Q_EMIT collectionRemoved(removed);
 }
 
-QString Store::deleteCollection(const Collection &collection)
+StoreError Store::deleteCollection(const Collection &collection)
 {
     if (collection.id() == 0) {
         return QStringLiteral("The root collection cannot be deleted.");
@@ -967,7 +968,7 @@ QString Store::deleteCollection(const Collection &collection)
     return QString();
 }
 
-QString Store::fetchCollections(const Collection::List &bases, int depth, bool includeStatistics,
+StoreError Store::fetchCollections(const Collection::List &bases, int depth, bool includeStatistics,
                                 Collection::List &result) const
 {
     for (const Collection &base : bases) {
@@ -1036,9 +1037,9 @@ Item::Id Store::insertItem(const Item &item, Collection::Id collectionId)
     return record.id;
 }
 
-QString Store::createItem(Item &item, const Collection &collection)
+StoreError Store::createItem(Item &item, const Collection &collection)
 {
-    const QString error = checkRights(collection.id(), Collection::CanCreateItem, QStringLiteral("create items"));
+    const StoreError error = checkRights(collection.id(), Collection::CanCreateItem, QStringLiteral("create items"));
     if (!error.isEmpty()) {
         return error;
     }
@@ -1054,14 +1055,14 @@ Item Store::seedItem(const Item &item, Collection::Id collectionId)
     return buildItem(d->items.at(id), {}, false);
 }
 
-QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionCheck)
+StoreError Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionCheck)
 {
     for (const Item &item : std::as_const(items)) {
         const auto it = d->items.find(item.id());
         if (it == d->items.end()) {
             return notFound("Item", item.id());
         }
-        const QString error = checkRights(it->second.collection, Collection::CanChangeItem, QStringLiteral("change items"));
+        const StoreError error = checkRights(it->second.collection, Collection::CanChangeItem, QStringLiteral("change items"));
         if (!error.isEmpty()) {
             return error;
         }
@@ -1152,9 +1153,9 @@ QString Store::modifyItems(Item::List &items, bool ignorePayload, bool revisionC
     return QString();
 }
 
-QString Store::moveItems(Item::List &items, const Collection &destination)
+StoreError Store::moveItems(Item::List &items, const Collection &destination)
 {
-    QString error = checkRights(destination.id(), Collection::CanCreateItem, QStringLiteral("create items"));
+    StoreError error = checkRights(destination.id(), Collection::CanCreateItem, QStringLiteral("create items"));
     for (const Item &item : std::as_const(items)) {
         if (!error.isEmpty()) {
             break;
@@ -1186,9 +1187,9 @@ QString Store::moveItems(Item::List &items, const Collection &destination)
     return QString();
 }
 
-QString Store::copyItems(const Item::List &items, const Collection &destination, Item::List &copies)
+StoreError Store::copyItems(const Item::List &items, const Collection &destination, Item::List &copies)
 {
-    const QString error = checkRights(destination.id(), Collection::CanCreateItem, QStringLiteral("create items"));
+    const StoreError error = checkRights(destination.id(), Collection::CanCreateItem, QStringLiteral("create items"));
     if (!error.isEmpty()) {
         return error;
     }
@@ -1212,14 +1213,14 @@ QString Store::copyItems(const Item::List &items, const Collection &destination,
     return QString();
 }
 
-QString Store::deleteItems(const Item::List &items, Item::List &deleted)
+StoreError Store::deleteItems(const Item::List &items, Item::List &deleted)
 {
     for (const Item &item : items) {
         const auto it = d->items.find(item.id());
         if (it == d->items.end()) {
             return notFound("Item", item.id());
         }
-        const QString error = checkRights(it->second.collection, Collection::CanDeleteItem, QStringLiteral("delete items"));
+        const StoreError error = checkRights(it->second.collection, Collection::CanDeleteItem, QStringLiteral("delete items"));
         if (!error.isEmpty()) {
             return error;
         }
@@ -1244,7 +1245,7 @@ QString Store::deleteItems(const Item::List &items, Item::List &deleted)
     return QString();
 }
 
-QString Store::fetchItems(const Item::List &items, const ItemFetchScope &scope, Item::List &result) const
+StoreError Store::fetchItems(const Item::List &items, const ItemFetchScope &scope, Item::List &result) const
 {
     for (const Item &item : items) {
         if (!hasItem(item.id())) {
@@ -1272,7 +1273,7 @@ QString Store::fetchItems(const Item::List &items, const ItemFetchScope &scope, 
     return QString();
 }
 
-QString Store::fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result,
+StoreError Store::fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result,
                                     Item::Id afterId, int limit) const
 {
     if (!hasCollection(collection.id()) || collection.id() == 0) {
@@ -1291,7 +1292,7 @@ QString Store::fetchCollectionItems(const Collection &collection, const ItemFetc
 
 // --- Tags ----------------------------------------------------------------------
 
-QString Store::createTag(Tag &tag, bool merge)
+StoreError Store::createTag(Tag &tag, bool merge)
 {
     QByteArray gid = tag.gid();
     if (gid.isEmpty()) {
@@ -1319,7 +1320,7 @@ QString Store::createTag(Tag &tag, bool merge)
     return QString();
 }
 
-QString Store::modifyTag(Tag &tag)
+StoreError Store::modifyTag(Tag &tag)
 {
     const auto it = d->tags.find(tag.id());
     if (it == d->tags.end()) {
@@ -1341,7 +1342,7 @@ QString Store::modifyTag(Tag &tag)
     return QString();
 }
 
-QString Store::deleteTag(const Tag &tag)
+StoreError Store::deleteTag(const Tag &tag)
 {
     const auto it = d->tags.find(tag.id());
     if (it == d->tags.end()) {
@@ -1358,7 +1359,7 @@ QString Store::deleteTag(const Tag &tag)
 
 // --- Contacts and agents ----------------------------------------------------------
 
-QString Store::addContactTo(const ZvContacts::Addressee &contact, Collection::Id addressBook)
+StoreError Store::addContactTo(const ZvContacts::Addressee &contact, Collection::Id addressBook)
 {
     const QStringList newEmails = contact.emails();
     for (const auto &[book, existing] : std::as_const(d->contacts)) {

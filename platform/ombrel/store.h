@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QString>
+#include <QStringBuilder>
 
 #include <functional>
 #include <optional>
@@ -20,6 +22,35 @@ namespace Ombrel
 {
 
 class ItemFetchScope;
+
+// What a store operation reports: the empty text on success, otherwise the
+// error text. A refusal because an entity the operation names does not exist
+// is told apart from every other one, for the jobs report it with an error
+// code of their own (Job::DoesNotExist): a client must be able to tell "gone"
+// from "could not look". A text still, so that callers that only show or
+// compare the text need not care.
+class StoreError : public QString
+{
+public:
+    StoreError() = default;
+    StoreError(const QString &text)
+        : QString(text)
+    {
+    }
+    static StoreError doesNotExist(const QString &text)
+    {
+        StoreError error(text);
+        error.m_doesNotExist = true;
+        return error;
+    }
+    [[nodiscard]] bool isDoesNotExist() const
+    {
+        return m_doesNotExist;
+    }
+
+private:
+    bool m_doesNotExist = false;
+};
 
 // The in-process storage service: the one process-wide store of collections,
 // items, tags, agents and contacts behind the jobs, monitors and models of
@@ -78,7 +109,8 @@ public:
 
     // The next job of that kind (class name without namespace, e.g.
     // "ItemFetchJob") fails with the code and text instead of doing its work.
-    // Several calls queue several failures.
+    // Several calls queue several failures; a code of 0 lets that job do its
+    // work, so that a later one of the kind fails.
     void failNextJob(const QByteArray &jobKind, int errorCode, const QString &errorText);
 
     static QStringList defaultMailMimeTypes(); // message/rfc822 and inode/directory
@@ -117,29 +149,29 @@ public:
     // the collection, which most folders asked about are spared.
     int specialType(Collection::Id id) const;
 
-    // --- Operations of the jobs (each returns an error text, empty on success) -
+    // --- Operations of the jobs (each returns its error, empty on success) ------
     std::optional<std::pair<int, QString>> takeFailure(const QByteArray &jobKind);
-    QString createCollection(Collection &collection);
-    QString modifyCollection(Collection &collection);
-    QString moveCollection(const Collection &collection, const Collection &destination, Collection &moved);
-    QString copyCollection(const Collection &collection, const Collection &destination, Collection &copy);
-    QString deleteCollection(const Collection &collection);
-    QString fetchCollections(const Collection::List &bases, int depth, bool includeStatistics,
+    StoreError createCollection(Collection &collection);
+    StoreError modifyCollection(Collection &collection);
+    StoreError moveCollection(const Collection &collection, const Collection &destination, Collection &moved);
+    StoreError copyCollection(const Collection &collection, const Collection &destination, Collection &copy);
+    StoreError deleteCollection(const Collection &collection);
+    StoreError fetchCollections(const Collection::List &bases, int depth, bool includeStatistics,
                              Collection::List &result) const; // depth 0 base, 1 first level, 2 recursive
-    QString createItem(Item &item, const Collection &collection);
-    QString modifyItems(Item::List &items, bool ignorePayload, bool revisionCheck);
-    QString moveItems(Item::List &items, const Collection &destination);
-    QString copyItems(const Item::List &items, const Collection &destination, Item::List &copies);
-    QString deleteItems(const Item::List &items, Item::List &deleted);
-    QString fetchItems(const Item::List &items, const ItemFetchScope &scope, Item::List &result) const;
+    StoreError createItem(Item &item, const Collection &collection);
+    StoreError modifyItems(Item::List &items, bool ignorePayload, bool revisionCheck);
+    StoreError moveItems(Item::List &items, const Collection &destination);
+    StoreError copyItems(const Item::List &items, const Collection &destination, Item::List &copies);
+    StoreError deleteItems(const Item::List &items, Item::List &deleted);
+    StoreError fetchItems(const Item::List &items, const ItemFetchScope &scope, Item::List &result) const;
     // The items of a collection in id order; with a limit (>= 0), at most
     // that many of those with an id above afterId.
-    QString fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result,
+    StoreError fetchCollectionItems(const Collection &collection, const ItemFetchScope &scope, Item::List &result,
                                  Item::Id afterId = -1, int limit = -1) const;
-    QString createTag(Tag &tag, bool merge);
-    QString modifyTag(Tag &tag);
-    QString deleteTag(const Tag &tag);
-    QString addContactTo(const ZvContacts::Addressee &contact, Collection::Id addressBook);
+    StoreError createTag(Tag &tag, bool merge);
+    StoreError modifyTag(Tag &tag);
+    StoreError deleteTag(const Tag &tag);
+    StoreError addContactTo(const ZvContacts::Addressee &contact, Collection::Id addressBook);
     void renameAgent(const QString &identifier, const QString &name);
     void setAgentStatus(const QString &identifier, AgentInstance::Status status, const QString &message = {});
     void setAgentOnline(const QString &identifier, bool online);
@@ -182,11 +214,11 @@ private:
     Collection buildCollection(const CollectionRecord &record, bool withStatistics, const Collection *parent = nullptr) const;
     Item buildItem(const ItemRecord &record, const QByteArray &payloadPart, bool withPayload) const;
     Tag buildTag(const TagRecord &record) const;
-    QString checkRights(Collection::Id id, Collection::Rights needed, const QString &what) const;
+    StoreError checkRights(Collection::Id id, Collection::Rights needed, const QString &what) const;
     bool isBelow(Collection::Id id, Collection::Id ancestor) const;
     void storePayload(ItemRecord &record, const MessagePtr &message);
     void announceStatistics(Collection::Id id);
-    QString insertCollection(Collection &collection, bool checkParentRights);
+    StoreError insertCollection(Collection &collection, bool checkParentRights);
     Item::Id insertItem(const Item &item, Collection::Id collectionId);
     Item seedItem(const Item &item, Collection::Id collectionId);
     void removeCollectionTree(Collection::Id id, const Collection *parent = nullptr);
@@ -195,3 +227,8 @@ private:
 };
 
 } // namespace Ombrel
+
+// Joins texts like the QString it is.
+template<>
+struct QConcatenable<Ombrel::StoreError> : QConcatenable<QString> {
+};

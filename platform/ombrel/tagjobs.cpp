@@ -46,7 +46,7 @@ void TagFetchJob::doStart()
             const Tag tag = store->tag(requested.id());
             if (!tag.isValid()) {
                 m_tags.clear();
-                fail(Unknown, QStringLiteral("Tag %1 does not exist.").arg(requested.id()));
+                fail(DoesNotExist, QStringLiteral("Tag %1 does not exist.").arg(requested.id()));
                 return;
             }
             m_tags.append(tag);
@@ -114,7 +114,7 @@ void TagDeleteJob::doStart()
 {
     for (const Tag &tag : std::as_const(m_tags)) {
         if (!Store::instance()->tag(tag.id()).isValid()) {
-            fail(Unknown, QStringLiteral("Tag %1 does not exist.").arg(tag.id()));
+            fail(DoesNotExist, QStringLiteral("Tag %1 does not exist.").arg(tag.id()));
             return;
         }
     }

@@ -25,6 +25,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 using namespace Travik;
@@ -97,13 +99,33 @@ public:
     void storeMessage(const Ombrel::Item &item);
     void completeArchive();
     void failArchive(const QString &reason);
+    // What reads of a folder started together found, handed on once all
+    // have answered.
+    struct Look {
+        int pending = 0;
+        std::optional<Ombrel::Collection> folder; // as read again, with its ancestors
+        Ombrel::Item::List items;
+        Ombrel::Collection::List subfolders;
+        // The store reported the folder as not existing: it is gone.
+        bool gone = false;
+        // Any other failure of a read: nothing is known.
+        QString failure;
+    };
+    using LookPtr = std::shared_ptr<Look>;
+    LookPtr lookAt(const Ombrel::Collection &folder, const std::function<void(const Look &)> &answered);
+    void addRead(const LookPtr &look, Ombrel::Job *job, const std::function<void(Look &, ZvJob *)> &take,
+                 const std::function<void(const Look &)> &answered);
+    [[nodiscard]] bool isInsideTree(const Ombrel::Collection &folder) const;
+
     void startDeletion();
     void deleteArchivedMessages();
-    void archivedPageRead(Ombrel::ItemFetchJob *job);
+    void archivedPageRead(const Look &look);
     void deletionFailed(const QString &reason);
     void reportDeletedMessages();
+    void reportRemovedFolders();
     void deleteNextFolder();
-    void folderEmptinessKnown(const Ombrel::Collection &folder, bool empty);
+    void folderLookedAt(const Look &look);
+    void folderRemovalFailed(const QString &reason);
     void finish();
 
     [[nodiscard]] QString archivePathOf(Ombrel::Collection::Id id) const;
@@ -159,6 +181,7 @@ public:
     qsizetype foldersToCheck = 0;
     int foldersRemoved = 0;
     int foldersKept = 0;
+    int foldersMovedOut = 0;
 };
 
 QString BackupJob::Private::rootName() const
@@ -498,11 +521,67 @@ void BackupJob::Private::startDeletion()
     deleteArchivedMessages();
 }
 
+// Reads started together on one folder; answered() gets what they found once
+// the last has answered. Only the store's "does not exist" says the folder is
+// gone: any other failure (offline, refused, cancelled) says nothing about
+// it, and deleting or keeping on such an answer would report a failure as
+// what the user did.
+BackupJob::Private::LookPtr BackupJob::Private::lookAt(const Ombrel::Collection &folder, const std::function<void(const Look &)> &answered)
+{
+    auto look = std::make_shared<Look>();
+    // By id: where the folder is now, not where it was when archived.
+    auto *base = new Ombrel::CollectionFetchJob(Ombrel::Collection(folder.id()), Ombrel::CollectionFetchJob::Base, q);
+    addRead(look, base, [](Look &found, ZvJob *job) {
+        const Ombrel::Collection::List fetched = static_cast<Ombrel::CollectionFetchJob *>(job)->collections();
+        if (!fetched.isEmpty()) {
+            found.folder = fetched.constFirst();
+        } else {
+            found.gone = true;
+        }
+    }, answered);
+    return look;
+}
+
+void BackupJob::Private::addRead(const LookPtr &look, Ombrel::Job *job, const std::function<void(Look &, ZvJob *)> &take,
+                                 const std::function<void(const Look &)> &answered)
+{
+    ++look->pending;
+    QObject::connect(job, &ZvJob::result, q, [look, take, answered](ZvJob *done) {
+        if (done->error() == Ombrel::Job::DoesNotExist) {
+            look->gone = true;
+        } else if (done->error()) {
+            if (look->failure.isEmpty()) {
+                look->failure = done->errorString();
+            }
+        } else {
+            take(*look, done);
+        }
+        if (--look->pending == 0) {
+            answered(*look);
+        }
+    });
+}
+
+// The backed-up tree as it is now: the root wherever it went, and what is
+// below it. A folder the user moved out is no longer part of what is
+// deleted, and one moved in never was.
+bool BackupJob::Private::isInsideTree(const Ombrel::Collection &folder) const
+{
+    const Ombrel::Collection::Id root = allFolders.constFirst().collection.id();
+    for (Ombrel::Collection at = folder; at.id() > 0; at = at.parentCollection()) {
+        if (at.id() == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Exactly the archived messages, and only those still in the folder they
-// were archived from as they were archived: the user may have moved,
-// changed or deleted some while the backup ran; what arrived since stays
-// too. Folder by folder, a page at a time, each page read again right
-// before its messages are deleted.
+// were archived from as they were archived, while that folder is still in
+// the backed-up tree: the user may have moved, changed or deleted some
+// while the backup ran, or moved a folder out; what arrived since stays
+// too. Folder by folder, a page at a time; each page and where its folder
+// is are read again right before its messages are deleted.
 void BackupJob::Private::deleteArchivedMessages()
 {
     while (!deletionReread && deletionFolder < allFolders.size()) {
@@ -525,33 +604,34 @@ void BackupJob::Private::deleteArchivedMessages()
         deleteNextFolder();
         return;
     }
-    auto *fetch = deletionReread->readNextPage(allFolders.at(deletionFolder).collection, Ombrel::ItemFetchScope(), q);
-    QObject::connect(fetch, &ZvJob::result, q, [this](ZvJob *job) {
-        archivedPageRead(static_cast<Ombrel::ItemFetchJob *>(job));
+    const Ombrel::Collection folder = allFolders.at(deletionFolder).collection;
+    const LookPtr look = lookAt(folder, [this](const Look &found) {
+        archivedPageRead(found);
+    });
+    addRead(look, deletionReread->readNextPage(folder, Ombrel::ItemFetchScope(), q), [](Look &found, ZvJob *job) {
+        found.items = static_cast<Ombrel::ItemFetchJob *>(job)->items();
+    }, [this](const Look &found) {
+        archivedPageRead(found);
     });
 }
 
-void BackupJob::Private::archivedPageRead(Ombrel::ItemFetchJob *job)
+void BackupJob::Private::archivedPageRead(const Look &look)
 {
-    if (job->error()) {
-        // A folder removed meanwhile took its messages along; that is no
-        // failure, but a folder that is there and cannot be read is.
-        const QString reason = job->errorString();
-        auto *base = new Ombrel::CollectionFetchJob(allFolders.at(deletionFolder).collection, Ombrel::CollectionFetchJob::Base);
-        QObject::connect(base, &ZvJob::result, q, [this, reason](ZvJob *baseDone) {
-            if (!baseDone->error() && !static_cast<Ombrel::CollectionFetchJob *>(baseDone)->collections().isEmpty()) {
-                deletionFailed(reason);
-                return;
-            }
-            messagesLeft += deletionReread->remaining();
-            deletionReread.reset();
-            ++deletionFolder;
-            deleteArchivedMessages();
-        });
+    if (!look.failure.isEmpty()) {
+        deletionFailed(look.failure);
+        return;
+    }
+    if (look.gone || !look.folder || !isInsideTree(*look.folder)) {
+        // Removed, and its messages with it; or moved out of the tree, and
+        // its messages are the user's again.
+        messagesLeft += deletionReread->remaining();
+        deletionReread.reset();
+        ++deletionFolder;
+        deleteArchivedMessages();
         return;
     }
     Ombrel::Item::List unchanged;
-    const qsizetype answered = deletionReread->takePage(job->items(), [this, &unchanged](qsizetype index, const Ombrel::Item &item) {
+    const qsizetype answered = deletionReread->takePage(look.items, [this, &unchanged](qsizetype index, const Ombrel::Item &item) {
         if (item.revision() == archivedRevisions.at(index)) {
             unchanged.append(Ombrel::Item(item.id()));
         }
@@ -593,12 +673,22 @@ void BackupJob::Private::deletionFailed(const QString &reason)
     finish();
 }
 
-// Folders are checked children first; a folder is removed only when it holds
-// neither messages nor subfolders any more.
+void BackupJob::Private::reportRemovedFolders()
+{
+    report.append(zvTrp("1 folder was removed.", "%1 folders were removed.", foldersRemoved));
+}
+
+// Folders are checked children first; a folder is removed only while it is
+// in the backed-up tree and holds neither messages nor subfolders any more.
 void BackupJob::Private::deleteNextFolder()
 {
     if (foldersToCheck == 0) {
-        report.append(zvTrp("1 folder was removed.", "%1 folders were removed.", foldersRemoved));
+        reportRemovedFolders();
+        if (foldersMovedOut > 0) {
+            report.append(zvTrp("1 folder was left alone: it was moved out of the archived folder after it was archived.",
+                                "%1 folders were left alone: they were moved out of the archived folder after they were archived.",
+                                foldersMovedOut));
+        }
         if (foldersKept > 0) {
             report.append(zvTrp("1 folder was kept because it holds messages or folders that are not in the archive.",
                                 "%1 folders were kept because they hold messages or folders that are not in the archive.", foldersKept));
@@ -607,35 +697,68 @@ void BackupJob::Private::deleteNextFolder()
         return;
     }
     const Ombrel::Collection folder = allFolders.at(--foldersToCheck).collection;
-    auto *items = new Ombrel::ItemFetchJob(folder);
-    QObject::connect(items, &ZvJob::result, q, [this, folder](ZvJob *itemsDone) {
-        const bool noItems = !itemsDone->error() && static_cast<Ombrel::ItemFetchJob *>(itemsDone)->items().isEmpty();
-        auto *subfolders = new Ombrel::CollectionFetchJob(folder, Ombrel::CollectionFetchJob::FirstLevel);
-        QObject::connect(subfolders, &ZvJob::result, q, [this, folder, noItems](ZvJob *subfoldersDone) {
-            const bool empty =
-                noItems && !subfoldersDone->error() && static_cast<Ombrel::CollectionFetchJob *>(subfoldersDone)->collections().isEmpty();
-            folderEmptinessKnown(folder, empty);
-        });
-    });
+    const auto answered = [this](const Look &found) {
+        folderLookedAt(found);
+    };
+    const LookPtr look = lookAt(folder, answered);
+    // One message is enough to keep the folder.
+    auto *items = new Ombrel::ItemFetchJob(folder, q);
+    items->setPage(-1, 1);
+    addRead(look, items, [](Look &found, ZvJob *job) {
+        found.items = static_cast<Ombrel::ItemFetchJob *>(job)->items();
+    }, answered);
+    auto *subfolders = new Ombrel::CollectionFetchJob(folder, Ombrel::CollectionFetchJob::FirstLevel, q);
+    addRead(look, subfolders, [](Look &found, ZvJob *job) {
+        found.subfolders = static_cast<Ombrel::CollectionFetchJob *>(job)->collections();
+    }, answered);
 }
 
-void BackupJob::Private::folderEmptinessKnown(const Ombrel::Collection &folder, bool empty)
+void BackupJob::Private::folderLookedAt(const Look &look)
 {
-    if (!empty) {
+    if (!look.failure.isEmpty()) {
+        folderRemovalFailed(look.failure);
+        return;
+    }
+    if (look.gone || !look.folder) {
+        // Removed meanwhile, by the user or along with a parent.
+        deleteNextFolder();
+        return;
+    }
+    if (!isInsideTree(*look.folder)) {
+        ++foldersMovedOut;
+        deleteNextFolder();
+        return;
+    }
+    if (!look.items.isEmpty() || !look.subfolders.isEmpty()) {
         ++foldersKept;
         deleteNextFolder();
         return;
     }
-    auto *job = new Ombrel::CollectionDeleteJob(folder);
-    QObject::connect(job, &ZvJob::result, q, [this, folder](ZvJob *done) {
-        if (done->error()) {
-            qCWarning(TRAVIK_LOG) << "Deleting folder" << folder.name() << "failed:" << done->errorString();
-            ++foldersKept;
-        } else {
-            ++foldersRemoved;
+    auto *job = new Ombrel::CollectionDeleteJob(*look.folder);
+    QObject::connect(job, &ZvJob::result, q, [this](ZvJob *done) {
+        if (done->error() == Ombrel::Job::DoesNotExist) {
+            deleteNextFolder();
+            return;
         }
+        if (done->error()) {
+            folderRemovalFailed(done->errorString());
+            return;
+        }
+        ++foldersRemoved;
         deleteNextFolder();
     });
+    // At once: on a later turn what was just read would already be old.
+    job->start();
+}
+
+void BackupJob::Private::folderRemovalFailed(const QString &reason)
+{
+    qCWarning(TRAVIK_LOG) << "Removing the archived folders failed:" << reason;
+    if (foldersRemoved > 0) {
+        reportRemovedFolders();
+    }
+    report.append(zvTr("The archived folders could not be removed: %1", reason));
+    finish();
 }
 
 void BackupJob::Private::finish()

@@ -47,8 +47,10 @@ public:
     void setSaveLocation(const QUrl &location);
     void setArchiveType(ArchiveType type);
     // After a complete recursive backup, deletes the archived messages and
-    // then every archived folder left empty. Messages that arrived meanwhile,
-    // archived messages moved, changed or deleted since they were archived,
+    // then every archived folder left empty, of what is still below the
+    // folder (wherever that folder is by then). Messages that arrived
+    // meanwhile, archived messages moved, changed or deleted since they were
+    // archived, folders moved out from below the folder with all they hold,
     // and folders still holding anything are kept.
     void setDeleteFoldersAfterCompletion(bool deleteThem);
     // Whether subfolders are archived too (the default).

@@ -130,6 +130,13 @@ public:
 
 void ExpireJob::Private::folderFetched(Ombrel::CollectionFetchJob *job)
 {
+    if (job->error() && job->error() != Ombrel::Job::DoesNotExist) {
+        // Nothing is known of the folder: it stays as it is, like a folder
+        // whose messages cannot be listed.
+        qCWarning(TRAVIK_LOG) << "ExpireJob: reading folder" << q->sourceFolder().id() << "failed:" << job->errorString();
+        q->deleteLater();
+        return;
+    }
     const Ombrel::Collection::List fetched = job->error() ? Ombrel::Collection::List() : job->collections();
     if (fetched.isEmpty()) {
         // The folder is gone, and its settings with it: nothing to expire.
@@ -287,9 +294,13 @@ struct ExpireBatchJob::Batch {
 
     FolderReread reread;
     // The folder and the page of its messages as read again for this step;
-    // unset when the folder is gone, or the page could not be read.
+    // unset when the folder is gone, or a read failed.
     std::optional<Ombrel::Collection> folder;
     std::optional<Ombrel::Item::List> page;
+    // Only the store's "does not exist" says the folder is gone; any other
+    // failure of either read says nothing about the messages.
+    bool gone = false;
+    bool readFailed = false;
     int readsPending = 0;
     // Messages handed to the batch's running storage job.
     qsizetype acting = 0;
@@ -335,14 +346,19 @@ void ExpireBatchJob::reread(const std::shared_ptr<Batch> &batch)
 {
     batch->folder.reset();
     batch->page.reset();
+    batch->gone = false;
+    batch->readFailed = false;
     batch->readsPending = 2;
     const Ombrel::Collection folder(m_folderId);
     auto *folderFetch = new Ombrel::CollectionFetchJob(folder, Ombrel::CollectionFetchJob::Base, this);
     connect(folderFetch, &ZvJob::result, this, [this, batch](ZvJob *job) {
-        const Ombrel::Collection::List fetched =
-            job->error() ? Ombrel::Collection::List() : static_cast<Ombrel::CollectionFetchJob *>(job)->collections();
-        if (!fetched.isEmpty()) {
-            batch->folder = fetched.constFirst();
+        if (readAnswered(*batch, job, u"the folder")) {
+            const Ombrel::Collection::List fetched = static_cast<Ombrel::CollectionFetchJob *>(job)->collections();
+            if (fetched.isEmpty()) {
+                batch->gone = true;
+            } else {
+                batch->folder = fetched.constFirst();
+            }
         }
         if (--batch->readsPending == 0) {
             act(batch);
@@ -350,9 +366,7 @@ void ExpireBatchJob::reread(const std::shared_ptr<Batch> &batch)
     });
     Ombrel::ItemFetchJob *pageFetch = batch->reread.readNextPage(folder, envelopeScope(), this);
     connect(pageFetch, &ZvJob::result, this, [this, batch](ZvJob *job) {
-        if (job->error()) {
-            qCCritical(TRAVIK_LOG) << "Reading the old messages of folder" << m_folderName << "again failed:" << job->errorText();
-        } else {
+        if (readAnswered(*batch, job, u"the old messages")) {
             batch->page = static_cast<Ombrel::ItemFetchJob *>(job)->items();
         }
         if (--batch->readsPending == 0) {
@@ -361,17 +375,33 @@ void ExpireBatchJob::reread(const std::shared_ptr<Batch> &batch)
     });
 }
 
+bool ExpireBatchJob::readAnswered(Batch &batch, ZvJob *job, QStringView what) const
+{
+    if (job->error() == Ombrel::Job::DoesNotExist) {
+        batch.gone = true;
+        return false;
+    }
+    if (job->error()) {
+        qCCritical(TRAVIK_LOG) << "Reading" << what << "of folder" << m_folderName << "again failed:" << job->errorText();
+        batch.readFailed = true;
+        return false;
+    }
+    return true;
+}
+
 void ExpireBatchJob::act(const std::shared_ptr<Batch> &batch)
 {
-    if (!batch->folder || !expiresAsPicked(*batch->folder)) {
-        // The folder is gone, and its messages with it; or its expiry is
-        // off or acts otherwise now: the next run follows the new settings.
+    if (batch->readFailed) {
+        // Nothing is known of the folder or of its messages: they stay, and
+        // count as not handled.
+        m_failed += batch->reread.remaining();
         batch->reread.skipRest();
         continueBatch(batch);
         return;
     }
-    if (!batch->page) {
-        m_failed += batch->reread.remaining();
+    if (batch->gone || !expiresAsPicked(*batch->folder)) {
+        // The folder is gone, and its messages with it; or its expiry is
+        // off or acts otherwise now: the next run follows the new settings.
         batch->reread.skipRest();
         continueBatch(batch);
         return;

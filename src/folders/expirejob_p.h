@@ -57,6 +57,8 @@ private:
 
     void startBatches();
     void reread(const std::shared_ptr<Batch> &batch);
+    // Notes a failed read of a batch; true when the read succeeded.
+    bool readAnswered(Batch &batch, ZvJob *job, QStringView what) const;
     void act(const std::shared_ptr<Batch> &batch);
     void continueBatch(const std::shared_ptr<Batch> &batch);
     void batchResult(ZvJob *job);

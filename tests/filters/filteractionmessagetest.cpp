@@ -207,12 +207,15 @@ private Q_SLOTS:
         QCOMPARE(copy->process(context, false), FilterAction::Proceed);
         QTRY_COMPARE(Ombrel::Store::instance()->items(mTop).size(), 1);
 
-        // A failed copy is only reported; the store runs jobs in order, so
-        // once the next copy arrived the failed one has reported.
+        // A failed copy is only reported, on the plain channel: waited for
+        // itself, for it comes when it comes (after the next copy's message
+        // has arrived, under load).
+        LogCapture log("default");
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Error while moving mail"_s));
         const auto broken = create(u"copy"_s, u"999999"_s);
         QCOMPARE(broken->process(context, false), FilterAction::Proceed);
         QCOMPARE(copy->process(context, false), FilterAction::Proceed);
+        QTRY_COMPARE(log.countContaining(QtCriticalMsg, u"Error while moving mail"_s), 1);
         QTRY_COMPARE(Ombrel::Store::instance()->items(mTop).size(), 2);
     }
 

@@ -19,8 +19,10 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Travik;
 using namespace Qt::StringLiterals;
@@ -297,19 +299,32 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(filters.size(), 1);
-        // The filter's Sieve form acts on the same messages on a Sieve server.
+        // The filter's Sieve form acts on the same messages on a Sieve server:
+        // compiled once, and run on all the messages at once (a run is mostly
+        // the server's start, which the two cores of a test share).
         const QString script = FilterConvertToSieve(filters).script();
-        const QString complaints = TravikTest::sieveCompilerComplaints(script);
-        QVERIFY2(complaints.isEmpty(), qPrintable(complaints + u"\n"_s + script));
-        QString got;
+        const TravikTest::CompiledSieveScript compiled(script);
+        QVERIFY2(compiled.complaints().isEmpty(), qPrintable(compiled.complaints() + u"\n"_s + script));
+        QList<QByteArray> messages;
+        std::vector<std::future<QString>> serverRuns;
         for (const QByteArray &listId : kListIds) {
             QByteArray raw = "From: a@example.org\nTo: b@example.org\nSubject: s\n";
             if (!listId.isEmpty()) {
                 raw += "List-Id: " + listId + '\n';
             }
             raw += "\nbody\n";
-            const bool acts = filters.first()->pattern()->matches(item(raw));
-            const bool serverActs = TravikTest::sieveTestActions(script, raw).contains(u"discard"_s);
+            messages.append(raw);
+            serverRuns.push_back(std::async(std::launch::async, [&compiled, raw] {
+                return compiled.actions(raw);
+            }));
+        }
+        QString got;
+        for (qsizetype i = 0; i < kListIds.size(); ++i) {
+            const QByteArray &listId = kListIds.at(i);
+            const bool acts = filters.first()->pattern()->matches(item(messages.at(i)));
+            const QString serverSays = serverRuns.at(size_t(i)).get();
+            QVERIFY2(!serverSays.startsWith(u"error: "_s), qPrintable(serverSays));
+            const bool serverActs = serverSays.contains(u"discard"_s);
             const std::optional<bool> holds = evolutionListCondition(option, text, evolutionListValue(listId));
             QVERIFY2(!acts || holds.value_or(false), listId.constData());
             QCOMPARE(serverActs, acts);

@@ -113,6 +113,30 @@ enum class Change {
     MarkedRead,
     DeletedByUser,
     Copied, // a change that rescues nothing: the copy is no archived message
+    // Changes of the tree rather than of one message:
+    SubfolderMovedOut, // Old below "Keep"
+    SubfolderMovedOutAndBack, // Old below "Keep", then back below Work
+    ParentMovedOut, // Work, with Old below it, below "Keep"
+    RootMovedElsewhere, // the backed-up folder itself below "Keep"
+    FolderMovedIn, // "Outside", with a message never archived, below Work
+};
+
+bool changesTheTree(Change change)
+{
+    return change >= Change::SubfolderMovedOut;
+}
+
+QString leftAloneLine(qsizetype count)
+{
+    return count == 1 ? u"1 archived message was left alone: it was moved, changed or deleted after it was archived."_s
+                      : u"%1 archived messages were left alone: they were moved, changed or deleted after they were archived."_s.arg(count);
+}
+
+// A store job that fails: its kind, how many of the kind go first, the code.
+struct Failure {
+    QByteArray kind;
+    int passes = 0;
+    int code = 0;
 };
 
 struct Outcome {
@@ -147,6 +171,7 @@ Outcome runJob(BackupJob *job)
 
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Failure)
 
 class BackupJobTest : public QObject
 {
@@ -494,6 +519,11 @@ private Q_SLOTS:
             {Change::MarkedRead, "marked read"},
             {Change::DeletedByUser, "deleted by the user"},
             {Change::Copied, "copied"},
+            {Change::SubfolderMovedOut, "a subfolder moved out"},
+            {Change::SubfolderMovedOutAndBack, "a subfolder moved out and back"},
+            {Change::ParentMovedOut, "a subfolder's parent moved out"},
+            {Change::RootMovedElsewhere, "the folder itself moved elsewhere"},
+            {Change::FolderMovedIn, "a folder moved in from outside"},
         };
         for (const auto &[stage, stageName] : stages) {
             for (const auto &[change, changeName] : changes) {
@@ -508,6 +538,8 @@ private Q_SLOTS:
 
         Ombrel::Store *store = Ombrel::Store::instance();
         const Ombrel::Collection keep = addFolder(mTop, u"Keep"_s);
+        const Ombrel::Collection outside = addFolder(mTop, u"Outside"_s);
+        const Ombrel::Item::Id neverArchived = store->addItem(outside, message(u"outside"_s)).id();
         const bool pages = stage == Stage::BetweenDeletionPages;
         if (pages) {
             const QString work = u".Posteingang ä.directory/Arbeit ß"_s;
@@ -518,7 +550,9 @@ private Q_SLOTS:
         // The first message of the root, or the last of the folder that
         // takes more than one page.
         const Ombrel::Collection home = pages ? mWork : mRoot;
-        const Ombrel::Item::Id target = pages ? store->items(home).constLast().id() : store->items(home).constFirst().id();
+        const Ombrel::Item::Id target = changesTheTree(change) ? -1
+            : pages                                           ? store->items(home).constLast().id()
+                                                              : store->items(home).constFirst().id();
         const Ombrel::Collection elsewhere = pages ? mRoot : mWork;
         QList<Ombrel::Item::Id> others;
         for (const Ombrel::Collection &folder : {mRoot, mWork, mOld}) {
@@ -530,12 +564,28 @@ private Q_SLOTS:
         }
 
         bool changed = false;
+        // The archived messages a tree change takes out of the tree, and the
+        // folder each is in.
+        QHash<Ombrel::Item::Id, Ombrel::Collection::Id> movedOut;
+        const auto moveFolder = [store](const Ombrel::Collection &folder, const Ombrel::Collection &to) {
+            TravikTest::applyNow(new Ombrel::CollectionMoveJob(store->collection(folder.id()), to));
+        };
         const auto makeChange = [&] {
             if (changed) {
                 return;
             }
             changed = true;
-            Ombrel::Item item = store->item(target);
+            if (changesTheTree(change)) {
+                const QList<Ombrel::Collection> out = change == Change::SubfolderMovedOut ? QList{mOld}
+                    : change == Change::ParentMovedOut                                 ? QList{mWork, mOld}
+                                                                                       : QList<Ombrel::Collection>();
+                for (const Ombrel::Collection &folder : out) {
+                    for (const Ombrel::Item &item : store->items(folder)) {
+                        movedOut.insert(item.id(), folder.id());
+                    }
+                }
+            }
+            const Ombrel::Item item = target >= 0 ? store->item(target) : Ombrel::Item();
             switch (change) {
             case Change::MovedAway:
                 TravikTest::applyNow(new Ombrel::ItemMoveJob(item, keep));
@@ -558,6 +608,22 @@ private Q_SLOTS:
                 break;
             case Change::Copied:
                 TravikTest::applyNow(new Ombrel::ItemCopyJob(item, keep));
+                break;
+            case Change::SubfolderMovedOut:
+                moveFolder(mOld, keep);
+                break;
+            case Change::SubfolderMovedOutAndBack:
+                moveFolder(mOld, keep);
+                moveFolder(mOld, mWork);
+                break;
+            case Change::ParentMovedOut:
+                moveFolder(mWork, keep);
+                break;
+            case Change::RootMovedElsewhere:
+                moveFolder(mRoot, keep);
+                break;
+            case Change::FolderMovedIn:
+                moveFolder(outside, mWork);
                 break;
             }
         };
@@ -586,14 +652,51 @@ private Q_SLOTS:
         QVERIFY(changed);
         QVERIFY2(outcome.done, qPrintable(outcome.message));
 
-        const bool rescued = change != Change::Copied;
-        const qsizetype archived = others.size() + 1;
+        const qsizetype archived = others.size() + (target >= 0 ? 1 : 0);
+        const qsizetype leftAlone = changesTheTree(change) ? movedOut.size() : change != Change::Copied ? 1 : 0;
         const QStringList lines = outcome.message.split(u'\n');
-        QCOMPARE(lines.value(3), u"%1 archived messages were deleted."_s.arg(archived - (rescued ? 1 : 0)));
-        QCOMPARE(lines.value(4) == u"1 archived message was left alone: it was moved, changed or deleted after it was archived."_s,
-                 rescued);
+        QCOMPARE(lines.value(3), u"%1 archived messages were deleted."_s.arg(archived - leftAlone));
+        QCOMPARE(lines.value(4) == leftAloneLine(leftAlone), leftAlone > 0);
+        // The messages a folder moved out took along are where it took them.
+        for (auto it = movedOut.cbegin(); it != movedOut.cend(); ++it) {
+            QVERIFY2(store->hasItem(it.key()), qPrintable(QString::number(it.key())));
+            QCOMPARE(store->item(it.key()).storageCollectionId(), it.value());
+        }
         for (const Ombrel::Item::Id id : std::as_const(others)) {
-            QVERIFY2(!store->hasItem(id), qPrintable(QString::number(id)));
+            QVERIFY2(!store->hasItem(id) || movedOut.contains(id), qPrintable(QString::number(id)));
+        }
+        QVERIFY(store->hasItem(neverArchived));
+        QVERIFY(store->hasCollection(keep.id()));
+        if (changesTheTree(change)) {
+            // The folders: what is still in the tree and empty goes, what
+            // was moved out stays with all it holds, and so does whatever
+            // holds a folder that was never archived.
+            QStringList folderLines;
+            switch (change) {
+            case Change::SubfolderMovedOut:
+                folderLines = QStringList{u"3 folders were removed."_s,
+                                          u"1 folder was left alone: it was moved out of the archived folder after it was archived."_s};
+                break;
+            case Change::ParentMovedOut:
+                folderLines = QStringList{u"2 folders were removed."_s,
+                                          u"2 folders were left alone: they were moved out of the archived folder after they were archived."_s};
+                break;
+            case Change::FolderMovedIn:
+                folderLines = QStringList{u"2 folders were removed."_s,
+                                          u"2 folders were kept because they hold messages or folders that are not in the archive."_s};
+                break;
+            default:
+                folderLines = QStringList{u"4 folders were removed."_s};
+                break;
+            }
+            QCOMPARE(lines.mid(leftAlone > 0 ? 5 : 4), folderLines);
+            const bool movedOutStay = change == Change::SubfolderMovedOut || change == Change::ParentMovedOut;
+            QCOMPARE(store->hasCollection(mOld.id()), movedOutStay);
+            QCOMPARE(store->hasCollection(mWork.id()), change == Change::ParentMovedOut || change == Change::FolderMovedIn);
+            QCOMPARE(store->hasCollection(mRoot.id()), change == Change::FolderMovedIn);
+            QCOMPARE(store->item(neverArchived).storageCollectionId(), outside.id());
+            QCOMPARE(store->items(keep).size(), 0);
+            return;
         }
         Ombrel::Collection::Id where = -1;
         switch (change) {
@@ -608,8 +711,7 @@ private Q_SLOTS:
         case Change::MarkedRead:
             where = home.id();
             break;
-        case Change::DeletedByUser:
-        case Change::Copied:
+        default:
             break;
         }
         QCOMPARE(store->hasItem(target) ? store->item(target).storageCollectionId() : -1, where);
@@ -639,60 +741,113 @@ private Q_SLOTS:
         QVERIFY(store->hasCollection(mTop.id()));
     }
 
-    // A deletion that fails stops there and says how far it came; no
-    // folder is removed then.
+    // Every read and removal of the deletion failing in turn: a failure
+    // stops the deletion there and says how far it came, and what it did
+    // not get to stays; only the store's "does not exist" says a folder is
+    // gone. The store's jobs of a kind run in order, so the failing one is
+    // named by how many of its kind go first. The reads, in order: for each
+    // archived folder with messages (root, Work, Old), where it is now and
+    // a page of it; then for each folder, children first (Empty, Old, Work,
+    // root), where it is, one message and its subfolders.
     void deletionFailureIsReported_data()
     {
-        QTest::addColumn<QByteArray>("failingJob");
-        QTest::addColumn<bool>("afterFirstFolder");
+        QTest::addColumn<QList<Failure>>("failures");
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<int>("left");
-        QTest::newRow("reading the first folder again fails")
-            << QByteArray("ItemFetchJob") << false << QStringList{u"The archived messages could not be deleted: broken"_s} << 4;
-        QTest::newRow("deleting the first folder's messages fails")
-            << QByteArray("ItemDeleteJob") << false << QStringList{u"The archived messages could not be deleted: broken"_s} << 4;
-        QTest::newRow("deleting the second folder's messages fails")
-            << QByteArray("ItemDeleteJob") << true
-            << QStringList{u"2 archived messages were deleted."_s, u"The archived messages could not be deleted: broken"_s} << 2;
+        QTest::addColumn<int>("left"); // messages
+        QTest::addColumn<QStringList>("folders"); // those still there
+
+        const QByteArray look = "CollectionFetchJob";
+        const QByteArray read = "ItemFetchJob";
+        const int offline = Ombrel::Job::Unknown;
+        const int gone = Ombrel::Job::DoesNotExist;
+        const QString notDeleted = u"The archived messages could not be deleted: broken"_s;
+        const QString notRemoved = u"The archived folders could not be removed: broken"_s;
+        const QString kept = u"1 folder was kept because it holds messages or folders that are not in the archive."_s;
+        const QStringList all{u"root"_s, u"Work"_s, u"Old"_s, u"Empty"_s};
+
+        QTest::newRow("the root's place fails") << QList<Failure>{{look, 0, offline}} << QStringList{notDeleted} << 4 << all;
+        QTest::newRow("the root's page fails") << QList<Failure>{{read, 0, offline}} << QStringList{notDeleted} << 4 << all;
+        QTest::newRow("both reads of the root fail") << QList<Failure>{{read, 0, offline}, {look, 0, offline}} << QStringList{notDeleted}
+                                                     << 4 << all;
+        QTest::newRow("the root's page is cancelled") << QList<Failure>{{read, 0, Ombrel::Job::UserCanceled}} << QStringList{notDeleted}
+                                                      << 4 << all;
+        QTest::newRow("deleting the root's messages fails") << QList<Failure>{{"ItemDeleteJob", 0, offline}} << QStringList{notDeleted}
+                                                            << 4 << all;
+        QTest::newRow("Work's place fails") << QList<Failure>{{look, 1, offline}}
+                                            << QStringList{u"2 archived messages were deleted."_s, notDeleted} << 2 << all;
+        QTest::newRow("Work's page fails") << QList<Failure>{{read, 1, Ombrel::Job::ConnectionFailed}}
+                                           << QStringList{u"2 archived messages were deleted."_s, notDeleted} << 2 << all;
+        QTest::newRow("deleting Work's messages fails") << QList<Failure>{{"ItemDeleteJob", 1, offline}}
+                                                        << QStringList{u"2 archived messages were deleted."_s, notDeleted} << 2 << all;
+        QTest::newRow("the last folder's place fails") << QList<Failure>{{look, 2, offline}}
+                                                       << QStringList{u"3 archived messages were deleted."_s, notDeleted} << 1 << all;
+        QTest::newRow("the last folder's page fails") << QList<Failure>{{read, 2, offline}}
+                                                      << QStringList{u"3 archived messages were deleted."_s, notDeleted} << 1 << all;
+        // The store says the root does not exist (a lie here): its messages
+        // are left, and so is the root, which holds them.
+        const QStringList rootGone{u"2 archived messages were deleted."_s, leftAloneLine(2), u"3 folders were removed."_s, kept};
+        QTest::newRow("the root's place does not exist") << QList<Failure>{{look, 0, gone}} << rootGone << 2 << QStringList{u"root"_s};
+        QTest::newRow("the root's page does not exist") << QList<Failure>{{read, 0, gone}} << rootGone << 2 << QStringList{u"root"_s};
+
+        const QString allDeleted = u"4 archived messages were deleted."_s;
+        QTest::newRow("the first folder checked: its place fails") << QList<Failure>{{look, 3, offline}}
+                                                                   << QStringList{allDeleted, notRemoved} << 0 << all;
+        QTest::newRow("the first folder checked: its messages fail") << QList<Failure>{{read, 3, offline}}
+                                                                     << QStringList{allDeleted, notRemoved} << 0 << all;
+        QTest::newRow("the first folder checked: its subfolders fail") << QList<Failure>{{look, 4, offline}}
+                                                                       << QStringList{allDeleted, notRemoved} << 0 << all;
+        QTest::newRow("removing the first folder fails") << QList<Failure>{{"CollectionDeleteJob", 0, offline}}
+                                                         << QStringList{allDeleted, notRemoved} << 0 << all;
+        const QStringList rootLeft{allDeleted, u"3 folders were removed."_s, notRemoved};
+        QTest::newRow("the root checked: its place fails") << QList<Failure>{{look, 9, offline}} << rootLeft << 0 << QStringList{u"root"_s};
+        QTest::newRow("the root checked: its messages fail") << QList<Failure>{{read, 6, offline}} << rootLeft << 0
+                                                             << QStringList{u"root"_s};
+        QTest::newRow("the root checked: its subfolders fail") << QList<Failure>{{look, 10, offline}} << rootLeft << 0
+                                                               << QStringList{u"root"_s};
+        QTest::newRow("removing the root fails") << QList<Failure>{{"CollectionDeleteJob", 3, offline}} << rootLeft << 0
+                                                 << QStringList{u"root"_s};
+        // The store says Empty does not exist (a lie here): it is neither
+        // removed nor kept, and the root holds it.
+        QTest::newRow("the first folder checked does not exist")
+            << QList<Failure>{{look, 3, gone}} << QStringList{allDeleted, u"2 folders were removed."_s, kept} << 0
+            << QStringList{u"root"_s, u"Empty"_s};
     }
     void deletionFailureIsReported()
     {
-        QFETCH(QByteArray, failingJob);
-        QFETCH(bool, afterFirstFolder);
+        QFETCH(QList<Failure>, failures);
         QFETCH(QStringList, lines);
         QFETCH(int, left);
+        QFETCH(QStringList, folders);
 
         Ombrel::Store *store = Ombrel::Store::instance();
-        auto hooks = std::make_unique<QObject>();
-        const auto fail = [store, failingJob] {
-            store->failNextJob(failingJob, Ombrel::Job::Unknown, u"broken"_s);
-        };
-        bool armed = true;
-        if (afterFirstFolder) {
-            connect(store, &Ombrel::Store::itemRemoved, hooks.get(), [&armed, fail] {
-                if (armed) {
-                    armed = false;
-                    fail();
+        const QMetaObject::Connection arm =
+            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, this, [&](const QString &status) {
+                if (status != u"Archiving finished"_s) {
+                    return;
+                }
+                for (const Failure &failure : std::as_const(failures)) {
+                    for (int i = 0; i < failure.passes; ++i) {
+                        store->failNextJob(failure.kind, 0, QString());
+                    }
+                    store->failNextJob(failure.kind, failure.code, u"broken"_s);
                 }
             });
-        } else {
-            connect(Halvex::BroadcastStatus::instance(), &Halvex::BroadcastStatus::statusMsg, hooks.get(), [fail](const QString &status) {
-                if (status == u"Archiving finished"_s) {
-                    fail();
-                }
-            });
-        }
         BackupJob *job = newJob(BackupJob::TarArchive);
         job->setDeleteFoldersAfterCompletion(true);
         const Outcome outcome = runJob(job);
-        hooks.reset();
+        disconnect(arm);
         QVERIFY2(outcome.done, qPrintable(outcome.message));
         QCOMPARE(outcome.message.split(u'\n').mid(3), lines);
+        const QList<std::pair<QString, Ombrel::Collection>> named{{u"root"_s, mRoot}, {u"Work"_s, mWork}, {u"Old"_s, mOld}, {u"Empty"_s, mEmpty}};
+        QStringList there;
         qsizetype remaining = 0;
-        for (const Ombrel::Collection &folder : {mRoot, mWork, mOld, mEmpty}) {
-            QVERIFY(store->hasCollection(folder.id()));
-            remaining += store->items(folder).size();
+        for (const auto &[name, folder] : named) {
+            if (store->hasCollection(folder.id())) {
+                there.append(name);
+                remaining += store->items(folder).size();
+            }
         }
+        QCOMPARE(there, folders);
         QCOMPARE(remaining, left);
     }
 

@@ -127,6 +127,13 @@ enum class Change {
     DestinationChanged, // move to "Keep" in place of the archive
 };
 
+// A store job that fails: its kind, how many of the kind go first, the code.
+struct Failure {
+    QByteArray kind;
+    int passes = 0;
+    int code = 0;
+};
+
 bool changesOneMessage(Change change)
 {
     return change == Change::MovedAway || change == Change::Flagged || change == Change::HostKeepsFlagged || change == Change::MarkedRead
@@ -138,6 +145,7 @@ Q_DECLARE_METATYPE(Expiry)
 Q_DECLARE_METATYPE(DateKind)
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Failure)
 
 namespace
 {
@@ -631,6 +639,90 @@ private Q_SLOTS:
         disconnect(hook);
         if (!folderRemoved) {
             QCOMPARE(store->items(inbox).size(), remaining);
+        }
+        QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(), status);
+    }
+
+    // Every read of the job failing in turn, deleting and moving: only the
+    // store's "does not exist" says the folder is gone; any other failure
+    // leaves the messages it was to tell about, and the status counts them
+    // as not removed (or moved). The store's jobs of a kind run in order, so
+    // the failing one is named by how many of its kind go first. The reads,
+    // in order: the folder when the job starts, the envelopes (one page of
+    // 250), then for each batch of 100, 100 and 50, all running together,
+    // the folder and the batch's page.
+    void everyReadFailing_data()
+    {
+        QTest::addColumn<QList<Failure>>("failures");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<int>("handled"); // in the status; -1: no status
+        QTest::addColumn<int>("failed");
+
+        const QByteArray folderRead = "CollectionFetchJob";
+        const QByteArray pageRead = "ItemFetchJob";
+        const int offline = Ombrel::Job::Unknown;
+        const int gone = Ombrel::Job::DoesNotExist;
+        const struct {
+            const char *name;
+            QList<Failure> failures;
+            int remaining;
+            int handled;
+            int failed;
+        } rows[] = {
+            {"the folder at the start fails", {{folderRead, 0, offline}}, 250, -1, 0},
+            {"the folder at the start does not exist", {{folderRead, 0, gone}}, 250, -1, 0},
+            {"the envelopes fail", {{pageRead, 0, offline}}, 250, -1, 0},
+            {"the first batch's folder fails", {{folderRead, 1, offline}}, 100, 150, 100},
+            {"the second batch's folder is cancelled", {{folderRead, 2, Ombrel::Job::UserCanceled}}, 100, 150, 100},
+            {"the last batch's folder fails", {{folderRead, 3, Ombrel::Job::ConnectionFailed}}, 50, 200, 50},
+            {"the first batch's page fails", {{pageRead, 1, offline}}, 100, 150, 100},
+            {"the second batch's page fails", {{pageRead, 2, offline}}, 100, 150, 100},
+            {"the last batch's page fails", {{pageRead, 3, offline}}, 50, 200, 50},
+            {"both reads of the first batch fail", {{pageRead, 1, offline}, {folderRead, 1, offline}}, 100, 150, 100},
+            {"every batch's folder fails", {{folderRead, 1, offline}, {folderRead, 0, offline}, {folderRead, 0, offline}}, 250, 0, 250},
+            // The store says the folder does not exist (a lie here): the
+            // batch's messages went with it, which is no failure.
+            {"the first batch's folder does not exist", {{folderRead, 1, gone}}, 100, 150, 0},
+            {"the last batch's page does not exist", {{pageRead, 3, gone}}, 50, 200, 0},
+        };
+        for (const auto &row : rows) {
+            for (const bool move : {false, true}) {
+                QTest::addRow("%s, %s", move ? "move" : "delete", row.name)
+                    << row.failures << move << row.remaining << row.handled << row.failed;
+            }
+        }
+    }
+    void everyReadFailing()
+    {
+        QFETCH(QList<Failure>, failures);
+        QFETCH(bool, move);
+        QFETCH(int, remaining);
+        QFETCH(int, handled);
+        QFETCH(int, failed);
+
+        const Ombrel::Collection inbox = seedInbox(Expiry{0, 7, false, move, archive.id()});
+        for (int i = 0; i < 250; ++i) {
+            store->addItem(inbox, message(u"old %1"_s.arg(i), DateKind::DaysAgo, 30), {});
+        }
+        for (const Failure &failure : std::as_const(failures)) {
+            for (int i = 0; i < failure.passes; ++i) {
+                store->failNextJob(failure.kind, 0, QString());
+            }
+            store->failNextJob(failure.kind, failure.code, u"offline"_s);
+        }
+        runToEnd(new ExpireJob(inbox, false));
+        QCOMPARE(store->items(inbox).size(), remaining);
+        QCOMPARE(store->items(archive).size(), move ? 250 - remaining : 0);
+        QString status;
+        if (handled >= 0 && move) {
+            status = failed == 0 ? u"Moved %1 old messages from folder Inbox ✉ to folder Archiv Ü."_s.arg(handled)
+                : handled == 0   ? u"Moving old messages from folder Inbox ✉ to folder Archiv Ü failed."_s
+                                 : u"Moved %1 old messages from folder Inbox ✉ to folder Archiv Ü; %2 could not be moved."_s.arg(handled).arg(failed);
+        } else if (handled >= 0) {
+            status = failed == 0 ? u"Removed %1 old messages from folder Inbox ✉."_s.arg(handled)
+                : handled == 0   ? u"Removing old messages from folder Inbox ✉ failed."_s
+                                 : u"Removed %1 old messages from folder Inbox ✉; %2 could not be removed."_s.arg(handled).arg(failed);
         }
         QCOMPARE(Halvex::BroadcastStatus::instance()->lastStatusMsg(), status);
     }

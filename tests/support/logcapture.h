@@ -5,8 +5,9 @@
 #include <QString>
 
 // Records the library's log lines ("org.zarvo.pim.travik", debug lines
-// included) while it lives; every message still reaches the previous handler.
-// One capture at a time.
+// included), or those of another category ("default" for plain qWarning()
+// and the like), while it lives; every message still reaches the previous
+// handler. One capture at a time.
 //
 //   LogCapture log;
 //   ... code that logs ...
@@ -19,7 +20,8 @@ public:
         QString text;
     };
 
-    LogCapture()
+    explicit LogCapture(const char *category = "org.zarvo.pim.travik")
+        : m_category(category)
     {
         current() = this;
         QLoggingCategory::setFilterRules(QStringLiteral("org.zarvo.pim.travik.debug=true"));
@@ -70,7 +72,7 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
         LogCapture *capture = current();
-        if (capture && context.category && qstrcmp(context.category, "org.zarvo.pim.travik") == 0) {
+        if (capture && context.category && qstrcmp(context.category, capture->m_category) == 0) {
             capture->m_lines.append({type, text});
         }
         if (capture && capture->m_previous) {
@@ -78,6 +80,7 @@ private:
         }
     }
 
+    const char *const m_category;
     QList<Line> m_lines;
     QtMessageHandler m_previous = nullptr;
 };

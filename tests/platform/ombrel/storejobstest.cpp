@@ -121,6 +121,156 @@ private Q_SLOTS:
         }
     }
 
+    // A queued failure with code 0 lets its job through, so that a later
+    // job of the kind fails.
+    void failOnDemandLetsEarlierJobsThrough()
+    {
+        store->addItem(inbox, message("m"));
+        store->failNextJob("ItemFetchJob", 0, QString());
+        store->failNextJob("ItemFetchJob", 0, QString());
+        store->failNextJob("ItemFetchJob", Job::ConnectionFailed, u"offline"_s);
+        QList<int> codes;
+        for (int i = 0; i < 4; ++i) {
+            auto *job = run(new ItemFetchJob(inbox));
+            codes.append(job->error());
+            QCOMPARE(job->items().size(), job->error() ? 0 : 1);
+            delete job;
+        }
+        QCOMPARE(codes, (QList<int>{0, 0, int(Job::ConnectionFailed), 0}));
+    }
+
+    // A job that names an entity that does not exist, or no longer does,
+    // ends with an error code of its own; every other refusal with Unknown:
+    // a client must tell "gone" from "could not look".
+    void missingEntityHasItsOwnCode_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("code");
+        const int gone = Job::DoesNotExist;
+        const int other = Job::Unknown;
+        const std::pair<const char *, int> rows[] = {
+            {"messages of a removed folder", gone},
+            {"a page of a removed folder", gone},
+            {"a removed message", gone},
+            {"a removed message among present ones", gone},
+            {"a removed folder itself", gone},
+            {"the subfolders of a removed folder", gone},
+            {"all below a removed folder", gone},
+            {"a folder never made", gone},
+            {"changing a removed message", gone},
+            {"moving a removed message", gone},
+            {"moving into a removed folder", gone},
+            {"copying into a removed folder", gone},
+            {"deleting a removed message", gone},
+            {"emptying a removed folder", gone},
+            {"adding to a removed folder", gone},
+            {"a folder below a removed one", gone},
+            {"renaming a removed folder", gone},
+            {"moving a removed folder", gone},
+            {"moving a folder into a removed one", gone},
+            {"copying a removed folder", gone},
+            {"copying a folder into a removed one", gone},
+            {"deleting a removed folder", gone},
+            {"a removed tag", gone},
+            {"changing a removed tag", gone},
+            {"deleting a removed tag", gone},
+            {"moving into a read-only folder", other},
+            {"deleting from a read-only folder", other},
+            {"a stale revision", other},
+            {"a folder name taken", other},
+            {"a folder without a parent", other},
+            {"a folder moved into itself", other},
+            {"deleting the storage root", other},
+        };
+        for (const auto &[situation, code] : rows) {
+            QTest::newRow(situation) << QString::fromLatin1(situation) << code;
+        }
+    }
+    void missingEntityHasItsOwnCode()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, code);
+        const Item present = store->addItem(inbox, message("present"));
+        Item changed = present;
+        changed.setFlag(MessageFlags::Flagged);
+        QVERIFY(succeeds(new ItemModifyJob(changed)));
+        const Item removedItem = store->addItem(inbox, message("removed"));
+        QVERIFY(succeeds(new ItemDeleteJob(removedItem)));
+        const Collection removed = store->addCollection(account, u"removed"_s);
+        QVERIFY(succeeds(new CollectionDeleteJob(removed)));
+        const Collection readOnly = store->addCollection(account, u"read only"_s, Collection::ReadOnly);
+        const Item locked = store->addItem(readOnly, message("locked"));
+        const Tag removedTag = store->addTag(u"removed"_s);
+        QVERIFY(succeeds(new TagDeleteJob(removedTag)));
+        Tag renamedTag = removedTag;
+        renamedTag.setName(u"renamed"_s);
+        const auto childOf = [](const Collection &parent, const QString &name) {
+            Collection child;
+            child.setName(name);
+            child.setParentCollection(parent);
+            return child;
+        };
+        const QHash<QString, std::function<Job *()>> jobs{
+            {u"messages of a removed folder"_s, [&] { return new ItemFetchJob(removed); }},
+            {u"a page of a removed folder"_s,
+             [&] {
+                 auto *job = new ItemFetchJob(removed);
+                 job->setPage(-1, 10);
+                 return job;
+             }},
+            {u"a removed message"_s, [&] { return new ItemFetchJob(removedItem); }},
+            {u"a removed message among present ones"_s, [&] { return new ItemFetchJob(Item::List{present, removedItem}); }},
+            {u"a removed folder itself"_s, [&] { return new CollectionFetchJob(removed, CollectionFetchJob::Base); }},
+            {u"the subfolders of a removed folder"_s, [&] { return new CollectionFetchJob(removed, CollectionFetchJob::FirstLevel); }},
+            {u"all below a removed folder"_s, [&] { return new CollectionFetchJob(removed, CollectionFetchJob::Recursive); }},
+            {u"a folder never made"_s, [&] { return new CollectionFetchJob(Collection(987654), CollectionFetchJob::Base); }},
+            {u"changing a removed message"_s,
+             [&] {
+                 Item changed = removedItem;
+                 changed.setFlag(MessageFlags::Seen);
+                 return new ItemModifyJob(changed);
+             }},
+            {u"moving a removed message"_s, [&] { return new ItemMoveJob(removedItem, archive); }},
+            {u"moving into a removed folder"_s, [&] { return new ItemMoveJob(present, removed); }},
+            {u"copying into a removed folder"_s, [&] { return new ItemCopyJob(present, removed); }},
+            {u"deleting a removed message"_s, [&] { return new ItemDeleteJob(removedItem); }},
+            {u"emptying a removed folder"_s, [&] { return new ItemDeleteJob(removed); }},
+            {u"adding to a removed folder"_s, [&] { return new ItemCreateJob(Item(Store::mailMimeType()), removed); }},
+            {u"a folder below a removed one"_s, [&] { return new CollectionCreateJob(childOf(removed, u"child"_s)); }},
+            {u"renaming a removed folder"_s,
+             [&] {
+                 Collection renamed = removed;
+                 renamed.setName(u"renamed"_s);
+                 return new CollectionModifyJob(renamed);
+             }},
+            {u"moving a removed folder"_s, [&] { return new CollectionMoveJob(removed, archive); }},
+            {u"moving a folder into a removed one"_s, [&] { return new CollectionMoveJob(archive, removed); }},
+            {u"copying a removed folder"_s, [&] { return new CollectionCopyJob(removed, archive); }},
+            {u"copying a folder into a removed one"_s, [&] { return new CollectionCopyJob(archive, removed); }},
+            {u"deleting a removed folder"_s, [&] { return new CollectionDeleteJob(removed); }},
+            {u"a removed tag"_s, [&] { return new TagFetchJob(removedTag); }},
+            {u"changing a removed tag"_s, [&] { return new TagModifyJob(renamedTag); }},
+            {u"deleting a removed tag"_s, [&] { return new TagDeleteJob(removedTag); }},
+            {u"moving into a read-only folder"_s, [&] { return new ItemMoveJob(present, readOnly); }},
+            {u"deleting from a read-only folder"_s, [&] { return new ItemDeleteJob(locked); }},
+            {u"a stale revision"_s,
+             [&] {
+                 Item stale = present; // the revision before the change below
+                 stale.setFlag(MessageFlags::Seen);
+                 return new ItemModifyJob(stale);
+             }},
+            {u"a folder name taken"_s, [&] { return new CollectionCreateJob(childOf(account, u"inbox"_s)); }},
+            {u"a folder without a parent"_s, [&] { return new CollectionCreateJob(childOf(Collection(), u"orphan"_s)); }},
+            {u"a folder moved into itself"_s, [&] { return new CollectionMoveJob(account, inbox); }},
+            {u"deleting the storage root"_s, [&] { return new CollectionDeleteJob(Collection::root()); }},
+        };
+        QVERIFY2(jobs.contains(situation), qPrintable(situation));
+        Job *job = run(jobs.value(situation)());
+        QCOMPARE(job->error(), code);
+        QVERIFY(!job->errorString().isEmpty());
+        delete job;
+    }
+
     void changesAreSeenByLaterJobs()
     {
         auto *create = run(new ItemCreateJob([] {

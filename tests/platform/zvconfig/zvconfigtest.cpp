@@ -732,9 +732,15 @@ private Q_SLOTS:
     // deletions, groups rewritten whole (as the filter file is saved), the
     // same key written again, changes kept in memory only, read-only
     // switches, syncs, reparses and another writer's changes.
+    //
+    // Every seed runs every kind of step; each sync writes the file safely,
+    // which costs the most, so the suite runs 10 seeds and
+    // TRAVIK_ZVCONFIG_SEEDS (a count) tries more by hand.
     void viewIsTheFileWithPendingChanges_data()
     {
-        TravikTest::addSeedRowsUpTo(40);
+        bool counted = false;
+        const int seeds = qEnvironmentVariableIntValue("TRAVIK_ZVCONFIG_SEEDS", &counted);
+        TravikTest::addSeedRowsUpTo(counted && seeds > 0 ? quint32(seeds) : 10);
     }
     void viewIsTheFileWithPendingChanges()
     {
