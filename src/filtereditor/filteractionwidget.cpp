@@ -27,8 +27,9 @@ public:
     }
     ~Private() { qDeleteAll(prototypes); }
 
-    // Puts the editor (a placeholder text when null) into the editor cell.
-    void setFilterAction(QWidget *editor);
+    // Puts the editor (a placeholder text when null) into the editor cell;
+    // an editor that does not say what it holds is named after the action.
+    void setFilterAction(QWidget *editor, const QString &actionLabel = QString());
     void slotFilterTypeChanged(int index);
 
     FilterActionWidget *const q;
@@ -40,8 +41,11 @@ public:
     QPointer<QWidget> editor;
 };
 
-void FilterActionWidget::Private::setFilterAction(QWidget *newEditor)
+void FilterActionWidget::Private::setFilterAction(QWidget *newEditor, const QString &actionLabel)
 {
+    if (newEditor && newEditor->property(fieldRoleProperty).toString().isEmpty()) {
+        newEditor->setProperty(fieldRoleProperty, actionLabel);
+    }
     if (editor) {
         gridLayout->removeWidget(editor);
         delete editor.data();
@@ -57,7 +61,7 @@ void FilterActionWidget::Private::setFilterAction(QWidget *newEditor)
 
 void FilterActionWidget::Private::slotFilterTypeChanged(int index)
 {
-    setFilterAction(index >= 0 && index < prototypes.size() ? prototypes.at(index)->createParamWidget(q) : nullptr);
+    setFilterAction(index >= 0 && index < prototypes.size() ? prototypes.at(index)->createParamWidget(q) : nullptr, comboBox->itemText(index));
 }
 
 FilterActionWidget::FilterActionWidget(QWidget *parent)
@@ -140,7 +144,7 @@ void FilterActionWidget::setAction(const FilterAction *action)
                 continue;
             }
             // The prototype builds the editor; the shown action fills it.
-            d->setFilterAction(d->prototypes.at(i)->createParamWidget(this));
+            d->setFilterAction(d->prototypes.at(i)->createParamWidget(this), d->comboBox->itemText(i));
             action->setParamWidgetValue(d->editor);
             d->comboBox->setCurrentIndex(i);
             return;

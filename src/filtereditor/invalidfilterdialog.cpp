@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,7 +175,7 @@ void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &wi
     button->move(option.rect.right() - option.rect.left() - button->width(), (itemHeight - button->height()) / 2);
     // A long name is elided before the button, the whole name in the tooltip.
     const int labelWidth = qMax(0, button->x());
-    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, labelWidth);
+    const QString shown = label->fontMetrics().elidedText(name, elideModeFor(label->fontMetrics(), labelWidth), labelWidth);
     label->setText(shown);
     label->setToolTip(shown == name ? QString() : name);
     label->resize(labelWidth, label->sizeHint().height());
@@ -184,6 +185,40 @@ void InvalidFilterListItemDelegate::updateItemWidgets(const QList<QWidget *> &wi
     if (QAbstractItemView *view = itemView()) {
         chainTabOrder({view});
     }
+}
+
+void InvalidFilterListItemDelegate::forgetElision()
+{
+    mElisionWidth = -1;
+}
+
+// Names that differ must read differently as shown. Imported or numbered
+// filters often differ only at their end ("… mailing list 1", "… list 2"),
+// so a long name loses its middle first; where that leaves two different
+// names alike, the list takes the first elision that tells them all apart.
+Qt::TextElideMode InvalidFilterListItemDelegate::elideModeFor(const QFontMetrics &metrics, int width) const
+{
+    const QAbstractItemModel *model = itemView() ? itemView()->model() : nullptr;
+    if (!model || width == mElisionWidth) {
+        return mElision;
+    }
+    QSet<QString> names;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names.insert(model->index(row, 0).data(Qt::DisplayRole).toString());
+    }
+    mElisionWidth = width;
+    mElision = Qt::ElideMiddle;
+    for (const Qt::TextElideMode mode : {Qt::ElideMiddle, Qt::ElideRight, Qt::ElideLeft}) {
+        QSet<QString> shown;
+        for (const QString &name : std::as_const(names)) {
+            shown.insert(metrics.elidedText(name, mode, width));
+        }
+        if (shown.size() == names.size()) {
+            mElision = mode;
+            break;
+        }
+    }
+    return mElision;
 }
 
 void InvalidFilterListItemDelegate::slotShowDetails()
@@ -202,6 +237,12 @@ InvalidFilterListView::InvalidFilterListView(QWidget *parent)
     connect(delegate, &InvalidFilterListItemDelegate::showDetails, this, &InvalidFilterListView::showDetails);
     setModel(mInvalidFilterModel);
     setItemDelegate(delegate);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(mInvalidFilterModel, signal, delegate, &InvalidFilterListItemDelegate::forgetElision);
+    }
+    connect(mInvalidFilterModel, &QAbstractItemModel::dataChanged, delegate, &InvalidFilterListItemDelegate::forgetElision);
+    connect(mInvalidFilterModel, &QAbstractItemModel::modelReset, delegate, &InvalidFilterListItemDelegate::forgetElision);
+    connect(mInvalidFilterModel, &QAbstractItemModel::layoutChanged, delegate, &InvalidFilterListItemDelegate::forgetElision);
 }
 
 InvalidFilterListView::~InvalidFilterListView() = default;

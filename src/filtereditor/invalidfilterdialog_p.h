@@ -48,6 +48,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The list's names changed: where a long name is elided is chosen anew.
+    void forgetElision();
+
 Q_SIGNALS:
     void showDetails(const QString &details);
 
@@ -58,6 +61,11 @@ protected:
 
 private:
     void slotShowDetails();
+    Qt::TextElideMode elideModeFor(const QFontMetrics &metrics, int width) const;
+
+    // The elision chosen for the list's names at a width, until they change.
+    mutable int mElisionWidth = -1;
+    mutable Qt::TextElideMode mElision = Qt::ElideMiddle;
 };
 
 class TRAVIK_TESTS_EXPORT InvalidFilterListView : public QListView

@@ -233,6 +233,7 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     d->mAdvOptsGroup->setLayout(gl);
 
     d->mApplyOnIn = new QCheckBox(zvTrc("@option:check", "Apply this filter to incoming messages:"), d->mAdvOptsGroup);
+    d->mApplyOnIn->setAccessibleName(plainLabelText(d->mApplyOnIn->text()));
     gl->addWidget(d->mApplyOnIn, 0, 0);
     auto *radioGroup = new QWidget(d->mAdvOptsGroup);
     auto *radioLayout = new QVBoxLayout(radioGroup);

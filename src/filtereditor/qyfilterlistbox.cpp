@@ -259,6 +259,12 @@ QyFilterListBox::QyFilterListBox(const QString &title, QWidget *parent)
                               zvTr("<qt><p>Click this button to move the currently-selected filter to bottom of list.</p><p>This is useful since the "
                                    "order of the filters in the list determines the order in which they are tried on messages: The topmost filter gets "
                                    "tried first.</p></qt>"));
+    // The tooltip's word ("Up") does not say what moves: a screen reader
+    // says the button's name instead.
+    d->btnTop->setAccessibleName(zvTrc("@info accessible name of a button", "Move filter to the top"));
+    d->btnUp->setAccessibleName(zvTrc("@info accessible name of a button", "Move filter up"));
+    d->btnDown->setAccessibleName(zvTrc("@info accessible name of a button", "Move filter down"));
+    d->btnBottom->setAccessibleName(zvTrc("@info accessible name of a button", "Move filter to the bottom"));
     d->btnUp->setAutoRepeat(true);
     d->btnDown->setAutoRepeat(true);
     moveLayout->addWidget(d->btnTop);

@@ -1,4 +1,5 @@
 #include "filters/filteractionaddtag.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "filters/filtermanager.h"
 #include "filters/itemcontext.h"
@@ -133,6 +134,7 @@ QString FilterActionAddTag::informationAboutNotValidAction() const
 QWidget *FilterActionAddTag::createParamWidget(QWidget *parent) const
 {
     auto *combo = new QComboBox(parent);
+    combo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "tag"));
     combo->setMinimumWidth(50);
     combo->setEditable(false);
     fillTags(combo, FilterManager::instance()->tagList());

@@ -17,6 +17,7 @@
 #include "kernel/kernel.h"
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
+#include "kernel/widgetaccess_p.h"
 #include "search/sievetext.h"
 
 #include "drafna/drafnautil.h"
@@ -368,6 +369,7 @@ QWidget *FilterActionForward::createParamWidget(QWidget *parent) const
 
     auto *templateCombo = new ZvComboBox(widget);
     templateCombo->setObjectName(QStringLiteral("templateCombo"));
+    templateCombo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "template"));
     templateCombo->setMinimumWidth(50);
     templateCombo->addItems(forwardTemplates());
     templateCombo->setEnabled(templateCombo->count() > 1);

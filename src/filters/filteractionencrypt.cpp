@@ -1,4 +1,5 @@
 #include "filters/filteractionencrypt.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "filters/cryptowarning_p.h"
 #include "filters/itemcontext.h"
@@ -244,6 +245,7 @@ QWidget *FilterActionEncrypt::createParamWidget(QWidget *parent) const
     auto *layout = new QVBoxLayout(widget);
 
     auto *combo = new Nabry::KeySelectionCombo(widget);
+    combo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "key"));
     combo->setDefaultKey(fingerprintOf(d->key));
     auto filter = std::make_shared<Nabry::DefaultKeyFilter>();
     filter->setIsOpenPGP(Nabry::DefaultKeyFilter::DoesNotMatter);

@@ -174,6 +174,7 @@ QWidget *FilterActionAddHeader::createParamWidget(QWidget *parent) const
     layout->addWidget(combo, 0);
     layout->addWidget(createFixedLabel(widget, QStringLiteral("label_value"), zvTrc("@label:textbox", "With value:")), 0);
     ZvLineEdit *edit = createValueEdit(widget, QStringLiteral("ledit"));
+    edit->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "header value"));
     layout->addWidget(edit, 1);
 
     setParamWidgetValue(widget);

@@ -2,6 +2,7 @@
 // transport and Reply-To.
 
 #include "filters/filteractionreplyto.h"
+#include "kernel/widgetaccess_p.h"
 #include "filters/filteractionsetidentity.h"
 #include "filters/filteractionsettransport.h"
 #include "filters/itemcontext.h"
@@ -102,6 +103,7 @@ QWidget *FilterActionSetIdentity::createParamWidget(QWidget *parent) const
 {
     auto *combo = new ZvIdentityManagementWidgets::IdentityCombo(identityManager(), parent);
     combo->setObjectName(QStringLiteral("identitycombobox"));
+    combo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "identity"));
     combo->setCurrentIdentity(mParameter);
     connect(combo, &QComboBox::currentIndexChanged, this, &FilterAction::filterActionModified);
     return combo;
@@ -202,6 +204,7 @@ QWidget *FilterActionSetTransport::createParamWidget(QWidget *parent) const
 {
     auto *combo = new Sendro::TransportComboBox(parent);
     combo->setObjectName(QStringLiteral("transportcombobox"));
+    combo->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "transport"));
     setParamWidgetValue(combo);
     connect(combo, &QComboBox::currentIndexChanged, this, &FilterAction::filterActionModified);
     return combo;

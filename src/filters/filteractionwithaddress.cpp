@@ -1,7 +1,9 @@
 #include "filters/filteractionwithaddress.h"
 #include "filters/paramwidget_p.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "ombrelwidgets/emailaddressrequester.h"
+#include "zvi18n/zvlocalizedstring.h"
 
 using namespace Travik;
 
@@ -19,6 +21,7 @@ QWidget *FilterActionWithAddress::createParamWidget(QWidget *parent) const
 {
     auto *requester = new Ombrel::EmailAddressRequester(parent);
     requester->setObjectName(kRequesterName);
+    requester->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "address"));
     setParamWidgetValue(requester);
     connect(requester, &Ombrel::EmailAddressRequester::textChanged, this, &FilterAction::filterActionModified);
     return requester;

@@ -1,4 +1,5 @@
 #include "filters/filteractionwithcommand.h"
+#include "kernel/widgetaccess_p.h"
 #include "filters/filteractionwithcommand_p.h"
 
 #include "filters/actionlog_p.h"
@@ -295,6 +296,9 @@ QWidget *FilterActionWithCommand::createParamWidget(QWidget *parent) const
     layout->setContentsMargins({});
     layout->setSpacing(0);
     QWidget *editor = FilterActionWithUrl::createParamWidget(box);
+    if (auto *requester = editor->findChild<ZvUrlRequester *>()) {
+        requester->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "command"));
+    }
     auto *refusal = new QLabel(box);
     refusal->setObjectName(kRefusalName);
     refusal->setWordWrap(true);

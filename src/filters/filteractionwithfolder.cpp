@@ -1,4 +1,5 @@
 #include "filters/filteractionwithfolder.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "filters/filteractionmissingfolderdialog.h"
 #include "filters/filterimporterpathcache.h"
@@ -77,6 +78,7 @@ QWidget *FilterActionWithFolder::createParamWidget(QWidget *parent) const
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins({});
+    box->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "folder"));
     auto *requester = new FolderRequester(box);
     requester->setShowOutbox(false);
     // An unresolved folder shows nothing rather than a folder it is not.

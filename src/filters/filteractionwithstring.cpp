@@ -1,6 +1,8 @@
 #include "filters/filteractionwithstring.h"
 #include "filters/paramwidget_p.h"
+#include "kernel/widgetaccess_p.h"
 
+#include "zvi18n/zvlocalizedstring.h"
 #include "zvwidgets/zvlineedit.h"
 
 using namespace Travik;
@@ -26,6 +28,7 @@ QWidget *FilterActionWithString::createParamWidget(QWidget *parent) const
     lineEdit->setClearButtonEnabled(true);
     lineEdit->setTrapReturnKey(true);
     lineEdit->setObjectName(kLineEditName);
+    lineEdit->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "text"));
     setParamWidgetValue(lineEdit);
     connect(lineEdit, &ZvLineEdit::textChanged, this, &FilterAction::filterActionModified);
     return lineEdit;

@@ -1,6 +1,9 @@
 #include "filters/filteractionwithtest.h"
 #include "filters/paramwidget_p.h"
 #include "filters/soundtestwidget.h"
+#include "kernel/widgetaccess_p.h"
+
+#include "zvi18n/zvlocalizedstring.h"
 
 using namespace Travik;
 
@@ -26,6 +29,7 @@ QWidget *FilterActionWithTest::createParamWidget(QWidget *parent) const
     auto *soundWidget = new SoundTestWidget(parent);
     soundWidget->setUrl(mParameter);
     soundWidget->setObjectName(kSoundWidgetName);
+    soundWidget->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "sound file"));
     connect(soundWidget, &SoundTestWidget::textChanged, this, &FilterAction::filterActionModified);
     return soundWidget;
 }

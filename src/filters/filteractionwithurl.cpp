@@ -1,4 +1,5 @@
 #include "filters/filteractionwithurl.h"
+#include "kernel/widgetaccess_p.h"
 #include "filters/paramwidget_p.h"
 
 #include "zvi18n/zvlocalizedstring.h"
@@ -47,6 +48,7 @@ QWidget *FilterActionWithUrl::createParamWidget(QWidget *parent) const
     auto *requester = new ZvUrlRequester(parent);
     requester->setUrl(QUrl::fromLocalFile(mParameter));
     requester->setObjectName(kRequesterName);
+    requester->setProperty(fieldRoleProperty, zvTrc("@info what a field of an action row holds", "file"));
     layout->addWidget(requester);
 
     mHelpButton = new FilterActionWithUrlHelpButton(parent);

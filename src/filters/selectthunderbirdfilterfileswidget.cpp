@@ -89,9 +89,12 @@ SelectThunderbirdFilterFilesWidget::SelectThunderbirdFilterFilesWidget(const QSt
     d->listFiles = new QListWidget(this);
     d->listFiles->setObjectName(QStringLiteral("listFiles"));
     d->gridLayout->addWidget(d->listFiles, 2, 0, 1, 2);
-    // Each choice's field is named after its radio button.
-    nameField(d->fileUrl, plainLabelText(d->selectFile->text()));
-    nameField(d->profiles, plainLabelText(d->selectFromConfig->text()));
+    // The buttons' own names leave out the colon their text ends with; each
+    // choice's field says what it holds.
+    d->selectFile->setAccessibleName(plainLabelText(d->selectFile->text()));
+    d->selectFromConfig->setAccessibleName(plainLabelText(d->selectFromConfig->text()));
+    nameField(d->fileUrl, zvTrc("@info accessible name of the filter file chosen by its path", "Filter file"));
+    nameField(d->profiles, zvTrc("@info accessible name of the profile whose filter files are listed", "Profile"));
     d->listFiles->setAccessibleName(zvTrc("@info accessible name of the list of filter files of a profile", "Filter files"));
     d->buttonGroup = new QButtonGroup(this);
     d->buttonGroup->setObjectName(QStringLiteral("buttonGroup"));

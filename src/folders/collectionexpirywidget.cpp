@@ -119,8 +119,10 @@ CollectionExpiryWidget::CollectionExpiryWidget(QWidget *parent)
     d->destination->setMustBeReadWrite(true);
     d->destination->setShowOutbox(false);
     moveRow->addWidget(d->destination);
-    // The choice beside the folder says what the folder is for.
-    nameField(d->destination, plainLabelText(d->moveChoice->text()));
+    // The choice's own name leaves out the colon that leads to the folder;
+    // the folder says what it is for.
+    d->moveChoice->setAccessibleName(plainLabelText(d->moveChoice->text()));
+    nameField(d->destination, zvTrc("@info accessible name of the folder expired messages are moved to", "Folder for expired messages"));
     layout->addRow(QString(), moveRow);
 
     d->deleteChoice = new QRadioButton(zvTr("Delete expired messages permanently"), this);
@@ -130,6 +132,8 @@ CollectionExpiryWidget::CollectionExpiryWidget(QWidget *parent)
     d->expireNowButton = new QPushButton(zvTrc("@action:button", "Save Settings and Expire Now"), this);
     d->expireNowButton->setObjectName(u"expireNow"_s);
     layout->addRow(QString(), d->expireNowButton);
+    // The labels name their fields for a screen reader, without their colon.
+    labelFormFields(layout);
 
     auto *choices = new QButtonGroup(this);
     choices->addButton(d->moveChoice);

@@ -4,6 +4,7 @@
 #include "kernel/foldersettings.h"
 #include "kernel/kernel.h"
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "halvex/collectiontypeutil.h"
 #include "halvex/halvexutil.h"
@@ -158,6 +159,8 @@ void CollectionGeneralPage::init(const Ombrel::Collection &collection)
                  "If disabled (the default), every user with access to this folder has their own unread state."));
         formLayout->addRow(QString(), d->sharedSeenFlagsCheckBox);
     }
+    // The labels name their fields for a screen reader, without their colon.
+    labelFormFields(formLayout);
 
     topLayout->addStretch(100);
 }

@@ -2,6 +2,7 @@
 
 #include "kernel/foldersettings.h"
 #include "kernel/travik_debug.h"
+#include "kernel/widgetaccess_p.h"
 
 #include "ombrel/messagefolderattribute.h"
 #include "quarven/storagemodelcombo.h"
@@ -38,7 +39,9 @@ public:
     void addChoiceRows(CollectionViewWidget *q, QFormLayout *layout, QCheckBox *useDefault, Combo *combo, const QString &name,
                        const QString &buttonName)
     {
-        combo->setAccessibleName(name);
+        nameField(combo, name);
+        // The box's text ends with a colon: it introduces the combo box.
+        useDefault->setAccessibleName(plainLabelText(useDefault->text()));
         layout->addRow(QString(), useDefault);
         QObject::connect(useDefault, &QCheckBox::stateChanged, q, [combo](int state) {
             combo->setEnabled(state == Qt::Unchecked);
@@ -99,6 +102,7 @@ CollectionViewWidget::CollectionViewWidget(QWidget *parent)
     d->useGlobalSettings = new QRadioButton(zvTrc("@option:radio", "Use Global Settings"), this);
     d->useGlobalSettings->setObjectName(u"useGlobalSettingsRadio"_s);
     topLayout->addRow(QString(), d->useGlobalSettings);
+    labelFormFields(topLayout);
 }
 
 CollectionViewWidget::~CollectionViewWidget() = default;

@@ -60,12 +60,13 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
     d->tagNameLineEdit = new QLineEdit(this);
     d->tagNameLineEdit->setClearButtonEnabled(true);
     ZvLineEditEventHandler::catchReturnKey(d->tagNameLineEdit);
-    nameLabel->setBuddy(d->tagNameLineEdit);
+    labelField(nameLabel, d->tagNameLineEdit);
     grid->addWidget(d->tagNameLineEdit, 0, 1);
     connect(d->tagNameLineEdit, &QLineEdit::textChanged, this, &TagWidget::changed);
 
     // Row 1: text colour.
     d->textColorCheck = new QCheckBox(zvTrc("@option:check", "Change te&xt color:"), this);
+    d->textColorCheck->setAccessibleName(plainLabelText(d->textColorCheck->text()));
     grid->addWidget(d->textColorCheck, 1, 0);
     d->textColorCombo = new ZvColorCombo(this);
     d->textColorCombo->setEnabled(false);
@@ -78,6 +79,7 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
 
     // Row 2: background colour.
     d->backgroundColorCheck = new QCheckBox(zvTrc("@option:check", "Change &background color:"), this);
+    d->backgroundColorCheck->setAccessibleName(plainLabelText(d->backgroundColorCheck->text()));
     grid->addWidget(d->backgroundColorCheck, 2, 0);
     d->backgroundColorCombo = new ZvColorCombo(this);
     d->backgroundColorCombo->setEnabled(false);
@@ -89,6 +91,7 @@ TagWidget::TagWidget(const QList<ZvActionCollection *> &actionCollections, QWidg
 
     // Row 3: font.
     d->textFontCheck = new QCheckBox(zvTrc("@option:check", "Change fo&nt:"), this);
+    d->textFontCheck->setAccessibleName(plainLabelText(d->textFontCheck->text()));
     grid->addWidget(d->textFontCheck, 3, 0);
     auto *fontBox = new QVBoxLayout;
     d->textBoldCheck = new QCheckBox(zvTrc("@option:check", "&Bold"), this);

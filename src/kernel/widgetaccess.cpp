@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QIcon>
@@ -62,6 +63,44 @@ protected:
 bool isTabStop(const QWidget *widget)
 {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy();
+}
+
+// The hidden label that carries the name of a combo box no label of the
+// window names.
+constexpr auto kReaderLabelName = "travikReaderLabel";
+
+// On Linux Qt announces a combo box by its current text, and its accessible
+// name only while that text is empty; what the combo box is for reaches a
+// screen reader through a label whose buddy it is. A combo box that no label
+// of its own names gets a hidden one with the name; a later name replaces
+// its text (rows are numbered again when one is removed).
+void labelComboBox(QWidget *control, const QString &name)
+{
+    auto *combo = qobject_cast<QComboBox *>(control);
+    QWidget *parent = combo ? combo->parentWidget() : nullptr;
+    if (!parent) {
+        return;
+    }
+    QLabel *own = nullptr;
+    for (QObject *child : parent->children()) {
+        auto *label = qobject_cast<QLabel *>(child);
+        if (!label || label->buddy() != combo) {
+            continue;
+        }
+        if (label->objectName() != QLatin1String(kReaderLabelName)) {
+            return;
+        }
+        own = label;
+    }
+    if (!own) {
+        own = new QLabel(parent);
+        own->setObjectName(QLatin1String(kReaderLabelName));
+        own->setTextFormat(Qt::PlainText);
+        own->hide();
+        own->setBuddy(combo);
+    }
+    // A single '&' would make the next letter a shortcut to the combo box.
+    own->setText(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
 // A button's name beside what it serves: "<owner>: <tooltip>", the
@@ -203,7 +242,9 @@ void Travik::nameRowFields(QWidget *part, const QString &row)
         if (role.isEmpty()) {
             role = zvTrc("@info what a field of a rule or action row holds", "value");
         }
-        widget->setAccessibleName(zvTrc("@info accessible name of a field: the row, then what the field holds", "%1 %2").arg(row, role));
+        const QString name = zvTrc("@info accessible name of a field: the row, then what the field holds", "%1 %2").arg(row, role);
+        widget->setAccessibleName(name);
+        labelComboBox(widget, name);
     }
 }
 
@@ -233,13 +274,17 @@ void Travik::nameField(QWidget *field, const QString &name)
         }
         auto *button = qobject_cast<QAbstractButton *>(control);
         control->setAccessibleName(button && control != field ? buttonName(button, name) : name);
+        labelComboBox(control, name);
     }
 }
 
 void Travik::labelField(QLabel *label, QWidget *field)
 {
     label->setBuddy(field);
-    nameField(field, plainLabelText(label->text()));
+    // A combo box is announced through the label itself: its name too
+    // leaves out the mnemonic and the colon.
+    label->setAccessibleName(plainLabelText(label->text()));
+    nameField(field, label->accessibleName());
 }
 
 void Travik::labelFormFields(QFormLayout *form)

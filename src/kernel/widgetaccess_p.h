@@ -46,6 +46,8 @@ inline constexpr char fieldRoleProperty[] = "travikFieldRole";
 // fieldRoleProperty of the field or of the nearest widget above it within
 // part, else "value"; a button gets "<row>: <tooltip>", such as "Rule 2:
 // Remove this rule". Screen readers then tell which row a control is in.
+// A combo box, which Linux announces by its current text, is named through
+// a hidden label whose buddy it is, unless a label of its own names it.
 void nameRowFields(QWidget *part, const QString &row);
 
 // Names for a screen reader what a field holds: the field, where it takes
@@ -53,7 +55,7 @@ void nameRowFields(QWidget *part, const QString &row);
 // button inside it gets "<name>: <tooltip>" (its text without a tooltip),
 // so that the "…" beside a line says which line it serves. A label names
 // only the very widget that is its buddy, not the line edit inside a field
-// made of several widgets.
+// made of several widgets. A combo box is named as nameRowFields names it.
 void nameField(QWidget *field, const QString &name);
 
 // A label's or a check box's text as a name: without its mnemonic ("&&"

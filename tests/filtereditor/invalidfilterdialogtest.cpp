@@ -10,6 +10,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -176,6 +177,42 @@ private Q_SLOTS:
         QCOMPARE(label->toolTip(), elided ? name : QString());
         QVERIFY(label->geometry().right() < helpButton(dialog, 0)->geometry().left());
         TRAVIK_VERIFY_TEXTS_READABLE(&dialog);
+    }
+
+    // Long names that differ read differently as shown, wherever they
+    // differ; each elided one has its whole name in the tooltip.
+    void namesThatDifferReadDifferently_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        const QString lead = u"Announcements from the engineering department mailing list "_s;
+        QTest::newRow("differ at the end") << QStringList{lead + u"1"_s, lead + u"2"_s, lead + u"3"_s};
+        QTest::newRow("differ at the start") << QStringList{u"1 "_s + lead, u"2 "_s + lead, u"3 "_s + lead};
+        QTest::newRow("differ at the start and the end")
+            << QStringList{u"A "_s + lead + u"1"_s, u"A "_s + lead + u"2"_s, u"B "_s + lead + u"1"_s};
+        QTest::newRow("same name twice") << QStringList{lead + u"1"_s, lead + u"1"_s, lead + u"2"_s};
+    }
+    void namesThatDifferReadDifferently()
+    {
+        QFETCH(QStringList, names);
+        QList<InvalidFilterInfo> filters;
+        for (const QString &name : std::as_const(names)) {
+            filters.append(InvalidFilterInfo(name, u"No action defined."_s));
+        }
+        InvalidFilterDialog dialog;
+        dialog.setInvalidFilters(filters);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(helpButton(dialog, names.size() - 1) && helpButton(dialog, names.size() - 1)->isVisible());
+        QHash<QString, QString> nameByShown;
+        for (int row = 0; row < names.size(); ++row) {
+            const QLabel *label = nameLabel(dialog, row);
+            const QString name = listView(dialog)->model()->index(row, 0).data().toString();
+            QVERIFY2(label->text() != name, "the fixture's names must be too long for the list");
+            QCOMPARE(label->toolTip(), name);
+            const QString other = nameByShown.value(label->text(), name);
+            QVERIFY2(other == name, qPrintable(u"\"%1\" and \"%2\" both read \"%3\""_s.arg(name, other, label->text())));
+            nameByShown.insert(label->text(), name);
+        }
     }
 
     // Without an icon theme (as offscreen), or with one that lacks the

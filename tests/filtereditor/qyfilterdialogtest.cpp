@@ -522,7 +522,7 @@ private Q_SLOTS:
 
         QTest::newRow("a check box ticked") << QStringList{u"tick:If this filter &matches, stop processing here"_s} << true;
         QTest::newRow("a rule's value typed") << QStringList{u"type:Rule 1 value:-typed"_s} << true;
-        QTest::newRow("an action's value typed") << QStringList{u"type:Action 1 value: and more"_s} << true;
+        QTest::newRow("an action's value typed") << QStringList{u"type:Action 1 header value: and more"_s} << true;
         QTest::newRow("an empty rule row added") << QStringList{u"rule+:0"_s} << false;
         QTest::newRow("an empty action row added") << QStringList{u"row:1"_s, u"action+:0"_s} << false;
         QTest::newRow("a rule typed beside an empty row")
@@ -1087,14 +1087,14 @@ private Q_SLOTS:
             u"Rule 3 field"_s, u"Rule 3 condition"_s, u"Rule 3 value"_s,
             u"Rule 4 field"_s, u"Rule 4 condition"_s, u"Rule 4 value"_s,
             u"Rule 5 field"_s, u"Rule 5 condition"_s, u"Rule 5 value"_s,
-            u"Action 1 action"_s, u"Action 1 header name"_s, u"Action 1 value"_s,
+            u"Action 1 action"_s, u"Action 1 header name"_s, u"Action 1 header value"_s,
             u"Action 2 action"_s, u"Action 2 header name"_s, u"Action 2 text to replace"_s, u"Action 2 replacement"_s,
-            u"Action 3 action"_s, u"Action 3 value"_s,
-            u"Action 4 action"_s, u"Action 4 value"_s,
-            u"Action 5 action"_s, u"Action 5 value"_s,
-            u"Action 6 action"_s, u"Action 6 value"_s,
+            u"Action 3 action"_s, u"Action 3 Mark As"_s,
+            u"Action 4 action"_s, u"Action 4 folder"_s,
+            u"Action 5 action"_s, u"Action 5 address"_s,
+            u"Action 6 action"_s, u"Action 6 Unset Status"_s,
             u"Action 7 action"_s, u"Action 7 header name"_s,
-            u"Action 8 action"_s, u"Action 8 value"_s,
+            u"Action 8 action"_s, u"Action 8 folder"_s,
             u"Folder to run the selected filters on"_s,
         };
         QCOMPARE(named, expected);

@@ -19,25 +19,28 @@ inline QString spokenName(QWidget *widget)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-// What the control is called apart from what it holds. On Linux Qt gives a
-// combo box its current text as its name and leaves what it is for to its
-// accessible name or its label: an empty or a changed combo box must still
-// be told apart.
+// What a screen reader is told the control is for, apart from what it
+// holds. On Linux Qt gives a combo box its current text as its name (its
+// accessible name only while that text is empty), so what the combo box is
+// for reaches a reader only through a label that names it: the text of the
+// label relations, as the accessibility bridge hands them on. Its accessible
+// name does not count there: no reader on Linux is told it.
 inline QString controlName(QWidget *widget)
 {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
     if (!accessible) {
         return {};
     }
+    const auto labels = accessible->relations(QAccessible::Label);
+    const QString labelled = labels.isEmpty() ? QString() : labels.constFirst().first->text(QAccessible::Name);
+    if (accessible->role() == QAccessible::ComboBox) {
+        return labelled;
+    }
     const QString name = accessible->text(QAccessible::Name);
     if (name.isEmpty() || name != accessible->text(QAccessible::Value)) {
         return name;
     }
-    if (!widget->accessibleName().isEmpty()) {
-        return widget->accessibleName();
-    }
-    const auto labels = accessible->relations(QAccessible::Label);
-    return labels.isEmpty() ? QString() : labels.constFirst().first->text(QAccessible::Name);
+    return widget->accessibleName().isEmpty() ? labelled : widget->accessibleName();
 }
 
 // A name says what the control holds only with a word in it: "?" or "…"
@@ -89,6 +92,9 @@ inline QStringList unnamedControls(const QWidget *widget)
             problems.append(QStringLiteral("%1 has no name").arg(described));
         } else if (!nameHasAWord(name)) {
             problems.append(QStringLiteral("%1 is named only \"%2\"").arg(described, name));
+        } else if (name.trimmed().endsWith(QLatin1Char(':'))) {
+            // A label's colon read aloud says nothing about the control.
+            problems.append(QStringLiteral("%1 is named \"%2\", with the colon of a label").arg(described, name));
         } else if (child->isVisibleTo(window)) {
             shownByName[name].append(child);
         }

@@ -3,9 +3,10 @@
 // anything, lends the library its services, fills the storage service with
 // an account, folders and messages, shows the folder tree, makes a filter
 // with a rule in code, fetches messages with their full content and runs the
-// filter on them in its own process, opens the filter dialog, and keeps a
-// folder setting it still holds when it unregisters. Exits 0 when every
-// answer is the expected one.
+// filter on them in its own process, tags a message and finds it by a tag
+// rule, types a path into the folder tree, moves a folder in code, opens the
+// filter dialog, and keeps a folder setting it still holds when it
+// unregisters. Exits 0 when every answer is the expected one.
 
 #include <filtereditor/qyfilterdialog.h>
 #include <filters/filteraction.h>
@@ -29,6 +30,7 @@
 #include <snippets/snippettreeview.h>
 
 #include <ombrel/collection.h>
+#include <ombrel/collectionjobs.h>
 #include <ombrel/entitytreemodel.h>
 #include <ombrel/item.h>
 #include <ombrel/itemfetchscope.h>
@@ -36,6 +38,7 @@
 #include <ombrel/monitor.h>
 #include <ombrel/specialmailcollections.h>
 #include <ombrel/store.h>
+#include <ombrel/tag.h>
 #include <zvconfig/zvconfig.h>
 #include <zvconfig/zvconfiggroup.h>
 #include <zvidentity/identitymanager.h>
@@ -43,6 +46,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTextStream>
@@ -170,18 +174,25 @@ Travik::MailFilter *reportsFilter(const Ombrel::Collection &folder)
     return filter;
 }
 
-// Runs the manager's filters on every message of the folder in this process:
-// the filter agent that FilterManager::filter() asks is not installed. False
-// when a message came without its content.
-bool filterInProcess(const Ombrel::Collection &folder)
+// The folder's messages with their full content and their tags.
+Ombrel::Item::List fetchMessages(const Ombrel::Collection &folder)
 {
-    // The full content, which body rules and most actions need, and the tags.
     auto *fetch = new Ombrel::ItemFetchJob(folder);
     fetch->setFetchScope(Travik::SearchPattern::itemFetchScope(Travik::SearchRule::CompleteMessagePart));
     fetch->setAutoDelete(false);
     fetch->exec();
     const Ombrel::Item::List items = fetch->items();
     delete fetch;
+    return items;
+}
+
+// Runs the manager's filters on every message of the folder in this process:
+// the filter agent that FilterManager::filter() asks is not installed. False
+// when a message came without its content.
+bool filterInProcess(const Ombrel::Collection &folder)
+{
+    // The full content, which body rules and most actions need, and the tags.
+    const Ombrel::Item::List items = fetchMessages(folder);
     for (const Ombrel::Item &item : items) {
         if (!item.hasPayload()) {
             return false;
@@ -303,6 +314,50 @@ int main(int argc, char **argv)
     manager->appendFilters({reportsFilter(reports)});
     check(filterInProcess(inbox), "the fetch gave a message without its content");
     check(store->items(reports).size() == 1 && store->items(inbox).size() == 1, "the filter run in process moved the wrong messages");
+
+    // A tag made in the store, a message tagged by storing its tag list, and
+    // rules on "<tag>": the tag's URL finds the message, its name does not.
+    const Ombrel::Tag urgent = store->addTag(QStringLiteral("Urgent"));
+    Ombrel::Item lunch = fetchMessages(inbox).value(0);
+    lunch.setTags(lunch.tags() << urgent);
+    check((new Ombrel::ItemModifyJob(lunch))->exec(), "a message could not be tagged");
+    lunch = fetchMessages(inbox).value(0);
+    Travik::SearchPattern byTag;
+    byTag.append(Travik::SearchRule::createInstance("<tag>", Travik::SearchRule::FuncContains, urgent.url().toString()));
+    check(byTag.matches(lunch), "a tag rule with the tag's URL does not find the tagged message");
+    Travik::SearchPattern byName;
+    byName.append(Travik::SearchRule::createInstance("<tag>", Travik::SearchRule::FuncContains, QStringLiteral("Urgent")));
+    check(!byName.matches(lunch), "a tag rule with the tag's name finds a message");
+
+    // A path typed into the folder tree, by keys and in code, and a folder
+    // moved in code, which the tree follows.
+    {
+        Travik::FolderTreeWidget folderTree;
+        folderTree.readConfig();
+        folderTree.restoreHeaderState({});
+        folderTree.show();
+        Travik::FolderTreeView *view = folderTree.folderTreeView();
+        for (const QChar c : QStringLiteral("rep")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(view, &press);
+        }
+        check(folderTree.typeAheadText() == QLatin1String("rep") && view->currentFolder() == reports,
+              "typing a path into the folder tree does not find the folder");
+        folderTree.clearFilter();
+        folderTree.applyFilter(QStringLiteral("inbox"));
+        check(view->currentFolder() == inbox, "a path applied in code does not find the folder");
+        folderTree.clearFilter();
+        check((new Ombrel::CollectionMoveJob(reports, inbox))->exec(), "a folder could not be moved");
+        check(waitFor([kernel, &reports, &inbox] {
+                  return kernel->collectionFromId(reports.id()).parentCollection() == inbox;
+              }),
+              "the host's folder model does not follow a folder moved in code");
+        folderTree.selectCollectionFolder(reports);
+        check(waitFor([view, &reports] {
+                  return view->currentFolder() == reports;
+              }),
+              "the folder tree does not show a folder moved in code");
+    }
 
     // The filter dialog, modeless, on the manager's list; OK saves the list
     // and the dialog deletes itself.
