@@ -255,8 +255,8 @@ std::optional<QString> refusalOf(const QString &command)
     const auto standIn = [](const QRegularExpressionMatch &) {
         return QStringLiteral("TRAVIK_VALUE");
     };
-    const std::optional<QString> numbered = substituteShellPlaceholders(command, numberedPlaceholder(), standIn, &reason);
-    if (!numbered || !substituteShellPlaceholders(*numbered, namedPlaceholder(), standIn, &reason)) {
+    const std::optional<QString> numbered = substituteShellPlaceholders(command, numberedPlaceholder(), standIn, &reason, CommandInput::Message);
+    if (!numbered || !substituteShellPlaceholders(*numbered, namedPlaceholder(), standIn, &reason, CommandInput::Message)) {
         return reason;
     }
     return std::nullopt;
@@ -381,7 +381,8 @@ QString FilterActionWithCommand::expandCommandPlaceholders(const std::shared_ptr
             numbers.insert(number);
             return partFileVariable(number);
         },
-        &refusal);
+        &refusal,
+        CommandInput::Message);
     if (!expanded) {
         logUnsafePlaceholder(label(), refusal);
         return {};
@@ -473,7 +474,8 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
             launch.insert(variable.toLatin1(), value);
             return variable;
         },
-        &refusal);
+        &refusal,
+        CommandInput::Message);
     if (!substituted) {
         logUnsafePlaceholder(label(), refusal);
         return FailedProceed;

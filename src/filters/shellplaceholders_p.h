@@ -10,6 +10,14 @@
 
 namespace Travik
 {
+// What the command line's standard input holds.
+enum class CommandInput {
+    Plain, // nothing a sender chose
+    // A message: every command that reads it, directly or through a pipe,
+    // is judged as if a placeholder's value flowed into it.
+    Message,
+};
+
 // A reference to the environment variable that an unquoted shell word reads
 // as exactly the variable's value: "${NAME}".
 QString quotedShellReference(const QString &variable);
@@ -48,5 +56,5 @@ QString quotedShellReference(const QString &variable);
 // program is judged as a command of its own.
 TRAVIK_TESTS_EXPORT std::optional<QString> substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
                                                                        const std::function<QString(const QRegularExpressionMatch &)> &variableFor,
-                                                                       QString *refusal = nullptr);
+                                                                       QString *refusal = nullptr, CommandInput input = CommandInput::Plain);
 }

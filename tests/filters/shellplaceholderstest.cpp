@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,15 @@ const QString kVariable = u"TRAVIK_TEST_VALUE"_s;
 const QRegularExpression &placeholder()
 {
     static const QRegularExpression pattern(u"%\\{v\\}"_s);
+    return pattern;
+}
+
+// The file of a part, holding the value, for a text that names one as %0.
+const QString kPartVariable = u"TRAVIK_TEST_PART"_s;
+
+const QRegularExpression &valueOrPart()
+{
+    static const QRegularExpression pattern(u"%\\{v\\}|%(0)"_s);
     return pattern;
 }
 
@@ -49,15 +59,18 @@ QList<QStringList> posixShells()
     return {{dash, u"-c"_s}, {u"bash"_s, u"--posix"_s, u"-c"_s}};
 }
 
-// The command line started by shell in folder with the value bound.
-std::unique_ptr<QProcess> startIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+// The command line started by shell in folder with the value bound, and
+// with environment added.
+std::unique_ptr<QProcess> startIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value,
+                                  const QProcessEnvironment &added = {}, const QString &input = QProcess::nullDevice())
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kVariable, value);
+    environment.insert(added);
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(folder);
-    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardInputFile(input);
     process->start(shell.first(), shell.mid(1) << commandLine);
     return process;
 }
@@ -72,9 +85,10 @@ QByteArray finished(QProcess &process)
     return process.readAllStandardOutput();
 }
 
-QByteArray runIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+QByteArray runIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value,
+                 const QProcessEnvironment &added = {}, const QString &input = QProcess::nullDevice())
 {
-    return finished(*startIn(shell, folder, commandLine, value));
+    return finished(*startIn(shell, folder, commandLine, value, added, input));
 }
 
 // Command lines run by one process of a shell, each in a subshell of its own,
@@ -112,9 +126,14 @@ public:
                 if (QFile file(jobFolder + u"/f"_s); !file.open(QIODevice::WriteOnly)) {
                     return {};
                 }
-                script += "( " + kVariable.toUtf8() + "=" + singleQuoted(jobs.at(k).value) + "; export " + kVariable.toUtf8() + "\ncd "
+                // The value also as a part file, and as what the line reads on standard input.
+                if (QFile file(jobFolder + u".part"_s); !file.open(QIODevice::WriteOnly) || file.write(jobs.at(k).value.toUtf8()) < 0) {
+                    return {};
+                }
+                script += "( " + kVariable.toUtf8() + "=" + singleQuoted(jobs.at(k).value) + "; " + kPartVariable.toUtf8() + "="
+                    + singleQuoted(jobFolder + u".part"_s) + "; export " + kVariable.toUtf8() + " " + kPartVariable.toUtf8() + "\ncd "
                     + singleQuoted(jobFolder) + " && eval " + singleQuoted(jobs.at(k).line) + "\n) >" + singleQuoted(jobFolder + u".out"_s) + " 2>"
-                    + singleQuoted(jobFolder + u".err"_s) + " </dev/null\n: >" + singleQuoted(jobFolder + u".end"_s) + "\n";
+                    + singleQuoted(jobFolder + u".err"_s) + " <" + singleQuoted(jobFolder + u".part"_s) + "\n: >" + singleQuoted(jobFolder + u".end"_s) + "\n";
             }
             QFile driver(folder + u".sh"_s);
             if (!driver.open(QIODevice::WriteOnly) || driver.write(script) != script.size()) {
@@ -223,19 +242,36 @@ private:
 
 // Refused for the reason expected holds after its "!", or, run under dash
 // and under bash as /bin/sh, printing expected with @V@ standing for the
-// value; never creating the marker.
+// value; never creating the marker. As the actions run it, standard input
+// is a message holding the value in its header X-Evil and as its body, %0
+// a file holding the body and %-1 one holding the message.
 void verifyCommand(const QString &command, QString value, const QString &expected)
 {
     Sandbox sandbox;
     value.replace(u"@MARK@"_s, sandbox.marker());
+    const QString part = sandbox.path() + u".part"_s;
+    const QString message = sandbox.path() + u".eml"_s;
+    for (const auto &[path, content] : {std::pair<QString, QString>{part, value + u'\n'}, {message, u"From: a@example.org\nX-Evil: "_s + value + u"\nSubject: s\n\n"_s + value + u'\n'}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    QProcessEnvironment files;
+    files.insert(u"TRAVIK_TEST_PART"_s, part);
+    files.insert(u"TRAVIK_TEST_MESSAGE"_s, message);
+    const auto removeFiles = qScopeGuard([&part, &message] {
+        QFile::remove(part);
+        QFile::remove(message);
+    });
     QString refusal;
     const std::optional<QString> line = substituteShellPlaceholders(
         command,
-        QRegularExpression(u"%\\{x-evil\\}"_s),
-        [](const QRegularExpressionMatch &) {
-            return kVariable;
+        QRegularExpression(u"%\\{x-evil\\}|%(-1|[0-9]{1,2})"_s),
+        [](const QRegularExpressionMatch &match) {
+            return match.captured(1).isEmpty() ? kVariable : match.captured(1) == u"-1"_s ? u"TRAVIK_TEST_MESSAGE"_s : u"TRAVIK_TEST_PART"_s;
         },
-        &refusal);
+        &refusal,
+        CommandInput::Message);
     if (expected.startsWith(u'!')) {
         QVERIFY2(!line, qPrintable(line.value_or(QString())));
         QCOMPARE(refusal, expected.mid(1));
@@ -247,7 +283,7 @@ void verifyCommand(const QString &command, QString value, const QString &expecte
         QSKIP("dash is not installed: the line is not run");
     }
     for (const QStringList &shell : shells) {
-        QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
+        QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value, files, message)), QString(expected).replace(u"@V@"_s, value));
         QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
     }
 }
@@ -306,7 +342,7 @@ public:
 
 private:
     static constexpr QChar kJoin = QChar(0xE100);
-    static constexpr std::pair<const char *, int> kChoices[] = {{"sink", 12}, {"block", 11}, {"here-document", 4}, {"end", 6}};
+    static constexpr std::pair<const char *, int> kChoices[] = {{"sink", 20}, {"block", 11}, {"here-document", 4}, {"end", 6}};
     QRandomGenerator mRandom;
     int mLocks = 0;
     QSet<QString> mProduced;
@@ -399,8 +435,26 @@ private:
             return u"echo \"printf '\\001%s\\002' P\" | "_s + wrapper(true) + u"sh"_s; // program from standard input
         case 10:
             return u"printf '%s\\0' P | xargs -0 "_s + wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh"_s;
-        default:
+        case 11:
             return u"find . -maxdepth 0 -exec "_s + wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh P \\;"_s;
+        // Programs named by an expansion.
+        case 12:
+            return u"s=sh; "_s + wrapper() + u"$s -c 'printf \"\\001%s\\002\" \"$1\"' sh P"_s;
+        case 13:
+            return wrapper() + u"${SHELL_UNSET:-sh} -c \"printf '\\001%s\\002' P\""_s; // program text
+        case 14:
+            return u"$(printf %s printf) '\\001%s\\002' P"_s;
+        case 15:
+            return u"printf '%s\\n' \"printf '\\001%s\\002' P\" | ${SHELL_UNSET:-sh}"_s; // program from standard input
+        // A part file Q holding the value: read as data, or as a program.
+        case 16:
+            return wrapper(true) + u"sh < Q"_s;
+        case 17:
+            return show + u"\"$(cat Q)\""_s;
+        case 18:
+            return u"cat | "_s + wrapper(true) + u"sh"_s; // the message as a program
+        default:
+            return u"awk -f Q"_s;
         }
     }
 
@@ -723,7 +777,14 @@ private Q_SLOTS:
         for (int n = 0; n < count; ++n) {
             const QString text = generator.text();
             const QString value = values.at(n % values.size());
-            const std::optional<QString> line = substitute(QString(text).replace(u"P"_s, u"%{v}"_s));
+            const std::optional<QString> line = substituteShellPlaceholders(
+                QString(text).replace(u"P"_s, u"%{v}"_s).replace(u"Q"_s, u"%0"_s),
+                valueOrPart(),
+                [](const QRegularExpressionMatch &match) {
+                    return match.captured(1).isEmpty() ? kVariable : kPartVariable;
+                },
+                nullptr,
+                CommandInput::Message);
             if (line) {
                 jobs.append({*line, value});
                 texts.append(text);
