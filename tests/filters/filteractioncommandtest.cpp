@@ -1027,7 +1027,9 @@ private Q_SLOTS:
         QTest::newRow("option taking a command") << "tar -I %{x}";
         QTest::newRow("another language's string") << "sqlite3 db";
         QTest::newRow("printf format") << "printf '%s\\n' %{subject}";
-        QTest::newRow("value kept for later") << "eval \"$s\"";
+        QTest::newRow("value kept for later") << "f() { sh -c \"$1\"; }; f %{x}";
+        QTest::newRow("part file read as a program") << "sh < %0";
+        QTest::newRow("program named by a variable") << "| \"$HOME\"/bin/classify";
         QTest::newRow("unknown wrapper") << "setsid perl";
         QTest::newRow("what to write instead") << "pass it as an operand";
     }
