@@ -256,8 +256,8 @@ std::optional<QString> refusalOf(const QString &command)
     const auto standIn = [](const QRegularExpressionMatch &) {
         return QStringLiteral("TRAVIK_VALUE");
     };
-    const std::optional<QString> numbered = substituteShellPlaceholders(command, numberedPlaceholder(), standIn, &reason);
-    if (!numbered || !substituteShellPlaceholders(*numbered, namedPlaceholder(), standIn, &reason)) {
+    const std::optional<QString> numbered = substituteShellPlaceholders(command, numberedPlaceholder(), standIn, &reason, CommandInput::Message);
+    if (!numbered || !substituteShellPlaceholders(*numbered, namedPlaceholder(), standIn, &reason, CommandInput::Message)) {
         return reason;
     }
     return std::nullopt;
@@ -335,11 +335,16 @@ QString FilterActionWithCommand::helpText() const
         "<code>| python3</code>), after <code>unset</code> or <code>wait -p</code>, and after a here-document that bash "
         "ends at another line than dash: inside <code>$( )</code> write the delimiter alone on its line and the "
         "<code>)</code> on the next one.</p>"
+        "<p>The message on standard input and the part files hold what the sender wrote: a shell or interpreter that reads "
+        "them as its program does not run (<code>sh &lt; %0</code>, <code>cat | sh</code>, <code>awk -f %0</code>). A "
+        "program named by a variable may be any of them: a value as the program of its options (<code>$s -c</code>) or "
+        "piped into it (<code>printf %s %{subject} | \"$HOME\"/bin/classify</code>) does not run; give it as an operand "
+        "(<code>\"$HOME\"/bin/classify %{subject}</code>).</p>"
         "<p>Hand a value to another interpreter as an operand of its own: "
         "<code>sh -c 'notify-send \"$1\"' sh %{subject}</code></p>"
         "<p>What no check can catch, and you must take care of:</p><ul>"
-        "<li>a value kept in a variable and then used in bash arithmetic: "
-        "<code>s=%{x-spam-score}; (( ${s%%.*} &gt;= 5 ))</code> runs what the value holds;</li>"
+        "<li>a value kept by <code>read</code> or in a function argument and then used in bash arithmetic runs what "
+        "the value holds;</li>"
         "<li>a value that starts with \"-\" is taken as an option: write <code>grep -qF -- %{from}</code>;</li>"
         "<li>a value holding \"/\" or \"..\" used in a path can name any file;</li>"
         "<li>a header the message lacks removes its word from the command;</li>"
@@ -350,8 +355,8 @@ QString FilterActionWithCommand::helpText() const
         "(<code>sqlite3 db \"insert into t values ('%{subject}')\"</code>) is that language's injection: pass it as an "
         "operand or on standard input to a program that reads it as data;</li>"
         "<li>a value used as a printf format or a script's path: write <code>printf '%s\\n' %{subject}</code>;</li>"
-        "<li>a value kept in a variable or a function argument and used later as code "
-        "(<code>s=%{subject}; eval \"$s\"</code>);</li>"
+        "<li>a value kept in a function argument and used later as code "
+        "(<code>f() { sh -c \"$1\"; }; f %{x}</code>);</li>"
         "<li>wrappers and interpreters the check does not know (<code>echo %{x} | setsid perl</code>).</li></ul></qt>");
 }
 
@@ -385,7 +390,8 @@ QString FilterActionWithCommand::expandCommandPlaceholders(const std::shared_ptr
             numbers.insert(number);
             return partFileVariable(number);
         },
-        &refusal);
+        &refusal,
+        CommandInput::Message);
     if (!expanded) {
         logUnsafePlaceholder(label(), refusal);
         return {};
@@ -477,7 +483,8 @@ FilterAction::ReturnCode FilterActionWithCommand::runCommand(ItemContext &contex
             launch.insert(variable.toLatin1(), value);
             return variable;
         },
-        &refusal);
+        &refusal,
+        CommandInput::Message);
     if (!substituted) {
         logUnsafePlaceholder(label(), refusal);
         return FailedProceed;

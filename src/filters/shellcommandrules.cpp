@@ -304,7 +304,11 @@ Verdict judgeShell(const QStringList &words, qsizetype i, const Feed &feed)
             break;
         }
         if (word.startsWith(QLatin1String("--"))) {
-            i += word == QLatin1String("--rcfile") || word == QLatin1String("--init-file") ? 2 : 1;
+            const bool startupFile = word == QLatin1String("--rcfile") || word == QLatin1String("--init-file");
+            if (startupFile && i + 1 < words.size() && holdsPlaceholder(words.at(i + 1))) {
+                return refusedFor(shellReadingInput());
+            }
+            i += startupFile ? 2 : 1;
             continue;
         }
         if (word.size() < 2 || (word.front() != QLatin1Char('-') && word.front() != QLatin1Char('+'))) {
@@ -458,7 +462,12 @@ Verdict judgeInterpreter(const Interpreter &interpreter, const QString &name, co
     // The first operand names its script (or is its program) unless an
     // option gave one: a value there chooses the program, or an option.
     const bool scriptOperand = !given && (operandIsProgram || interpreter.input == Input::Script);
-    if (parsed.programHoldsPlaceholder || (scriptOperand && hasOperand && holdsPlaceholder(words.at(parsed.operand)))) {
+    // A program file a value names (a part file, the message) is read as
+    // its program, as a script operand is.
+    const bool valueFile = std::any_of(parsed.files.cbegin(), parsed.files.cend(), [](const QString &file) {
+        return holdsPlaceholder(file);
+    });
+    if (parsed.programHoldsPlaceholder || valueFile || (scriptOperand && hasOperand && holdsPlaceholder(words.at(parsed.operand)))) {
         verdict.refusal = interpreter.refusal;
     }
     if (scriptOperand && hasOperand) {
@@ -632,6 +641,117 @@ Verdict judgeNames(const NameTaker &taker, const QStringList &words, qsizetype i
     return {};
 }
 
+// Why a command named by an expansion, or by a value, is judged as any
+// program could be.
+QString namedByExpansion()
+{
+    return QStringLiteral("a program not known: named by an expansion");
+}
+
+// The options of shells and interpreters whose argument, or the first
+// operand after them, is program text or names the program's file.
+bool isProgramLetter(QChar letter)
+{
+    return QStringView(u"ceErf").contains(letter);
+}
+
+bool isProgramLong(QStringView name)
+{
+    static const QStringList names = u"eval print source expression command file exec rcfile init-file split-string"_s.split(u' ');
+    return names.contains(name);
+}
+
+// The command at words[i] is named by an expansion: it may be any shell or
+// interpreter. A value is refused where one would read it as program text:
+// the argument of an option that takes a program, the first operand after
+// such an option (sh -c), or standard input fed from the command line (said
+// by fedRefusal; the message there is every command's).
+Verdict judgeUnknown(const QStringList &words, qsizetype i, const Feed &feed, const QString &reason = namedByExpansion())
+{
+    Verdict verdict;
+    verdict.unknown = true;
+    verdict.fedRefusal = reason;
+    if (words.at(i).contains(kSplitting)) {
+        // Its own options and program may come from the expansion.
+        if (anyHoldsPlaceholder(words, i + 1)) {
+            return refusedFor(reason);
+        }
+        verdict.fed = feed.active;
+        return verdict;
+    }
+    bool awaiting = false; // the next word is an option's program
+    bool firstOperand = false; // the first operand is the program
+    bool options = true;
+    QList<qsizetype> programs; // the words that are program text
+    for (++i; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        const bool option = options && word.size() > 1 && (word.front() == QLatin1Char('-') || word.front() == QLatin1Char('+'));
+        if (awaiting && !option) {
+            programs.append(i);
+            awaiting = false;
+            firstOperand = false;
+            continue;
+        }
+        if (option && word == QLatin1String("--")) {
+            options = false;
+            continue;
+        }
+        if (option && word.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = word.indexOf(QLatin1Char('='));
+            if (isProgramLong(QStringView(word).mid(2, equals < 0 ? -1 : equals - 2))) {
+                if (equals < 0) {
+                    awaiting = true;
+                } else {
+                    programs.append(i);
+                }
+            }
+            continue;
+        }
+        if (option) {
+            for (qsizetype j = 1; j < word.size(); ++j) {
+                if (word.at(j) == kPlaceholder && (j == 1 || awaiting)) {
+                    // The value's own letters read as options, or as the program.
+                    programs.append(i);
+                    break;
+                }
+                if (isProgramLetter(word.at(j))) {
+                    awaiting = awaiting || j + 1 == word.size();
+                    firstOperand = true;
+                    if (j + 1 < word.size()) {
+                        // "-eCODE", or more options after sh's "-c".
+                        awaiting = true;
+                        if (holdsPlaceholder(QStringView(word).mid(j + 1))) {
+                            programs.append(i);
+                        }
+                    }
+                }
+            }
+            continue;
+        }
+        if (firstOperand) {
+            programs.append(i);
+            firstOperand = false;
+            awaiting = false;
+        }
+        // Shells and interpreters end their options at the first operand.
+        options = false;
+    }
+    if (std::any_of(programs.cbegin(), programs.cend(), [&words](qsizetype k) {
+            return holdsPlaceholder(words.at(k));
+        })) {
+        return refusedFor(reason);
+    }
+    // xargs and find put what they read or find after its words, or where
+    // a replaced string stands.
+    const bool replaced = std::any_of(programs.cbegin(), programs.cend(), [&feed, &words](qsizetype k) {
+        return !isLiteral(words.at(k)) || std::any_of(feed.replacements.cbegin(), feed.replacements.cend(), [&words, k](const QString &replacement) {
+                   return replacement.isEmpty() || words.at(k).contains(replacement);
+               });
+    });
+    verdict.fed = feed.active && (!feed.known || awaiting || firstOperand || replaced);
+    return verdict;
+}
+
 // A program the scan does not know may run its operands as a command: each
 // shell or interpreter named among them is judged as one, for what its own
 // options and operands make its program. Standard input stays the
@@ -642,6 +762,14 @@ Verdict judgeOperands(const QStringList &words, qsizetype i, const Feed &feed)
     // in "strace -o sh sh -c ...": followed this many times.
     int hops = 8;
     for (qsizetype k = i + 1; k < words.size(); ++k) {
+        if (!isLiteral(words.at(k)) && !holdsPlaceholder(words.at(k))) {
+            // A program named by an expansion, if it runs its operands.
+            Verdict verdict = judgeUnknown(words, k, feed);
+            if (!verdict.refusal.isEmpty() || verdict.fed) {
+                return verdict;
+            }
+            continue;
+        }
         if (!isLiteral(words.at(k)) || !isShellOrInterpreter(baseName(words.at(k)))) {
             continue;
         }
@@ -679,12 +807,25 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
 {
     // The wrappers that run their operands as a command; "--" ends their options.
     while (i < words.size()) {
+        if (holdsPlaceholder(words.at(i))) {
+            // The message names the program, or the output of a
+            // substitution it reaches: any program, with any options.
+            return refusedFor(QStringLiteral("a program not known: named by the message"));
+        }
         if (!isLiteral(words.at(i))) {
-            return {}; // a command named by an expansion: nothing is known of it
+            return judgeUnknown(words, i, feed);
+        }
+        if (words.at(i).startsWith(QLatin1String("/proc/")) || words.at(i).startsWith(QLatin1String("/dev/"))) {
+            // /proc/self/exe is the shell itself, /dev/fd/N any file.
+            return judgeUnknown(words, i, feed, QStringLiteral("a program not known: named by a path under /proc or /dev"));
         }
         const QString name = baseName(words.at(i));
         if (name == QLatin1String("command") || name == QLatin1String("builtin") || name == QLatin1String("nohup")) {
-            i = parseOptions(words, i + 1, withArguments(u"")).operand;
+            const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u""));
+            if (name == QLatin1String("command") && (parsed.flags.contains(QLatin1Char('v')) || parsed.flags.contains(QLatin1Char('V')))) {
+                return {}; // only says what the name is
+            }
+            i = parsed.operand;
         } else if (name == QLatin1String("busybox") || name == QLatin1String("coproc")) {
             ++i;
         } else if (name == QLatin1String("exec")) {
@@ -867,6 +1008,28 @@ bool anyHoldsPlaceholder(const QStringList &words, qsizetype from, qsizetype to)
 QString shellReadingInput()
 {
     return QStringLiteral("a shell reading its program from standard input");
+}
+
+// Whether the simple command surely leaves its standard input unread: the
+// programs that print what they are asked, never what they read.
+bool readsNoInput(const QStringList &words)
+{
+    static const QStringList programs =
+        u"echo printf date hostname basename dirname pwd id whoami uname true false test [ : type which getconf nproc seq stat readlink realpath"_s
+            .split(u' ');
+    qsizetype i = 0;
+    while (i < words.size() && assignmentOperator(words.at(i)) >= 0) {
+        ++i;
+    }
+    if (i >= words.size() || !isLiteral(words.at(i))) {
+        return i >= words.size();
+    }
+    const QString name = baseName(words.at(i));
+    if (name == QLatin1String("command")) {
+        const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u""));
+        return parsed.flags.contains(QLatin1Char('v')) || parsed.flags.contains(QLatin1Char('V'));
+    }
+    return programs.contains(name);
 }
 
 // A simple command as read: assignments first, then the command word.

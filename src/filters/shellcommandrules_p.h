@@ -14,6 +14,9 @@ namespace Travik::ShellRules
 // equal to it, and a placeholder stays visible wherever it ends up.
 constexpr QChar kExpansion(0xE000);
 constexpr QChar kPlaceholder(0xE001);
+// An expansion that may give several words, as "$@" or an unquoted variable
+// whose value holds blanks: the words after it may be its options.
+constexpr QChar kSplitting(0xE002);
 
 inline bool holdsPlaceholder(QStringView word)
 {
@@ -22,7 +25,7 @@ inline bool holdsPlaceholder(QStringView word)
 
 inline bool isLiteral(QStringView word)
 {
-    return !word.contains(kExpansion) && !holdsPlaceholder(word);
+    return !word.contains(kExpansion) && !word.contains(kSplitting) && !holdsPlaceholder(word);
 }
 
 inline bool isBlank(QChar c)
@@ -56,6 +59,9 @@ struct Verdict {
     bool fed = false; // xargs or find may put what they read or find into its program
     bool integer = false; // gives a variable the integer attribute
     bool lost = false; // later lines may not read as they are written (aliases)
+    // The program is named by an expansion: what it does with standard
+    // input is not known, and the message there is what every command gets.
+    bool unknown = false;
     // For a shell or interpreter: the word naming its script, or holding its
     // program, when no option gave one; -1 otherwise.
     qsizetype operand = -1;
@@ -70,6 +76,9 @@ bool anyHoldsPlaceholder(const QStringList &words, qsizetype from, qsizetype to 
 
 // Why a placeholder may not flow into a program that runs what it reads.
 QString shellReadingInput();
+
+// Whether the simple command surely leaves its standard input unread.
+bool readsNoInput(const QStringList &words);
 
 // A simple command as read (its words with quotes removed): assignments
 // first, then the command word.

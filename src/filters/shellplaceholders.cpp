@@ -6,6 +6,7 @@
 #include "filters/shellcommandrules_p.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <deque>
@@ -26,6 +27,7 @@ namespace
 {
 using ShellRules::kExpansion;
 using ShellRules::kPlaceholder;
+using ShellRules::kSplitting;
 using ShellRules::holdsPlaceholder;
 using ShellRules::isLiteral;
 using ShellRules::isBlank;
@@ -128,6 +130,15 @@ struct Frame {
     bool afterFor = false; // "for" or "select" was the last word
     bool afterTime = false; // "time" was the last word
     bool pipeOpen = false; // a '|' waits for its next command
+    // The standard input of the command being read: redirected from a file
+    // or a here-document that holds no value, or from a file a value names
+    // (any descriptor, as a program may open /dev/fd/N).
+    bool inputRedirected = false;
+    bool inputFromValue = false;
+    bool afterPipe = false; // the command reads what the one before writes
+    bool lastCarried = false; // that one may have read a value on its standard input
+    bool redirectReads = false; // the next word names a file the command reads
+    bool redirectsInput = false; // on its standard input
     QString lineFeeds; // set when a shell or interpreter on this line may read its program from standard input
     std::vector<CaseClause> cases;
     std::deque<HereDocument> pending; // bodies that start at the next newline
@@ -187,6 +198,13 @@ struct Shared {
     QString refusal;
     bool refused = false;
     int placeholders = 0;
+    bool messageOnInput = false; // the text's standard input holds a message
+    // The variables whose unquoted value may split into several words:
+    // every one when IFS is set or a name is read from elsewhere.
+    QSet<QString> splittingNames;
+    QSet<QString> valueNames; // set to a value that holds a placeholder
+    bool everyNameSplits = false;
+    bool messageRead = false; // a command may read it
     bool integer = false; // a variable was given the integer attribute
     bool lost = false; // the scan no longer knows where it stands
     // dash and bash end a here-document at different lines: what follows,
@@ -436,7 +454,9 @@ private:
 
     // An expansion ends in the current frame: a placeholder, or the result
     // of a substitution that holds one (holding) or not.
-    void land(bool holding)
+    // splitting: 1 when unquoted the expansion may give several words, 2
+    // when it may even in double quotes ("$@").
+    void land(bool holding, int splitting = 0)
     {
         Frame &frame = mFrames.back();
         if (holding) {
@@ -448,7 +468,7 @@ private:
         case Frame::Paren:
             startWord(frame);
             frame.wordPlain = false;
-            frame.word += holding ? kPlaceholder : kExpansion;
+            frame.word += holding ? kPlaceholder : (splitting > (frame.quote == Quote::None ? 0 : 1) ? kSplitting : kExpansion);
             break;
         case Frame::Brace:
             if (holding && frame.brace == Frame::BraceState::Subscript) {
@@ -521,9 +541,54 @@ private:
             // substitution that names it.
             mShared.lost = true;
         }
-        const bool holding = mFrames.back().holdsPlaceholder;
+        const Frame &closed = mFrames.back();
+        const bool holding = closed.holdsPlaceholder;
+        int splitting = closed.kind == Frame::Paren ? 1 : 0;
+        bool value = false;
+        if (closed.kind == Frame::Brace) {
+            const QStringView text = QStringView(mCommand).mid(closed.start, mPos - length - closed.start);
+            splitting = splits(text);
+            value = holdsValue(text);
+        }
         mFrames.pop_back();
-        land(holding);
+        land(holding || value, splitting);
+    }
+
+    // Whether the parameter expansion whose text (after "$" or "${") this is
+    // may give several words when unquoted: "$@" and "$*", the elements of
+    // an array, the positional parameters, a default holding blanks, and a
+    // variable the text sets to something other than one plain word.
+    // Whether the parameter expansion whose text this is reads a variable
+    // the text sets to a value holding a placeholder.
+    bool holdsValue(QStringView text) const
+    {
+        qsizetype end = 0;
+        while (end < text.size() && isNameChar(text.at(end))) {
+            ++end;
+        }
+        return end > 0 && mShared.valueNames.contains(text.left(end).toString());
+    }
+
+    // As land() takes it: 2 for "$@" and the elements of an array, which
+    // split even in double quotes.
+    int splits(QStringView text) const
+    {
+        if (text.startsWith(QLatin1Char('@')) || text.contains(QLatin1String("[@]"))) {
+            return 2;
+        }
+        if (text.startsWith(QLatin1Char('*')) || text.contains(QLatin1String("[*]")) || (!text.isEmpty() && text.front().isDigit())) {
+            return 1;
+        }
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+                return isBlank(c) || c == QLatin1Char('\n') || c == QLatin1Char('$') || c == QLatin1Char('`');
+            })) {
+            return 1;
+        }
+        qsizetype end = 0;
+        while (end < text.size() && isNameChar(text.at(end))) {
+            ++end;
+        }
+        return mShared.everyNameSplits || mShared.splittingNames.contains(text.left(end).toString()) ? 1 : 0;
     }
 
     // The end of the text: the command being read is complete.
@@ -642,8 +707,9 @@ private:
             while (isNameStart(next) && isNameChar(at(length))) {
                 ++length;
             }
+            const QStringView name = QStringView(mCommand).mid(mPos + 1, length - 1);
             take(length);
-            land(false);
+            land(holdsValue(name), splits(name));
         } else {
             appendToWord(frame, QLatin1Char('$'));
             take();
@@ -695,7 +761,7 @@ private:
         }
         mResult += QLatin1Char('`') + escapeBackquoted(*scanned, inDoubleQuotes) + QLatin1Char('`');
         mPos = end + 1;
-        land(scanner.holdsAnyPlaceholder());
+        land(scanner.holdsAnyPlaceholder(), 1);
     }
 
     // A character outside single quotes: '$' and '`' open an expansion, any
@@ -772,6 +838,13 @@ private:
         if (frame.redirect != Frame::Redirect::None) {
             // A file name, or a here-string: that one is read by the command.
             frame.hereStringPlaceholder = frame.hereStringPlaceholder || (frame.redirect == Frame::Redirect::HereString && holdsPlaceholder(text));
+            // A file a value names (a part file, the message) reads as that
+            // file piped in would.
+            if (frame.redirectReads && holdsPlaceholder(text)) {
+                frame.inputFromValue = true;
+            } else if (frame.redirectsInput) {
+                frame.inputRedirected = true;
+            }
             frame.redirect = Frame::Redirect::None;
             return;
         }
@@ -853,22 +926,47 @@ private:
         if (!verdict.refusal.isEmpty()) {
             mShared.refuse(verdict.refusal);
         }
+        // The message reaches a command that takes standard input as it
+        // comes, first in a pipeline or after one that read it.
+        const bool message = mShared.messageOnInput && !frame.inputRedirected && (!frame.afterPipe || frame.lastCarried);
+        const bool reads = !frame.words.isEmpty() && (frame.inputFromValue || (message && !ShellRules::readsNoInput(frame.words)));
+        if (reads) {
+            mShared.messageRead = true;
+            if (frame.kind == Frame::Paren) {
+                // What it writes is what the substitution stands for.
+                frame.holdsPlaceholder = true;
+                mHoldsPlaceholder = true;
+            }
+        }
         if (!verdict.fedRefusal.isEmpty()) {
             // Whatever came before may flow into its standard input, and so
-            // may the here-documents of its line.
-            const bool upstream = frame.placeholdersBefore > 0 || frame.hereStringPlaceholder || (verdict.fed && anyHoldsPlaceholder(frame.words, 0));
+            // may the here-documents of its line. A program named by an
+            // expansion takes the message on its own standard input as
+            // every command does, yet not a value piped or redirected in.
+            const bool piped = frame.afterPipe && (frame.lastCarried || frame.placeholdersBefore > 0 || mShared.messageOnInput);
+            const bool before = verdict.unknown ? piped : frame.placeholdersBefore > 0 || message;
+            const bool upstream =
+                before || frame.hereStringPlaceholder || frame.inputFromValue || (verdict.fed && anyHoldsPlaceholder(frame.words, 0));
             if (upstream) {
                 mShared.refuse(verdict.fedRefusal);
             }
             if (frame.lineFeeds.isEmpty()) {
-                frame.lineFeeds = verdict.fedRefusal == shellReadingInput() ? hereDocumentFedToShell() : QStringLiteral("a here-document fed to an interpreter");
+                frame.lineFeeds = verdict.unknown                         ? verdict.fedRefusal
+                    : verdict.fedRefusal == shellReadingInput() ? hereDocumentFedToShell()
+                                                                : QStringLiteral("a here-document fed to an interpreter");
             }
         }
         mShared.integer = mShared.integer || verdict.integer;
         mShared.lost = mShared.lost || verdict.lost;
+        // What it writes into a pipe may hold a value: one it read, or one
+        // among its own words; a subshell's, whatever its commands wrote.
+        frame.lastCarried = reads || frame.words.isEmpty() || mShared.placeholders > frame.placeholdersBefore;
         frame.words.clear();
         frame.placeholdersBefore = mShared.placeholders;
         frame.hereStringPlaceholder = false;
+        frame.afterPipe = false;
+        frame.inputRedirected = false;
+        frame.inputFromValue = false;
         frame.redirect = Frame::Redirect::None;
         frame.conditional = false;
         frame.arrayList = false;
@@ -884,6 +982,9 @@ private:
             && std::all_of(frame.word.cbegin(), frame.word.cend(), [](QChar c) {
                    return c.isDigit();
                });
+        // "<&N" takes another descriptor, which may hold anything.
+        const bool reads = at() == QLatin1Char('<');
+        const bool input = reads && at(1) != QLatin1Char('&') && (!descriptor || frame.word == QLatin1String("0"));
         if (descriptor) {
             frame.word.clear();
             frame.wordActive = false;
@@ -892,6 +993,8 @@ private:
         }
         take(length);
         frame.redirect = redirect;
+        frame.redirectReads = reads;
+        frame.redirectsInput = input;
     }
 
     // NAME=( or NAME+=( opens a list of array values.
@@ -1012,6 +1115,7 @@ private:
             take(next == c || (c == QLatin1Char('|') && next == QLatin1Char('&')) ? 2 : 1);
             endCommand(frame);
             frame.pipeOpen = pipe;
+            frame.afterPipe = pipe;
         } else if (c == QLatin1Char('(')) {
             if (frame.inPattern()) {
                 finishWord(frame);
@@ -1065,6 +1169,8 @@ private:
                 redirection(frame, 3, Frame::Redirect::HereString);
             } else {
                 redirection(frame, 0, Frame::Redirect::None);
+                // The body is judged where it is read.
+                frame.inputRedirected = frame.inputRedirected || frame.redirectsInput;
                 hereDocumentOperator(frame);
             }
         } else if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
@@ -1175,7 +1281,11 @@ private:
             if (line == frame.document.delimiter) {
                 mResult += QStringView(mCommand).mid(mPos, end - mPos + (newline < 0 ? 0 : 1));
                 mPos = end + (newline < 0 ? 0 : 1);
+                const bool holding = mFrames.back().holdsPlaceholder;
                 mFrames.pop_back();
+                // The body is read by a command of the frame around it: a
+                // substitution holding that command holds the value.
+                mFrames.back().holdsPlaceholder = mFrames.back().holdsPlaceholder || holding;
                 startPendingBody(mFrames.back());
                 return true;
             }
@@ -1309,17 +1419,49 @@ private:
 };
 }
 
+namespace
+{
+// The variables the text may set to more than one plain word, wherever it
+// sets them (a function may run before or after): a value quoted, expanded
+// or holding other than name characters, any variable once IFS is set, and
+// any once a name is read, looped over or assigned by a builtin the text
+// uses.
+void findSplittingNames(const QString &command, Shared &shared)
+{
+    static const QRegularExpression assignment(QStringLiteral("(?<![\\w$-])([A-Za-z_]\\w*)\\+?=([^\\s;&|()<>]*)"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+-]+$"));
+    static const QRegularExpression setters(QStringLiteral("(?<![\\w$-])(read|for|select|getopts|mapfile|readarray|set)(?![\\w=-])"));
+    shared.everyNameSplits = command.contains(setters);
+    for (const QRegularExpressionMatch &match : assignment.globalMatch(command)) {
+        if (match.captured(1) == QLatin1String("IFS")) {
+            shared.everyNameSplits = true;
+        } else if (!plain.match(match.captured(2)).hasMatch()) {
+            shared.splittingNames.insert(match.captured(1));
+        }
+        if (match.captured(2).contains(shared.pattern)) {
+            // Used as a command word later, the message names the program.
+            shared.valueNames.insert(match.captured(1));
+        }
+    }
+}
+}
+
 std::optional<QString> Travik::substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
-                                                           const std::function<QString(const QRegularExpressionMatch &)> &variableFor, QString *refusal)
+                                                           const std::function<QString(const QRegularExpressionMatch &)> &variableFor, QString *refusal,
+                                                           CommandInput input)
 {
     Shared shared(pattern, variableFor);
+    shared.messageOnInput = input == CommandInput::Message;
+    findSplittingNames(command, shared);
     std::optional<QString> result = Scanner(command, shared).run();
-    if (result && shared.integer && shared.placeholders > 0) {
+    // The message read is a value as a placeholder's is.
+    const bool values = shared.placeholders > 0 || shared.messageRead;
+    if (result && shared.integer && values) {
         // The attribute follows the name wherever a value is later assigned.
         shared.refuse(QStringLiteral("declare -i"));
         result.reset();
     }
-    if (result && shared.desync && shared.placeholders > 0) {
+    if (result && shared.desync && values) {
         // Where bash ends the body, what follows may take in what came before.
         shared.refuse(hereDocumentEnd());
         result.reset();

@@ -10,6 +10,14 @@
 
 namespace Travik
 {
+// What the command line's standard input holds.
+enum class CommandInput {
+    Plain, // nothing a sender chose
+    // A message: every command that reads it, directly or through a pipe,
+    // is judged as if a placeholder's value flowed into it.
+    Message,
+};
+
 // A reference to the environment variable that an unquoted shell word reads
 // as exactly the variable's value: "${NAME}".
 QString quotedShellReference(const QString &variable);
@@ -39,7 +47,19 @@ QString quotedShellReference(const QString &variable);
 // script -c, watch and terminal -e commands, the command line env -S splits,
 // assignments to the prompt and start-up variables, a text where dash and
 // bash end a here-document at different lines, find -exec nested too deeply
-// to follow, or anywhere after a construct the scan cannot follow. Commands
+// to follow, or anywhere after a construct the scan cannot follow; a
+// command named by an expansion (which may be any shell or interpreter)
+// where one would take the value as program text (an option's program, the
+// operand after -c, standard input fed from the command line, the words
+// after an expansion that may give its options), and a command word holding
+// a value, itself or through a substitution or a variable the text sets
+// from one. With CommandInput::Message, standard input holds text a sender
+// chose: a command reading it as it comes, first in a pipeline or after one
+// that read it, and a redirection from a file a value names, count as a
+// value flowing in, as does the output of a substitution that may read it;
+// a program named by an expansion takes the message on its own standard
+// input as every command does, a value piped or redirected in it does not,
+// and a program file a value names is its program. Commands
 // are recognised as the shell finds them: line continuations removed, quotes
 // removed, after assignments and redirections, through command, builtin and
 // the wrappers that run their operands (env, exec, flock, nice, nohup, sudo,
@@ -48,5 +68,5 @@ QString quotedShellReference(const QString &variable);
 // program is judged as a command of its own.
 TRAVIK_TESTS_EXPORT std::optional<QString> substituteShellPlaceholders(const QString &command, const QRegularExpression &pattern,
                                                                        const std::function<QString(const QRegularExpressionMatch &)> &variableFor,
-                                                                       QString *refusal = nullptr);
+                                                                       QString *refusal = nullptr, CommandInput input = CommandInput::Plain);
 }

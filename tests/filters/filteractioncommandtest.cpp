@@ -485,7 +485,8 @@ private Q_SLOTS:
             setCommandShellForTests(shell);
             resetFilterLogForTests();
             FilterLog::instance()->setLogging(true);
-            const QByteArray mail = "From: a@example.org\nX-Evil: " + value.toUtf8() + "\nSubject: s\n\nbody\n";
+            // The value also as the body: part 0, and the end of the message on standard input.
+            const QByteArray mail = "From: a@example.org\nX-Evil: " + value.toUtf8() + "\nSubject: s\n\n" + value.toUtf8() + "\n";
             // A group, so that the output of every command of the text is kept.
             const auto action = makeAction(QStringLiteral("exec"), QStringLiteral("{ ") + commandText + command(QStringLiteral("\n} > @OUT@")));
             ItemContext context(makeItem(mail), true);
@@ -620,6 +621,13 @@ private Q_SLOTS:
         newRow("found files searched for python") << "notify-send %{subject}; find ~/mail -type f -exec grep -l python {} \\;" << "log"
                                                 << "notify-send[@S@]\n";
         newRow("nice -- before the command") << "nice -n 5 -- notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        // Programs named by an expansion, and the message read on standard input as data.
+        newRow("own script named by HOME") << "\"$HOME\"/bin/mailhook %{subject}" << "log" << "mailhook[@S@]\n";
+        newRow("program named by a default") << "${NOTIFY:-notify-send} %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("message checked for spam before a notification") << "spamassassin -e < %-1 > /dev/null || notify-send spam %{subject}" << "log"
+                                                                 << "spamassassin[-e]\nnotify-send[spam][@S@]\n";
+        newRow("subject read from the message into xargs") << "sed -n 's/^Subject: //p' | xargs -d '\\n' notify-send --" << "log"
+                                                          << "notify-send[--][@S@]\n";
         QList<QStringList> shells = posixShells();
         for (const Row &row : std::as_const(rows)) {
             for (const QStringList &shell : std::as_const(shells)) {
@@ -645,8 +653,8 @@ private Q_SLOTS:
         };
         const QByteArray stub =
             "{ printf '%s' \"${0##*/}\"; for a; do printf '[%s]' \"$a\"; done; echo; } >> \"$HOME/log\"\n"
-            "case ${0##*/} in spamc|mail) cat >> \"$HOME/log\";; esac\n";
-        for (const char *name : {"notify-send", "spamc", "mail", "logger"}) {
+            "case ${0##*/} in spamc|mail) cat >> \"$HOME/log\";; spamassassin) exit 1;; esac\n";
+        for (const char *name : {"notify-send", "spamc", "mail", "logger", "mailhook", "spamassassin"}) {
             writeScript(bin + QLatin1Char('/') + QLatin1String(name), stub);
         }
         writeScript(home.filePath(QStringLiteral("mail/archive")), "printf 'archive[%s]\\n' \"$(head -n 1 \"$1\")\" >> \"$HOME/log\"\n");
@@ -1019,7 +1027,9 @@ private Q_SLOTS:
         QTest::newRow("option taking a command") << "tar -I %{x}";
         QTest::newRow("another language's string") << "sqlite3 db";
         QTest::newRow("printf format") << "printf '%s\\n' %{subject}";
-        QTest::newRow("value kept for later") << "eval \"$s\"";
+        QTest::newRow("value kept for later") << "f() { sh -c \"$1\"; }; f %{x}";
+        QTest::newRow("part file read as a program") << "sh < %0";
+        QTest::newRow("program named by a variable") << "| \"$HOME\"/bin/classify";
         QTest::newRow("unknown wrapper") << "setsid perl";
         QTest::newRow("what to write instead") << "pass it as an operand";
     }

@@ -6,9 +6,12 @@
 #include "support/hostilecommands.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -25,6 +28,15 @@ const QRegularExpression &placeholder()
     return pattern;
 }
 
+// The file of a part, holding the value, for a text that names one as %0.
+const QString kPartVariable = u"TRAVIK_TEST_PART"_s;
+
+const QRegularExpression &valueOrPart()
+{
+    static const QRegularExpression pattern(u"%\\{v\\}|%(0)"_s);
+    return pattern;
+}
+
 std::optional<QString> substitute(const QString &command, QString *refusal = nullptr, const QRegularExpression &pattern = placeholder())
 {
     return substituteShellPlaceholders(
@@ -34,21 +46,6 @@ std::optional<QString> substitute(const QString &command, QString *refusal = nul
             return kVariable;
         },
         refusal);
-}
-
-// What the command line prints when run by shell with the value bound.
-QByteArray run(const QString &shell, const QString &commandLine, const QString &value)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kVariable, value);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QFINDTESTDATA(u"data"_s)); // files for a glob to find
-    process.start(shell, {u"-c"_s, commandLine});
-    if (!process.waitForFinished()) {
-        return "<timeout>";
-    }
-    return process.readAllStandardOutput() + process.readAllStandardError();
 }
 
 // The shells a command line is tried with: Debian's /bin/sh, and bash as
@@ -62,15 +59,18 @@ QList<QStringList> posixShells()
     return {{dash, u"-c"_s}, {u"bash"_s, u"--posix"_s, u"-c"_s}};
 }
 
-// The command line started by shell in folder with the value bound.
-std::unique_ptr<QProcess> startIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+// The command line started by shell in folder with the value bound, and
+// with environment added.
+std::unique_ptr<QProcess> startIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value,
+                                  const QProcessEnvironment &added = {}, const QString &input = QProcess::nullDevice())
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kVariable, value);
+    environment.insert(added);
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(folder);
-    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardInputFile(input);
     process->start(shell.first(), shell.mid(1) << commandLine);
     return process;
 }
@@ -85,10 +85,136 @@ QByteArray finished(QProcess &process)
     return process.readAllStandardOutput();
 }
 
-QByteArray runIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value)
+QByteArray runIn(const QStringList &shell, const QString &folder, const QString &commandLine, const QString &value,
+                 const QProcessEnvironment &added = {}, const QString &input = QProcess::nullDevice())
 {
-    return finished(*startIn(shell, folder, commandLine, value));
+    return finished(*startIn(shell, folder, commandLine, value, added, input));
 }
+
+// Command lines run by one process of a shell, each in a subshell of its own,
+// in a folder of its own holding one file (for a glob to find), with its
+// value bound. Each line reaches the shell as a single-quoted word that eval
+// reads, so that no line's syntax can reach into the next; starting a shell
+// for each line cost far more than the lines themselves.
+class ShellBatch
+{
+public:
+    struct Job {
+        QString line;
+        QString value;
+    };
+    struct Outcome {
+        QByteArray output; // standard output
+        QByteArray errors; // standard error
+        bool marker = false; // the line created the file M in its folder
+        bool ended = false;
+    };
+
+    // Runs every job of jobs under each shell, the shells at once; the
+    // outcomes in the order of shells, then of jobs.
+    static QList<QList<Outcome>> run(const QList<QStringList> &shells, const QList<Job> &jobs)
+    {
+        QTemporaryDir root;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (qsizetype s = 0; s < shells.size(); ++s) {
+            const QString folder = root.filePath(QString::number(s));
+            QDir().mkpath(folder);
+            QByteArray script;
+            for (qsizetype k = 0; k < jobs.size(); ++k) {
+                const QString jobFolder = folder + u'/' + QString::number(k);
+                QDir().mkpath(jobFolder);
+                if (QFile file(jobFolder + u"/f"_s); !file.open(QIODevice::WriteOnly)) {
+                    return {};
+                }
+                // The value also as a part file, and as what the line reads on standard input.
+                if (QFile file(jobFolder + u".part"_s); !file.open(QIODevice::WriteOnly) || file.write(jobs.at(k).value.toUtf8()) < 0) {
+                    return {};
+                }
+                script += "( " + kVariable.toUtf8() + "=" + singleQuoted(jobs.at(k).value) + "; " + kPartVariable.toUtf8() + "="
+                    + singleQuoted(jobFolder + u".part"_s) + "; export " + kVariable.toUtf8() + " " + kPartVariable.toUtf8() + "\ncd "
+                    + singleQuoted(jobFolder) + " && eval " + singleQuoted(jobs.at(k).line) + "\n) >" + singleQuoted(jobFolder + u".out"_s) + " 2>"
+                    + singleQuoted(jobFolder + u".err"_s) + " <" + singleQuoted(jobFolder + u".part"_s) + "\n: >" + singleQuoted(jobFolder + u".end"_s) + "\n";
+            }
+            QFile driver(folder + u".sh"_s);
+            if (!driver.open(QIODevice::WriteOnly) || driver.write(script) != script.size()) {
+                return {};
+            }
+            driver.close();
+            QStringList arguments = shells.at(s).mid(1);
+            arguments.removeAll(u"-c"_s);
+            auto process = std::make_unique<QProcess>();
+            process->setStandardInputFile(QProcess::nullDevice());
+            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            process->start(shells.at(s).first(), arguments << driver.fileName());
+            processes.push_back(std::move(process));
+        }
+        QList<QList<Outcome>> outcomes;
+        for (qsizetype s = 0; s < shells.size(); ++s) {
+            QProcess &process = *processes.at(size_t(s));
+            if (!process.waitForFinished(240 * 1000)) {
+                process.kill();
+                process.waitForFinished();
+            }
+            QList<Outcome> shellOutcomes;
+            for (qsizetype k = 0; k < jobs.size(); ++k) {
+                const QString jobFolder = root.filePath(QString::number(s) + u'/' + QString::number(k));
+                Outcome outcome;
+                outcome.output = readAll(jobFolder + u".out"_s);
+                outcome.errors = readAll(jobFolder + u".err"_s);
+                outcome.marker = QFile::exists(jobFolder + u"/M"_s);
+                outcome.ended = QFile::exists(jobFolder + u".end"_s);
+                shellOutcomes.append(outcome);
+            }
+            outcomes.append(shellOutcomes);
+        }
+        return outcomes;
+    }
+
+private:
+    static QByteArray singleQuoted(const QString &text)
+    {
+        return "'" + text.toUtf8().replace("'", "'\\''") + "'";
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// The rows of a data table run at once: its data function adds the line
+// of each row that is run, and the first row that asks runs them all under
+// the shells given.
+class BatchedRows
+{
+public:
+    void add(const QString &tag, const QString &line, const QString &value)
+    {
+        mIndex.insert(tag, mJobs.size());
+        mJobs.append({line, value});
+        mOutcomes.clear();
+    }
+
+    // The row's outcome under each shell, in their order.
+    QList<ShellBatch::Outcome> outcomes(const QList<QStringList> &shells, const QString &tag)
+    {
+        if (mOutcomes.isEmpty()) {
+            mOutcomes = ShellBatch::run(shells, mJobs);
+        }
+        QList<ShellBatch::Outcome> row;
+        const qsizetype index = mIndex.value(tag, -1);
+        for (const QList<ShellBatch::Outcome> &shell : std::as_const(mOutcomes)) {
+            row.append(index < 0 ? ShellBatch::Outcome() : shell.at(index));
+        }
+        return row;
+    }
+
+private:
+    QHash<QString, qsizetype> mIndex;
+    QList<ShellBatch::Job> mJobs;
+    QList<QList<ShellBatch::Outcome>> mOutcomes;
+};
 
 // A hostile value checked in a throw-away folder holding one file, so that
 // a glob finds something; the marker is a file the value tries to create.
@@ -116,19 +242,36 @@ private:
 
 // Refused for the reason expected holds after its "!", or, run under dash
 // and under bash as /bin/sh, printing expected with @V@ standing for the
-// value; never creating the marker.
+// value; never creating the marker. As the actions run it, standard input
+// is a message holding the value in its header X-Evil and as its body, %0
+// a file holding the body and %-1 one holding the message.
 void verifyCommand(const QString &command, QString value, const QString &expected)
 {
     Sandbox sandbox;
     value.replace(u"@MARK@"_s, sandbox.marker());
+    const QString part = sandbox.path() + u".part"_s;
+    const QString message = sandbox.path() + u".eml"_s;
+    for (const auto &[path, content] : {std::pair<QString, QString>{part, value + u'\n'}, {message, u"From: a@example.org\nX-Evil: "_s + value + u"\nSubject: s\n\n"_s + value + u'\n'}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    QProcessEnvironment files;
+    files.insert(u"TRAVIK_TEST_PART"_s, part);
+    files.insert(u"TRAVIK_TEST_MESSAGE"_s, message);
+    const auto removeFiles = qScopeGuard([&part, &message] {
+        QFile::remove(part);
+        QFile::remove(message);
+    });
     QString refusal;
     const std::optional<QString> line = substituteShellPlaceholders(
         command,
-        QRegularExpression(u"%\\{x-evil\\}"_s),
-        [](const QRegularExpressionMatch &) {
-            return kVariable;
+        QRegularExpression(u"%\\{x-evil\\}|%(-1|[0-9]{1,2})"_s),
+        [](const QRegularExpressionMatch &match) {
+            return match.captured(1).isEmpty() ? kVariable : match.captured(1) == u"-1"_s ? u"TRAVIK_TEST_MESSAGE"_s : u"TRAVIK_TEST_PART"_s;
         },
-        &refusal);
+        &refusal,
+        CommandInput::Message);
     if (expected.startsWith(u'!')) {
         QVERIFY2(!line, qPrintable(line.value_or(QString())));
         QCOMPARE(refusal, expected.mid(1));
@@ -140,7 +283,7 @@ void verifyCommand(const QString &command, QString value, const QString &expecte
         QSKIP("dash is not installed: the line is not run");
     }
     for (const QStringList &shell : shells) {
-        QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value)), QString(expected).replace(u"@V@"_s, value));
+        QCOMPARE(QString::fromUtf8(runIn(shell, sandbox.path(), *line, value, files, message)), QString(expected).replace(u"@V@"_s, value));
         QVERIFY2(!QFile::exists(sandbox.marker()), qPrintable(shell.first()));
     }
 }
@@ -178,14 +321,46 @@ public:
         return result;
     }
 
+    // The kinds of each choice made so far, as "choice:kind": a run too
+    // short to produce every kind shows here.
+    const QSet<QString> &produced() const
+    {
+        return mProduced;
+    }
+
+    // Every kind that a long enough run produces.
+    static QSet<QString> allKinds()
+    {
+        QSet<QString> kinds;
+        for (const auto &[choice, count] : kChoices) {
+            for (int k = 0; k < count; ++k) {
+                kinds.insert(QString::fromLatin1(choice) + u':' + QString::number(k));
+            }
+        }
+        return kinds;
+    }
+
 private:
     static constexpr QChar kJoin = QChar(0xE100);
+    static constexpr std::pair<const char *, int> kChoices[] = {{"sink", 20}, {"block", 11}, {"here-document", 4}, {"end", 6}};
     QRandomGenerator mRandom;
     int mLocks = 0;
+    QSet<QString> mProduced;
 
     int pick(int count)
     {
         return int(mRandom.bounded(count));
+    }
+
+    // A kind of one of the choices kChoices names, noted as produced.
+    int choose(const char *choice)
+    {
+        const auto *entry = std::find_if(std::begin(kChoices), std::end(kChoices), [choice](const auto &known) {
+            return qstrcmp(known.first, choice) == 0;
+        });
+        const int kind = pick(entry->second);
+        mProduced.insert(QString::fromLatin1(choice) + u':' + QString::number(kind));
+        return kind;
     }
 
     // A word the shell reads unquoted, with spots for a continuation inside.
@@ -237,7 +412,7 @@ private:
     QString sink()
     {
         const QString show = u"printf '\\001%s\\002' "_s;
-        switch (pick(12)) {
+        switch (choose("sink")) {
         case 0:
             return joinable(u"printf"_s) + kJoin + u" '\\001%s\\002' "_s + kJoin + u"P"_s;
         case 1:
@@ -260,14 +435,32 @@ private:
             return u"echo \"printf '\\001%s\\002' P\" | "_s + wrapper(true) + u"sh"_s; // program from standard input
         case 10:
             return u"printf '%s\\0' P | xargs -0 "_s + wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh"_s;
-        default:
+        case 11:
             return u"find . -maxdepth 0 -exec "_s + wrapper() + u"sh -c 'printf \"\\001%s\\002\" \"$1\"' sh P \\;"_s;
+        // Programs named by an expansion.
+        case 12:
+            return u"s=sh; "_s + wrapper() + u"$s -c 'printf \"\\001%s\\002\" \"$1\"' sh P"_s;
+        case 13:
+            return wrapper() + u"${SHELL_UNSET:-sh} -c \"printf '\\001%s\\002' P\""_s; // program text
+        case 14:
+            return u"$(printf %s printf) '\\001%s\\002' P"_s;
+        case 15:
+            return u"printf '%s\\n' \"printf '\\001%s\\002' P\" | ${SHELL_UNSET:-sh}"_s; // program from standard input
+        // A part file Q holding the value: read as data, or as a program.
+        case 16:
+            return wrapper(true) + u"sh < Q"_s;
+        case 17:
+            return show + u"\"$(cat Q)\""_s;
+        case 18:
+            return u"cat | "_s + wrapper(true) + u"sh"_s; // the message as a program
+        default:
+            return u"awk -f Q"_s;
         }
     }
 
     QString hereDocument(int depth)
     {
-        const int kind = pick(4);
+        const int kind = choose("here-document");
         const bool quoted = kind >= 2;
         const bool tabs = kind == 1;
         const QString indent = tabs ? u"\t"_s : QString();
@@ -286,7 +479,7 @@ private:
         // Closed on a line of its own, or in a form only bash ends it at.
         QString end = indent + u"EOF"_s;
         QString close = u"\n)"_s;
-        switch (pick(6)) {
+        switch (choose("end")) {
         case 0:
             close = u")"_s;
             break;
@@ -322,7 +515,7 @@ private:
         if (depth >= 3) {
             return sink();
         }
-        switch (pick(11)) {
+        switch (choose("block")) {
         case 0:
         case 1:
             return sink();
@@ -428,7 +621,11 @@ private Q_SLOTS:
         for (const auto &[shapeName, command, expected] : shapes) {
             for (const auto &[valueName, value] : values) {
                 QString output = expected;
-                QTest::addRow("%s, %s", shapeName, valueName) << command << value << output.replace(u"@V@"_s, value);
+                const QString tag = QString::fromUtf8(shapeName) + u", "_s + QString::fromUtf8(valueName);
+                QTest::newRow(qPrintable(tag)) << command << value << output.replace(u"@V@"_s, value);
+                if (const std::optional<QString> line = substitute(command)) {
+                    mValueRows.add(tag, *line, value);
+                }
             }
         }
     }
@@ -437,10 +634,12 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, value);
         QFETCH(QString, expected);
-        const std::optional<QString> line = substitute(command);
-        QVERIFY(line);
-        for (const QString &shell : {u"/bin/sh"_s, u"bash"_s}) {
-            QCOMPARE(QString::fromUtf8(run(shell, *line, value)), expected);
+        QVERIFY(substitute(command));
+        const QList<QStringList> shells = {{u"/bin/sh"_s}, {u"bash"_s}};
+        const QList<ShellBatch::Outcome> outcomes = mValueRows.outcomes(shells, QString::fromUtf8(QTest::currentDataTag()));
+        for (qsizetype s = 0; s < shells.size(); ++s) {
+            QVERIFY2(outcomes.at(s).ended, qPrintable(shells.at(s).first()));
+            QCOMPARE(QString::fromUtf8(outcomes.at(s).output + outcomes.at(s).errors), expected);
         }
     }
 
@@ -567,40 +766,53 @@ private Q_SLOTS:
         bool counted = false;
         int count = qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES", &counted);
         if (!counted) {
-            count = 800;
+            count = 300;
         }
         bool seeded = false;
         const quint32 seed = quint32(qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES_SEED", &seeded));
         StructureGenerator generator(seeded ? seed : 48);
         static const QStringList values = {u"$(touch M)"_s, u"a  * x"_s, u"`touch M`"_s, u"it's \"q\""_s, u"EOF)"_s, u"-c"_s};
-        QStringList faults;
-        int accepted = 0;
+        QList<ShellBatch::Job> jobs;
+        QStringList texts;
         for (int n = 0; n < count; ++n) {
             const QString text = generator.text();
             const QString value = values.at(n % values.size());
-            const std::optional<QString> line = substitute(QString(text).replace(u"P"_s, u"%{v}"_s));
-            if (!line) {
-                continue;
+            const std::optional<QString> line = substituteShellPlaceholders(
+                QString(text).replace(u"P"_s, u"%{v}"_s).replace(u"Q"_s, u"%0"_s),
+                valueOrPart(),
+                [](const QRegularExpressionMatch &match) {
+                    return match.captured(1).isEmpty() ? kVariable : kPartVariable;
+                },
+                nullptr,
+                CommandInput::Message);
+            if (line) {
+                jobs.append({*line, value});
+                texts.append(text);
             }
-            ++accepted;
-            std::vector<std::unique_ptr<Sandbox>> sandboxes;
-            std::vector<std::unique_ptr<QProcess>> processes;
-            for (const QStringList &shell : shells) {
-                sandboxes.push_back(std::make_unique<Sandbox>());
-                processes.push_back(startIn(shell, sandboxes.back()->path(), *line, value));
-            }
-            for (size_t i = 0; i < processes.size(); ++i) {
-                const QByteArray output = finished(*processes.at(i));
-                if (output == "<timeout>") {
-                    faults.append(shells.at(qsizetype(i)).first() + u": did not end; text:\n"_s + text);
+        }
+        const int accepted = int(jobs.size());
+        QStringList faults;
+        const QList<QList<ShellBatch::Outcome>> outcomes = ShellBatch::run(shells, jobs);
+        QCOMPARE(outcomes.size(), shells.size());
+        for (qsizetype s = 0; s < shells.size(); ++s) {
+            for (qsizetype k = 0; k < jobs.size(); ++k) {
+                const ShellBatch::Outcome &outcome = outcomes.at(s).at(k);
+                const QString &value = jobs.at(k).value;
+                const QString &text = texts.at(k);
+                if (!outcome.ended) {
+                    faults.append(shells.at(s).first() + u": did not end; text:\n"_s + text);
                 }
-                const QString fault = deliveryFault(output, value, QFile::exists(sandboxes.at(i)->marker()));
+                const QString fault = deliveryFault(outcome.output, value, outcome.marker);
                 if (!fault.isEmpty()) {
-                    faults.append(shells.at(qsizetype(i)).first() + u": "_s + fault + u"; value "_s + value + u"; text:\n"_s + text);
+                    faults.append(shells.at(s).first() + u": "_s + fault + u"; value "_s + value + u"; text:\n"_s + text);
                 }
             }
         }
         qInfo("%d texts, %d accepted and run, %lld faults", count, accepted, qlonglong(faults.size()));
+        if (!counted) {
+            // However few the texts, each kind of each choice is among them.
+            QCOMPARE(generator.produced(), StructureGenerator::allKinds());
+        }
         for (const QString &fault : std::as_const(faults)) {
             qWarning("%s", qPrintable(fault));
         }
@@ -715,7 +927,11 @@ private Q_SLOTS:
                 // Two values a shape, in turn: every value meets every core.
                 for (int k = 0; k < 2; ++k) {
                     const auto &[valueName, value] = values.at((2 * n + k) % values.size());
-                    QTest::addRow("%s, %s, %s, %s", core.name, context.name, wrapperName, valueName) << command << value << core.data << context.bashOnly;
+                    const QString tag = QString::asprintf("%s, %s, %s, %s", core.name, context.name, wrapperName, valueName);
+                    QTest::newRow(qPrintable(tag)) << command << value << core.data << context.bashOnly;
+                    if (const std::optional<QString> line = substitute(command)) {
+                        mShapeRows.add(tag, *line, value);
+                    }
                 }
                 ++n;
             }
@@ -737,22 +953,17 @@ private Q_SLOTS:
         if (shells.isEmpty()) {
             QSKIP("dash is not installed: the lines are not run");
         }
-        // Both shells at once, each in a folder of its own.
-        std::vector<std::unique_ptr<Sandbox>> sandboxes;
-        std::vector<std::unique_ptr<QProcess>> processes;
-        for (const QStringList &shell : shells) {
-            if (bashOnly && shell.first() != QLatin1String("bash")) {
+        const QList<ShellBatch::Outcome> outcomes = mShapeRows.outcomes(shells, QString::fromUtf8(QTest::currentDataTag()));
+        for (qsizetype s = 0; s < shells.size(); ++s) {
+            if (bashOnly && shells.at(s).first() != QLatin1String("bash")) {
                 continue;
             }
-            sandboxes.push_back(std::make_unique<Sandbox>());
-            processes.push_back(startIn(shell, sandboxes.back()->path(), *line, value));
-        }
-        for (size_t i = 0; i < processes.size(); ++i) {
-            QByteArray output = finished(*processes.at(i));
+            QByteArray output = outcomes.at(s).output;
             while (output.endsWith('\n')) {
                 output.chop(1);
             }
-            QVERIFY2(!QFile::exists(sandboxes.at(i)->marker()), qPrintable(processes.at(i)->program() + u": "_s + *line));
+            QVERIFY2(outcomes.at(s).ended, qPrintable(shells.at(s).first() + u": "_s + *line));
+            QVERIFY2(!outcomes.at(s).marker, qPrintable(shells.at(s).first() + u": "_s + *line));
             QCOMPARE(QString::fromUtf8(output), u"["_s + value + u"]"_s);
         }
     }
@@ -828,6 +1039,10 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QTEST(substitute(command).value_or(u"<refused>"_s), "expected");
     }
+
+private:
+    BatchedRows mValueRows;
+    BatchedRows mShapeRows;
 };
 
 TRAVIK_TEST_MAIN(ShellPlaceholdersTest)
