@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cctype>
 
 #include <gmime/gmime.h>
 
@@ -315,7 +316,18 @@ QByteArray unfold(const QByteArray &value)
             ++i;
         }
     }
-    return out.trimmed();
+    // White space goes at the start; at the end only blanks and tabs go, as
+    // a filter server drops them: a vertical tab or form feed there stays,
+    // and a test of the value's end sees it on both sides.
+    qsizetype begin = 0;
+    qsizetype end = out.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(out.at(begin)))) {
+        ++begin;
+    }
+    while (end > begin && (out.at(end - 1) == ' ' || out.at(end - 1) == '\t')) {
+        --end;
+    }
+    return out.mid(begin, end - begin);
 }
 
 QByteArray withNewline(const QByteArray &text, const QByteArray &newline)

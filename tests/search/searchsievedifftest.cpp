@@ -1001,6 +1001,9 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"encoded word: leading vertical tab and form feed", "=?utf-8?q?=0B=0CHello_world?="},
         {"encoded word: trailing vertical tab", "=?utf-8?q?Hello_world=0B?="},
         {"encoded word: no-break spaces at the edges", "=?utf-8?q?=C2=A0Hello_world=C2=A0?="},
+        {"control: trailing vertical tab", "Hello world\x0b"},
+        {"control: trailing form feed", "Hello world\x0c"},
+        {"control: leading vertical tab", "\x0bHello world"},
         // Contents that the server decodes where the script requires
         // encoded characters.
         {"encoded character: as its text", "Preis ${hex:41}"},
