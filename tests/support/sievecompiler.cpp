@@ -149,7 +149,7 @@ QStringList runSieveFilter(const QString &scriptPath, const QList<QByteArray> &m
     // the actions as sieve-test reports them.
     // A line of its own starts each message's part; a subject that holds
     // the same words stands after "Subject:".
-    QStringList blocks = (QLatin1Char('\n') + output).split(QLatin1String("\n>> Filtering message:\n"));
+    QStringList blocks = QString(QLatin1Char('\n') + output).split(QLatin1String("\n>> Filtering message:\n"));
     blocks.removeFirst();
     if (blocks.size() != messages.size()) {
         return failed(QStringLiteral("sieve-filter reported %1 of %2 messages:\n%3").arg(blocks.size()).arg(messages.size()).arg(output));
