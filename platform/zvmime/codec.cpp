@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cctype>
 
 #include <gmime/gmime.h>
 
@@ -112,6 +113,35 @@ void ensureInitialized()
     Q_UNUSED(initialized);
 }
 
+namespace
+{
+// The shown value of a header keeps no blanks at its edges, wherever they
+// were written: "=?utf-8?q?_Hello_world_?=" reads as "Hello world", like
+// "  Hello world  ". A filter server reads the value with its trailing blanks
+// and tabs dropped and allows for any leading white space where it tests the
+// value's start: the leading white space goes (line breaks and other ASCII
+// white space a word may hold included), at the end only blanks and tabs, so
+// that the shown value ends where the server's does.
+QString withoutEdgeBlanks(const QString &text)
+{
+    const auto leading = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const auto trailing = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && leading(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && trailing(text.at(end - 1))) {
+        --end;
+    }
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+}
+
 QString decodeText(const QByteArray &value)
 {
     if (value.isEmpty()) {
@@ -119,7 +149,7 @@ QString decodeText(const QByteArray &value)
     }
     ensureInitialized();
     const QByteArray text = headerTextForGMime(value);
-    return QString::fromUtf8(fromGChars(g_mime_utils_header_decode_text(parserOptions(), text.constData())));
+    return withoutEdgeBlanks(QString::fromUtf8(fromGChars(g_mime_utils_header_decode_text(parserOptions(), text.constData()))));
 }
 
 bool looksEncoded(const QString &text)
@@ -286,7 +316,18 @@ QByteArray unfold(const QByteArray &value)
             ++i;
         }
     }
-    return out.trimmed();
+    // White space goes at the start; at the end only blanks and tabs go, as
+    // a filter server drops them: a vertical tab or form feed there stays,
+    // and a test of the value's end sees it on both sides.
+    qsizetype begin = 0;
+    qsizetype end = out.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(out.at(begin)))) {
+        ++begin;
+    }
+    while (end > begin && (out.at(end - 1) == ' ' || out.at(end - 1) == '\t')) {
+        --end;
+    }
+    return out.mid(begin, end - begin);
 }
 
 QByteArray withNewline(const QByteArray &text, const QByteArray &newline)

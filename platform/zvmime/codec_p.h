@@ -22,7 +22,8 @@ QByteArray fromGChars(char *chars);
 GMimeParserOptions *parserOptions();
 
 // RFC 2047 decoding of an unstructured header value; raw 8-bit text is read
-// as UTF-8 when valid, otherwise as Latin-1.
+// as UTF-8 when valid, otherwise as Latin-1. Blanks that encoded words hold
+// at the value's edges go, as do those written outside them (see codec.cpp).
 QString decodeText(const QByteArray &value);
 // Header text made ready for GMime's decoders: every base64 ("B") encoded
 // word rewritten as a Q encoded word of the same charset and bytes, and NUL

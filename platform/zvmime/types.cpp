@@ -137,11 +137,15 @@ bool decodesToAValidLabel(const QByteArray &decoded, const QByteArray &written)
 // does not hold, so that GMime decodes nothing and parses the same shape;
 // what it reads gets its "xn--" back. The marker is a 'Z' and characters
 // other than 'Z': no run of the masked text across a marker's edge can read
-// as a marker.
+// as a marker. GMime decodes names (encoded words, quoted pairs, comments)
+// into text the raw header does not show, which may hold any marker: the
+// marker is also kept out of what a first reading of the text gave (see
+// parseWithGMime()), so that only the markers the mask put in turn back.
 class AcePrefixMask
 {
 public:
-    explicit AcePrefixMask(const QByteArray &text)
+    // A marker that neither the text nor the texts of avoid hold.
+    explicit AcePrefixMask(const QByteArray &text, const QByteArrayList &avoid = {})
     {
         if (!text.contains("xn--")) {
             return;
@@ -150,15 +154,20 @@ public:
         constexpr qsizetype tailSize = sizeof tail - 1;
         // The text holds fewer runs of a length than it has characters, so
         // some marker of a length is free once there are more markers.
+        qsizetype size = text.size();
+        for (const QByteArray &other : avoid) {
+            size += other.size();
+        }
         qsizetype length = 4;
         qsizetype candidates = tailSize * tailSize * tailSize;
-        while (candidates <= text.size()) {
+        while (candidates <= size) {
             ++length;
             candidates *= tailSize;
         }
         QSet<QByteArray> taken;
-        for (qsizetype at = text.indexOf('Z'); at >= 0 && at + length <= text.size(); at = text.indexOf('Z', at + 1)) {
-            taken.insert(text.mid(at, length));
+        takeRuns(text, length, taken);
+        for (const QByteArray &other : avoid) {
+            takeRuns(other, length, taken);
         }
         for (qsizetype n = 0; mMarker.isEmpty(); ++n) {
             QByteArray candidate(length, 'Z');
@@ -183,8 +192,19 @@ public:
     {
         return mMarker.isEmpty() ? read : read.replace(QLatin1StringView(mMarker), QLatin1StringView("xn--"));
     }
+    bool isEmpty() const
+    {
+        return mMarker.isEmpty();
+    }
 
 private:
+    static void takeRuns(const QByteArray &text, qsizetype length, QSet<QByteArray> &taken)
+    {
+        for (qsizetype at = text.indexOf('Z'); at >= 0 && at + length <= text.size(); at = text.indexOf('Z', at + 1)) {
+            taken.insert(text.mid(at, length));
+        }
+    }
+
     QByteArray mMarker;
 };
 
@@ -286,13 +306,63 @@ InternetAddress *newMailbox(const Types::Mailbox &mb)
     return ia;
 }
 
+// A mailbox written as a bare word without a domain ("a"). The reader
+// joins such a word with a name or group name written after it ("a, Zed
+// <j@example.org>" reads as one mailbox named "a, Zed"), quoted or not.
+bool isBareWithoutDomain(const Types::Mailbox &mb)
+{
+    return !mb.hasName() && mb.hasAddress() && !mb.address().contains('@');
+}
+
+// The list as it can be written: a bare entry without a domain that a name
+// or group name follows is left out, so that it does not merge with that
+// neighbour when the list is read again. Mailboxes of a group are judged
+// within the group, where the ";" ends the run.
+QList<Types::Address> writableList(const QList<Types::Address> &list)
+{
+    const auto keptMailboxes = [](const QList<Types::Mailbox> &mailboxes, bool phraseAfter, bool &phraseFirst) {
+        QList<Types::Mailbox> kept;
+        for (qsizetype i = mailboxes.size() - 1; i >= 0; --i) {
+            const Types::Mailbox &mb = mailboxes.at(i);
+            if (isBareWithoutDomain(mb) && phraseAfter) {
+                continue;
+            }
+            kept.prepend(mb);
+            phraseAfter = mb.hasName();
+        }
+        phraseFirst = phraseAfter;
+        return kept;
+    };
+    QList<Types::Address> result;
+    bool phraseAfter = false;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        Types::Address a = list.at(i);
+        bool phraseFirst = false;
+        if (a.isGroup()) {
+            a.setMailboxes(keptMailboxes(a.mailboxes(), false, phraseFirst));
+            phraseFirst = true;
+        } else {
+            a.setMailboxes(keptMailboxes(a.mailboxes(), phraseAfter, phraseFirst));
+            if (a.mailboxes().isEmpty()) {
+                if (!list.at(i).mailboxes().isEmpty()) {
+                    continue;
+                }
+                phraseFirst = phraseAfter;
+            }
+        }
+        result.prepend(a);
+        phraseAfter = phraseFirst;
+    }
+    return result;
+}
+
 InternetAddressList *toGList(const QList<Types::Address> &list)
 {
     // Writing goes through GMime's default format options, which exist only
     // once the library is initialized.
     ensureInitialized();
     InternetAddressList *gl = internet_address_list_new();
-    for (const Types::Address &a : list) {
+    for (const Types::Address &a : writableList(list)) {
         if (a.isGroup()) {
             InternetAddress *group = internet_address_group_new(nameForGMime(a.displayName()).constData());
             for (const Types::Mailbox &mb : a.mailboxes()) {
@@ -316,9 +386,12 @@ InternetAddressList *toGList(const QList<Types::Address> &list)
 
 namespace
 {
-QList<Types::Address> parseWithGMime(const QByteArray &text)
+// The list GMime reads from the text masked with the mask; with unmask, the
+// names and addresses get their "xn--" back, else they stay as read.
+QList<Types::Address> parseMasked(const QByteArray &text, const AcePrefixMask &mask, bool unmask)
 {
-    const AcePrefixMask mask(text);
+    const AcePrefixMask none(QByteArray{});
+    const AcePrefixMask &back = unmask ? mask : none;
     QList<Types::Address> result;
     ListHolder holder(internet_address_list_parse(parserOptions(), mask.masked(text).constData()));
     if (!holder.list) {
@@ -330,23 +403,44 @@ QList<Types::Address> parseWithGMime(const QByteArray &text)
         Types::Address address;
         if (INTERNET_ADDRESS_IS_GROUP(ia)) {
             address.setGroup(true);
-            address.setDisplayName(mask.unmasked(gName(ia)));
+            address.setDisplayName(back.unmasked(gName(ia)));
             InternetAddressList *members = internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia));
             const int m = members ? internet_address_list_length(members) : 0;
             for (int j = 0; j < m; ++j) {
                 InternetAddress *member = internet_address_list_get_address(members, j);
                 if (INTERNET_ADDRESS_IS_MAILBOX(member)) {
-                    address.addMailbox(mailboxFrom(member, mask));
+                    address.addMailbox(mailboxFrom(member, back));
                 }
             }
         } else if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
-            address.addMailbox(mailboxFrom(ia, mask));
+            address.addMailbox(mailboxFrom(ia, back));
         } else {
             continue;
         }
         result.append(address);
     }
     return result;
+}
+
+QList<Types::Address> parseWithGMime(const QByteArray &text)
+{
+    const AcePrefixMask probe(text);
+    if (probe.isEmpty()) {
+        return parseMasked(text, probe, false);
+    }
+    // A first reading with some marker shows what the names and addresses
+    // decode to. Outside the markers the mask put in, a second reading with
+    // another marker gives the same text, which then holds that marker only
+    // where the mask put it in.
+    QByteArrayList decoded;
+    for (const Types::Address &address : parseMasked(text, probe, false)) {
+        decoded.append(address.displayName().toUtf8());
+        for (const Types::Mailbox &mailbox : address.mailboxes()) {
+            decoded.append(mailbox.name().toUtf8());
+            decoded.append(mailbox.address());
+        }
+    }
+    return parseMasked(text, AcePrefixMask(text, decoded), true);
 }
 
 bool sameShape(const QList<Types::Address> &a, const QList<Types::Address> &b)
@@ -389,7 +483,7 @@ QList<Types::Address> parseAddressList(const QByteArray &text)
 QString addressListToUnicode(const QList<Types::Address> &list)
 {
     QStringList entries;
-    for (const Types::Address &a : list) {
+    for (const Types::Address &a : writableList(list)) {
         QStringList members;
         for (const Types::Mailbox &mb : a.mailboxes()) {
             members.append(mailboxToUnicode(mb));

@@ -11,6 +11,7 @@
 #include "kernel/numberedkeys_p.h"
 #include "kernel/travik_debug.h"
 #include "kernel/util.h"
+#include "search/sievetext.h"
 
 #include "zvconfig/zvconfiggroup.h"
 #include "zvcoreaddons/zvrandom.h"
@@ -233,6 +234,7 @@ void MailFilter::writeConfig(ZvConfigGroup &group, bool exportFilter) const
 void MailFilter::generateSieveScript(QStringList &requiredExtensions, QString &code) const
 {
     mPattern.generateSieveScript(requiredExtensions, code);
+    const qsizetype actionsStart = code.size();
     code += QLatin1String(")\n{\n");
 
     // The filter agent moves or deletes a message only after all of the
@@ -278,6 +280,9 @@ void MailFilter::generateSieveScript(QStringList &requiredExtensions, QString &c
         code += QLatin1String("\n    stop;");
     }
     code += QLatin1String("\n}\n");
+    // Folder names, addresses and header texts with a "$" before "{" are
+    // written as encoded characters, which the script must then allow.
+    SieveText::requireEncodedCharacterFor(QStringView(code).mid(actionsStart), requiredExtensions);
 }
 
 namespace Travik

@@ -916,7 +916,7 @@ QString SieveRuleWriter::asShownTests(bool negated)
                        SieveText::quotedList({QStringLiteral("("), QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
             + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\"")))
             + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String("), not ")
-            + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
+            + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
     }
     return tests;
 }
@@ -967,7 +967,7 @@ QString SieveRuleWriter::entriesKeptWholeTest()
 QString SieveRuleWriter::withoutUnreadableBytes(const QString &fields)
 {
     require(QStringLiteral("encoded-character"));
-    return QLatin1String("not header :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("${unicode:fffd}"));
+    return QLatin1String("not header :contains ") + fields + QLatin1Char(' ') + SieveText::quotedEncoded(QStringLiteral("${unicode:fffd}"));
 }
 
 bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
@@ -1132,6 +1132,13 @@ void SieveRuleWriter::writeTextTest(bool body)
         if (!isAscii(contents) || (negated && regExp)) {
             guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field()))));
         }
+        // An encoded word may hold a line break, where "." and "$" differ
+        // between the two syntaxes: such a header is left out.
+        if (regExp && !SieveText::isPortableRegExp(contents, true)) {
+            require(QStringLiteral("encoded-character"));
+            guards.append(QLatin1String("not ")
+                          + textTest(false, QStringLiteral(":contains"), SieveText::quotedEncoded(QStringLiteral("${hex:0a}"))));
+        }
     }
     // The test of the text first: where it fails, the server need not
     // compile the guards' expressions.
@@ -1155,5 +1162,9 @@ void SieveRuleWriter::writeTextTest(bool body)
 
 void SearchRule::generateSieveScript(QStringList &requiredExtensions, QString &code) const
 {
+    const qsizetype start = code.size();
     SieveRuleWriter(*this, requiredExtensions, code).write();
+    // A "$" before "{" in the rule's texts is written as an encoded
+    // character, which the script must then allow.
+    SieveText::requireEncodedCharacterFor(QStringView(code).mid(start), requiredExtensions);
 }

@@ -7,19 +7,39 @@
 
 using namespace Travik;
 
-QString SieveText::quoted(const QString &text)
+namespace
+{
+QString quotedString(const QString &text, bool keepEncodedCharacters)
 {
     QString result;
     result.reserve(text.size() + 2);
     result += QLatin1Char('"');
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
             result += QLatin1Char('\\');
+        } else if (!keepEncodedCharacters && c == QLatin1Char('$') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('{')) {
+            // Under "encoded-character" the server decodes "${hex:...}" and
+            // "${unicode:...}" in every string; written so, the "$" cannot
+            // start one, and a bad code point cannot stop the script.
+            result += QLatin1String("${hex:24}");
+            continue;
         }
         result += c;
     }
     result += QLatin1Char('"');
     return result;
+}
+}
+
+QString SieveText::quoted(const QString &text)
+{
+    return quotedString(text, false);
+}
+
+QString SieveText::quotedEncoded(const QString &text)
+{
+    return quotedString(text, true);
 }
 
 QString SieveText::quotedList(const QStringList &texts)
@@ -30,6 +50,42 @@ QString SieveText::quotedList(const QStringList &texts)
         items.append(quoted(text));
     }
     return QLatin1Char('[') + items.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
+bool SieveText::needsEncodedCharacter(QStringView code)
+{
+    // The lexical forms the library writes: quoted strings, hash comments
+    // up to the line's end, bracket comments; multi-line strings are not
+    // written.
+    const qsizetype n = code.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('#')) {
+            while (i < n && code.at(i) != QLatin1Char('\n')) {
+                ++i;
+            }
+        } else if (c == QLatin1Char('/') && i + 1 < n && code.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = code.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('"')) {
+            for (++i; i < n && code.at(i) != QLatin1Char('"'); ++i) {
+                if (code.at(i) == QLatin1Char('\\')) {
+                    ++i;
+                } else if (code.at(i) == QLatin1Char('$') && i + 1 < n && code.at(i + 1) == QLatin1Char('{')) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void SieveText::requireEncodedCharacterFor(QStringView code, QStringList &requiredExtensions)
+{
+    const QString extension = QStringLiteral("encoded-character");
+    if (!requiredExtensions.contains(extension) && needsEncodedCharacter(code)) {
+        requiredExtensions.append(extension);
+    }
 }
 
 QString SieveText::commentText(const QString &text)

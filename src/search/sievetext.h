@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 namespace Travik
 {
@@ -10,10 +12,23 @@ namespace Travik
 namespace SieveText
 {
 // A Sieve quoted string: the text between double quotes, with backslash and
-// double quote escaped.
+// double quote escaped. A "$" before "{" is written as "${hex:24}", so that
+// the text cannot start an encoded character: a script that holds such a
+// string requires "encoded-character" (see needsEncodedCharacter()), under
+// which the server decodes that form back to the text.
 QString quoted(const QString &text);
 // A string list of quoted strings, e.g. ["a", "b"].
 QString quotedList(const QStringList &texts);
+// A quoted string whose encoded characters ("${hex:0a}") the script means:
+// only backslash and double quote are escaped.
+QString quotedEncoded(const QString &text);
+
+// True when a quoted string of the Sieve code holds "${": the script must
+// then require "encoded-character", whether the string means an encoded
+// character or holds a "$" that quoted() wrote so. Comments do not count.
+bool needsEncodedCharacter(QStringView code);
+// Adds "encoded-character" to the required extensions when the code needs it.
+void requireEncodedCharacterFor(QStringView code, QStringList &requiredExtensions);
 
 // Text that can stand inside a comment: line breaks and other control
 // characters become blanks, so that the text cannot end the comment early.

@@ -231,6 +231,22 @@ QStringList sieveDecision(const QString &report)
     return decision;
 }
 
+// A message of the filing comparison: a few headers every one has, then the
+// rest.
+QByteArray filingMessage(const QByteArray &rest)
+{
+    return "Date: Mon, 7 Dec 2026 10:00:00 +0000\nMessage-ID: <1@example.org>\nTo: me@example.org\n" + rest;
+}
+
+// sieve-test files the message as the filters themselves do.
+void verifySameFiling(const QList<MailFilter *> &filters, const QByteArray &message)
+{
+    const QString script = FilterConvertToSieve(filters).script();
+    const QString report = TravikTest::sieveTestActions(script, message);
+    QVERIFY2(!report.startsWith(u"error"_s), qPrintable(report + u"\n"_s + script));
+    QCOMPARE(sieveDecision(report), libraryDecision(filters, message));
+}
+
 // Answers the file dialog with a path, or cancels with an empty one.
 class FileAnswer
 {
@@ -325,6 +341,12 @@ private Q_SLOTS:
             addAction(a, u"transfer"_s, u"a \"b\" \\c\t\u00e9"_s);
         }) << u"require \"fileinto\";\n"
               "\n#A\nif allof (header :contains \"Subject\" \"a\")\n{\n    fileinto \"a \\\"b\\\" \\\\c\t\u00e9\";\n    stop;\n}\n\n"_s;
+        QTest::newRow("a dollar before a brace cannot start an encoded character") << SetBuilder([](FilterSet &set) {
+            MailFilter &a = set.add(u"Price ${hex:41}"_s);
+            addRule(a, "Subject", SearchRule::FuncContains, u"Preis ${hex:41}"_s);
+            addAction(a, u"transfer"_s, u"$${unicode:41}"_s);
+        }) << u"require \"encoded-character\";\nrequire \"fileinto\";\n"
+              "\n#Price ${hex:41}\nif allof (header :contains \"Subject\" \"Preis ${hex:24}{hex:41}\")\n{\n    fileinto \"$${hex:24}{unicode:41}\";\n    stop;\n}\n\n"_s;
         QTest::newRow("redirect to several addresses") << SetBuilder([](FilterSet &set) {
             MailFilter &a = set.add(u"A"_s);
             addRule(a, "Subject", SearchRule::FuncContains, u"a"_s);
@@ -392,16 +414,15 @@ private Q_SLOTS:
     void filingDecisions_data()
     {
         QTest::addColumn<QByteArray>("message");
-        const QByteArray head = "Date: Mon, 7 Dec 2026 10:00:00 +0000\nMessage-ID: <1@example.org>\nTo: me@example.org\n";
-        QTest::newRow("invoice from billing is filed and read") << QByteArray(head + "From: Billing <pay@billing.example.org>\nSubject: Your invoice 42\n\nPay.\n");
-        QTest::newRow("invoice from a friend stays") << QByteArray(head + "From: friend@example.org\nSubject: Your invoice 42\n\nHa.\n");
-        QTest::newRow("list mail is filed") << QByteArray(head + "From: dev@lists.example.org\nList-Id: <dev.example.org>\nSubject: Patch\n\nDiff.\n");
-        QTest::newRow("offer of the disabled filter stays") << QByteArray(head + "From: shop@example.com\nSubject: Great offer\n\nBuy.\n");
-        QTest::newRow("spam flag is discarded") << QByteArray(head + "From: x@example.com\nX-Spam-Flag: YES\nSubject: Hi\n\nSpam.\n");
-        QTest::newRow("spam subject is discarded") << QByteArray(head + "From: x@example.com\nSubject: [SPAM] Hi\n\nSpam.\n");
+        QTest::newRow("invoice from billing is filed and read") << filingMessage("From: Billing <pay@billing.example.org>\nSubject: Your invoice 42\n\nPay.\n");
+        QTest::newRow("invoice from a friend stays") << filingMessage("From: friend@example.org\nSubject: Your invoice 42\n\nHa.\n");
+        QTest::newRow("list mail is filed") << filingMessage("From: dev@lists.example.org\nList-Id: <dev.example.org>\nSubject: Patch\n\nDiff.\n");
+        QTest::newRow("offer of the disabled filter stays") << filingMessage("From: shop@example.com\nSubject: Great offer\n\nBuy.\n");
+        QTest::newRow("spam flag is discarded") << filingMessage("From: x@example.com\nX-Spam-Flag: YES\nSubject: Hi\n\nSpam.\n");
+        QTest::newRow("spam subject is discarded") << filingMessage("From: x@example.com\nSubject: [SPAM] Hi\n\nSpam.\n");
         QTest::newRow("big message is flagged")
-            << QByteArray(head + "From: photos@example.org\nSubject: Pictures\n\n" + QByteArray(6000, 'p') + "\n");
-        QTest::newRow("plain message stays unflagged") << QByteArray(head + "From: a@example.org\nSubject: Hello\n\nHi.\n");
+            << filingMessage("From: photos@example.org\nSubject: Pictures\n\n" + QByteArray(6000, 'p') + "\n");
+        QTest::newRow("plain message stays unflagged") << filingMessage("From: a@example.org\nSubject: Hello\n\nHi.\n");
         QTest::newRow("message to a customer stays: the outgoing filter is a comment")
             << QByteArray("Date: Mon, 7 Dec 2026 10:00:00 +0000\nFrom: a@example.org\nTo: customer@example.com\nSubject: Quote\n\nHi.\n");
     }
@@ -435,10 +456,53 @@ private Q_SLOTS:
         addRule(spam, "Subject", SearchRule::FuncStartWith, u"[SPAM]"_s);
         addAction(spam, u"delete"_s);
 
+        verifySameFiling(set.filters, message);
+    }
+
+    // Texts that would read as encoded characters, in a set where other
+    // filters require them: the server takes the script, and it files mail
+    // as the filters do.
+    void encodedCharacterLookalikes_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("the decoded price stays") << filingMessage("From: shop@example.com\nSubject: Preis A\n\nBuy.\n");
+        QTest::newRow("the price as written is filed") << filingMessage("From: shop@example.com\nSubject: Preis ${hex:41}\n\nBuy.\n");
+        QTest::newRow("the decoded note stays") << filingMessage("From: nobody@x.example\nX-Note: A\nSubject: x\n\nHi.\n");
+        QTest::newRow("the note as written is filed") << filingMessage("From: nobody@x.example\nX-Note: ${unicode:41}\nSubject: x\n\nHi.\n");
+        QTest::newRow("the decoded header name stays") << filingMessage("From: a@example.org\nX-A: yes\nSubject: x\n\nHi.\n");
+    }
+
+    void encodedCharacterLookalikes()
+    {
+        QFETCH(QByteArray, message);
+        FilterSet set;
+        MailFilter &price = set.add(u"Price"_s);
+        addRule(price, "Subject", SearchRule::FuncContains, u"Preis ${hex:41}"_s);
+        addAction(price, u"transfer"_s, u"101"_s);
+        MailFilter &note = set.add(u"Note"_s);
+        addRule(note, "X-Note", SearchRule::FuncEquals, u"${unicode:41}"_s);
+        addAction(note, u"transfer"_s, u"102"_s);
+        MailFilter &named = set.add(u"Header name"_s);
+        addRule(named, "X-${hex:41}", SearchRule::FuncContains, u"yes"_s);
+        addAction(named, u"transfer"_s, u"103"_s);
+        // Requires encoded characters for every string of the script.
+        MailFilter &stranger = set.add(u"Stranger"_s);
+        addRule(stranger, "From", SearchRule::FuncContainsNot, u"nobody@x.example"_s);
+        addAction(stranger, u"set status"_s, u"R"_s);
+        stranger.setStopProcessingHere(false);
+        // Never selects; its texts must not stop the script from compiling.
+        MailFilter &texts = set.add(u"Texts ${unicode:110000}"_s);
+        addRule(texts, "Subject", SearchRule::FuncContains, u"${unicode:110000} never"_s);
+        addAction(texts, u"add header"_s, u"X-${hex:41}\t${unicode:110000}"_s);
+        addAction(texts, u"remove header"_s, u"X-${unicode:d800}"_s);
+        addAction(texts, u"redirect"_s, u"x${unicode:110000}@example.org"_s);
+        addAction(texts, u"transfer"_s, u"${unicode:110000}"_s);
+
         const QString script = FilterConvertToSieve(set.filters).script();
-        const QString report = TravikTest::sieveTestActions(script, message);
-        QVERIFY2(!report.startsWith(u"error"_s), qPrintable(report + u"\n"_s + script));
-        QCOMPARE(sieveDecision(report), libraryDecision(set.filters, message));
+        const QString complaints = TravikTest::sieveCompilerComplaints(script);
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints + u"\n"_s + script));
+        QVERIFY2(script.contains(u"require \"encoded-character\";"_s), qPrintable(script));
+        verifySameFiling(set.filters, message);
     }
 
     void resultDialog()

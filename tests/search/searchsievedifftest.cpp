@@ -489,6 +489,7 @@ private Q_SLOTS:
     void oddAddressHeaders();
     void oddTextHeaders_data();
     void oddTextHeaders();
+    void encodedCharacterLookalikes();
 
 private:
     // Runs the patterns' Sieve over the messages (each of the kind named at
@@ -496,6 +497,14 @@ private:
     // pattern leaves alone, but for the README's differences.
     static void verifyNeverBroader(const QList<SearchPattern> &patterns, const QList<QByteArray> &messages, const QStringList &kinds);
 };
+
+namespace
+{
+QByteArray shapesMessage(const QByteArray &header)
+{
+    return header + "\nSubject: shapes\n\nBody.\n";
+}
+}
 
 // Rules on address headers whose shown value is not the header's text (the
 // address without its angle brackets, a list without its last comma, a name
@@ -569,9 +578,12 @@ void SearchSieveDiffTest::addressHeaderShapes_data()
         {"contains an address with a domain in its ASCII form", "From", SearchRule::FuncContains, "boss@xn--bcher-kva.example",
          "From: boss@xn--bcher-kva.example"},
     };
+    QList<SearchSieveRun::RuleCase> cases;
     for (const auto &row : rows) {
         QTest::newRow(row.name) << QByteArray(row.field) << int(row.function) << QString::fromUtf8(row.contents) << row.header;
+        cases.append({QByteArray(row.field), row.function, QString::fromUtf8(row.contents), shapesMessage(row.header)});
     }
+    SearchSieveRun::judgeAhead(cases);
 }
 
 void SearchSieveDiffTest::addressHeaderShapes()
@@ -581,7 +593,7 @@ void SearchSieveDiffTest::addressHeaderShapes()
     QFETCH(QString, contents);
     QFETCH(QByteArray, header);
 
-    const QByteArray raw = header + "\nSubject: shapes\n\nBody.\n";
+    const QByteArray raw = shapesMessage(header);
     const SearchSieveRun::OneRule judged =
         SearchSieveRun::judgeOneRule(field, SearchRule::Function(function), contents, raw);
     QVERIFY2(!judged.byPattern, "the row's message is meant to be one the rule leaves alone");
@@ -662,6 +674,8 @@ const QList<OddHeader> &oddHeaders()
         {"list: the same address twice", {"<boss@corp.example>, <boss@corp.example>"}},
         {"list: two named mailboxes", {"John <boss@corp.example>, Smith <evil@bad.example>"}},
         {"list: no comma between", {"John <boss@corp.example> evil@bad.example"}},
+        {"list: an entry without a domain before a named mailbox", {"<boss@corp.example>a, evil@bad.example (John Smith)"}},
+        {"list: an entry without a domain after a named mailbox", {"John <boss@corp.example>, a"}},
         {"name: empty quotes", {"\"\" <boss@corp.example>"}},
         {"name: blank quotes", {"\"  \" <boss@corp.example>"}},
         {"name: unquoted comma", {"Smith, John <boss@corp.example>"}},
@@ -937,8 +951,10 @@ void SearchSieveDiffTest::oddTextHeaders_data()
 
 // Every rule of typical text contents on a field, over values that the
 // server and the message layer read differently: a value that starts on a
-// continuation line, whose leading blanks the server keeps, and bytes that
-// are not UTF-8, which the server reads as U+FFFD.
+// continuation line, whose leading blanks the server keeps, blanks that
+// encoded words hold at the value's edges, and bytes that are not UTF-8,
+// which the server reads as U+FFFD; and contents that the server would read
+// as encoded characters.
 void SearchSieveDiffTest::oddTextHeaders()
 {
     QFETCH(QByteArray, header);
@@ -965,6 +981,33 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"UTF-8", "J\xc3\xb6rg M\xc3\xbcller"},
         {"comment", "Hello (world) <id@host.example>"},
         {"encoded comma", "=?utf-8?q?Smith=2C_John?= <boss@corp.example>"},
+        // Blanks that an encoded word holds at the value's edge: the server
+        // keeps the leading ones and drops trailing blanks and tabs.
+        {"encoded word: leading blank", "=?utf-8?q?_Hello_world?="},
+        {"encoded word: leading tab", "=?utf-8?q?=09Hello_world?="},
+        {"encoded word: leading blanks, base64", "=?utf-8?b?ICBIZWxsbyB3b3JsZA==?="},
+        {"encoded word: empty, then the value", "=?utf-8?q?" "?= Hello world"},
+        {"encoded word: a blank, then the value", "=?utf-8?q?_?= Hello world"},
+        {"encoded word: leading blank on a continuation line", "\n =?utf-8?q?_Hello?= world"},
+        {"encoded word: trailing blank", "=?utf-8?q?Hello_world_?="},
+        {"encoded word: trailing tab", "=?utf-8?q?Hello_world=09?="},
+        {"encoded word: blanks at both edges", "=?utf-8?q?__Hello_world_=09?="},
+        {"encoded word: a blank after the value", "Hello world =?utf-8?q?_?="},
+        {"encoded word: leading line break", "=?utf-8?q?=0AHello_world?="},
+        {"encoded word: trailing line break", "=?utf-8?q?Hello_world=0A?="},
+        {"encoded word: line break inside", "=?utf-8?q?Hello=0Aworld?="},
+        {"encoded word: leading carriage return", "=?utf-8?q?=0DHello_world?="},
+        {"encoded word: trailing carriage return", "=?utf-8?q?Hello_world=0D?="},
+        {"encoded word: leading vertical tab and form feed", "=?utf-8?q?=0B=0CHello_world?="},
+        {"encoded word: trailing vertical tab", "=?utf-8?q?Hello_world=0B?="},
+        {"encoded word: no-break spaces at the edges", "=?utf-8?q?=C2=A0Hello_world=C2=A0?="},
+        {"control: trailing vertical tab", "Hello world\x0b"},
+        {"control: trailing form feed", "Hello world\x0c"},
+        {"control: leading vertical tab", "\x0bHello world"},
+        // Contents that the server decodes where the script requires
+        // encoded characters.
+        {"encoded character: as its text", "Preis ${hex:41}"},
+        {"encoded character: as decoded", "Preis A"},
     };
     static const QStringList contents = {
         QStringLiteral("Hello"),
@@ -982,6 +1025,13 @@ void SearchSieveDiffTest::oddTextHeaders()
         QStringLiteral("Smith"),
         QStringLiteral("world"),
         QStringLiteral("id@host.example"),
+        QStringLiteral("Hello world "),
+        QStringLiteral("world "),
+        QStringLiteral("world\t"),
+        QStringLiteral("Preis ${hex:41}"),
+        QStringLiteral("${hex:41}"),
+        QStringLiteral("${unicode:110000}"),
+        QStringLiteral("$${unicode:41}"),
     };
     static const QStringList expressions = {
         QStringLiteral("^Hello"),
@@ -994,6 +1044,10 @@ void SearchSieveDiffTest::oddTextHeaders()
         QStringLiteral("^[^0-9]+$"),
         QStringLiteral("J.rg"),
         QStringLiteral("^.{11}$"),
+        QStringLiteral("^Hello world$"),
+        QStringLiteral("^Hello world"),
+        QStringLiteral("Hello.world"),
+        QStringLiteral("s ${hex:41}$"),
     };
     QList<SearchPattern> patterns;
     for (int f = SearchRule::FuncContains; f <= SearchRule::FuncNotEndWith; ++f) {
@@ -1015,6 +1069,54 @@ void SearchSieveDiffTest::oddTextHeaders()
         kinds.append(QString::fromLatin1(value.kind));
     }
     verifyNeverBroader(patterns, messages, kinds);
+}
+
+// Contents and header names that read as encoded characters, alone and
+// beside a rule that makes the script require them, all in one script over
+// all the messages: the script compiles, and the server does not find the
+// decoded text.
+void SearchSieveDiffTest::encodedCharacterLookalikes()
+{
+    const struct {
+        const char *name;
+        const char *field;
+        SearchRule::Function function;
+        const char *contents;
+        QByteArray message;
+    } rows[] = {
+        {"contains, hex", "Subject", SearchRule::FuncContains, "Preis ${hex:41}", "Subject: Preis A\n\nBody.\n"},
+        {"contains, unicode", "X-Note", SearchRule::FuncContains, "${unicode:41}", "X-Note: A\n\nBody.\n"},
+        {"contains, a code point past the last", "Subject", SearchRule::FuncContains, "${unicode:110000}", "Subject: x\n\nBody.\n"},
+        {"contains, a surrogate", "Subject", SearchRule::FuncContains, "${unicode:d800}", "Subject: x\n\nBody.\n"},
+        {"contains, two dollars", "Subject", SearchRule::FuncContains, "$${hex:41}", "Subject: $A\n\nBody.\n"},
+        {"contains, upper case", "Subject", SearchRule::FuncContains, "${HEX:41}", "Subject: A\n\nBody.\n"},
+        {"equals", "Subject", SearchRule::FuncEquals, "${hex:41 42}", "Subject: AB\n\nBody.\n"},
+        {"not-equal, the text itself", "Subject", SearchRule::FuncNotEqual, "${hex:41}", "Subject: ${hex:41}\n\nBody.\n"},
+        {"contains-not, the text itself", "Subject", SearchRule::FuncContainsNot, "${hex:41}", "Subject: ${hex:41}\n\nBody.\n"},
+        {"starts with", "Subject", SearchRule::FuncStartWith, "${hex:41}", "Subject: A\n\nBody.\n"},
+        {"ends with", "Subject", SearchRule::FuncEndWith, "${hex:41}", "Subject: A\n\nBody.\n"},
+        {"regexp", "Subject", SearchRule::FuncRegExp, "^x[$]${hex:41}", "Subject: x$A\n\nBody.\n"},
+        {"body", "<body>", SearchRule::FuncContains, "${hex:41}", "Subject: x\n\nA\n"},
+        {"header name", "X-${hex:41}", SearchRule::FuncContains, "a", "X-A: a\n\nBody.\n"},
+        {"address header, name", "From", SearchRule::FuncContains, "${hex:41}", "From: A <a@example.org>\n\nBody.\n"},
+        {"address header, address", "From", SearchRule::FuncContains, "a${hex:40}example.org", "From: a@example.org\n\nBody.\n"},
+    };
+    QList<SearchPattern> alone;
+    QList<SearchPattern> beside;
+    QList<QByteArray> messages;
+    QStringList kinds;
+    for (const auto &row : rows) {
+        const SearchRule::Ptr rule = SearchRule::createInstance(row.field, row.function, QString::fromUtf8(row.contents));
+        SearchPattern pattern;
+        pattern.append(rule);
+        alone.append(pattern);
+        pattern.append(SearchRule::createInstance("From", SearchRule::FuncContainsNot, QStringLiteral("nobody@x.example")));
+        beside.append(pattern);
+        messages.append(row.message);
+        kinds.append(QString::fromLatin1(row.name));
+    }
+    verifyNeverBroader(alone, messages, kinds);
+    verifyNeverBroader(alone + beside, messages, kinds);
 }
 
 void SearchSieveDiffTest::verifyNeverBroader(const QList<SearchPattern> &patterns, const QList<QByteArray> &messages, const QStringList &kinds)
@@ -1053,7 +1155,10 @@ void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
 {
     const QList<Sample> samples = corpus();
     PatternGenerator generator(20261216);
-    const int patternCount = 1500;
+    // More patterns by environment variable, for a longer run.
+    bool counted = false;
+    const int asked = qEnvironmentVariableIntValue("TRAVIK_SIEVE_DIFF_PATTERNS", &counted);
+    const int patternCount = counted && asked > 0 ? asked : 1500;
     QList<SearchPattern> patterns;
     for (int i = 0; i < patternCount; ++i) {
         patterns.append(generator.pattern(i));

@@ -10,13 +10,13 @@
 #include "support/sievecompiler.h"
 #include "testitems.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -51,21 +51,22 @@ inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &pat
     if (!error.isEmpty()) {
         return {};
     }
-    // One interpreter per message, a few at a time: a table of many messages
-    // stays quick on a small machine.
-    std::vector<QString> reports(messages.size());
-    std::atomic<qsizetype> next = 0;
+    // One interpreter for a share of the messages, a few at a time: a table
+    // of many messages stays quick on a small machine.
+    const qsizetype width = std::min<qsizetype>(std::clamp(QThread::idealThreadCount(), 1, 4), messages.size());
+    std::vector<QStringList> shares(width);
     std::vector<std::thread> workers;
-    const int width = std::clamp(QThread::idealThreadCount(), 1, 4);
-    for (int w = 0; w < width; ++w) {
-        workers.emplace_back([&] {
-            for (qsizetype m = next++; m < messages.size(); m = next++) {
-                reports[m] = script.actions(messages.at(m));
-            }
+    for (qsizetype w = 0; w < width; ++w) {
+        workers.emplace_back([&, w] {
+            shares[w] = script.actionsOfEach(messages.mid(w * messages.size() / width, (w + 1) * messages.size() / width - w * messages.size() / width));
         });
     }
     for (std::thread &worker : workers) {
         worker.join();
+    }
+    QStringList reports;
+    for (const QStringList &share : shares) {
+        reports += share;
     }
     QList<QSet<qsizetype>> result;
     for (const QString &report : reports) {
@@ -101,8 +102,59 @@ struct OneRule {
     QString code;  // the rule's Sieve form, for failure messages
     QString error; // why the Sieve form could not be run
 };
+
+// A rule and the message it is judged on.
+struct RuleCase {
+    QByteArray field;
+    Travik::SearchRule::Function function = Travik::SearchRule::FuncNone;
+    QString contents;
+    QByteArray raw;
+};
+
+inline QByteArray caseKey(const RuleCase &rule)
+{
+    return rule.field + '\0' + QByteArray::number(int(rule.function)) + '\0' + rule.contents.toUtf8() + '\0' + rule.raw;
+}
+
+// Judgements made ahead, by case.
+inline QHash<QByteArray, OneRule> &judgedAhead()
+{
+    static QHash<QByteArray, OneRule> judged;
+    return judged;
+}
+
+// Judges the rules of a table at once, in one script of them all run over all
+// their messages, so that judgeOneRule() finds each one made: a table of many
+// rows needs one run of the interpreter, not one a row.
+inline void judgeAhead(const QList<RuleCase> &cases)
+{
+    QList<Travik::SearchPattern> patterns;
+    QList<QByteArray> messages;
+    for (const RuleCase &rule : cases) {
+        Travik::SearchPattern pattern;
+        pattern.append(Travik::SearchRule::createInstance(rule.field, rule.function, rule.contents));
+        patterns.append(pattern);
+        messages.append(rule.raw);
+    }
+    QString error;
+    const QList<QSet<qsizetype>> selected = selections(patterns, messages, error);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        OneRule result;
+        result.byPattern = patterns.at(i).matches(SearchTest::itemFromRaw(messages.at(i)));
+        result.error = error;
+        result.bySieve = error.isEmpty() && selected.at(i).contains(i);
+        QStringList required;
+        patterns.at(i).generateSieveScript(required, result.code);
+        judgedAhead().insert(caseKey(cases.at(i)), result);
+    }
+}
+
 inline OneRule judgeOneRule(const QByteArray &field, Travik::SearchRule::Function function, const QString &contents, const QByteArray &raw)
 {
+    const auto ahead = judgedAhead().constFind(caseKey({field, function, contents, raw}));
+    if (ahead != judgedAhead().constEnd()) {
+        return *ahead;
+    }
     Travik::SearchPattern pattern;
     pattern.append(Travik::SearchRule::createInstance(field, function, contents));
     OneRule result;

@@ -119,8 +119,9 @@ private Q_SLOTS:
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"^[[:space:]]*foo$\")"),
              {QStringLiteral("regex")}},
             {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
-             QStringLiteral("allof (header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\", not header :regex \"Subject\" \"^[[:space:]]\")"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\", not header :regex \"Subject\" \"^[[:space:]]\", "
+                            "not header :contains \"Subject\" \"${hex:0a}\")"),
+             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp escaped punctuation", "Subject", R::FuncRegExp, QStringLiteral("a\\.b"),
              QStringLiteral("allof (header :regex \"Subject\" \"a\\\\.b\", not header :regex \"Subject\" \"^[[:space:]]\")"),
              {QStringLiteral("regex")}},

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace TravikTest
@@ -31,6 +33,11 @@ public:
     QString complaints() const;
     // What sieveTestActions() would say of the script on the message.
     QString actions(const QByteArray &message) const;
+    // What actions() would say of each message, from one run of the
+    // interpreter over a mailbox that holds them all (sieve-filter, which
+    // changes nothing): one process for many messages. On a failure every
+    // report starts with "error: ".
+    QStringList actionsOfEach(const QList<QByteArray> &messages) const;
 
 private:
     QTemporaryDir mDir;

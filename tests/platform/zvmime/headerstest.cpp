@@ -5,7 +5,11 @@
 #include <QObject>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 using namespace ZvMime;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -33,6 +37,40 @@ const Headers::AddressList *readAfterWriting(Message &reread, const QByteArray &
     return field == "From" ? static_cast<const Headers::AddressList *>(reread.from())
         : field == "To"    ? static_cast<const Headers::AddressList *>(reread.to())
                            : static_cast<const Headers::AddressList *>(reread.cc());
+}
+
+// True when the list read back is the list written, but for entries without
+// a domain that were left out: every other entry and group reads as it was,
+// none with another entry merged into it.
+bool sameButEntriesWithoutDomain(const QList<Types::Address> &written, const QList<Types::Address> &read)
+{
+    const auto withoutDomain = [](const Types::Mailbox &mailbox) {
+        return !mailbox.address().contains('@');
+    };
+    const auto sameMailboxes = [&withoutDomain](const QList<Types::Mailbox> &before, const QList<Types::Mailbox> &after) {
+        qsizetype j = 0;
+        for (const Types::Mailbox &mailbox : before) {
+            if (j < after.size() && after.at(j) == mailbox) {
+                ++j;
+            } else if (!withoutDomain(mailbox)) {
+                return false;
+            }
+        }
+        return j == after.size();
+    };
+    qsizetype j = 0;
+    for (const Types::Address &address : written) {
+        if (j < read.size() && read.at(j).isGroup() == address.isGroup() && read.at(j).displayName() == address.displayName()
+            && (address.isGroup() || read.at(j).mailboxes() == address.mailboxes()) && sameMailboxes(address.mailboxes(), read.at(j).mailboxes())) {
+            ++j;
+            continue;
+        }
+        const QList<Types::Mailbox> mailboxes = address.mailboxes();
+        if (address.isGroup() || !std::all_of(mailboxes.cbegin(), mailboxes.cend(), withoutDomain)) {
+            return false;
+        }
+    }
+    return j == read.size();
 }
 }
 
@@ -629,7 +667,11 @@ private Q_SLOTS:
     // several to a list and in groups. Every mailbox reads with its own
     // local part and as many labels as written, each label as written or,
     // where written with a lower-case "xn--", decoded; and the list reads
-    // the same after being written.
+    // the same after being written. Names, group names and comments decode
+    // (encoded words, quoted pairs) to text that holds the markers with which
+    // the reader hides "xn--" from the parser: they read as decoded. Entries
+    // without a domain stand beside named mailboxes: written, such an entry
+    // may be left out, but never merges with a neighbour.
     void generatedDomainsKeepTheirLabels()
     {
         quint32 seed = 2718;
@@ -641,14 +683,47 @@ private Q_SLOTS:
                                                  "xn--org", "xn--abc-", "xn--ug", "XN--9ca", "Xn--9ca", "example", "Example", "ORG",
                                                  "a_b", "$x", "%y", "~z", "}w", "=q", "\xc3\xa9", "b\xc3\xa4" "ckerei", "Zaaa"};
         static const QList<QByteArray> gaps = {"", "", "", " ", "(c)", " (c) ", "\t"};
+        // Names as written and as read: the markers "Zaaa", "Zaab", ...
+        // only in decoded text, beside "xn--" and beside markers written as
+        // they are.
+        struct Name {
+            QByteArray written;
+            QString read;
+        };
+        static const QList<Name> names = {
+            {"a", u"a"_s},
+            {"=?utf-8?b?WmFhYQ==?=", u"Zaaa"_s},
+            {"=?utf-8?q?=5Aaaa?=", u"Zaaa"_s},
+            {"\"Z\\aaa\"", u"Zaaa"_s},
+            {"=?utf-8?b?WmFhYWI=?=", u"Zaaab"_s},
+            {"=?utf-8?q?=5Aaab?=", u"Zaab"_s},
+            {"\"Z\\aab Z\\aac\"", u"Zaab Zaac"_s},
+            {"=?utf-8?q?Z=61ac=5Aaad?=", u"ZaacZaad"_s},
+            {"=?utf-8?q?xn--_=5Aaaa?=", u"xn-- Zaaa"_s},
+            {"\"xn-- Z\\aab\"", u"xn-- Zaab"_s},
+            {"xn--oug Zaaa", u"xn--oug Zaaa"_s},
+        };
+        // Comments that stand for the name of a bare address.
+        static const QList<Name> comments = {
+            {"(Z\\aaa)", u"Zaaa"_s},
+            {"(Z\\aab xn--)", u"Zaab xn--"_s},
+            {"(Zed)", u"Zed"_s},
+        };
+        // Entries without a domain.
+        static const QList<QByteArray> domainless = {"a", "\"a\"", "b c"};
         struct Written {
             QByteArray local;
             QList<QByteArray> labels;
+            QString name; // null: not checked
         };
         for (int round = 0; round < 400; ++round) {
             QList<Written> mailboxes;
+            QStringList groupNames;
+            // After an entry without a domain: a mailbox without a name
+            // before its address, which the reader keeps apart from it.
+            bool bareNext = false;
             const auto mailbox = [&]() -> QByteArray {
-                Written w{next(4) == 0 ? QByteArray("xn--oug") : QByteArray("jo") + QByteArray::number(mailboxes.size()), {}};
+                Written w{next(4) == 0 ? QByteArray("xn--oug") : QByteArray("jo") + QByteArray::number(mailboxes.size()), {}, {}};
                 QByteArray text = w.local + gaps.at(next(gaps.size())) + '@' + gaps.at(next(gaps.size()));
                 for (quint32 n = next(3) + 1; n > 0; --n) {
                     const QByteArray &label = labels.at(next(labels.size()));
@@ -658,15 +733,46 @@ private Q_SLOTS:
                     text += label;
                     w.labels.append(label);
                 }
+                switch (bareNext ? next(2) + 1 : next(3)) {
+                case 0: {
+                    const Name &name = names.at(next(names.size()));
+                    w.name = name.read;
+                    text = name.written + " <" + text + '>';
+                    break;
+                }
+                case 1:
+                    if (!text.contains('(')) {
+                        const Name &comment = comments.at(next(comments.size()));
+                        w.name = comment.read;
+                        text += ' ' + comment.written;
+                    }
+                    break;
+                default:
+                    break;
+                }
                 mailboxes.append(w);
-                return next(2) ? QByteArray("a <" + text + '>') : text;
+                return text;
             };
             QList<QByteArray> items;
-            for (quint32 n = next(3) + 1; n > 0; --n) {
+            int withoutDomain = 0;
+            for (quint32 n = next(4) + 1; n > 0; --n) {
+                if (next(5) == 0) {
+                    // Alone, or right after an address in angle brackets.
+                    if (!items.isEmpty() && items.constLast().endsWith('>') && next(2)) {
+                        items.last() += domainless.at(0);
+                    } else {
+                        items += domainless.at(next(domainless.size()));
+                    }
+                    ++withoutDomain;
+                    bareNext = true;
+                    continue;
+                }
                 // One call a statement: the mailboxes are listed in the order written.
                 QByteArray item = mailbox();
-                if (next(4) == 0) {
-                    item = "g: " + item;
+                if (!std::exchange(bareNext, false) && next(4) == 0) {
+                    const Name &name = names.at(next(names.size()));
+                    groupNames.append(name.read);
+                    item = name.written + ": " + item;
                     if (next(2)) {
                         item += ", " + mailbox();
                     }
@@ -678,7 +784,19 @@ private Q_SLOTS:
             Message holder;
             const auto *header = dynamic_cast<const Headers::AddressList *>(readHeader(holder, line));
             QVERIFY2(header, line.constData());
-            const QList<Types::Mailbox> read = header->mailboxes();
+            QList<Types::Mailbox> read;
+            QStringList readGroupNames;
+            for (const Types::Address &address : header->addressList()) {
+                if (address.isGroup()) {
+                    readGroupNames.append(address.displayName());
+                }
+                for (const Types::Mailbox &mailbox : address.mailboxes()) {
+                    if (mailbox.address().contains('@')) {
+                        read.append(mailbox);
+                    }
+                }
+            }
+            QVERIFY2(readGroupNames == groupNames, line.constData());
             QVERIFY2(read.size() == mailboxes.size(), line.constData());
             for (qsizetype i = 0; i < read.size(); ++i) {
                 const QByteArray address = read.at(i).address();
@@ -691,11 +809,17 @@ private Q_SLOTS:
                     QVERIFY2(readLabels.at(j) == written || (written.startsWith("xn--") && !readLabels.at(j).startsWith("xn--")),
                              QByteArray(line + " label " + readLabels.at(j)).constData());
                 }
+                QVERIFY2(mailboxes.at(i).name.isNull() || read.at(i).name() == mailboxes.at(i).name,
+                         QByteArray(line + " name " + read.at(i).name().toUtf8()).constData());
             }
             Message reread;
             const Headers::AddressList *back = readAfterWriting(reread, "To", header->addressList());
-            QVERIFY2(back->addresses() == header->addresses(), QByteArray(line + " written as " + back->as7BitString()).constData());
-            QVERIFY2(back->asUnicodeString() == header->asUnicodeString(), line.constData());
+            const QByteArray written = back->as7BitString();
+            QVERIFY2(withoutDomain > 0 || back->addresses() == header->addresses(), QByteArray(line + " written as " + written).constData());
+            QVERIFY2(sameButEntriesWithoutDomain(header->addressList(), back->addressList()), QByteArray(line + " written as " + written).constData());
+            if (withoutDomain == 0) {
+                QVERIFY2(back->asUnicodeString() == header->asUnicodeString(), line.constData());
+            }
         }
     }
 
