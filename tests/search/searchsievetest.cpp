@@ -51,13 +51,34 @@ const QString kEntriesKeptWhole = QStringLiteral("\"^[[:space:]]*(([^][()<>@,;:\
     "[()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:]["
     ":cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+))*[[:space:]]*(,[[:space:]]*)?$\"");
 
-// An address Sieve reads that is not plain, and (kPlainAddressOutsideAscii) one
-// that is not plain but for letters outside ASCII.
+// An address Sieve reads that is not plain.
 const QString kPlainAddress = QStringLiteral("\"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
-const QString kPlainAddressOutsideAscii = QStringLiteral("\"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--\"");
 
-// Control characters other than the tab.
-const QString kControls = QStringLiteral("\"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
+// Mailboxes whose name the message layer quotes or moves: a name with a comma
+// the server reads unquoted, a name in a comment after the address; the
+// address alone, from the text's start; such a comment alone; a list that
+// goes on past a ";", a route or a control character other than the tab.
+const QString kMovedNameMailbox = QStringLiteral("\"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+    "*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*,[[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:"
+    "]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+    "+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;"
+    ":\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*\\\\([[:space:]]*[^][()<>@,;"
+    ":\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:"
+    "\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"");
+const QString kBareMailboxFirst = QStringLiteral("\"^(<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:"
+    "space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\"");
+const QString kCommentNamedMailbox = QStringLiteral("\"^[[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*"
+    "\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+    "*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"");
+const QString kListRouteOrControls = QStringLiteral("\";.*[^[:space:]]|<[[:space:]]*@|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
+const QString kNamedOrCommaMailbox = QStringLiteral("\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\"
+    "\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:"
+    "alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:"
+    "space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\"
+    "\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\"
+    "\".=[:space:][:cntrl:]]+)*,[[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\"
+    "\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\"
+    "\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
 
 // A domain label that does not start with "xn--".
 const QString kNotAceLabel = QStringLiteral("([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX]"
@@ -154,16 +175,20 @@ private Q_SLOTS:
             // Address and other structured headers: the rule tests the value
             // as shown ("Name" <address>), Sieve the text as written.
             {"end-with on an address: the address of one mailbox", "From", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", header :regex \"From\" ")
+             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", anyof (header :regex \"From\" ")
                  + kAnyMailbox
-                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + QStringLiteral(", header :regex \"From\" ")
+                 + kMovedNameMailbox
+                 + QStringLiteral("), not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"end-with on the sender: the end of the text", "Sender", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", header :regex \"Sender\" ")
+             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", anyof (header :regex \"Sender\" ")
                  + kAnyMailbox
-                 + QStringLiteral(", not address :all :regex \"Sender\" ")
+                 + QStringLiteral(", header :regex \"Sender\" ")
+                 + kMovedNameMailbox
+                 + QStringLiteral("), not address :all :regex \"Sender\" ")
                  + kPlainAddress
                  + QStringLiteral(")"),
              {QStringLiteral("regex")}},
@@ -185,61 +210,58 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (header :regex \"From\" ")
-                 + kEmptyGroup
-                 + QStringLiteral(", allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
+             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"From\" ")
                  + kEntriesKeptWhole
-                 + QStringLiteral(")))"),
+                 + QStringLiteral("), allof (header :regex \"From\" ")
+                 + kMovedNameMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
+                 + QStringLiteral("), header :regex \"From\" ")
+                 + kEmptyGroup
+                 + QStringLiteral("))"),
              {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
-             QStringLiteral("allof (header :is \"cc\" \"bob@example.com\", anyof (header :regex \"cc\" ")
-                 + kEmptyGroup
-                 + QStringLiteral(", allof (not header :contains \"cc\" \"(\", not address :all :regex \"cc\" ")
+             QStringLiteral("allof (address :all :is \"cc\" \"bob@example.com\", header :regex \"cc\" ")
+                 + kBareMailboxFirst
+                 + QStringLiteral(", not address :all :regex \"cc\" ")
                  + kPlainAddress
-                 + QStringLiteral(", not header :regex \"cc\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"cc\" ")
-                 + kEntriesKeptWhole
-                 + QStringLiteral(")))"),
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"example.com\", anyof (header :regex \"To\""
-                 " ")
-                 + kEmptyGroup
-                 + QStringLiteral(", allof (not address :all :contains \"To\" \"example.com\", not address :all :regex \"To\" ")
-                 + kPlainAddressOutsideAscii
-                 + QStringLiteral(", not header :regex \"To\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"To\" [\"(\", \"\\\\\", \""
-                 "=?\", \"?=\"], anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
+             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"example.com\", anyof (allof (not address :all :contains \"To\" \"example.com\", not header :contains \"To\" [\"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"To\" \"(\", header :regex \"To\" ")
+                 + kCommentNamedMailbox
+                 + QStringLiteral("), anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not header :regex \"To\" ")
-                 + kControls
-                 + QStringLiteral(")))"),
+                 + QStringLiteral("), not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*example-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"To\" ")
+                 + kListRouteOrControls
+                 + QStringLiteral("), header :regex \"To\" ")
+                 + kEmptyGroup
+                 + QStringLiteral("))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not address :all :regex \"From\" ")
-                 + kPlainAddressOutsideAscii
-                 + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"From\" [\"(\", \"\\\\\""
-                 ", \"=?\", \"?=\"], anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not header :contains \"From\" [\"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" \"(\", header :regex \"From\" ")
+                 + kCommentNamedMailbox
+                 + QStringLiteral("), anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not header :regex \"From\" ")
-                 + kControls
-                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), hea"
-                 "der :regex \"From\" ")
+                 + QStringLiteral("), not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*boss-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"From\" ")
+                 + kListRouteOrControls
+                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \"From\" ")
                  + kNamedMailbox
                  + QStringLiteral(", header :regex \"From\" ")
                  + kEmptyGroup
                  + QStringLiteral("))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\", anyof (header :regex \"Cc\" ")
-                 + kEmptyGroup
-                 + QStringLiteral(", not address :all :regex \"Cc\" ")
-                 + kPlainAddressOutsideAscii
-                 + QStringLiteral(", not header :regex \"Cc\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"Cc\" [\"(\", \"\\\\\", \""
-                 "=?\", \"?=\"], anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\", anyof (allof (not header :contains \"Cc\" [\"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" \"(\", header :regex \"Cc\" ")
+                 + kCommentNamedMailbox
+                 + QStringLiteral("), anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not header :regex \"Cc\" ")
-                 + kControls
+                 + QStringLiteral("), not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$\", not header :regex \"Cc\" ")
+                 + kListRouteOrControls
+                 + QStringLiteral("), header :regex \"Cc\" ")
+                 + kEmptyGroup
                  + QStringLiteral("))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
@@ -253,7 +275,7 @@ private Q_SLOTS:
              {QStringLiteral("regex")}},
             {"contains name with a comma: one named mailbox", "From", R::FuncContains, QStringLiteral("Smith, John"),
              QStringLiteral("allof (header :contains \"From\" \"Smith, John\", header :regex \"From\" ")
-                 + kNamedMailbox
+                 + kNamedOrCommaMailbox
                  + QStringLiteral(", not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(")"),
