@@ -64,7 +64,8 @@ private:
     // no list that goes on past a ";" and no route, which the message layer
     // does not show; a negated test also a text without anything else the
     // shown value drops.
-    QString asShownTests(bool negated);
+    // alsoAbsent: texts that a negated test also asks the header not to hold.
+    QString asShownTests(bool negated, const QStringList &alsoAbsent = {});
     // The test that the header holds only an empty group ("name:;"), which
     // the message layer shows as its text with the blanks joined.
     QString emptyGroupTest();
@@ -873,9 +874,11 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // The shown value holds the addresses that Sieve reads, however
             // they are written (with blanks, folded, with a comment inside);
             // an empty group holds none.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1String(", anyof (allof (not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", ")
-                + asShownTests(true) + QLatin1String("), ") + emptyGroupTest() + QLatin1String("))");
+            // The contents join the first plain test of the shown value's
+            // checks: a header that holds them fails there.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
+                + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
             return;
         }
         break;
@@ -888,16 +891,15 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
             // An empty group is shown as its name before ":;".
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true) + QLatin1String(", not address :all :is ")
-                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String("), ") + mailboxShapeTest(NamedMailbox)
-                + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
+                + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), ")
+                + mailboxShapeTest(NamedMailbox) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1String(", anyof (allof (") + asShownTests(true) + QLatin1String("), ") + emptyGroupTest() + QLatin1String("))");
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents}) + QLatin1String("), allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
             return;
         }
         break;
@@ -939,8 +941,10 @@ QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
 {
     // Sieve drops the quotes of a quoted local part ("b"@example.org), the
     // shown value keeps them.
+    // Most headers hold no quote: the expression only where one does.
     require(QStringLiteral("regex"));
-    return QLatin1String("not header :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]"));
+    return QLatin1String("anyof (not header :contains ") + fields + QLatin1String(" \"\\\"\", not header :regex ") + fields + QLatin1Char(' ')
+        + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]")) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool negatedAscii)
@@ -960,7 +964,7 @@ QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool negatedA
     return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(odd.join(QLatin1Char('|')));
 }
 
-QString SieveRuleWriter::asShownTests(bool negated)
+QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsent)
 {
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
     // A list that goes on past a ";" is read up to it, a route
@@ -988,10 +992,12 @@ QString SieveRuleWriter::asShownTests(bool negated)
         return QLatin1String("anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(text)) + QLatin1String(", ") + test
             + QLatin1Char(')');
     };
+    // Comments and quotes are rare: one plain test passes most headers.
     return QLatin1String("not ")
-        + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
-        + QLatin1String(", ") + onlyWhereHolding(QStringLiteral("("), mailboxShapeTest(CommentNamedMailbox)) + QLatin1String(", ")
-        + onlyWhereHolding(QStringLiteral("\""), mailboxShapeTest(NamedMailbox)) + QLatin1String(", ") + plainAddressesTest(field, isAscii(mRule.contents()))
+        + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
+        + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("("), QStringLiteral("\"")}))
+        + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), mailboxShapeTest(CommentNamedMailbox)) + QLatin1String(", ")
+        + onlyWhereHolding(QStringLiteral("\""), mailboxShapeTest(NamedMailbox)) + QLatin1String(")), ") + plainAddressesTest(field, isAscii(mRule.contents()))
         + QLatin1String(", not ")
         + textTest(false,
                    QStringLiteral(":regex"),
@@ -1023,8 +1029,16 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
         }
     }
     found.removeDuplicates();
-    return QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", address :all :comparator \"i;octet\" :regex ")
-        + fields + QLatin1Char(' ') + keyList(expressions) + QLatin1String(", ") + addressesAsWrittenTest(fields) + QLatin1Char(')');
+    QString inAddress = QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions);
+    if (std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+            return isPlainAddress(text) && !domainsOf({text.mid(text.indexOf(QLatin1Char('@')))}).isEmpty();
+        })) {
+        // An address that is one of the texts (whole labels, no trailing
+        // dot) passes the expressions: the usual case, without them.
+        inAddress = QLatin1String("anyof (address :all :is ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") + inAddress + QLatin1Char(')');
+    }
+    return QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
+        + addressesAsWrittenTest(fields) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::emptyGroupTest()
@@ -1033,7 +1047,11 @@ QString SieveRuleWriter::emptyGroupTest()
     // or a quoted one.
     const QString name = QStringLiteral("([^][()<>@,;:\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\".=[:space:][:cntrl:]]+)*|\"[^\"\\=[:cntrl:]]*\")");
     require(QStringLiteral("regex"));
-    return textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")));
+    // The ";" first: most headers have none, and the server then need not
+    // run the expression.
+    return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")))
+        + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::entriesKeptWholeTest()
@@ -1105,10 +1123,10 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         // empty group, or of one mailbox whose name the shown value moves or
         // quotes (such texts hold no quote, blank at their ends or bracket
         // that could meet the change).
-        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (allof (not ")
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
             + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
-            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String("), ") + emptyGroupTest() + QLatin1String("))");
+            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }

@@ -76,7 +76,7 @@ void SearchSieveEverydayTest::everydayFilters()
     QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("never select in Sieve: ") + dead.join(QStringLiteral(", "))));
     // Sieve may be narrower than the pattern where the server reads a
     // message differently, but not on everyday mail.
-    QVERIFY2(byBoth * 100 >= byPattern * 96, qPrintable(QStringLiteral("Sieve finds only %1 of %2").arg(byBoth).arg(byPattern)));
+    QVERIFY2(byBoth * 100 >= byPattern * 97, qPrintable(QStringLiteral("Sieve finds only %1 of %2").arg(byBoth).arg(byPattern)));
 }
 
 void SearchSieveEverydayTest::foundOnTheServer_data()

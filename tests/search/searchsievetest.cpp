@@ -199,7 +199,7 @@ private Q_SLOTS:
                  + kLocalPart
                  + QStringLiteral("+@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\", not header :regex \"To\" \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\", anyof (not header :contains \"To\" \"\\\"\", not header :regex \"To\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
@@ -210,7 +210,9 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
+             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (allof (header :contains \"From\" \";\", header :regex \"From\" ")
+                 + kEmptyGroup
+                 + QStringLiteral("), allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"From\" ")
                  + kEntriesKeptWhole
@@ -218,9 +220,7 @@ private Q_SLOTS:
                  + kMovedNameMailbox
                  + QStringLiteral(", not address :all :regex \"From\" ")
                  + kPlainAddress
-                 + QStringLiteral("), header :regex \"From\" ")
-                 + kEmptyGroup
-                 + QStringLiteral("))"),
+                 + QStringLiteral(")))"),
              {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
              QStringLiteral("allof (address :all :is \"cc\" \"bob@example.com\", header :regex \"cc\" ")
@@ -230,39 +230,39 @@ private Q_SLOTS:
                  + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"example.com\", anyof (allof (not address :all :contains \"To\" \"example.com\", not header :contains \"To\" [\"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"To\" \"(\", header :regex \"To\" ")
+             QStringLiteral("allof (header :matches \"To\" \"?*\", anyof (allof (not header :contains \"To\" [\"example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"To\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"To\" \"(\", header :regex \"To\" ")
                  + kCommentNamedMailbox
                  + QStringLiteral("), anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*example-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"To\" ")
+                 + QStringLiteral("))), not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*example-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"To\" ")
                  + kListRouteOrControls
-                 + QStringLiteral("), header :regex \"To\" ")
+                 + QStringLiteral(", not address :all :contains \"To\" \"example.com\"), allof (not header :contains \"To\" \"example.com\", allof (header :contains \"To\" \";\", header :regex \"To\" ")
                  + kEmptyGroup
-                 + QStringLiteral("))"),
+                 + QStringLiteral("))))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not header :contains \"From\" [\"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" \"(\", header :regex \"From\" ")
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not header :contains \"From\" [\"boss@example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"From\" \"(\", header :regex \"From\" ")
                  + kCommentNamedMailbox
                  + QStringLiteral("), anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*boss-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"From\" ")
+                 + QStringLiteral("))), not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*boss-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"From\" ")
                  + kListRouteOrControls
-                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), header :regex \"From\" ")
+                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\"), header :regex \"From\" ")
                  + kNamedMailbox
-                 + QStringLiteral(", header :regex \"From\" ")
+                 + QStringLiteral(", allof (header :contains \"From\" \";\", header :regex \"From\" ")
                  + kEmptyGroup
-                 + QStringLiteral("))"),
+                 + QStringLiteral(")))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\", anyof (allof (not header :contains \"Cc\" [\"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" \"(\", header :regex \"Cc\" ")
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", anyof (allof (not header :contains \"Cc\" [\"boss\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"Cc\" \"(\", header :regex \"Cc\" ")
                  + kCommentNamedMailbox
                  + QStringLiteral("), anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$\", not header :regex \"Cc\" ")
+                 + QStringLiteral("))), not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$\", not header :regex \"Cc\" ")
                  + kListRouteOrControls
-                 + QStringLiteral("), header :regex \"Cc\" ")
+                 + QStringLiteral("), allof (not header :contains \"Cc\" \"boss\", allof (header :contains \"Cc\" \";\", header :regex \"Cc\" ")
                  + kEmptyGroup
-                 + QStringLiteral("))"),
+                 + QStringLiteral("))))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
@@ -311,16 +311,16 @@ private Q_SLOTS:
             {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
-             QStringLiteral("allof (address :all :contains \"From\" \"bob@example.net\", address :all :comparator \"i;octet\" :regex \"From"
-                 "\" \"^")
+             QStringLiteral("allof (address :all :contains \"From\" \"bob@example.net\", anyof (address :all :is \"From\" \"bob@example.net\", address "
+                 ":all :comparator \"i;octet\" :regex \"From\" \"^")
                  + kLocalPart
                  + QStringLiteral("*[Bb][Oo][Bb]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Nn][Ee][Tt][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\"), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
-             QStringLiteral("allof (address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"], address :all :comparator "
-                 "\"i;octet\" :regex \"From\" [\"^")
+             QStringLiteral("allof (address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"], anyof (address :all :is \"From\" "
+                 "[\"boss@example.com\", \"chef@example.com\"], address :all :comparator \"i;octet\" :regex \"From\" [\"^")
                  + kLocalPart
                  + QStringLiteral("*[Bb][Oo][Ss][Ss]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
@@ -328,11 +328,11 @@ private Q_SLOTS:
                  + kLocalPart
                  + QStringLiteral("*[Cc][Hh][Ee][Ff]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\"], not header :regex \"From\" \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\"]), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
              QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
-             QStringLiteral("allof (address :all :is \"cc\" \"list@lists.example.org\", not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\")"),
+             QStringLiteral("allof (address :all :is \"cc\" \"list@lists.example.org\", anyof (not header :contains \"cc\" \"\\\"\", not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"regexp of a word after an edge", "to", R::FuncRegExp, QStringLiteral("(^|[^a-zA-Z])list"),
              QStringLiteral("/* \"to\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
@@ -431,12 +431,12 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
             {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
-             QStringLiteral("allof (address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\", address :all :comparator \"i;octet"
-                 "\" :regex [\"to\", \"cc\", \"bcc\"] \"^")
+             QStringLiteral("allof (address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\", anyof (address :all :is [\"to\", \"cc\", "
+                 "\"bcc\"] \"me@example.com\", address :all :comparator \"i;octet\" :regex [\"to\", \"cc\", \"bcc\"] \"^")
                  + kLocalPart
                  + QStringLiteral("*[Mm][Ee]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\", not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\"), anyof (not header :contains [\"to\", \"cc\", \"bcc\"] \"\\\"\", not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
              QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
