@@ -46,21 +46,26 @@ private:
     QString addressHoldsTest(const QString &fields, const QStringList &texts);
     void unsupportedOnHeaderText(SearchRule::Function function);
     void unsupportedCaseRule(SearchRule::Function function);
-    // The test that an address header holds one mailbox of mailboxShape().
-    QString mailboxShapeTest(bool withoutName);
+    // The test that an address header holds one mailbox of one of the
+    // shapes of mailboxShape().
+    // With blanksFirst, blanks may stand before the mailbox.
+    QString mailboxShapeTest(int shapes, bool blanksFirst = true);
     // The test that the addresses of the headers (a quoted Sieve string or
     // list) are shown as Sieve's address test reads them.
     QString addressesAsWrittenTest(const QString &fields);
     // The test that every address Sieve reads in the headers is a plain
     // "local@domain" as written, which the message layer shows unchanged;
-    // with outsideAscii, letters outside ASCII are allowed as well (the
-    // message layer may compose them, which leaves fewer ASCII texts).
-    QString plainAddressesTest(const QString &fields, bool outsideAscii = false);
+    // with negatedAscii, for a negated test of the rule's ASCII contents,
+    // letters outside ASCII are allowed as well (the message layer may
+    // compose them, which leaves fewer ASCII texts), and domains in ASCII
+    // form where the contents cannot reach into a decoded label.
+    QString plainAddressesTest(const QString &fields, bool negatedAscii = false);
     // What a test of the rule's header text needs besides: plain addresses,
     // no list that goes on past a ";" and no route, which the message layer
     // does not show; a negated test also a text without anything else the
     // shown value drops.
-    QString asShownTests(bool negated);
+    // alsoAbsent: texts that a negated test also asks the header not to hold.
+    QString asShownTests(bool negated, const QStringList &alsoAbsent = {});
     // The test that the header holds only an empty group ("name:;"), which
     // the message layer shows as its text with the blanks joined.
     QString emptyGroupTest();
@@ -247,14 +252,31 @@ bool isPlainAddress(const QString &contents)
     return address.match(contents).hasMatch();
 }
 
+// The shapes of mailboxShape(), to be or-ed.
+enum MailboxShape {
+    // A name (quoted, or words without special characters) followed by the
+    // address in angle brackets: shown as the name with its blanks joined,
+    // quoted where needed, then " <address>".
+    NamedMailbox = 1,
+    // The address alone, bare or in angle brackets: shown as the address.
+    BareMailbox = 2,
+    // Words, a comma right after one, blanks, words, then the address in
+    // angle brackets, as the server reads a name written in encoded words
+    // that hold a comma or left unquoted with its comma: shown with the name
+    // quoted ("Smith, John" <address>), or, where the first words read as an
+    // address of their own, as written.
+    CommaNamedMailbox = 4,
+    // The address followed by a comment of words, the old form of a name:
+    // shown as the words with their blanks joined, then " <address>".
+    CommentNamedMailbox = 8,
+};
+
 // A POSIX expression for the text of an address header that holds one
-// mailbox which the message layer shows as written but for its quotes and
-// blanks: a name (quoted, or words without special characters) followed by
-// the address in angle brackets; with withoutName also the address alone,
-// bare or in angle brackets. The shown value of such a header is the name
-// with its blanks joined, quoted where needed, then " <address>" (or the bare
-// address), so a test of its text answers the same on it.
-QString mailboxShape(bool withoutName)
+// mailbox of one of the shapes, which the message layer shows as written but
+// for its quotes, blanks and the place of its name, so that a test of its
+// text answers the same on it as far as a test's caller allows for these;
+// with blanksFirst, after blanks.
+QString mailboxShape(int shapes, bool blanksFirst)
 {
     const QString address = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\"[:space:][:cntrl:]]+");
     // "=" is left out of names: a shown name with "=?" is written as encoded
@@ -264,12 +286,22 @@ QString mailboxShape(bool withoutName)
     const QString wordCharacter = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
     const QString word = wordCharacter + QLatin1Char('+');
     const QString firstWord = wordCharacter + QStringLiteral("*[[:alnum:]]") + wordCharacter + QLatin1Char('*');
-    QStringList shapes = {quotedName + QStringLiteral("[[:space:]]*<") + address + QLatin1Char('>'),
-                          firstWord + QStringLiteral("([[:space:]]+") + word + QStringLiteral(")*[[:space:]]+<") + address + QLatin1Char('>')};
-    if (withoutName) {
-        shapes += {QLatin1Char('<') + address + QLatin1Char('>'), address};
+    const QString words = firstWord + QStringLiteral("([[:space:]]+") + word + QStringLiteral(")*");
+    const QString inBrackets = QLatin1Char('<') + address + QLatin1Char('>');
+    QStringList alternatives;
+    if (shapes & NamedMailbox) {
+        alternatives += {quotedName + QStringLiteral("[[:space:]]*") + inBrackets, words + QStringLiteral("[[:space:]]+") + inBrackets};
     }
-    return QStringLiteral("^[[:space:]]*(") + shapes.join(QLatin1Char('|')) + QStringLiteral(")[[:space:]]*$");
+    if (shapes & BareMailbox) {
+        alternatives += {inBrackets, address};
+    }
+    if (shapes & CommaNamedMailbox) {
+        alternatives.append(words + QStringLiteral(",[[:space:]]+") + words + QStringLiteral("[[:space:]]+") + inBrackets);
+    }
+    if (shapes & CommentNamedMailbox) {
+        alternatives.append(address + QStringLiteral("[[:space:]]*\\([[:space:]]*") + words + QStringLiteral("[[:space:]]*\\)"));
+    }
+    return (blanksFirst ? QStringLiteral("^[[:space:]]*(") : QStringLiteral("^(")) + alternatives.join(QLatin1Char('|')) + QStringLiteral(")[[:space:]]*$");
 }
 
 // The texts that a regular expression such as "^.*(boss|chef)@example\.com"
@@ -400,6 +432,37 @@ QString posixLiteral(QStringView text)
         result += c;
     }
     return result;
+}
+
+// Expressions of the labels in ASCII form ("xn--bckerei-5wa") whose decoded
+// form ("b\u00e4ckerei") the message layer could show with ASCII contents
+// reaching into it from outside, for a case-insensitive test of the
+// addresses. The ASCII letters of a decoded label are those before the last
+// "-" of its ASCII form, in their order: contents that lie wholly in a label
+// are found in the ASCII form too, contents that end in a label end with the
+// start of those letters, contents that start in one start with their end.
+// Contents of label characters only cannot reach past a label.
+QStringList aceLabelsReachedBy(const QString &contents)
+{
+    const auto isLabelCharacter = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
+    };
+    const auto firstOther = std::find_if_not(contents.cbegin(), contents.cend(), isLabelCharacter);
+    if (firstOther == contents.cend()) {
+        return {};
+    }
+    const auto lastOther = std::find_if_not(contents.crbegin(), contents.crend(), isLabelCharacter).base() - 1;
+    const QStringView startsInLabel(contents.cbegin(), firstOther);
+    const QStringView endsInLabel(lastOther + 1, contents.cend());
+    QStringList expressions;
+    if (!startsInLabel.isEmpty()) {
+        expressions.append(QStringLiteral("xn--[-a-z0-9]*") + posixLiteral(startsInLabel) + QStringLiteral("-[a-z0-9]*(\\.|$)"));
+    }
+    if (!endsInLabel.isEmpty()) {
+        expressions.append(QStringLiteral("xn--") + posixLiteral(endsInLabel));
+    }
+    return expressions;
 }
 
 // Expressions, for Sieve's address test with the "i;octet" comparator, of the
@@ -725,7 +788,7 @@ void SieveRuleWriter::writeRecipientsTest()
     }
     const QString fields = QStringLiteral("[\"to\", \"cc\", \"bcc\"]");
     if (const QString inAddresses = addressHoldsTest(fields, {contents}); !inAddresses.isEmpty()) {
-        mCode += isAscii(contents) ? inAddresses : QString(QLatin1String("allof (") + withoutUnreadableBytes(fields) + QLatin1String(", ") + inAddresses + QLatin1Char(')'));
+        mCode += isAscii(contents) ? inAddresses : QString(QLatin1String("allof (") + inAddresses + QLatin1String(", ") + withoutUnreadableBytes(fields) + QLatin1Char(')'));
         return;
     }
     mCode += QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", ")
@@ -754,7 +817,9 @@ void SieveRuleWriter::writeAddressHeaderTest(SearchRule::Function function, cons
     writeAddressTestOf(function, contents);
     std::swap(written, mCode);
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
-    mCode += written.endsWith(QLatin1String(" false")) ? written : QString(QLatin1String("allof (") + withoutUnreadableBytes(field) + QLatin1String(", ") + written + QLatin1Char(')'));
+    // The test of the addresses or the text first: where it fails, the
+    // server need not look for such bytes.
+    mCode += written.endsWith(QLatin1String(" false")) ? written : QString(QLatin1String("allof (") + written + QLatin1String(", ") + withoutUnreadableBytes(field) + QLatin1Char(')'));
 }
 
 void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QString &contents)
@@ -795,7 +860,7 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // Every address of the header is in the shown value, so a domain
             // that Sieve finds in one is found there after an "@".
             mCode += QLatin1String("allof (address :domain :is ") + field + QLatin1Char(' ') + keyList(domains) + QLatin1String(", ")
-                + mailboxShapeTest(true) + QLatin1Char(')');
+                + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1Char(')');
             return;
         }
         // The remark, if any, names the rule's own function.
@@ -809,9 +874,11 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // The shown value holds the addresses that Sieve reads, however
             // they are written (with blanks, folded, with a comment inside);
             // an empty group holds none.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not address :all :contains ") + field + QLatin1Char(' ')
-                + SieveText::quoted(contents) + QLatin1String(", ") + asShownTests(true) + QLatin1String(")))");
+            // The contents join the first plain test of the shown value's
+            // checks: a header that holds them fails there.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
+                + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
             return;
         }
         break;
@@ -824,16 +891,15 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
             // An empty group is shown as its name before ":;".
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true) + QLatin1String(", not address :all :is ")
-                + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String(", not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String("), ") + mailboxShapeTest(false)
-                + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
+                + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), ")
+                + mailboxShapeTest(NamedMailbox) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents))
-                + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", ") + asShownTests(true) + QLatin1String("))");
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents}) + QLatin1String("), allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
             return;
         }
         break;
@@ -841,7 +907,7 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
         if (isPlainText(contents, kStructurePunctuation, true)) {
             mCode += QLatin1String("allof (")
                 + textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')))
-                + QLatin1String(", ") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
+                + QLatin1String(", ") + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
             return;
         }
         break;
@@ -853,8 +919,9 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // elsewhere the end of the text, as the rule.
             const QString end = endTestAlsoBeforeBracket(mRule.field()) ? QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key
                                               : textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), key);
-            mCode += QLatin1String("allof (") + end + QLatin1String(", ") + mailboxShapeTest(true) + QLatin1String(", ") + plainAddressesTest(field)
-                + QLatin1Char(')');
+            // Every shape shows the one address at its end.
+            mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ")
+                + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String("), ") + plainAddressesTest(field) + QLatin1Char(')');
             return;
         }
         break;
@@ -864,21 +931,23 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
     unsupportedOnHeaderText(function);
 }
 
-QString SieveRuleWriter::mailboxShapeTest(bool withoutName)
+QString SieveRuleWriter::mailboxShapeTest(int shapes, bool blanksFirst)
 {
     require(QStringLiteral("regex"));
-    return textTest(false, QStringLiteral(":regex"), SieveText::quoted(mailboxShape(withoutName)));
+    return textTest(false, QStringLiteral(":regex"), SieveText::quoted(mailboxShape(shapes, blanksFirst)));
 }
 
 QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
 {
     // Sieve drops the quotes of a quoted local part ("b"@example.org), the
     // shown value keeps them.
+    // Most headers hold no quote: the expression only where one does.
     require(QStringLiteral("regex"));
-    return QLatin1String("not header :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]"));
+    return QLatin1String("anyof (not header :contains ") + fields + QLatin1String(" \"\\\"\", not header :regex ") + fields + QLatin1Char(' ')
+        + SieveText::quoted(QStringLiteral("\"[[:space:]]*[(@]")) + QLatin1Char(')');
 }
 
-QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool outsideAscii)
+QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool negatedAscii)
 {
     // Sieve's address test reads encoded words as written and gives the
     // whole text for an address it cannot read ("(Name) <a@b.example"); the
@@ -886,12 +955,16 @@ QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool outsideA
     // and space characters around an address, and shows a domain written in
     // its ASCII form ("xn--bcher-kva.example") in letters outside ASCII.
     require(QStringLiteral("regex"));
-    return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ')
-        + SieveText::quoted(outsideAscii ? QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]|=\\?|\\.$|xn--")
-                                         : QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$|xn--"));
+    if (!negatedAscii) {
+        return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ')
+            + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\?|\\.$|xn--"));
+    }
+    QStringList odd = {QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]|=\\?|\\.$")};
+    odd += aceLabelsReachedBy(mRule.contents());
+    return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(odd.join(QLatin1Char('|')));
 }
 
-QString SieveRuleWriter::asShownTests(bool negated)
+QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsent)
 {
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
     // A list that goes on past a ";" is read up to it, a route
@@ -899,26 +972,36 @@ QString SieveRuleWriter::asShownTests(bool negated)
     // A negated test of ASCII contents gives the same answer on a text
     // whose letters outside ASCII the message layer composes: that leaves
     // it fewer ASCII texts, not more.
-    QString tests = plainAddressesTest(field, negated && isAscii(mRule.contents())) + QLatin1String(", not ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral(";.*[^[:space:]]|<[[:space:]]*@")));
-    if (negated) {
-        // Comments and quoted pairs that the shown value drops, a name that
-        // holds "=?" or "?=", which it shows as encoded words, quotes other
-        // than those of one quoted name (it joins Jo"hn" into John), and
-        // control characters other than the tab, which it may drop or turn
-        // into blanks (a tab is a blank in both). A Sieve regular expression
-        // has no escape for a control character: the encoded-character
-        // extension writes them.
-        require(QStringLiteral("encoded-character"));
-        tests += QLatin1String(", not ")
-            + textTest(false,
-                       QStringLiteral(":contains"),
-                       SieveText::quotedList({QStringLiteral("("), QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
-            + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\"")))
-            + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String("), not ")
-            + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
+    // The plain tests come first, and an expression only where a plain test
+    // finds what it looks for: on a header the rule cannot select, or one of
+    // the usual shape, the server runs as few expressions as it can.
+    const QString listOrRoute = QStringLiteral(";.*[^[:space:]]|<[[:space:]]*@");
+    if (!negated) {
+        return plainAddressesTest(field) + QLatin1String(", not ") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(listOrRoute));
     }
-    return tests;
+    // Comments and quoted pairs that the shown value drops, a name that
+    // holds "=?" or "?=", which it shows as encoded words, quotes other than
+    // those of one quoted name (it joins Jo"hn" into John), and control
+    // characters other than the tab, which it may drop or turn into blanks
+    // (a tab is a blank in both). A Sieve regular expression has no escape
+    // for a control character: the encoded-character extension writes them.
+    // A comment that holds the name of the one address before it is shown
+    // as that name: the same words.
+    require(QStringLiteral("encoded-character"));
+    const auto onlyWhereHolding = [this](const QString &text, const QString &test) -> QString {
+        return QLatin1String("anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(text)) + QLatin1String(", ") + test
+            + QLatin1Char(')');
+    };
+    // Comments and quotes are rare: one plain test passes most headers.
+    return QLatin1String("not ")
+        + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
+        + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("("), QStringLiteral("\"")}))
+        + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), mailboxShapeTest(CommentNamedMailbox)) + QLatin1String(", ")
+        + onlyWhereHolding(QStringLiteral("\""), mailboxShapeTest(NamedMailbox)) + QLatin1String(")), ") + plainAddressesTest(field, isAscii(mRule.contents()))
+        + QLatin1String(", not ")
+        + textTest(false,
+                   QStringLiteral(":regex"),
+                   SieveText::quotedEncoded(listOrRoute + QStringLiteral("|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
 }
 
 QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringList &texts)
@@ -932,14 +1015,30 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
         expressions += some;
     }
     require(QStringLiteral("regex"));
-    // The texts themselves first: a test that fails there spares the server
-    // the expressions.
-    const bool ascii = std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
-        return isAscii(text);
-    });
-    const QString found = ascii ? QLatin1String("address :all :contains ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") : QString();
-    return QLatin1String("allof (") + found + QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
-        + keyList(expressions) + QLatin1String(", ") + addressesAsWrittenTest(fields) + QLatin1Char(')');
+    // A plain test that every address the expressions accept passes goes
+    // first: where it fails, the server need not run the expressions. Such
+    // an address holds a text itself, or, for a text outside ASCII, the
+    // ASCII form of a label of its domain part.
+    QStringList found = texts;
+    for (const QString &text : texts) {
+        const QStringList fragments = text.mid(text.indexOf(QLatin1Char('@')) + 1).split(QLatin1Char('.'));
+        for (const QString &fragment : fragments) {
+            if (const QByteArray label = QUrl::toAce(fragment); !isAscii(fragment) && label.startsWith("xn--")) {
+                found.append(QString::fromLatin1(label));
+            }
+        }
+    }
+    found.removeDuplicates();
+    QString inAddress = QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions);
+    if (std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+            return isPlainAddress(text) && !domainsOf({text.mid(text.indexOf(QLatin1Char('@')))}).isEmpty();
+        })) {
+        // An address that is one of the texts (whole labels, no trailing
+        // dot) passes the expressions: the usual case, without them.
+        inAddress = QLatin1String("anyof (address :all :is ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") + inAddress + QLatin1Char(')');
+    }
+    return QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
+        + addressesAsWrittenTest(fields) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::emptyGroupTest()
@@ -948,7 +1047,11 @@ QString SieveRuleWriter::emptyGroupTest()
     // or a quoted one.
     const QString name = QStringLiteral("([^][()<>@,;:\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\".=[:space:][:cntrl:]]+)*|\"[^\"\\=[:cntrl:]]*\")");
     require(QStringLiteral("regex"));
-    return textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")));
+    // The ";" first: most headers have none, and the server then need not
+    // run the expression.
+    return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")))
+        + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::entriesKeptWholeTest()
@@ -999,7 +1102,16 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         for (const QString &text : texts) {
             addresses.append(text.mid(1, text.size() - 2));
         }
-        mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(addresses) + QLatin1String(", ") + mailboxShapeTest(false)
+        mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(addresses) + QLatin1String(", ") + mailboxShapeTest(NamedMailbox)
+            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
+        return true;
+    }
+    if (function == SearchRule::FuncEquals && all(isPlainAddress)) {
+        // The address alone, bare or in angle brackets, is shown bare. The
+        // server reads a name in encoded words that it decodes to nothing
+        // but blanks (or a NUL, which it drops) as blanks before the
+        // address: the text must start with it.
+        mCode += QLatin1String("allof (address :all :is ") + field + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") + mailboxShapeTest(BareMailbox, false)
             + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
         return true;
     }
@@ -1007,11 +1119,14 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
     if (all([function](const QString &text) {
             return fitsStructuredHeaderTest(function, text);
         })) {
-        // The text of a header whose entries the shown value keeps, or of an
-        // empty group.
+        // The text of a header whose entries the shown value keeps, of an
+        // empty group, or of one mailbox whose name the shown value moves or
+        // quotes (such texts hold no quote, blank at their ends or bracket
+        // that could meet the change).
         const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
-            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")))");
+            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
+            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
@@ -1019,9 +1134,14 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
             return isPlainText(text, kUnstableInMailbox, true);
         })) {
         // Angle brackets and commas: only on one named mailbox, whose shown
-        // value keeps them where the text has them.
-        mCode += QLatin1String("allof (") + match + QLatin1String(", ") + mailboxShapeTest(false) + QLatin1String(", ") + plainAddressesTest(field)
-            + QLatin1Char(')');
+        // value keeps them where the text has them. A name with a comma that
+        // the server reads unquoted is shown quoted: there only texts that
+        // do not reach the angle brackets past the added quote.
+        const bool withinName = all([](const QString &text) {
+            return !text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('>'));
+        });
+        mCode += QLatin1String("allof (") + match + QLatin1String(", ") + mailboxShapeTest(NamedMailbox | (withinName ? CommaNamedMailbox : 0))
+            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1Char(')');
         return true;
     }
     return false;

@@ -51,13 +51,34 @@ const QString kEntriesKeptWhole = QStringLiteral("\"^[[:space:]]*(([^][()<>@,;:\
     "[()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:]["
     ":cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+))*[[:space:]]*(,[[:space:]]*)?$\"");
 
-// An address Sieve reads that is not plain, and (kPlainAddressOutsideAscii) one
-// that is not plain but for letters outside ASCII.
+// An address Sieve reads that is not plain.
 const QString kPlainAddress = QStringLiteral("\"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\"");
-const QString kPlainAddressOutsideAscii = QStringLiteral("\"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--\"");
 
-// Control characters other than the tab.
-const QString kControls = QStringLiteral("\"[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
+// Mailboxes whose name the message layer quotes or moves: a name with a comma
+// the server reads unquoted, a name in a comment after the address; the
+// address alone, from the text's start; such a comment alone; a list that
+// goes on past a ";", a route or a control character other than the tab.
+const QString kMovedNameMailbox = QStringLiteral("\"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+    "*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*,[[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:"
+    "]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+    "+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;"
+    ":\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*\\\\([[:space:]]*[^][()<>@,;"
+    ":\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:"
+    "\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"");
+const QString kBareMailboxFirst = QStringLiteral("\"^(<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:"
+    "space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\"");
+const QString kCommentNamedMailbox = QStringLiteral("\"^[[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*"
+    "\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+    "*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"");
+const QString kListRouteOrControls = QStringLiteral("\";.*[^[:space:]]|<[[:space:]]*@|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"");
+const QString kNamedOrCommaMailbox = QStringLiteral("\"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\"
+    "\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:"
+    "alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:"
+    "space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\"
+    "\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\"
+    "\".=[:space:][:cntrl:]]+)*,[[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\"
+    "\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\"
+    "\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"");
 
 // A domain label that does not start with "xn--".
 const QString kNotAceLabel = QStringLiteral("([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX]"
@@ -155,16 +176,20 @@ private Q_SLOTS:
             // Address and other structured headers: the rule tests the value
             // as shown ("Name" <address>), Sieve the text as written.
             {"end-with on an address: the address of one mailbox", "From", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", header :regex \"From\" ")
+             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", anyof (header :regex \"From\" ")
                  + kAnyMailbox
-                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + QStringLiteral(", header :regex \"From\" ")
+                 + kMovedNameMailbox
+                 + QStringLiteral("), not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"end-with on the sender: the end of the text", "Sender", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", header :regex \"Sender\" ")
+             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", anyof (header :regex \"Sender\" ")
                  + kAnyMailbox
-                 + QStringLiteral(", not address :all :regex \"Sender\" ")
+                 + QStringLiteral(", header :regex \"Sender\" ")
+                 + kMovedNameMailbox
+                 + QStringLiteral("), not address :all :regex \"Sender\" ")
                  + kPlainAddress
                  + QStringLiteral(")"),
              {QStringLiteral("regex")}},
@@ -175,7 +200,7 @@ private Q_SLOTS:
                  + kLocalPart
                  + QStringLiteral("+@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\", not header :regex \"To\" \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\", anyof (not header :contains \"To\" \"\\\"\", not header :regex \"To\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
@@ -186,62 +211,59 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (header :regex \"From\" ")
+             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (allof (header :contains \"From\" \";\", header :regex \"From\" ")
                  + kEmptyGroup
-                 + QStringLiteral(", allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
+                 + QStringLiteral("), allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"From\" ")
                  + kEntriesKeptWhole
+                 + QStringLiteral("), allof (header :regex \"From\" ")
+                 + kMovedNameMailbox
+                 + QStringLiteral(", not address :all :regex \"From\" ")
+                 + kPlainAddress
                  + QStringLiteral(")))"),
              {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
-             QStringLiteral("allof (header :is \"cc\" \"bob@example.com\", anyof (header :regex \"cc\" ")
-                 + kEmptyGroup
-                 + QStringLiteral(", allof (not header :contains \"cc\" \"(\", not address :all :regex \"cc\" ")
+             QStringLiteral("allof (address :all :is \"cc\" \"bob@example.com\", header :regex \"cc\" ")
+                 + kBareMailboxFirst
+                 + QStringLiteral(", not address :all :regex \"cc\" ")
                  + kPlainAddress
-                 + QStringLiteral(", not header :regex \"cc\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"cc\" ")
-                 + kEntriesKeptWhole
-                 + QStringLiteral(")))"),
+                 + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", not header :contains \"To\" \"example.com\", anyof (header :regex \"To\""
-                 " ")
-                 + kEmptyGroup
-                 + QStringLiteral(", allof (not address :all :contains \"To\" \"example.com\", not address :all :regex \"To\" ")
-                 + kPlainAddressOutsideAscii
-                 + QStringLiteral(", not header :regex \"To\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"To\" [\"(\", \"\\\\\", \""
-                 "=?\", \"?=\"], anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
+             QStringLiteral("allof (header :matches \"To\" \"?*\", anyof (allof (not header :contains \"To\" [\"example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"To\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"To\" \"(\", header :regex \"To\" ")
+                 + kCommentNamedMailbox
+                 + QStringLiteral("), anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not header :regex \"To\" ")
-                 + kControls
-                 + QStringLiteral(")))"),
+                 + QStringLiteral("))), not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*example-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"To\" ")
+                 + kListRouteOrControls
+                 + QStringLiteral(", not address :all :contains \"To\" \"example.com\"), allof (not header :contains \"To\" \"example.com\", allof (header :contains \"To\" \";\", header :regex \"To\" ")
+                 + kEmptyGroup
+                 + QStringLiteral("))))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not address :all :regex \"From\" ")
-                 + kPlainAddressOutsideAscii
-                 + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"From\" [\"(\", \"\\\\\""
-                 ", \"=?\", \"?=\"], anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not header :contains \"From\" [\"boss@example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"From\" \"(\", header :regex \"From\" ")
+                 + kCommentNamedMailbox
+                 + QStringLiteral("), anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not header :regex \"From\" ")
-                 + kControls
-                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\", not header :contains \"From\" \"boss@example.com\"), hea"
-                 "der :regex \"From\" ")
+                 + QStringLiteral("))), not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*boss-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"From\" ")
+                 + kListRouteOrControls
+                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\"), header :regex \"From\" ")
                  + kNamedMailbox
-                 + QStringLiteral(", header :regex \"From\" ")
+                 + QStringLiteral(", allof (header :contains \"From\" \";\", header :regex \"From\" ")
                  + kEmptyGroup
-                 + QStringLiteral("))"),
+                 + QStringLiteral(")))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", not header :contains \"Cc\" \"boss\", anyof (header :regex \"Cc\" ")
-                 + kEmptyGroup
-                 + QStringLiteral(", not address :all :regex \"Cc\" ")
-                 + kPlainAddressOutsideAscii
-                 + QStringLiteral(", not header :regex \"Cc\" \";.*[^[:space:]]|<[[:space:]]*@\", not header :contains \"Cc\" [\"(\", \"\\\\\", \""
-                 "=?\", \"?=\"], anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", anyof (allof (not header :contains \"Cc\" [\"boss\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"Cc\" \"(\", header :regex \"Cc\" ")
+                 + kCommentNamedMailbox
+                 + QStringLiteral("), anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
                  + kNamedMailbox
-                 + QStringLiteral("), not header :regex \"Cc\" ")
-                 + kControls
-                 + QStringLiteral("))"),
+                 + QStringLiteral("))), not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$\", not header :regex \"Cc\" ")
+                 + kListRouteOrControls
+                 + QStringLiteral("), allof (not header :contains \"Cc\" \"boss\", allof (header :contains \"Cc\" \";\", header :regex \"Cc\" ")
+                 + kEmptyGroup
+                 + QStringLiteral("))))"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
@@ -254,7 +276,7 @@ private Q_SLOTS:
              {QStringLiteral("regex")}},
             {"contains name with a comma: one named mailbox", "From", R::FuncContains, QStringLiteral("Smith, John"),
              QStringLiteral("allof (header :contains \"From\" \"Smith, John\", header :regex \"From\" ")
-                 + kNamedMailbox
+                 + kNamedOrCommaMailbox
                  + QStringLiteral(", not address :all :regex \"From\" ")
                  + kPlainAddress
                  + QStringLiteral(")"),
@@ -290,16 +312,16 @@ private Q_SLOTS:
             {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
-             QStringLiteral("allof (address :all :contains \"From\" \"bob@example.net\", address :all :comparator \"i;octet\" :regex \"From"
-                 "\" \"^")
+             QStringLiteral("allof (address :all :contains \"From\" \"bob@example.net\", anyof (address :all :is \"From\" \"bob@example.net\", address "
+                 ":all :comparator \"i;octet\" :regex \"From\" \"^")
                  + kLocalPart
                  + QStringLiteral("*[Bb][Oo][Bb]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Nn][Ee][Tt][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\"), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
-             QStringLiteral("allof (address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"], address :all :comparator "
-                 "\"i;octet\" :regex \"From\" [\"^")
+             QStringLiteral("allof (address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"], anyof (address :all :is \"From\" "
+                 "[\"boss@example.com\", \"chef@example.com\"], address :all :comparator \"i;octet\" :regex \"From\" [\"^")
                  + kLocalPart
                  + QStringLiteral("*[Bb][Oo][Ss][Ss]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
@@ -307,11 +329,11 @@ private Q_SLOTS:
                  + kLocalPart
                  + QStringLiteral("*[Cc][Hh][Ee][Ff]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\"], not header :regex \"From\" \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\"]), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
              QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
-             QStringLiteral("allof (address :all :is \"cc\" \"list@lists.example.org\", not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\")"),
+             QStringLiteral("allof (address :all :is \"cc\" \"list@lists.example.org\", anyof (not header :contains \"cc\" \"\\\"\", not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"regexp of a word after an edge", "to", R::FuncRegExp, QStringLiteral("(^|[^a-zA-Z])list"),
              QStringLiteral("/* \"to\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
@@ -410,12 +432,12 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
             {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
-             QStringLiteral("allof (address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\", address :all :comparator \"i;octet"
-                 "\" :regex [\"to\", \"cc\", \"bcc\"] \"^")
+             QStringLiteral("allof (address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\", anyof (address :all :is [\"to\", \"cc\", "
+                 "\"bcc\"] \"me@example.com\", address :all :comparator \"i;octet\" :regex [\"to\", \"cc\", \"bcc\"] \"^")
                  + kLocalPart
                  + QStringLiteral("*[Mm][Ee]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
                  + kNotAceLabel
-                 + QStringLiteral(")*$\", not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\")"),
+                 + QStringLiteral(")*$\"), anyof (not header :contains [\"to\", \"cc\", \"bcc\"] \"\\\"\", not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\"))"),
              {QStringLiteral("regex")}},
             {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
              QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
