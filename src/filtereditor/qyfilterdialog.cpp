@@ -130,6 +130,8 @@ public:
     // The rows take their sizes only once the dialog is shown: the size the
     // content needs is known from then on.
     bool mShownOnce = false;
+    // OK is saving: the dialog closes after the save unless it is stopped.
+    bool mClosingSave = false;
     // Filters the host asked for before the list was loaded.
     QList<QPair<QByteArray, QString>> mPendingFilters;
 };
@@ -155,7 +157,9 @@ QyFilterDialog::QyFilterDialog(const QList<ZvActionCollection *> &actionCollecti
     // own accepted signal would run before a handler connected to the
     // button, so the button drives both steps in that order.
     connect(okButton, &QPushButton::clicked, this, [this] {
+        d->mClosingSave = true;
         slotSaveSize();
+        d->mClosingSave = false;
         accept();
     });
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -722,7 +726,7 @@ void QyFilterDialog::slotSaveSize()
     // OK without an edit stores nothing: the stored filters stay byte for
     // byte as they were.
     if (d->mApplyButton->isEnabled()) {
-        if (d->mFilterList->slotAccepted()) {
+        if (d->mClosingSave ? d->mFilterList->saveForClosing() : d->mFilterList->slotAccepted()) {
             d->mApplyButton->setEnabled(false);
         }
     }

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 using namespace Travik;
 
@@ -56,6 +57,11 @@ void QListWidgetFilterItem::setFilter(MailFilter *filter)
 MailFilter *QListWidgetFilterItem::filter()
 {
     return mFilter;
+}
+
+MailFilter *QListWidgetFilterItem::takeFilter()
+{
+    return std::exchange(mFilter, nullptr);
 }
 
 class TRAVIK_NO_EXPORT QyFilterListBox::Private
@@ -204,6 +210,54 @@ public:
         });
     }
 };
+
+// Whether purify(true) on a copy of the filter would give the filter again:
+// no empty rule or action to drop, nothing to report, and not empty.
+bool purifiesToItself(const MailFilter &filter)
+{
+    if (filter.isEmpty() || filter.actions()->isEmpty()) {
+        return false;
+    }
+    for (const SearchRule::Ptr &rule : *filter.pattern()) {
+        if (rule->isEmpty()) {
+            return false;
+        }
+    }
+    for (const FilterAction *action : *filter.actions()) {
+        if (action->isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A purified copy of the filter to save; null when the filter is invalid,
+// which is recorded.
+MailFilter *purifiedCopy(const MailFilter &source, QList<InvalidFilterInfo> &invalidFilters)
+{
+    auto *copy = new MailFilter(source);
+    const QString information = copy->purify(true);
+    if (copy->isEmpty() || !information.isEmpty()) {
+        invalidFilters.append(InvalidFilterInfo(copy->name(), information));
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+// Reports the invalid filters of a save; false when the user stops the save
+// there.
+bool confirmLeavingOut(const QList<InvalidFilterInfo> &invalidFilters)
+{
+    if (invalidFilters.isEmpty()) {
+        return true;
+    }
+    QPointer<InvalidFilterDialog> dlg = new InvalidFilterDialog(nullptr);
+    dlg->setInvalidFilters(invalidFilters);
+    const bool accepted = ZvDialogRunner::exec(dlg) != QDialog::Rejected;
+    delete dlg.data();
+    return accepted;
+}
 
 QString autoName(const SearchPattern *pattern)
 {
@@ -809,25 +863,73 @@ QList<MailFilter *> QyFilterListBox::filtersForSaving(bool closeAfterSaving, boo
         if (!source) {
             continue;
         }
-        auto *copy = new MailFilter(*source);
-        const QString information = copy->purify(true);
-        if (copy->isEmpty() || !information.isEmpty()) {
-            invalidFilters.append(InvalidFilterInfo(copy->name(), information));
-            delete copy;
-        } else {
+        if (MailFilter *copy = purifiedCopy(*source, invalidFilters)) {
             filters.append(copy);
         }
     }
-    if (!invalidFilters.isEmpty()) {
-        QPointer<InvalidFilterDialog> dlg = new InvalidFilterDialog(nullptr);
-        dlg->setInvalidFilters(invalidFilters);
-        if (ZvDialogRunner::exec(dlg) == QDialog::Rejected) {
-            if (closeAfterSaving) {
-                Q_EMIT abortClosing();
-            }
-            wasCanceled = true;
+    if (!confirmLeavingOut(invalidFilters)) {
+        if (closeAfterSaving) {
+            Q_EMIT abortClosing();
         }
-        delete dlg.data();
+        wasCanceled = true;
     }
     return filters;
+}
+
+bool QyFilterListBox::saveForClosing()
+{
+    // Copying every filter for the manager, and then deleting the rows'
+    // filters with the closing dialog, was most of what a user with many
+    // filters waited for at OK; the copies only repeat the rows' filters
+    // whenever purifying has nothing to drop.
+    const int current = d->listWidget->currentRow();
+    Q_EMIT applyWidgets();
+    struct Kept {
+        QListWidgetFilterItem *item;
+        MailFilter *copy; // null: the row's own filter is stored
+    };
+    QList<Kept> kept;
+    kept.reserve(d->listWidget->count());
+    QList<InvalidFilterInfo> invalidFilters;
+    for (int row = 0; row < d->listWidget->count(); ++row) {
+        QListWidgetFilterItem *item = d->itemAt(row);
+        const MailFilter *source = item->filter();
+        if (!source) {
+            continue;
+        }
+        if (purifiesToItself(*source)) {
+            kept.append({item, nullptr});
+            continue;
+        }
+        if (MailFilter *copy = purifiedCopy(*source, invalidFilters)) {
+            kept.append({item, copy});
+        }
+    }
+    if (!confirmLeavingOut(invalidFilters)) {
+        Q_EMIT abortClosing();
+        for (const Kept &filter : std::as_const(kept)) {
+            delete filter.copy;
+        }
+        if (current >= 0) {
+            slotSelected(current);
+        }
+        return false;
+    }
+    // The editor lets go of the filter it shows before that filter changes
+    // hands.
+    Q_EMIT resetWidgets();
+    QList<MailFilter *> filters;
+    filters.reserve(kept.size());
+    for (const Kept &filter : std::as_const(kept)) {
+        if (filter.copy) {
+            filters.append(filter.copy);
+            continue;
+        }
+        MailFilter *own = filter.item->takeFilter();
+        // What a copy holds: the toolbar name it shows.
+        own->setToolbarName(own->toolbarName());
+        filters.append(own);
+    }
+    FilterManager::instance()->setFilters(filters);
+    return true;
 }

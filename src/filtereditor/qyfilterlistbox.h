@@ -29,6 +29,10 @@ public:
     MailFilter *filter();
 
 private:
+    friend class QyFilterListBox;
+    // Gives the filter away; the row holds none afterwards.
+    MailFilter *takeFilter();
+
     MailFilter *mFilter = nullptr;
 };
 
@@ -99,6 +103,11 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    friend class QyFilterDialog;
+    // The save of the dialog's OK, after which the dialog closes: as
+    // slotAccepted(), but a row's filter that a purified copy would only
+    // repeat goes to the filter manager itself, and the row is left without.
+    bool saveForClosing();
     bool applyFilterChanges(bool closeAfterSaving);
     void enableControls();
     bool itemIsValid(QListWidgetItem *item) const;

@@ -69,6 +69,28 @@ QList<qint64> filterGroupNumbers(const ZvConfig &config)
     return numbers;
 }
 
+// Replaces every filter group of the view by the non-empty filters, numbered
+// without gaps, and sets the count.
+void writeFilterGroups(const QList<MailFilter *> &filters, ZvConfig &config, bool exportFilter)
+{
+    static const QRegularExpression filterGroup(QStringLiteral("Filter #\\d+"));
+    for (const QString &group : config.groupList()) {
+        if (filterGroup.match(group).hasMatch()) {
+            config.deleteGroup(group);
+        }
+    }
+    qint64 number = 0;
+    for (const MailFilter *filter : filters) {
+        if (filter->isEmpty()) {
+            continue;
+        }
+        ZvConfigGroup group = config.group(filterGroupName(number));
+        filter->writeConfig(group, exportFilter);
+        ++number;
+    }
+    config.group(QStringLiteral("General")).writeEntry(QStringLiteral("filters"), number);
+}
+
 bool isFilterAgentConfig(const ZvConfig &config)
 {
     const QString agentPath = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
@@ -285,24 +307,25 @@ void FilterImporterExporter::writeFiltersToConfig(const QList<MailFilter *> &fil
     if (!config) {
         return;
     }
-    static const QRegularExpression filterGroup(QStringLiteral("Filter #\\d+"));
-    for (const QString &group : config->groupList()) {
-        if (filterGroup.match(group).hasMatch()) {
-            config->deleteGroup(group);
+    // A configuration held open (the filter manager keeps the agent's file
+    // open) may be older than its file: another writer may have renamed a
+    // new file over it, truncated or removed it. The old filter groups are
+    // deleted as the view lists them, a key written with the value the view
+    // already holds is no change, and a sync applies only the changes to
+    // the file as it finds it: the view is brought up to the file first,
+    // which costs a comparison of its bytes while nobody else changed it.
+    // Should another writer still slip in before the sync (it then reads
+    // their keys, which moves the revision), the merged file may hold their
+    // filter groups beside these: the filters are written again over it.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        config->reparseConfiguration();
+        writeFilterGroups(filters, *config, exportFilter);
+        const quint64 revision = config->revision();
+        if (!config->sync() || config->revision() == revision) {
+            break;
         }
     }
-
-    qint64 number = 0;
-    for (const MailFilter *filter : filters) {
-        if (filter->isEmpty()) {
-            continue;
-        }
-        ZvConfigGroup group = config->group(filterGroupName(number));
-        filter->writeConfig(group, exportFilter);
-        ++number;
-    }
-    config->group(QStringLiteral("General")).writeEntry(QStringLiteral("filters"), number);
-    config->sync();
 }
 
 QList<MailFilter *> FilterImporterExporter::importFilters(bool &canceled, FilterType type, const QString &fileName)

@@ -86,9 +86,12 @@ public:
     QList<MailFilter *> mFilters;
     // The filter agent's file, open as long as the manager: every OK writes
     // all the filters, and opening the file afresh for each write would
-    // parse all of it and throw it away again. What another writer changed
-    // meanwhile is still taken into account (a sync compares the file with
-    // what was last read or written).
+    // parse all of it and throw it away again. The view is a second copy of
+    // the file that another writer may have left behind (a file renamed over
+    // it, truncated or removed): every reading and every save brings it up
+    // to the file first (readConfig() here, writeFiltersToConfig() for the
+    // save), which costs a comparison of the file's bytes while nobody else
+    // changed it.
     ZvSharedConfig::Ptr config() const
     {
         if (!mConfig) {
