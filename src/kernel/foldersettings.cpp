@@ -38,18 +38,126 @@ const QLatin1String htmlLoadExternalKey("htmlLoadExternalOverride");
 // What a folder's group name starts with, its id following.
 const QLatin1String folderGroupPrefix("Folder-");
 
-// The per-folder cache, and every object alive whether cached or not. Its
-// destruction at process exit marks the teardown: objects released then are
-// not written, since the host's interfaces that writing goes through may
-// already be gone.
+// Every change of any folder's settings counts this up. A plain integer, so
+// that it outlives every static that may change settings while it ends.
+quint64 s_changeCount = 0;
+
+// Whether the last host left because the process-wide kernel ended, for the
+// warnings about what that lost.
+bool s_kernelEnded = false;
+
+// Every settings object alive, cached or not, by folder. Behind a plain
+// pointer, made with the first object and deleted with the last, rather
+// than a static object: objects held by other statics may be released after
+// the library's own statics ended, in whatever order, and must still find
+// the others of their folder.
+QMultiHash<Ombrel::Collection::Id, FolderSettings *> *s_live = nullptr;
+
+// The registered host interface, or null when there is none to read and
+// write through (no kernel, or nothing registered). The library's cache may
+// have ended before the host: that does not matter.
+IKernel *hostKernel()
+{
+    Kernel *kernel = Kernel::existingSelf();
+    return kernel ? kernel->kernelIf() : nullptr;
+}
+
+QString noHostCause()
+{
+    return s_kernelEnded ? QStringLiteral("the library's kernel has ended") : QStringLiteral("no host interface is registered");
+}
+}
+
+namespace Travik
+{
+// What ties the live objects of a folder together, and to the host they
+// were read for.
+struct FolderSettingsRegistry {
+    static void add(FolderSettings *settings)
+    {
+        if (!s_live) {
+            s_live = new QMultiHash<Ombrel::Collection::Id, FolderSettings *>;
+        }
+        s_live->insert(settings->mCollection.id(), settings);
+    }
+
+    static void remove(FolderSettings *settings, Ombrel::Collection::Id id)
+    {
+        s_live->remove(id, settings);
+        if (s_live->isEmpty()) {
+            delete std::exchange(s_live, nullptr);
+        }
+    }
+
+    static QList<FolderSettings *> all()
+    {
+        return s_live ? s_live->values() : QList<FolderSettings *>();
+    }
+
+    // A change written through one object is what every other object of
+    // the folder read for the same host answers from now on.
+    static void shareWritten(const FolderSettings &writer, FolderSettings::Setting setting, quint64 change)
+    {
+        if (!s_live) {
+            return;
+        }
+        for (auto it = s_live->constFind(writer.mCollection.id()); it != s_live->cend() && it.key() == writer.mCollection.id(); ++it) {
+            FolderSettings *other = it.value();
+            if (other != &writer && other->mHostLink == FolderSettings::HostLink::Registered) {
+                other->takeWritten(writer, setting, change);
+            }
+        }
+    }
+
+    // Objects held elsewhere, written while the host can take them.
+    static void writeHeld()
+    {
+        if (!hostKernel()) {
+            return;
+        }
+        const QList<FolderSettings *> live = all();
+        for (FolderSettings *settings : live) {
+            if (settings->mHostLink == FolderSettings::HostLink::Registered && settings->mWriteConfig) {
+                settings->writeConfig();
+            }
+        }
+    }
+
+    static void hostChanging(HostChange change)
+    {
+        // Objects released by flushing the cache write themselves, so the
+        // cache is emptied while the leaving host still takes what they
+        // write; when no host was registered, it held objects read without
+        // one, which are not handed out to the host that comes.
+        FolderSettings::clearCache();
+        if (hostKernel()) {
+            writeHeld();
+            FolderSettings::HostLink why = FolderSettings::HostLink::Unregistered;
+            if (change == HostChange::Replaced) {
+                why = FolderSettings::HostLink::Replaced;
+            } else if (change == HostChange::KernelEnded) {
+                why = FolderSettings::HostLink::KernelEnded;
+            }
+            const QList<FolderSettings *> live = all();
+            for (FolderSettings *settings : live) {
+                if (settings->mHostLink == FolderSettings::HostLink::Registered) {
+                    settings->mHostLink = why;
+                }
+            }
+        }
+        s_kernelEnded = change == HostChange::KernelEnded;
+    }
+};
+}
+
+namespace
+{
+// The per-folder cache. It may end before a host that is still registered
+// (made after it, at process exit): the cached objects are written as the
+// cache releases them and those held elsewhere after them, and objects
+// made or released later still read and write through that host.
 struct SettingsCache {
     QMap<Ombrel::Collection::Id, FolderSettings::Ptr> map;
-    QSet<FolderSettings *> alive;
-    // Per folder and setting, the change last written to the host's file, so
-    // that an older copy of the folder's settings never writes over it.
-    QHash<std::pair<Ombrel::Collection::Id, int>, quint64> written;
-    // Counted up each time a host leaves.
-    quint64 hostGeneration = 0;
     // The folders that have a group in the host's configuration, by id, as
     // listed at one revision of it: a selection dialog asks for every folder
     // it lists, and a folder without a group is not hidden, which is told
@@ -67,37 +175,20 @@ struct SettingsCache {
         qsizetype readsByName = 0;
         qsizetype groupsListed = 0;
     } folderGroups;
-    bool tornDown = false;
     ~SettingsCache()
     {
-        tornDown = true;
-        map.clear();
+        QMap<Ombrel::Collection::Id, FolderSettings::Ptr> released;
+        released.swap(map);
+        released.clear();
+        FolderSettingsRegistry::writeHeld();
     }
 };
 Q_GLOBAL_STATIC(SettingsCache, s_cache)
 
-// Every change of any folder's settings counts this up. A plain integer, so
-// that it outlives every static that may change settings while it ends.
-quint64 s_changeCount = 0;
-
-// The cache, or null once it was destroyed at process exit: a host or
-// widget released by another static's destructor may come later, whatever
-// the order the statics end in.
+// The cache, or null once it was destroyed at process exit.
 SettingsCache *settingsCache()
 {
     return s_cache();
-}
-
-// The registered host interface, or null when writing or reading through it
-// is not possible (no kernel, nothing registered, process teardown).
-IKernel *hostKernel()
-{
-    const SettingsCache *cache = settingsCache();
-    if (!cache || cache->tornDown) {
-        return nullptr;
-    }
-    Kernel *kernel = Kernel::existingSelf();
-    return kernel ? kernel->kernelIf() : nullptr;
 }
 
 bool hasUnknownKey(const QKeySequence &sequence)
@@ -150,8 +241,8 @@ FolderSettings::Ptr FolderSettings::forCollection(const Ombrel::Collection &coll
 {
     SettingsCache *cache = settingsCache();
     if (!cache) {
-        // Process teardown: an object of its own, which can neither read
-        // nor write.
+        // The cache ended at process exit, maybe before the host: an object
+        // of its own, read and written through the host as any other.
         return Ptr(new FolderSettings(coll, writeConfig));
     }
     QMap<Ombrel::Collection::Id, Ptr> &map = cache->map;
@@ -225,24 +316,9 @@ bool Travik::isHiddenInSelectionDialog(const Ombrel::Collection &collection)
     return settings && settings->hideInSelectionDialog();
 }
 
-void Travik::writeFolderSettingsForLeavingHost()
+void Travik::folderSettingsHostChanging(HostChange change)
 {
-    SettingsCache *cache = settingsCache();
-    if (!cache) {
-        // Process teardown: the cache's end let every object go unwritten.
-        return;
-    }
-    FolderSettings::clearCache();
-    // Objects held elsewhere outlive the cache and would be released once
-    // the host is gone: write them while it can still take their settings.
-    for (FolderSettings *settings : std::as_const(cache->alive)) {
-        if (settings->isWriteConfig()) {
-            settings->writeConfig();
-        }
-    }
-    // They belong to the leaving host: none writes into a later one.
-    ++cache->hostGeneration;
-    cache->written.clear();
+    FolderSettingsRegistry::hostChanging(change);
 }
 
 void FolderSettings::clearCache()
@@ -264,7 +340,11 @@ void FolderSettings::resetHtmlFormat()
         return;
     }
     for (const Ptr &settings : std::as_const(cache->map)) {
-        settings->setFormatMessage(Vistel::Viewer::UseGlobalSetting);
+        // Following the global setting is no choice made for the folder:
+        // only a format that differs counts as a change.
+        if (settings->mFormatMessage != Vistel::Viewer::UseGlobalSetting) {
+            settings->setFormatMessage(Vistel::Viewer::UseGlobalSetting);
+        }
     }
 }
 
@@ -279,10 +359,7 @@ FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
     : mCollection(col)
     , mWriteConfig(writeconfig)
 {
-    if (SettingsCache *cache = settingsCache()) {
-        cache->alive.insert(this);
-        mHostGeneration = cache->hostGeneration;
-    }
+    FolderSettingsRegistry::add(this);
     mIdentity = defaultIdentityId();
     readConfig();
     if (const auto manager = identityManager()) {
@@ -292,37 +369,30 @@ FolderSettings::FolderSettings(const Ombrel::Collection &col, bool writeconfig)
 
 FolderSettings::~FolderSettings()
 {
-    SettingsCache *cache = settingsCache();
-    if (cache) {
-        cache->alive.remove(this);
+    FolderSettingsRegistry::remove(this, mCollection.id());
+    if (mWriteConfig && hasUnwrittenChange()) {
+        writeConfig();
     }
-    if (!mWriteConfig) {
-        return;
-    }
-    if (!hostKernel() || mHostGeneration != cache->hostGeneration) {
-        // What was written when the host unregistered is kept; only a change
-        // made since is lost.
-        if (hasUnwrittenChange()) {
-            qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id()
-                                  << "not written: the host's interfaces are gone (changed after the host unregistered)";
-        }
-        return;
-    }
-    writeConfig();
 }
 
 void FolderSettings::setCollection(const Ombrel::Collection &collection)
 {
+    const Ombrel::Collection::Id previous = mCollection.id();
     mCollection = collection;
+    if (collection.id() != previous) {
+        FolderSettingsRegistry::remove(this, previous);
+        FolderSettingsRegistry::add(this);
+    }
 }
 
+// Each setter call counts as a change of its setting, even when the object
+// already holds the value: a user who confirms a value on one object wins
+// over an earlier change made through another object of the folder.
 void FolderSettings::setMailingListEnabled(bool enabled)
 {
-    if (mMailingListEnabled != enabled) {
-        mMailingListEnabled = enabled;
-        markChanged(MailingListEnabledSetting);
-        writeConfig();
-    }
+    mMailingListEnabled = enabled;
+    markChanged(MailingListEnabledSetting);
+    writeConfig();
 }
 
 bool FolderSettings::isMailingListEnabled() const
@@ -332,9 +402,6 @@ bool FolderSettings::isMailingListEnabled() const
 
 void FolderSettings::setMailingList(const Nucra::MailingList &mlist)
 {
-    if (mMailingList == mlist) {
-        return;
-    }
     mMailingList = mlist;
     markChanged(MailingListSetting);
     writeConfig();
@@ -360,15 +427,15 @@ QString FolderSettings::mailingListPostAddress() const
 
 void FolderSettings::setUseDefaultIdentity(bool useDefaultIdentity)
 {
-    if (mUseDefaultIdentity == useDefaultIdentity) {
-        return;
-    }
+    const bool changed = mUseDefaultIdentity != useDefaultIdentity;
     mUseDefaultIdentity = useDefaultIdentity;
     markChanged(IdentitySetting);
     if (mUseDefaultIdentity) {
         mIdentity = defaultIdentityId();
     }
-    syncHostConfig();
+    if (changed) {
+        syncHostConfig();
+    }
 }
 
 bool FolderSettings::useDefaultIdentity() const
@@ -378,9 +445,10 @@ bool FolderSettings::useDefaultIdentity() const
 
 void FolderSettings::setIdentity(uint identity)
 {
-    if (mIdentity != identity) {
-        mIdentity = identity;
-        markChanged(IdentitySetting);
+    const bool changed = mIdentity != identity;
+    mIdentity = identity;
+    markChanged(IdentitySetting);
+    if (changed) {
         syncHostConfig();
     }
 }
@@ -408,10 +476,8 @@ uint FolderSettings::fallBackIdentity() const
 
 void FolderSettings::setPutRepliesInSameFolder(bool b)
 {
-    if (mPutRepliesInSameFolder != b) {
-        mPutRepliesInSameFolder = b;
-        markChanged(PutRepliesSetting);
-    }
+    mPutRepliesInSameFolder = b;
+    markChanged(PutRepliesSetting);
 }
 
 bool FolderSettings::putRepliesInSameFolder() const
@@ -421,10 +487,8 @@ bool FolderSettings::putRepliesInSameFolder() const
 
 void FolderSettings::setHideInSelectionDialog(bool hide)
 {
-    if (mHideInSelectionDialog != hide) {
-        mHideInSelectionDialog = hide;
-        markChanged(HideSetting);
-    }
+    mHideInSelectionDialog = hide;
+    markChanged(HideSetting);
 }
 
 bool FolderSettings::hideInSelectionDialog() const
@@ -434,10 +498,8 @@ bool FolderSettings::hideInSelectionDialog() const
 
 void FolderSettings::setFormatMessage(Vistel::Viewer::DisplayFormatMessage formatMessage)
 {
-    if (mFormatMessage != formatMessage) {
-        mFormatMessage = formatMessage;
-        markChanged(FormatSetting);
-    }
+    mFormatMessage = formatMessage;
+    markChanged(FormatSetting);
 }
 
 Vistel::Viewer::DisplayFormatMessage FolderSettings::formatMessage() const
@@ -447,10 +509,8 @@ Vistel::Viewer::DisplayFormatMessage FolderSettings::formatMessage() const
 
 void FolderSettings::setFolderHtmlLoadExtPreference(bool loadExt)
 {
-    if (mFolderHtmlLoadExtPreference != loadExt) {
-        mFolderHtmlLoadExtPreference = loadExt;
-        markChanged(HtmlLoadExtSetting);
-    }
+    mFolderHtmlLoadExtPreference = loadExt;
+    markChanged(HtmlLoadExtSetting);
 }
 
 bool FolderSettings::folderHtmlLoadExtPreference() const
@@ -460,10 +520,8 @@ bool FolderSettings::folderHtmlLoadExtPreference() const
 
 void FolderSettings::setShortcut(const QKeySequence &shortcut)
 {
-    if (mShortcut != shortcut) {
-        mShortcut = shortcut;
-        markChanged(ShortcutSetting);
-    }
+    mShortcut = shortcut;
+    markChanged(ShortcutSetting);
 }
 
 const QKeySequence &FolderSettings::shortcut() const
@@ -485,14 +543,15 @@ void FolderSettings::readConfig()
 {
     IKernel *host = hostKernel();
     if (!host) {
-        qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id() << "not read: no host interface is registered";
+        qCWarning(TRAVIK_LOG).noquote() << "Settings of folder" << mCollection.id() << "not read:" << noHostCause();
         return;
     }
     const QString groupName = configGroupName(mCollection);
     const ZvConfigGroup group(host->config(), groupName);
-    // What was changed and not written gives way to what the host holds now.
+    // What was changed and not written gives way to what the host holds
+    // now, and the object belongs to that host from now on.
     mUnwrittenChanges.fill(0);
-    mHostGeneration = settingsCache()->hostGeneration;
+    mHostLink = HostLink::Registered;
 
     mMailingListEnabled = group.readEntry(mailingListEnabledKey, false);
     mMailingList.readConfig(group);
@@ -508,7 +567,10 @@ void FolderSettings::readConfig()
         migrateIgnoreNewMail(groupName);
     }
 
+    // Read again, an empty text clears a shortcut set since.
     const QString shortcut = group.readEntry(shortcutKey, QString());
+    mShortcut = QKeySequence();
+    mUnknownKeyShortcutText.clear();
     if (!shortcut.isEmpty()) {
         // A key Qt cannot name reads as an unknown key, which no key press
         // matches: the sequence never fires, as it never could.
@@ -556,16 +618,21 @@ void FolderSettings::writeConfig() const
         return;
     }
     IKernel *host = hostKernel();
-    if (!host) {
-        qCWarning(TRAVIK_LOG) << "Settings of folder" << mCollection.id() << "not written: no host interface is registered";
-        return;
-    }
-    if (mHostGeneration != settingsCache()->hostGeneration) {
-        // Written for the host it was read for when that one left; what
-        // changed since is lost, and said so when the object goes.
+    if (!host || mHostLink != HostLink::Registered) {
+        // Written for the host it was read for when that one left (or read
+        // without one): what changed since is lost.
+        if (!host || hasUnwrittenChange()) {
+            qCWarning(TRAVIK_LOG).noquote() << "Settings of folder" << mCollection.id() << "not written:" << lostCause();
+        }
         return;
     }
     ZvConfigGroup group(host->config(), configGroupName(mCollection));
+    // The changes written, handed to the folder's other objects at the end.
+    std::array<quint64, SettingCount> written{};
+    const auto takeChange = [this, &written](Setting setting) {
+        written[setting] = std::exchange(mUnwrittenChanges[setting], 0);
+        return written[setting] != 0;
+    };
 
     if (takeChange(MailingListEnabledSetting)) {
         writeFlag(group, mailingListEnabledKey, mMailingListEnabled);
@@ -626,6 +693,12 @@ void FolderSettings::writeConfig() const
     if (takeChange(HtmlLoadExtSetting)) {
         writeFlag(group, htmlLoadExternalKey, mFolderHtmlLoadExtPreference);
     }
+
+    for (int setting = 0; setting < SettingCount; ++setting) {
+        if (written[setting] != 0) {
+            FolderSettingsRegistry::shareWritten(*this, Setting(setting), written[setting]);
+        }
+    }
 }
 
 void FolderSettings::markChanged(Setting setting)
@@ -640,21 +713,65 @@ bool FolderSettings::hasUnwrittenChange() const
     });
 }
 
-// Another copy of the folder's settings (one that left the cache while held,
-// and the folder's next one) may have written a later change of the same
-// setting: that one stays. The change counts as written either way.
-bool FolderSettings::takeChange(Setting setting) const
+// Why a change cannot be written now.
+QString FolderSettings::lostCause() const
 {
-    const quint64 change = std::exchange(mUnwrittenChanges[setting], 0);
-    if (change == 0) {
-        return false;
+    switch (mHostLink) {
+    case HostLink::Unregistered:
+        return QStringLiteral("changed after the host it was read for unregistered");
+    case HostLink::Replaced:
+        return QStringLiteral("changed after another host replaced the one it was read for");
+    case HostLink::KernelEnded:
+        return QStringLiteral("changed after the library's kernel ended");
+    case HostLink::NoneWhenRead:
+        if (hostKernel()) {
+            return QStringLiteral("read before the host registered");
+        }
+        break;
+    case HostLink::Registered:
+        break;
     }
-    quint64 &written = settingsCache()->written[{mCollection.id(), int(setting)}];
-    if (change < written) {
-        return false;
+    return noHostCause();
+}
+
+// A change written through another object of the folder. A later change of
+// this object's own stays: it is written later and wins then.
+void FolderSettings::takeWritten(const FolderSettings &writer, Setting setting, quint64 change)
+{
+    if (mUnwrittenChanges[setting] > change) {
+        return;
     }
-    written = change;
-    return true;
+    mUnwrittenChanges[setting] = 0;
+    switch (setting) {
+    case MailingListEnabledSetting:
+        mMailingListEnabled = writer.mMailingListEnabled;
+        break;
+    case MailingListSetting:
+        mMailingList = writer.mMailingList;
+        break;
+    case IdentitySetting:
+        mUseDefaultIdentity = writer.mUseDefaultIdentity;
+        mIdentity = writer.mIdentity;
+        break;
+    case PutRepliesSetting:
+        mPutRepliesInSameFolder = writer.mPutRepliesInSameFolder;
+        break;
+    case HideSetting:
+        mHideInSelectionDialog = writer.mHideInSelectionDialog;
+        break;
+    case FormatSetting:
+        mFormatMessage = writer.mFormatMessage;
+        break;
+    case HtmlLoadExtSetting:
+        mFolderHtmlLoadExtPreference = writer.mFolderHtmlLoadExtPreference;
+        break;
+    case ShortcutSetting:
+        mShortcut = writer.mShortcut;
+        mUnknownKeyShortcutText = writer.mUnknownKeyShortcutText;
+        break;
+    case SettingCount:
+        break;
+    }
 }
 
 void FolderSettings::slotIdentitiesChanged()

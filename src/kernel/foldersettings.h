@@ -21,13 +21,16 @@ namespace Travik
 //
 // One shared object exists per folder id; forCollection() hands it out from a
 // process-wide cache. An object asked for with writeConfig true writes its
-// settings when it is finally released. When the host unregisters its
-// IKernel, the cache is flushed (clearCache()) and every such object still
-// held elsewhere is written too; a change made to it after that is lost (and
-// logged as a warning when it is released). An object that left the cache
-// while held is a second copy beside the folder's next one: each writes only
-// the settings changed through it, and never over a later change written
-// through another copy. Use from the GUI thread only.
+// settings when it is finally released. An object that left the cache while
+// held (clearCache()) lives beside the folder's next one: a change written
+// through either is seen by the other at once, and each setter call counts
+// as a change, so the last call wins whichever object is written first.
+// When the host's IKernel leaves (unregistered, replaced, or the kernel or
+// the cache ends with the process while it is registered), the cache is
+// flushed and every object still held elsewhere is written too; such an
+// object is never handed out again, and a change made to it afterwards is
+// lost (logged as a warning with the cause when it is released). Use from
+// the GUI thread only.
 class TRAVIK_EXPORT FolderSettings : public QObject
 {
     Q_OBJECT
@@ -77,7 +80,7 @@ public:
     // Reads the folder's settings afresh; changes not written yet give way.
     void readConfig();
     // Writes the settings changed through this object since it last read or
-    // wrote them.
+    // wrote them; every other object of the folder takes them over.
     void writeConfig() const;
 
     // Facts read from the folder each time.
@@ -99,15 +102,21 @@ protected:
     explicit FolderSettings(const Ombrel::Collection &col, bool writeconfig);
 
 private:
+    friend struct FolderSettingsRegistry;
+
     // The settings written as one, each changed through one setter or two.
     enum Setting { MailingListEnabledSetting, MailingListSetting, IdentitySetting, PutRepliesSetting, HideSetting,
                    FormatSetting, HtmlLoadExtSetting, ShortcutSetting, SettingCount };
+    // Whether the object was read for the host registered now, and if not,
+    // why: only an object read for it writes into it.
+    enum class HostLink : quint8 { Registered, NoneWhenRead, Unregistered, Replaced, KernelEnded };
 
     QString resource() const;
     void migrateIgnoreNewMail(const QString &groupName);
     void markChanged(Setting setting);
     bool hasUnwrittenChange() const;
-    bool takeChange(Setting setting) const;
+    QString lostCause() const;
+    void takeWritten(const FolderSettings &writer, Setting setting, quint64 change);
 
     Ombrel::Collection mCollection;
     bool mMailingListEnabled = false;
@@ -124,9 +133,7 @@ private:
     // written (a process-wide count of changes; 0: not changed since read or
     // written).
     mutable std::array<quint64, SettingCount> mUnwrittenChanges{};
-    // The host the object was read for (counted up each time a host leaves):
-    // once its settings were written for a leaving host, it writes no more.
-    quint64 mHostGeneration = 0;
+    HostLink mHostLink = HostLink::NoneWhenRead;
     // The stored "Shortcut" text when it names a key Qt does not know: Qt
     // cannot write such a sequence back, so the text is kept for writing
     // while the shortcut is not changed.

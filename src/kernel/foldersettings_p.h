@@ -16,7 +16,14 @@ namespace Travik
 // groups once many were asked for.
 [[nodiscard]] TRAVIK_TESTS_EXPORT bool isHiddenInSelectionDialog(const Ombrel::Collection &collection);
 
-// Flushes the cache and writes every object still alive that is marked for
-// writing, through the IKernel that is still registered.
-void writeFolderSettingsForLeavingHost();
+// What becomes of the host's IKernel registered with the process-wide kernel.
+enum class HostChange { Registered, Unregistered, Replaced, KernelEnded };
+
+// Told by the process-wide kernel before the change takes effect. A host
+// that leaves, in whichever way, first gets what was changed for it: the
+// cache is flushed and every object held elsewhere that is marked for
+// writing is written, through the IKernel still registered; none of them
+// writes into a later host. A host that registers gets no object read
+// before it came.
+void folderSettingsHostChanging(HostChange change);
 }

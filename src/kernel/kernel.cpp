@@ -54,15 +54,33 @@ Ombrel::Collection defaultCollection(Ombrel::SpecialMailCollections::Type type)
     return Ombrel::SpecialMailCollections::self()->defaultCollection(type);
 }
 
-// The process-wide kernel; it ends with the application. resetSelf() deletes
-// it and the next self() makes a new one.
+// The process-wide kernel, as existingSelf() answers it: a plain pointer,
+// since the holder below already counts as gone while it ends at process
+// exit, when the kernel still writes the folder settings through the host.
+Kernel *s_self = nullptr;
+
+// Ends the process-wide kernel. A host still registered first gets the
+// folder settings changed for it: it may outlive the kernel (kept by a
+// static, or leaving after the application ended) and would get nothing
+// later.
+void endKernel(std::unique_ptr<Kernel> &kernel)
+{
+    if (!kernel) {
+        return;
+    }
+    folderSettingsHostChanging(HostChange::KernelEnded);
+    // Taken out first: code run by the kernel's destructor sees no kernel.
+    s_self = nullptr;
+    const std::unique_ptr<Kernel> ending = std::move(kernel);
+}
+
+// The process-wide kernel; it ends with the application, or at process exit
+// without one. resetSelf() deletes it and the next self() makes a new one.
 struct KernelHolder {
     std::unique_ptr<Kernel> kernel;
     ~KernelHolder()
     {
-        // Taken out first, as in resetSelf(): code run by the kernel's
-        // destructor sees no kernel.
-        const std::unique_ptr<Kernel> ending = std::move(kernel);
+        endKernel(kernel);
     }
 };
 Q_APPLICATION_STATIC(KernelHolder, s_kernel)
@@ -86,36 +104,44 @@ Kernel *Kernel::self()
 {
     // Objects released after the application ended still ask; they get no
     // kernel rather than a new one nobody would delete.
-    if (!s_kernel.exists() && QCoreApplication::closingDown()) {
+    if (s_self) {
+        return s_self;
+    }
+    if ((!s_kernel.exists() && QCoreApplication::closingDown()) || s_kernel.isDestroyed()) {
         return nullptr;
     }
     std::unique_ptr<Kernel> &kernel = s_kernel->kernel;
     if (!kernel) {
         kernel = std::make_unique<Kernel>();
+        s_self = kernel.get();
     }
     return kernel.get();
 }
 
 Kernel *Kernel::existingSelf()
 {
-    return s_kernel.exists() ? s_kernel->kernel.get() : nullptr;
+    return s_self;
 }
 
 void Kernel::resetSelf()
 {
     if (s_kernel.exists()) {
-        // Taken out first: code run by the destructor sees no kernel.
-        const std::unique_ptr<Kernel> ending = std::move(s_kernel->kernel);
+        endKernel(s_kernel->kernel);
     }
 }
 
 void Kernel::registerKernelIf(IKernel *kernelIf)
 {
-    // Folder settings are written through the host's configuration: write
-    // them while the leaving host can still take them, so that a host that
-    // unregisters (or is replaced) loses nothing, whoever still holds them.
-    if (mKernelIf && mKernelIf != kernelIf) {
-        writeFolderSettingsForLeavingHost();
+    // Folder settings are written through the process-wide kernel's host:
+    // write them while the leaving host can still take them, so that a host
+    // that unregisters (or is replaced) loses nothing, whoever still holds
+    // them.
+    if (this == s_self && kernelIf != mKernelIf) {
+        HostChange change = HostChange::Registered;
+        if (mKernelIf) {
+            change = kernelIf ? HostChange::Replaced : HostChange::Unregistered;
+        }
+        folderSettingsHostChanging(change);
     }
     mKernelIf = kernelIf;
 }

@@ -36,8 +36,10 @@ public:
     explicit Kernel(QObject *parent = nullptr);
     ~Kernel() override;
 
-    // The process-wide kernel, created on first use once the application
-    // object exists and deleted with it; null after the application ended.
+    // The process-wide kernel, created on first use and deleted with the
+    // application object (at process exit without one); null after the
+    // application ended. Ending while an IKernel is registered first writes
+    // the folder settings through it, as unregistering does.
     static Kernel *self();
     // The process-wide kernel if it exists, without creating one. Null after
     // resetSelf() and once the application ended.
@@ -45,10 +47,11 @@ public:
     // Deletes the process-wide kernel (tests); the next self() makes a new one.
     static void resetSelf();
 
-    // Unregistering (null) or replacing the IKernel first writes the folder
-    // settings through it: those still cached (FolderSettings::clearCache())
-    // and those held elsewhere that are marked for writing. Those still held
-    // write nothing into a later host.
+    // Unregistering (null) or replacing the process-wide kernel's IKernel
+    // first writes the folder settings through it: those still cached
+    // (FolderSettings::clearCache()) and those held elsewhere that are
+    // marked for writing. Those still held write nothing into a later host,
+    // nor do those read while no IKernel was registered.
     void registerKernelIf(IKernel *kernelIf);
     void registerSettingsIf(ISettings *settingsIf);
     void registerFilterIf(IFilter *filterIf);

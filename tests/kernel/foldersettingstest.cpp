@@ -15,8 +15,11 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 
@@ -391,6 +394,12 @@ private Q_SLOTS:
         QTest::newRow("three copies, middle one last, host leaves first") << "a+ b+ c+ aH1 cR1 bR1 bR0 bH1 bH0 L a- b- c-" << absent
                                                                          << absent << 0;
         QTest::newRow("three copies, changes after leaving lost") << "a+ b+ c+ aR1 bH1 L aR0 bH0 cR1" << on << on << 3;
+        // A call that sets what the copy already holds is a change too: the
+        // property page calls every setter on OK.
+        QTest::newRow("old copy on, new copy confirms off, old released first") << "a+ b+ aR1 bR0 a- b-" << absent << absent << 0;
+        QTest::newRow("old copy on, new copy confirms off, new released first") << "a+ b+ aR1 bR0 b- a-" << absent << absent << 0;
+        QTest::newRow("new copy on, old copy confirms off, host leaves") << "a+ b+ bH1 aH0 L" << absent << absent << 0;
+        QTest::newRow("old copy confirms on after the new one's off") << "a+ aR1 a- b+ c+ bR0 cR1 b- c-" << on << absent << 0;
     }
     void latestChangeWins()
     {
@@ -431,6 +440,300 @@ private Q_SLOTS:
         QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), replies);
         QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), hidden);
         QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), warnings);
+    }
+
+    // Two or three objects of the same folders at a time, each step one of:
+    // take an object (from the cache or read anew), set a key (to what the
+    // object holds or not), release it, read it again, empty the cache, the
+    // host leaves or comes back, read the host's file. A model keeps each
+    // key's latest change per folder and host: after every step every live
+    // object answers what the model says, and the file holds the latest
+    // change written. A change made for a host that left never reaches a
+    // later one; reading again drops the object's unwritten changes.
+    void objectsOfAFolderAgree_data()
+    {
+        // More seeds: TRAVIK_FOLDER_SETTINGS_SEEDS=<count>.
+        bool counted = false;
+        const int count = qEnvironmentVariableIntValue("TRAVIK_FOLDER_SETTINGS_SEEDS", &counted);
+        TravikTest::addSeedRowsUpTo(quint32(counted && count > 0 ? count : 40));
+    }
+    void objectsOfAFolderAgree()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const Ombrel::Collection::List folders{mFolder, Ombrel::Store::instance()->addCollection(mFolder, QStringLiteral("Other"))};
+        // Each key with the values a step sets, as the object and the file
+        // are compared: the first value is what the host's file holds when
+        // the key is absent.
+        const QList<std::pair<QString, QStringList>> keys{
+            {QStringLiteral("list"), {QStringLiteral("0"), QStringLiteral("1")}},
+            {QStringLiteral("post"), {QString(), QStringLiteral("mailto:a@example.org"), QStringLiteral("mailto:b@example.org")}},
+            {QStringLiteral("identity"), {QStringLiteral("default"), QStringLiteral("other"), QStringLiteral("same")}},
+            {QStringLiteral("replies"), {QStringLiteral("0"), QStringLiteral("1")}},
+            {QStringLiteral("hide"), {QStringLiteral("0"), QStringLiteral("1")}},
+            {QStringLiteral("external"), {QStringLiteral("0"), QStringLiteral("1")}},
+            {QStringLiteral("format"), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}},
+            {QStringLiteral("shortcut"), {QString(), QStringLiteral("Ctrl+Shift+F"), QStringLiteral("Alt+J")}},
+        };
+        using Values = QStringList;
+        Values absent;
+        for (const auto &key : keys) {
+            absent.append(key.second.first());
+        }
+        // What an object read without a host answers: the display format
+        // is not known either.
+        Values unread = absent;
+        unread[6] = QString::number(Vistel::Viewer::Unknown);
+
+        const auto answers = [this](const FolderSettings &settings) {
+            QString identity = QStringLiteral("default");
+            if (!settings.useDefaultIdentity()) {
+                identity = settings.identity() == mOtherIdentity ? QStringLiteral("other") : QStringLiteral("same");
+            }
+            const QList<QUrl> post = settings.mailingList().postUrls();
+            return Values{QString::number(settings.isMailingListEnabled()),
+                          post.isEmpty() ? QString() : post.first().toString(),
+                          identity,
+                          QString::number(settings.putRepliesInSameFolder()),
+                          QString::number(settings.hideInSelectionDialog()),
+                          QString::number(settings.folderHtmlLoadExtPreference()),
+                          QString::number(int(settings.formatMessage())),
+                          settings.shortcut().toString(QKeySequence::PortableText)};
+        };
+        const auto fileValues = [this](const ZvSharedConfig::Ptr &config, const Ombrel::Collection &folder) {
+            const ZvConfigGroup group(config, FolderSettings::configGroupName(folder));
+            QString identity = QStringLiteral("default");
+            if (!group.readEntry(QStringLiteral("UseDefaultIdentity"), true)) {
+                identity = group.readEntry(QStringLiteral("Identity"), mDefaultIdentity) == mOtherIdentity ? QStringLiteral("other") : QStringLiteral("same");
+            }
+            const QStringList post = group.readEntry(QStringLiteral("MailingListPostingAddress"), QStringList());
+            return Values{QString::number(group.readEntry(QStringLiteral("MailingListEnabled"), false)),
+                          post.isEmpty() ? QString() : post.first(),
+                          identity,
+                          QString::number(group.readEntry(QStringLiteral("PutRepliesInSameFolder"), false)),
+                          QString::number(group.readEntry(QStringLiteral("HideInSelectionDialog"), false)),
+                          QString::number(group.readEntry(QStringLiteral("htmlLoadExternalOverride"), false)),
+                          QString::number(group.readEntry(QStringLiteral("displayFormatOverride"), 0)),
+                          group.readEntry(QStringLiteral("Shortcut"), QString())};
+        };
+        const auto set = [this](FolderSettings &settings, int key, const QString &value) {
+            switch (key) {
+            case 0:
+                settings.setMailingListEnabled(value == QLatin1String("1"));
+                break;
+            case 1: {
+                Nucra::MailingList list;
+                if (!value.isEmpty()) {
+                    list.setPostUrls({QUrl(value)});
+                }
+                settings.setMailingList(list);
+                break;
+            }
+            case 2:
+                if (value == QLatin1String("default")) {
+                    settings.setUseDefaultIdentity(true);
+                } else {
+                    settings.setUseDefaultIdentity(false);
+                    settings.setIdentity(value == QLatin1String("other") ? mOtherIdentity : mDefaultIdentity);
+                }
+                break;
+            case 3:
+                settings.setPutRepliesInSameFolder(value == QLatin1String("1"));
+                break;
+            case 4:
+                settings.setHideInSelectionDialog(value == QLatin1String("1"));
+                break;
+            case 5:
+                settings.setFolderHtmlLoadExtPreference(value == QLatin1String("1"));
+                break;
+            case 6:
+                settings.setFormatMessage(static_cast<Vistel::Viewer::DisplayFormatMessage>(value.toInt()));
+                break;
+            default:
+                settings.setShortcut(QKeySequence(value, QKeySequence::PortableText));
+                break;
+            }
+        };
+
+        // The model.
+        struct Object {
+            int folder = 0;
+            FolderSettings *real = nullptr;
+            bool write = false;
+            int host = -1; // the host it was read for; -1: read without one
+            Values values;
+            QList<quint64> unwritten; // per key, when changed and not written
+        };
+        std::map<int, Object> objects; // by serial number
+        std::map<int, int> cache;      // folder -> object
+        std::array<std::pair<FolderSettings::Ptr, int>, 3> holders;
+        QList<Values> file(folders.size(), absent);
+        int serial = 0;
+        int host = 0; // counted up each time the host leaves
+        bool registered = true;
+        quint64 clock = 0;
+        Travik::Kernel *kernel = Travik::Kernel::self();
+
+        const auto writeObject = [&](int id) {
+            Object &object = objects.at(id);
+            if (!registered || object.host != host) {
+                return;
+            }
+            for (int key = 0; key < object.unwritten.size(); ++key) {
+                const quint64 change = std::exchange(object.unwritten[key], 0);
+                if (change == 0) {
+                    continue;
+                }
+                file[object.folder][key] = object.values[key];
+                for (auto &[otherId, other] : objects) {
+                    if (otherId != id && other.folder == object.folder && other.host == host && other.unwritten[key] < change) {
+                        other.values[key] = object.values[key];
+                        other.unwritten[key] = 0;
+                    }
+                }
+            }
+        };
+        const auto held = [&](int id) {
+            return std::any_of(holders.cbegin(), holders.cend(), [id](const auto &slot) {
+                       return slot.first && slot.second == id;
+                   })
+                || std::any_of(cache.cbegin(), cache.cend(), [id](const auto &entry) {
+                       return entry.second == id;
+                   });
+        };
+        const auto dropIfUnheld = [&](int id) {
+            if (held(id)) {
+                return;
+            }
+            if (objects.at(id).write) {
+                writeObject(id);
+            }
+            objects.erase(id);
+        };
+        const auto clearCache = [&] {
+            std::map<int, int> released;
+            released.swap(cache);
+            FolderSettings::clearCache();
+            for (const auto &entry : released) {
+                dropIfUnheld(entry.second);
+            }
+        };
+        const auto pickSlot = [&random, &holders]() -> auto & {
+            return holders[random.bounded(quint32(holders.size()))];
+        };
+
+        QLoggingCategory::setFilterRules(QStringLiteral("org.zarvo.pim.travik.warning=false"));
+        const auto restoreLogging = qScopeGuard([] {
+            QLoggingCategory::setFilterRules(QString());
+        });
+        QStringList done;
+        for (int step = 0; step < 150; ++step) {
+            const int what = int(random.bounded(20));
+            if (what < 4) {
+                auto &slot = pickSlot();
+                const int folder = int(random.bounded(quint32(folders.size())));
+                const bool write = random.bounded(3) != 0;
+                if (slot.first) {
+                    const int previous = slot.second;
+                    slot.first.reset();
+                    dropIfUnheld(previous);
+                }
+                slot.first = FolderSettings::forCollection(folders[folder], write);
+                if (cache.count(folder)) {
+                    slot.second = cache.at(folder);
+                    QCOMPARE(slot.first.get(), objects.at(slot.second).real);
+                    objects.at(slot.second).write |= write;
+                } else {
+                    slot.second = ++serial;
+                    Object object;
+                    object.folder = folder;
+                    object.real = slot.first.get();
+                    object.write = write;
+                    object.host = registered ? host : -1;
+                    object.values = registered ? file[folder] : unread;
+                    object.unwritten = QList<quint64>(keys.size(), 0);
+                    objects.emplace(serial, object);
+                    cache[folder] = serial;
+                }
+                done.append(QStringLiteral("take %1 of folder %2%3").arg(slot.second).arg(folder).arg(write ? QStringLiteral(" for writing") : QString()));
+            } else if (what < 12) {
+                auto &slot = pickSlot();
+                if (!slot.first) {
+                    continue;
+                }
+                const int key = int(random.bounded(quint32(keys.size())));
+                Object &object = objects.at(slot.second);
+                // Half the time what the object already holds.
+                const QString value = random.bounded(2) == 0 ? object.values[key] : keys[key].second[random.bounded(quint32(keys[key].second.size()))];
+                set(*slot.first, key, value);
+                object.values[key] = value;
+                object.unwritten[key] = ++clock;
+                if (key <= 1) {
+                    // The mailing list is written at once.
+                    writeObject(slot.second);
+                }
+                done.append(QStringLiteral("set %1 of %2 to \"%3\"").arg(keys[key].first).arg(slot.second).arg(value));
+            } else if (what < 15) {
+                auto &slot = pickSlot();
+                if (!slot.first) {
+                    continue;
+                }
+                const int id = slot.second;
+                slot.first.reset();
+                dropIfUnheld(id);
+                done.append(QStringLiteral("release %1").arg(id));
+            } else if (what < 16) {
+                auto &slot = pickSlot();
+                if (!slot.first) {
+                    continue;
+                }
+                slot.first->readConfig();
+                if (registered) {
+                    Object &object = objects.at(slot.second);
+                    object.values = file[object.folder];
+                    object.unwritten.fill(0);
+                    object.host = host;
+                }
+                done.append(QStringLiteral("read %1 again").arg(slot.second));
+            } else if (what < 17) {
+                clearCache();
+                done.append(QStringLiteral("clear the cache"));
+            } else if (what < 18) {
+                if (registered) {
+                    clearCache();
+                    kernel->registerKernelIf(nullptr);
+                    for (auto &[id, object] : objects) {
+                        if (object.write && object.host == host) {
+                            writeObject(id);
+                        }
+                    }
+                    ++host;
+                    registered = false;
+                    done.append(QStringLiteral("the host leaves"));
+                } else {
+                    kernel->registerKernelIf(mHost.get());
+                    clearCache();
+                    registered = true;
+                    done.append(QStringLiteral("the host comes back"));
+                }
+            } else {
+                mHost->reloadConfig();
+                for (int folder = 0; folder < folders.size(); ++folder) {
+                    if (fileValues(mHost->config(), folders[folder]) != file[folder]) {
+                        qWarning().noquote() << "file of folder" << folder << "after:" << done.join(QStringLiteral("; "));
+                    }
+                    QCOMPARE(fileValues(mHost->config(), folders[folder]), file[folder]);
+                }
+                done.append(QStringLiteral("read the file"));
+            }
+            for (const auto &[id, object] : objects) {
+                const Values shown = answers(*object.real);
+                if (shown != object.values) {
+                    qWarning().noquote() << "object" << id << "after:" << done.join(QStringLiteral("; "));
+                }
+                QCOMPARE(shown, object.values);
+            }
+        }
     }
 
     // Every key: an older copy, held while the folder's next object changes
@@ -528,16 +831,101 @@ private Q_SLOTS:
         QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
     }
 
-    void nothingIsWrittenOnceTheKernelIsGone()
+    // The kernel ending while the host is registered writes first what
+    // was changed for it, cached or held; only a change made afterwards is
+    // lost, and the warning names the kernel's end.
+    void kernelEndWritesFirst()
     {
+        const Ombrel::Collection other = Ombrel::Store::instance()->addCollection(mFolder, QStringLiteral("Other"));
+        FolderSettings::forCollection(other, true)->setFolderHtmlLoadExtPreference(true);
         FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, true);
+        FolderSettings::clearCache();
         settings->setHideInSelectionDialog(true);
-        Travik::Kernel::resetSelf();
         LogCapture log;
+        Travik::Kernel::resetSelf();
+        QCOMPARE(storedValue(*mHost, other, QStringLiteral("htmlLoadExternalOverride")), QStringLiteral("true"));
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QStringLiteral("true"));
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), 0);
+
+        settings->setPutRepliesInSameFolder(true);
         settings.reset();
         FolderSettings::clearCache();
-        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written")), 1);
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written: changed after the library's kernel ended")), 1);
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QString());
+    }
+
+    // A change written through one object of a folder is what every other
+    // object of it answers at once: the cached one that the property page
+    // and the selection dialog ask, and others still held.
+    void writtenChangeIsSeen_data()
+    {
+        QTest::addColumn<QString>("writtenBy");
+        QTest::newRow("older copy released") << "release";
+        QTest::newRow("older copy written") << "write";
+        QTest::newRow("older copy sets the mailing list") << "list";
+        QTest::newRow("host leaves") << "leave";
+    }
+    void writtenChangeIsSeen()
+    {
+        QFETCH(QString, writtenBy);
+        FolderSettings::Ptr older = FolderSettings::forCollection(mFolder, true);
+        FolderSettings::clearCache();
+        const FolderSettings::Ptr newer = FolderSettings::forCollection(mFolder, true);
+        const FolderSettings::Ptr reader = FolderSettings::forCollection(mFolder, false);
+        QCOMPARE(reader.get(), newer.get());
+        FolderSettings::clearCache();
+        const FolderSettings::Ptr newest = FolderSettings::forCollection(mFolder, false);
+        older->setHideInSelectionDialog(true);
+        QVERIFY(!newer->hideInSelectionDialog());
+        Nucra::MailingList list;
+        list.setPostUrls({QUrl(QStringLiteral("mailto:list@example.org"))});
+        if (writtenBy == QLatin1String("release")) {
+            older.reset();
+        } else if (writtenBy == QLatin1String("write")) {
+            older->writeConfig();
+        } else if (writtenBy == QLatin1String("list")) {
+            older->setMailingList(list);
+        } else {
+            Travik::Kernel::self()->registerKernelIf(nullptr);
+        }
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QStringLiteral("true"));
+        if (writtenBy == QLatin1String("leave")) {
+            // The objects belong to the host that left: the folder's next
+            // one reads what was written for it.
+            Travik::Kernel::self()->registerKernelIf(mHost.get());
+            QVERIFY(FolderSettings::forCollection(mFolder, false).get() != newest.get());
+            QVERIFY(FolderSettings::forCollection(mFolder, false)->hideInSelectionDialog());
+            return;
+        }
+        QVERIFY(newer->hideInSelectionDialog());
+        QVERIFY(newest->hideInSelectionDialog());
+        QVERIFY(Travik::isHiddenInSelectionDialog(mFolder));
+        if (writtenBy == QLatin1String("list")) {
+            QCOMPARE(newest->mailingListPostAddress(), QStringLiteral("list@example.org"));
+        }
+    }
+
+    // Objects read before the host registered hold defaults rather than
+    // its settings: the cache hands none of them out to the host, and none
+    // writes into it.
+    void objectsReadWithoutAHostStayOut()
+    {
+        folderGroup(mFolder).writeEntry(QStringLiteral("PutRepliesInSameFolder"), true);
+        Travik::Kernel *kernel = Travik::Kernel::self();
+        kernel->registerKernelIf(nullptr);
+        LogCapture log;
+        FolderSettings::Ptr early = FolderSettings::forCollection(mFolder, true);
+        QVERIFY(!early->putRepliesInSameFolder());
+        early->setHideInSelectionDialog(true);
+        kernel->registerKernelIf(mHost.get());
+        const FolderSettings::Ptr settings = FolderSettings::forCollection(mFolder, false);
+        QVERIFY(settings.get() != early.get());
+        QVERIFY(settings->putRepliesInSameFolder());
+        early.reset();
+        FolderSettings::clearCache();
         QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("HideInSelectionDialog")), QString());
+        QCOMPARE(storedValue(*mHost, mFolder, QStringLiteral("PutRepliesInSameFolder")), QStringLiteral("true"));
+        QCOMPARE(log.countContaining(QtWarningMsg, QStringLiteral("not written: read before the host registered")), 1);
     }
 
     void withoutAHostNothingCrashes()
