@@ -479,9 +479,52 @@ void EntityTreeModel::onCollectionMoved(const Collection &collection, const Coll
     owned->parent = newParent;
     owned->setCollection(collection);
     owned->rowHint = size_t(newRow);
+    Node *moved = owned.get();
     beginInsertRows(indexFor(newParent), newRow, newRow);
     newParent->children.push_back(std::move(owned));
     endInsertRows();
+    refreshSubfolders(moved);
+}
+
+void EntityTreeModel::refreshSubfolders(Node *node)
+{
+    // The store gives the folders below a moved one the account of their new
+    // place, and each of them a new chain of parents, but announces only the
+    // moved folder: what lies below it is read afresh, as a model built now
+    // would read it. A folder the store has elsewhere by now, or no longer,
+    // is left to the announcement of that change, still to come.
+    if (node->children.empty()) {
+        return;
+    }
+    Collection::List below;
+    if (!Store::instance()->fetchCollections({node->collection()}, 2, true, below).isEmpty()) {
+        return;
+    }
+    std::vector<Node *> parents;
+    QSet<Node *> seen;
+    for (const Collection &collection : std::as_const(below)) {
+        Node *child = findNode(collection.id());
+        if (!child) {
+            continue;
+        }
+        const Node *ancestor = child->parent;
+        while (ancestor && ancestor != node) {
+            ancestor = ancestor->parent;
+        }
+        if (!ancestor) {
+            continue;
+        }
+        child->setCollection(collection);
+        if (!seen.contains(child->parent)) {
+            seen.insert(child->parent);
+            parents.push_back(child->parent);
+        }
+    }
+    // One announcement per level of siblings rather than per folder.
+    for (Node *parent : parents) {
+        const QModelIndex parentIndex = indexFor(parent);
+        Q_EMIT dataChanged(index(0, 0, parentIndex), index(int(parent->children.size()) - 1, 0, parentIndex));
+    }
 }
 
 void EntityTreeModel::registerSubtree(Node *node)

@@ -113,6 +113,8 @@ private:
     void onCollectionsAdded(const Collection::List &collections);
     void onCollectionChanged(const Collection &collection);
     void onCollectionMoved(const Collection &collection, const Collection &source, const Collection &destination);
+    // Reads the folders below a moved node again from the store.
+    void refreshSubfolders(Node *node);
     void onCollectionsRemoved(const Collection::List &collections);
     void onStatisticsChanged(Collection::Id id, const CollectionStatistics &statistics);
 

@@ -12,12 +12,13 @@
 
 #include <QActionGroup>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
-
 #include <optional>
 
 using namespace Travik;
@@ -31,10 +32,13 @@ public:
     bool headerMenuDisabled = false;
     bool saveDisabled = false;
     // Folders whose rows went in this turn of the event loop: those that
-    // were expanded, and the current one.
+    // were expanded or selected, and the current one, with whether it was
+    // shown (every folder above it expanded).
     QSet<Ombrel::Collection::Id> goneExpanded;
+    QSet<Ombrel::Collection::Id> goneSelected;
     std::optional<Ombrel::Collection::Id> goneCurrent;
-    bool forgetScheduled = false;
+    bool goneCurrentShown = false;
+    bool settleScheduled = false;
 };
 
 namespace
@@ -156,30 +160,46 @@ FolderTreeWidget::SortingPolicy FolderTreeView::sortingPolicy() const
     return FolderTreeWidget::SortingPolicy(d->sortingPolicy);
 }
 
+namespace
+{
+// Whether index is one of the rows start to end below parent, or lies below one.
+bool isAmongRows(QModelIndex index, const QModelIndex &parent, int start, int end)
+{
+    for (; index.isValid(); index = index.parent()) {
+        const QModelIndex above = index.parent();
+        if (above == parent) {
+            return index.row() >= start && index.row() <= end;
+        }
+    }
+    return false;
+}
+
+std::optional<Ombrel::Collection::Id> collectionIdOf(const QModelIndex &index)
+{
+    const QVariant id = index.data(Ombrel::EntityTreeModel::CollectionIdRole);
+    if (!id.isValid()) {
+        return std::nullopt;
+    }
+    return id.toLongLong();
+}
+}
+
 void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     // Remembered by id until the end of this turn: a folder that comes back
     // meanwhile moved; one deleted never comes back.
     const QModelIndex current = currentIndex().siblingAtColumn(0);
+    const bool currentGoes = current.isValid() && isAmongRows(current, parent, start, end);
     if (Ombrel::EntityTreeModel::isDeletingRows(model())) {
         // Deleted folders never come back, and a whole tree of them may go:
         // none of its rows is read. Only a current row among them is noted,
-        // as below, so that the row that becomes current instead is not
-        // taken for the user's choice.
-        if (!d->goneCurrent) {
-            for (QModelIndex row = current; row.isValid(); row = row.parent()) {
-                if (row.parent() == parent) {
-                    if (row.row() >= start && row.row() <= end) {
-                        const QVariant id = current.data(Ombrel::EntityTreeModel::CollectionIdRole);
-                        if (id.isValid()) {
-                            d->goneCurrent = id.toLongLong();
-                        }
-                    }
-                    break;
-                }
-            }
+        // so that the row that becomes current instead is not taken for the
+        // user's choice.
+        if (currentGoes && !d->goneCurrent) {
+            d->goneCurrent = collectionIdOf(current);
+            d->goneCurrentShown = false;
         }
-        scheduleForgetting();
+        scheduleSettling();
         Ombrel::EntityTreeView::rowsAboutToBeRemoved(parent, start, end);
         return;
     }
@@ -189,21 +209,13 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
     // to drop them again at once.
     const std::function<void(const QModelIndex &)> remember = [&](const QModelIndex &index) {
         const bool expanded = isExpanded(index);
-        if (expanded || index == current) {
-            const QVariant id = index.data(Ombrel::EntityTreeModel::CollectionIdRole);
-            if (!id.isValid()) {
+        if (expanded) {
+            if (const auto id = collectionIdOf(index)) {
+                d->goneExpanded.insert(*id);
+            } else {
                 return;
             }
-            if (expanded) {
-                d->goneExpanded.insert(id.toLongLong());
-            }
-            // The first only: the row that becomes current when the current
-            // one goes was not the user's choice.
-            if (index == current && !d->goneCurrent) {
-                d->goneCurrent = id.toLongLong();
-            }
-        }
-        if (!expanded && !model()->hasChildren(index)) {
+        } else if (!model()->hasChildren(index)) {
             return;
         }
         const int children = model()->rowCount(index);
@@ -214,47 +226,142 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
     for (int row = start; row <= end; ++row) {
         remember(model()->index(row, 0, parent));
     }
-    scheduleForgetting();
+    // The selection is read by its ranges: a few, whatever the size of the
+    // tree that goes.
+    if (QItemSelectionModel *selection = selectionModel()) {
+        const QItemSelection ranges = selection->selection();
+        for (const QItemSelectionRange &range : ranges) {
+            if (range.left() > 0 || !range.isValid()) {
+                continue;
+            }
+            const QModelIndex rangeParent = range.parent();
+            int first = range.top();
+            int last = range.bottom();
+            if (rangeParent == parent) {
+                first = std::max(first, start);
+                last = std::min(last, end);
+            } else if (!isAmongRows(rangeParent, parent, start, end)) {
+                continue;
+            }
+            for (int row = first; row <= last; ++row) {
+                if (const auto id = collectionIdOf(model()->index(row, 0, rangeParent))) {
+                    d->goneSelected.insert(*id);
+                }
+            }
+        }
+    }
+    if (currentGoes) {
+        const auto id = collectionIdOf(current);
+        if (!d->goneCurrent) {
+            // The first only: the row that becomes current when the current
+            // one goes was not the user's choice.
+            d->goneCurrent = id;
+            d->goneCurrentShown = true;
+            for (QModelIndex above = current.parent(); above.isValid() && d->goneCurrentShown; above = above.parent()) {
+                d->goneCurrentShown = isExpanded(above);
+            }
+        } else if (id && selectionMode() == QAbstractItemView::SingleSelection) {
+            // Nor was the selection that came with it.
+            d->goneSelected.remove(*id);
+        }
+        // Left in place, the current row would hand its place to a
+        // neighbour (which single selection also selects), and the host
+        // would act on a folder the user never chose; there is no current
+        // folder until the moved one is back.
+        if (current.parent() == parent) {
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+    scheduleSettling();
     Ombrel::EntityTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-void FolderTreeView::scheduleForgetting()
+void FolderTreeView::scheduleSettling()
 {
-    if (!d->forgetScheduled && (!d->goneExpanded.isEmpty() || d->goneCurrent)) {
-        d->forgetScheduled = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                d->forgetScheduled = false;
-                d->goneExpanded.clear();
-                d->goneCurrent.reset();
-            },
-            Qt::QueuedConnection);
+    if (!d->settleScheduled && (!d->goneExpanded.isEmpty() || !d->goneSelected.isEmpty() || d->goneCurrent)) {
+        d->settleScheduled = true;
+        QMetaObject::invokeMethod(this, &FolderTreeView::settleMovedFolders, Qt::QueuedConnection);
+    }
+}
+
+void FolderTreeView::settleMovedFolders()
+{
+    // The sorting and filtering proxies announce rows inserted only below
+    // parents they have mapped: a folder moved into a part of the tree that
+    // was never opened reaches the view by no insertion. Once the turn's
+    // changes are in, it is looked up where it is now; one that is not
+    // there was deleted (or went where this tree does not show it).
+    d->settleScheduled = false;
+    QSet<Ombrel::Collection::Id> pending = d->goneExpanded + d->goneSelected;
+    if (d->goneCurrent) {
+        pending.insert(*d->goneCurrent);
+    }
+    if (!pending.isEmpty() && model()) {
+        const QList<Ombrel::Collection::Id> ids(pending.cbegin(), pending.cend());
+        const QModelIndexList found = Ombrel::EntityTreeModel::modelIndexesForCollections(model(), ids);
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (found.at(i).isValid()) {
+                giveBack(found.at(i), ids.at(i));
+            }
+        }
+    }
+    d->goneExpanded.clear();
+    d->goneSelected.clear();
+    d->goneCurrent.reset();
+}
+
+void FolderTreeView::giveBack(const QModelIndex &index, Ombrel::Collection::Id id)
+{
+    // Expanding a row below a collapsed one only notes it: it shows open
+    // once the user opens its new parent.
+    if (d->goneExpanded.remove(id)) {
+        expand(index);
+    }
+    if (d->goneSelected.remove(id)) {
+        // Added to what is selected now: setting the current row with the
+        // view's own selection command would clear the rest in extended
+        // selection.
+        selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (d->goneCurrent == id) {
+        d->goneCurrent.reset();
+        // Shown where it is now if it was shown where it was, and left
+        // unseen otherwise: the view's own scrolling to a new current row
+        // would open every folder above it.
+        const bool autoScroll = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        setAutoScroll(autoScroll);
+        if (d->goneCurrentShown) {
+            QModelIndexList above;
+            for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+                above.prepend(ancestor);
+            }
+            for (const QModelIndex &ancestor : std::as_const(above)) {
+                expand(ancestor);
+            }
+            if (isVisible()) {
+                scrollTo(index);
+            }
+        }
     }
 }
 
 void FolderTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     Ombrel::EntityTreeView::rowsInserted(parent, start, end);
-    if (d->goneExpanded.isEmpty() && !d->goneCurrent) {
+    if (d->goneExpanded.isEmpty() && d->goneSelected.isEmpty() && !d->goneCurrent) {
         return;
     }
-    const std::function<void(const QModelIndex &)> giveBack = [&](const QModelIndex &index) {
-        const Ombrel::Collection::Id id = index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
-        if (d->goneExpanded.remove(id)) {
-            expand(index);
-        }
-        if (d->goneCurrent == id) {
-            d->goneCurrent.reset();
-            setCurrentIndex(index);
-        }
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &index) {
+        giveBack(index, index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
         const int children = model()->rowCount(index);
         for (int row = 0; row < children; ++row) {
-            giveBack(model()->index(row, 0, index));
+            walk(model()->index(row, 0, index));
         }
     };
     for (int row = start; row <= end; ++row) {
-        giveBack(model()->index(row, 0, parent));
+        walk(model()->index(row, 0, parent));
     }
 }
 

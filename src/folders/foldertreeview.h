@@ -81,8 +81,8 @@ protected:
 
 protected Q_SLOTS:
     // A folder that moves may reach the view as its removal and its
-    // insertion elsewhere: it keeps its expansion (and its subfolders'), and
-    // stays current if it was.
+    // insertion elsewhere: it and its subfolders keep their expansion and
+    // selection, and the current one stays current.
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void slotHeaderContextMenuRequested(const QPoint &pnt);
@@ -98,8 +98,11 @@ private:
     bool isSkippedWhenConfirming(const Ombrel::Collection &collection) const;
     bool askGoToFolder(const Ombrel::Collection &collection, bool confirm);
     void hideExtraColumns();
-    // What was noted of removed rows is forgotten once the turn is over.
-    void scheduleForgetting();
+    // What was noted of removed rows is given back to the folders found
+    // once the turn is over, and then forgotten.
+    void scheduleSettling();
+    void settleMovedFolders();
+    void giveBack(const QModelIndex &index, Ombrel::Collection::Id id);
     class Private;
     std::unique_ptr<Private> const d;
 };

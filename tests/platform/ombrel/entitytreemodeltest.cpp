@@ -200,6 +200,53 @@ private Q_SLOTS:
         QVERIFY(!EntityTreeModel::isDeletingRows(nullptr));
     }
 
+    // The store moves a folder's subfolders along (to the destination's
+    // account) and announces only the folder: the model reads them as a
+    // model built afresh does, also when more changes follow in that turn.
+    void movedSubfoldersReadAsBuiltAfresh_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+
+        QTest::newRow("to another account") << QStringList{QStringLiteral("move inbox home")};
+        QTest::newRow("within the account, below a newer folder") << QStringList{QStringLiteral("move inbox newer")};
+        QTest::newRow("to another account and back in one turn") << QStringList{QStringLiteral("move inbox home"), QStringLiteral("move inbox newer")};
+        QTest::newRow("to another account, then its subfolder out") << QStringList{QStringLiteral("move inbox home"), QStringLiteral("move sub account")};
+        QTest::newRow("its subfolder out, then it to another account") << QStringList{QStringLiteral("move sub newer"), QStringLiteral("move inbox home")};
+        QTest::newRow("to another account, then its subfolder renamed") << QStringList{QStringLiteral("move inbox home"), QStringLiteral("rename sub")};
+        QTest::newRow("to another account, then its subfolder deleted") << QStringList{QStringLiteral("move inbox home"), QStringLiteral("delete sub")};
+        QTest::newRow("a subfolder added, then to another account") << QStringList{QStringLiteral("add inbox"), QStringLiteral("move inbox home")};
+        QTest::newRow("the account's top folder below the other account") << QStringList{QStringLiteral("move newer home"), QStringLiteral("move inbox newer")};
+    }
+    void movedSubfoldersReadAsBuiltAfresh()
+    {
+        QFETCH(QStringList, changes);
+        Store *store = Store::instance();
+        const Collection newer = store->addCollection(account, QStringLiteral("newer"));
+        const Collection home = store->addResource(QStringLiteral("ombrel_pop3_resource_1"), QStringLiteral("Home"));
+        QTRY_COMPARE(treeOf(model.get()), freshTree());
+        const QHash<QString, Collection> folders{{QStringLiteral("inbox"), inbox}, {QStringLiteral("sub"), sub}, {QStringLiteral("newer"), newer},
+                                                 {QStringLiteral("home"), home}, {QStringLiteral("account"), account}};
+        for (const QString &change : std::as_const(changes)) {
+            const QStringList words = change.split(QLatin1Char(' '));
+            const Collection folder = store->collection(folders.value(words.at(1)).id());
+            if (words.first() == QLatin1String("move")) {
+                Collection moved;
+                QCOMPARE(store->moveCollection(folder, folders.value(words.at(2)), moved), QString());
+            } else if (words.first() == QLatin1String("rename")) {
+                Collection renamed = folder;
+                renamed.setName(QStringLiteral("renamed"));
+                QCOMPARE(store->modifyCollection(renamed), QString());
+            } else if (words.first() == QLatin1String("delete")) {
+                QCOMPARE(store->deleteCollection(folder), QString());
+            } else {
+                QVERIFY(store->addCollection(folder, QStringLiteral("added")).isValid());
+            }
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(treeOf(model.get()), freshTree());
+        QCOMPARE(EntityTreeModel::updatedCollection(model.get(), sub.id()).resource(), store->collection(sub.id()).resource());
+    }
+
     void statisticsFollowItems()
     {
         Store::instance()->addItem(inbox, message("m"));
@@ -297,9 +344,11 @@ private Q_SLOTS:
     }
 
 private:
-    // A model's folders as lines "id name unread parent-id", each level in
-    // id order (a fresh model orders by id; one that followed moves appends
-    // the moved folders).
+    // A model's folders as lines "id name unread parent-id resource
+    // chain-of-parents", each level in id order (a fresh model orders by id;
+    // one that followed moves appends the moved folders). The chain is the
+    // one the row's collection carries, with each parent's resource (the
+    // parents' other fields are copies as of the row's last change).
     static QStringList treeOf(const QAbstractItemModel *source, const QModelIndex &parent = {})
     {
         QList<std::pair<Collection::Id, QModelIndex>> rows;
@@ -312,11 +361,17 @@ private:
         });
         QStringList lines;
         for (const auto &[id, index] : std::as_const(rows)) {
-            lines.append(QStringLiteral("%1 %2 %3 %4")
+            const Collection collection = index.data(EntityTreeModel::CollectionRole).value<Collection>();
+            QStringList chain;
+            for (Collection above = collection.parentCollection(); above.isValid() && above.id() != 0; above = above.parentCollection()) {
+                chain.append(QStringLiteral("%1:%2").arg(above.id()).arg(above.resource()));
+            }
+            lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
                              .arg(id)
                              .arg(index.data().toString())
                              .arg(index.data(EntityTreeModel::UnreadCountRole).toLongLong())
-                             .arg(parent.data(EntityTreeModel::CollectionIdRole).toLongLong()));
+                             .arg(parent.data(EntityTreeModel::CollectionIdRole).toLongLong())
+                             .arg(collection.resource(), chain.join(QLatin1Char('/'))));
             lines += treeOf(source, index);
         }
         return lines;
