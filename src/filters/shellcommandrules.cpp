@@ -676,7 +676,7 @@ QString checkTestedName(const QStringList &words, qsizetype from)
     return {};
 }
 
-Verdict judge(const QStringList &words, qsizetype i, Feed feed);
+Verdict judge(QStringList words, qsizetype i, Feed feed);
 
 // find -exec inside find -exec beyond this many levels is not followed.
 constexpr int kFindNesting = 16;
@@ -961,8 +961,9 @@ bool isTerminal(const QString &name)
 }
 
 // The command word at words[i] and its arguments; feed tells whether xargs or
-// find runs it with words of their own.
-Verdict judge(const QStringList &words, qsizetype i, Feed feed)
+// find runs it with words of their own. The words are its own: env -S puts
+// the words of its line in their place.
+Verdict judge(QStringList words, qsizetype i, Feed feed)
 {
     // The wrappers that run their operands as a command; "--" ends their options.
     while (i < words.size()) {
@@ -1056,10 +1057,13 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
                 verdict.fed = feed.active;
                 return verdict;
             }
-            Feed inner = feed;
-            inner.start = 0;
-            ++inner.splits;
-            return judge(QStringList{name} + *split + words.mid(options.next), 0, inner);
+            // In place, so that each level moves the words after it once
+            // rather than copying them.
+            words.remove(i + 1, options.next - i - 1);
+            words.insert(i + 1, split->size(), QString());
+            std::copy(split->cbegin(), split->cend(), words.begin() + i + 1);
+            feed.start = i;
+            ++feed.splits;
         } else if (name == QLatin1String("sudo")) {
             const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"ugpCDrtTUh", {u"user"_s, u"group"_s, u"prompt"_s}));
             if ((parsed.flags.contains(QLatin1Char('s')) || parsed.flags.contains(QLatin1Char('i'))) && anyHoldsPlaceholder(words, parsed.operand)) {

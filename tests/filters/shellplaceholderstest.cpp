@@ -542,6 +542,16 @@ private Q_SLOTS:
         QTest::newRow("xargs chain") << QString(value + nested(u"xargs -0 "_s, u"sh -c 'printf %s \"$1\"' sh"_s))
                                      << u"a shell reading its program from standard input"_s;
         QTest::newRow("substitutions") << QString(nested(u"$(printf %s "_s, u"%{x-evil}"_s) + u")"_s.repeated(size / 13)) << runs;
+        // env -S: each level copies the words after it, so levels beyond a
+        // few are refused as find -exec is, a megabyte of them too.
+        const qsizetype megabyte = 1024 * 1024;
+        const auto nestedTo = [](qsizetype length, const QString &level, const QString &innermost) -> QString {
+            return level.repeated(length / level.size()) + innermost;
+        };
+        QTest::newRow("env -S") << nestedTo(megabyte, u"env -S env "_s, u"printf %s %{x-evil}"_s) << u"env -S nested too deeply"_s;
+        QTest::newRow("env -S, the value before it") << QString(value + nestedTo(megabyte, u"env -S env "_s, u"sh"_s)) << u"env -S nested too deeply"_s;
+        QTest::newRow("env -S without a value") << nestedTo(megabyte, u"env -S env "_s, u"true"_s) << runs;
+        QTest::newRow("env -S a few levels deep") << QString(u"env -S env "_s.repeated(10) + u"-S 'sh -c' %{x-evil}"_s) << u"sh -c program text"_s;
     }
     void deepNesting()
     {
