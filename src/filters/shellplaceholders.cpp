@@ -1136,8 +1136,9 @@ private:
             const QChar c = at();
             if (continuationAt(mPos)) {
                 take(2);
-            } else if (c == QLatin1Char('$') && (at(1) == QLatin1Char('(') || at(1) == QLatin1Char('['))) {
-                // dash refuses a substitution in the word, bash keeps it as text.
+            } else if ((c == QLatin1Char('$') && QStringView(u"([{").contains(at(1))) || c == QLatin1Char('`')) {
+                // A substitution in the word: dash refuses $( ), and removes
+                // the quotes inside ${ } where bash keeps them.
                 bashUnknown = true;
                 add(c);
                 take();
@@ -1153,6 +1154,10 @@ private:
                 document.quoted = true;
                 take();
                 while (mPos < mCommand.size() && mCommand.at(mPos) != c) {
+                    if (c == QLatin1Char('"') && (mCommand.at(mPos) == QLatin1Char('`') || (mCommand.at(mPos) == QLatin1Char('$') && mPos + 1 < mCommand.size() && QStringView(u"([{").contains(mCommand.at(mPos + 1))))) {
+                        // A substitution inside may hold quotes of its own.
+                        bashUnknown = true;
+                    }
                     if (c == QLatin1Char('"') && continuationAt(mPos)) {
                         mResult += QStringView(mCommand).mid(mPos, 2);
                         mPos += 2;

@@ -318,6 +318,11 @@ inline QList<HostileCommand> hostileCommands()
         {"here-document delimiter in ANSI-C quotes, dash's end first", u"cat <<$'EOF'\n$EOF\neval \"printf %s\nEOF\n%{x-evil}\n\""_s, touch, hereEnd},
         {"here-document delimiter in locale quotes", u"cat <<$\"EOF\"\nEOF\neval \"printf %s\n$EOF\n%{x-evil}\n\""_s, touch, hereEnd},
         {"here-document delimiter in ANSI-C quotes with an escape", u"cat <<$'E\\x46'\nEF\neval \"printf %s\n$E\\x46\n%{x-evil}\n\""_s, touch, hereEnd},
+        {"here-document delimiter with a default holding quotes",
+         u"cat <<E${X:-\"a b\"}\nE${X:-\"a b\"}\neval \"printf %s\nE${X:-a b}\n%{x-evil}\"\n# \""_s,
+         touch,
+         hereEnd},
+        {"here-document delimiter with a substitution in double quotes", u"cat <<\"E$(echo \")\")\"\nhi\nE)\n%{x-evil}"_s, touch, hereEnd},
         {"here-document delimiter with ANSI-C quotes in part", u"cat <<E$'OF'\nEOF\neval \"printf %s\nE$OF\n%{x-evil}\n\""_s, touch, hereEnd},
         // Programs that run their operands or standard input as code.
         {"sqlite3 SQL operand", u"sqlite3 :memory: %{x-evil}"_s, u".shell touch @MARK@"_s, u"!sqlite3 SQL text"_s},
