@@ -1124,6 +1124,16 @@ private:
         // takes the '$' of $'...' and $"..." as text, bash removes it, and
         // only bash reads the escapes of $'...'.
         bool bashUnknown = false;
+        // A substitution in the word: dash refuses $( ), and removes the
+        // quotes inside ${ } where bash keeps them.
+        const auto substitutionAt = [this](qsizetype index) {
+            qsizetype next = index + 1;
+            while (continuationAt(next)) {
+                next += 2;
+            }
+            const QChar c = mCommand.at(index);
+            return c == QLatin1Char('`') || (c == QLatin1Char('$') && next < mCommand.size() && QStringView(u"([{").contains(mCommand.at(next)));
+        };
         const auto add = [&document](QChar c, bool dash = true, bool bash = true) {
             if (dash) {
                 document.delimiter += c;
@@ -1136,9 +1146,7 @@ private:
             const QChar c = at();
             if (continuationAt(mPos)) {
                 take(2);
-            } else if ((c == QLatin1Char('$') && QStringView(u"([{").contains(at(1))) || c == QLatin1Char('`')) {
-                // A substitution in the word: dash refuses $( ), and removes
-                // the quotes inside ${ } where bash keeps them.
+            } else if (substitutionAt(mPos)) {
                 bashUnknown = true;
                 add(c);
                 take();
@@ -1154,10 +1162,7 @@ private:
                 document.quoted = true;
                 take();
                 while (mPos < mCommand.size() && mCommand.at(mPos) != c) {
-                    if (c == QLatin1Char('"') && (mCommand.at(mPos) == QLatin1Char('`') || (mCommand.at(mPos) == QLatin1Char('$') && mPos + 1 < mCommand.size() && QStringView(u"([{").contains(mCommand.at(mPos + 1))))) {
-                        // A substitution inside may hold quotes of its own.
-                        bashUnknown = true;
-                    }
+                    bashUnknown = bashUnknown || (c == QLatin1Char('"') && substitutionAt(mPos));
                     if (c == QLatin1Char('"') && continuationAt(mPos)) {
                         mResult += QStringView(mCommand).mid(mPos, 2);
                         mPos += 2;

@@ -322,6 +322,10 @@ inline QList<HostileCommand> hostileCommands()
          u"cat <<E${X:-\"a b\"}\nE${X:-\"a b\"}\neval \"printf %s\nE${X:-a b}\n%{x-evil}\"\n# \""_s,
          touch,
          hereEnd},
+        {"here-document delimiter with a substitution opened across a continuation",
+         u"cat <<E$\\\n(echo)\nE$(echo)\neval \"printf %s\nE$\n%{x-evil}\"\n# \""_s,
+         touch,
+         hereEnd},
         {"here-document delimiter with a substitution in double quotes", u"cat <<\"E$(echo \")\")\"\nhi\nE)\n%{x-evil}"_s, touch, hereEnd},
         {"here-document delimiter with ANSI-C quotes in part", u"cat <<E$'OF'\nEOF\neval \"printf %s\nE$OF\n%{x-evil}\n\""_s, touch, hereEnd},
         // Programs that run their operands or standard input as code.
