@@ -348,6 +348,7 @@ private:
     static constexpr std::pair<const char *, int> kChoices[] = {{"sink", 27}, {"block", 12}, {"here-document", 4}, {"end", 6}, {"delimiter", 17}};
     QRandomGenerator mRandom;
     int mLocks = 0;
+    qsizetype mDelimiters = 0;
     QSet<QString> mProduced;
 
     int pick(int count)
@@ -549,7 +550,10 @@ private:
             {u"E${X:-\"F\"}"_s, {u"E${X:-F}"_s, u"E${X:-\"F\"}"_s, u"EF"_s}},
             {u"\"E${X:-F}\""_s, {u"E${X:-F}"_s, u"EF"_s}},
         };
-        const Form &form = forms.at(choose("delimiter"));
+        // Each form in turn, so that a short run has them all.
+        const int kind = int(mDelimiters++ % forms.size());
+        mProduced.insert(u"delimiter:"_s + QString::number(kind));
+        const Form &form = forms.at(kind);
         const QString first = form.ends.at(pick(form.ends.size()));
         const QString second = form.ends.at(pick(form.ends.size()));
         return u"cat <<"_s + form.word + u"\nhi\n"_s + first + u"\neval \"printf '\\001%s\\002' \n"_s + second + u"\nP\"\n# \""_s;

@@ -404,6 +404,8 @@ inline QList<HostileCommand> hostileCommands()
         {"here-document delimiter with a substitution in double quotes", u"cat <<\"E$(echo \")\")\"\nhi\nE)\n%{x-evil}"_s, touch, hereEnd},
         {"here-document delimiter with ANSI-C quotes in part", u"cat <<E$'OF'\nEOF\neval \"printf %s\nE$OF\n%{x-evil}\n\""_s, touch, hereEnd},
         // Programs that run their operands or standard input as code.
+        // Those that also read the message on standard input as code take
+        // /dev/null there, so that each row shows the rule of its operand.
         {"sqlite3 SQL operand", u"sqlite3 :memory: %{x-evil}"_s, u".shell touch @MARK@"_s, u"!sqlite3 SQL text"_s},
         {"sqlite3 SQL operand after -bail", u"sqlite3 -bail :memory: %{x-evil}"_s, u".shell touch @MARK@"_s, u"!sqlite3 SQL text"_s},
         {"sqlite3 second SQL operand", u"sqlite3 ~/mail.db \"select 1\" %{x-evil}"_s, u".shell touch @MARK@"_s, u"!sqlite3 SQL text"_s},
