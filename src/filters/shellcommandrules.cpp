@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -79,9 +80,34 @@ struct ParsedOptions {
     bool programFile = false;
     bool programHoldsPlaceholder = false;
     QString program; // the last program text given by an option
+    QStringList programs; // every program text given by an option, in order
     QStringList arguments; // the arguments of argument letters, in order, as "<letter><argument>"
     QStringList files; // the program files named by options
 };
+
+// The long option given stands for: getopt takes any beginning of a name
+// that only one long option has ("--s" is env's --split-string). Only the
+// options taking a value are listed; a beginning that would be ambiguous
+// with an unlisted one makes the program fail, so judging it as the listed
+// one is never milder.
+QString longOptionNamed(const QString &given, const OptionRules &rules)
+{
+    QString found;
+    for (const QStringList *longs : {&rules.argumentLongs, &rules.programLongs, &rules.fileLongs}) {
+        for (const QString &candidate : *longs) {
+            if (candidate == given) {
+                return given;
+            }
+            if (!given.isEmpty() && candidate.startsWith(given)) {
+                if (!found.isEmpty() && found != candidate) {
+                    return given;
+                }
+                found = candidate;
+            }
+        }
+    }
+    return found.isEmpty() ? given : found;
+}
 
 ParsedOptions parseOptions(const QStringList &words, qsizetype start, const OptionRules &rules)
 {
@@ -91,6 +117,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
         parsed.programOption = true;
         parsed.programHoldsPlaceholder = parsed.programHoldsPlaceholder || holdsPlaceholder(text);
         parsed.program = text.toString();
+        parsed.programs.append(parsed.program);
     };
     while (i < words.size()) {
         const QString &word = words.at(i);
@@ -100,7 +127,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
         }
         if (word.startsWith(QLatin1String("--"))) {
             const qsizetype equals = word.indexOf(QLatin1Char('='));
-            const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
+            const QString name = longOptionNamed(word.mid(2, equals < 0 ? -1 : equals - 2), rules);
             QString value;
             const bool takes = rules.argumentLongs.contains(name) || rules.programLongs.contains(name) || rules.fileLongs.contains(name);
             if (equals >= 0) {
@@ -130,6 +157,7 @@ ParsedOptions parseOptions(const QStringList &words, qsizetype start, const Opti
                 continue;
             }
             if (rules.attachedLetters.contains(letter)) {
+                parsed.flags += letter;
                 break;
             }
             if (!isProgram && !rules.argumentLetters.contains(letter) && !rules.fileLetters.contains(letter)) {
@@ -182,6 +210,7 @@ struct Feed {
     qsizetype start = 0; // the first word of the command they run
     int depth = 0; // the find -exec commands it stands in
     bool paths = false; // find puts found paths there, which name no option
+    int splits = 0; // the env -S lines it stands in
 };
 
 // Whether xargs or find may put what they read or find into words[feed.start]
@@ -354,11 +383,21 @@ enum class Input {
 // The interpreters that take program text in an option or operand, or read
 // it from standard input. With the shells they make the one list of
 // programs whose program the value must never be.
+// Interpreters whose operands are read in a way of their own.
+enum class Reader {
+    Plain,
+    Perl, // -n, -p, -a, -F and the ARGV filehandle open file operands with the two-argument open
+    Sqlite, // operands after the database are SQL and dot-commands
+    Ed, // a file operand "!command" runs the command
+    Vim, // -c, --cmd and + operands are commands
+};
+
 struct Interpreter {
     QString refusal;
     bool programOperand; // the first operand is the program unless an option gave one
     OptionRules rules;
     Input input = Input::Script;
+    Reader reader = Reader::Plain;
 };
 
 const Interpreter *interpreterNamed(const QString &name)
@@ -382,7 +421,8 @@ const Interpreter *interpreterNamed(const QString &name)
                                   .programLongs = {u"expression"_s},
                                   .fileLongs = {u"file"_s}},
                                  Input::ProgramFile};
-    static const Interpreter perl{QStringLiteral("perl -e program"), false, {.argumentLetters = u"I", .attachedLetters = u"MmxiCdDV", .programLetters = u"eE", .numberLetters = u"l0"}};
+    static const Interpreter perl{
+        QStringLiteral("perl -e program"), false, {.argumentLetters = u"I", .attachedLetters = u"MmxiCdDVF", .programLetters = u"eE", .numberLetters = u"l0"}, Input::Script, Reader::Perl};
     static const Interpreter python{QStringLiteral("python -c program"), false, {.argumentLetters = u"WX", .programLetters = u"c", .fileLetters = u"m"}};
     static const Interpreter ruby{QStringLiteral("ruby -e program"), false, {.argumentLetters = u"rIC", .attachedLetters = u"EFxKTW", .programLetters = u"e", .numberLetters = u"0"}};
     static const Interpreter php{QStringLiteral("php -r program"), false, {.argumentLetters = u"cdtz", .programLetters = u"rBRE", .fileLetters = u"fF"}};
@@ -394,19 +434,26 @@ const Interpreter *interpreterNamed(const QString &name)
     static const Interpreter expect{QStringLiteral("expect -c program"), false, {.argumentLetters = u"D", .programLetters = u"c", .fileLetters = u"f"}};
     static const Interpreter dc{QStringLiteral("dc -e program"), false, {.programLetters = u"e", .fileLetters = u"f", .programLongs = {u"expression"_s}, .fileLongs = {u"file"_s}}};
     static const Interpreter m4{QStringLiteral("m4 input"), false, {.argumentLetters = u"DUIdlosFRL"}};
-    static const Interpreter editor{QStringLiteral("editor commands"), false, {.argumentLetters = u"pcSTwiu"}, Input::Always};
+    static const Interpreter editor{QStringLiteral("editor commands"), false, {.argumentLetters = u"p"}, Input::Always, Reader::Ed};
+    static const Interpreter vim{QStringLiteral("vim -c command"), false, {}, Input::Always, Reader::Vim};
     static const Interpreter at{QStringLiteral("at job"), false, {.argumentLetters = u"qtuM", .fileLetters = u"f"}, Input::UnlessFile};
     static const Interpreter script{
         QStringLiteral("sh -c program text"), false, {.argumentLetters = u"IOBTEm", .programLetters = u"c", .programLongs = {u"command"_s}}, Input::UnlessProgram};
-    static const Interpreter sqlite{QStringLiteral("sqlite3 -cmd command"), false, {}, Input::Sql};
+    static const Interpreter sqlite{QStringLiteral("sqlite3 -cmd command"), false, {}, Input::Sql, Reader::Sqlite};
     static const QHash<QString, const Interpreter *> named = {
         {u"awk"_s, &awk},         {u"gawk"_s, &awk},       {u"mawk"_s, &awk},     {u"nawk"_s, &awk},     {u"busybox-awk"_s, &awk},
         {u"sed"_s, &sed},         {u"perl"_s, &perl},      {u"python"_s, &python}, {u"python2"_s, &python}, {u"python3"_s, &python},
         {u"ruby"_s, &ruby},       {u"php"_s, &php},        {u"node"_s, &node},    {u"nodejs"_s, &node},  {u"lua"_s, &lua},
         {u"luajit"_s, &lua},      {u"tclsh"_s, &tcl},      {u"wish"_s, &tcl},     {u"expect"_s, &expect}, {u"dc"_s, &dc},
-        {u"m4"_s, &m4},           {u"ed"_s, &editor},      {u"red"_s, &editor},   {u"ex"_s, &editor},    {u"at"_s, &at},
+        {u"m4"_s, &m4},           {u"ed"_s, &editor},      {u"red"_s, &editor},   {u"at"_s, &at},
         {u"batch"_s, &at},        {u"script"_s, &script},  {u"sqlite3"_s, &sqlite},
     };
+    // vi and its kin read commands from standard input (ex mode, or keys
+    // when it is no terminal) and run those of -c, --cmd and +.
+    static const QStringList vims = u"ex vi vim view vimdiff rvim rview vim.basic vim.tiny vim.nox vim.gtk vim.gtk3 gvim nvim nvi nex elvis"_s.split(u' ');
+    if (vims.contains(name)) {
+        return &vim;
+    }
     if (const Interpreter *interpreter = named.value(name)) {
         return interpreter;
     }
@@ -425,23 +472,31 @@ bool isShellOrInterpreter(const QString &name)
     return isShell(name) || interpreterNamed(name);
 }
 
-// sqlite3 takes its options with one dash; -cmd runs its argument.
+// sqlite3 takes its options with one dash, before and after its operands:
+// -cmd runs its argument, -init reads commands from the file it names, and
+// every operand after the database is SQL or a dot-command (.shell runs a
+// program).
 Verdict judgeSqlite(const Interpreter &interpreter, const QStringList &words, qsizetype i)
 {
     static const QStringList argumentOptions = u"init separator newline nullvalue vfs maxsize mmap lookaside pagecache heap escape"_s.split(u' ');
     Verdict verdict;
     qsizetype operands = 0;
-    for (++i; i < words.size(); ++i) {
+    for (++i; i < words.size() && verdict.refusal.isEmpty(); ++i) {
         const QString &word = words.at(i);
-        if (word.size() > 1 && word.front() == QLatin1Char('-') && operands == 0) {
+        if (word.size() > 1 && word.front() == QLatin1Char('-')) {
             const QString name = word.mid(word.startsWith(QLatin1String("--")) ? 2 : 1);
-            if (name == QLatin1String("cmd") && i + 1 < words.size() && holdsPlaceholder(words.at(i + 1))) {
+            const bool holding = i + 1 < words.size() && holdsPlaceholder(words.at(i + 1));
+            if (name == QLatin1String("cmd") && holding) {
                 verdict.refusal = interpreter.refusal;
+            } else if (name == QLatin1String("init") && holding) {
+                verdict.refusal = QStringLiteral("sqlite3 -init file");
             }
             i += name == QLatin1String("cmd") || argumentOptions.contains(name) ? 1 : 0;
             continue;
         }
-        ++operands;
+        if (++operands > 1 && holdsPlaceholder(word)) {
+            verdict.refusal = QStringLiteral("sqlite3 SQL text");
+        }
     }
     if (operands < 2) {
         verdict.fedRefusal = QStringLiteral("sqlite3 reading its program from standard input");
@@ -449,10 +504,75 @@ Verdict judgeSqlite(const Interpreter &interpreter, const QStringList &words, qs
     return verdict;
 }
 
+// vi and its kin: -c and --cmd take a command, a "+" operand is one, -S, -u
+// and -U name a file of commands and -s one of keys (a value could name
+// standard input); "--" ends the options and the "+" operands.
+Verdict judgeVim(const QString &name, const QStringList &words, qsizetype i)
+{
+    static const QStringList argumentOptions = u"-T -i -t -q -w -W -r -L --servername --remote --remote-send --remote-expr --startuptime"_s.split(u' ');
+    Verdict verdict;
+    verdict.fedRefusal = name + QLatin1String(" reading its program from standard input");
+    for (++i; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        if (word == QLatin1String("--")) {
+            break;
+        }
+        const bool single = word.size() > 1 && word.front() == QLatin1Char('-') && !word.startsWith(QLatin1String("--"));
+        const QString next = i + 1 < words.size() ? words.at(i + 1) : QString();
+        if (word.startsWith(QLatin1Char('+')) || word == QLatin1String("--cmd") || (single && word.contains(QLatin1Char('c')))) {
+            // The command is the word itself, or the next one.
+            if (word.startsWith(QLatin1Char('+')) ? holdsPlaceholder(word) : holdsPlaceholder(word) || holdsPlaceholder(next)) {
+                return refusedFor(name + (word.startsWith(QLatin1Char('+')) ? QLatin1String(" +command") : QLatin1String(" -c command")));
+            }
+            i += word.startsWith(QLatin1Char('+')) ? 0 : 1;
+        } else if (single && (word.contains(QLatin1Char('S')) || word.contains(QLatin1Char('u')) || word.contains(QLatin1Char('U')) || word.contains(QLatin1Char('s')))) {
+            // -s is a file of keys outside ex mode, and ex mode may come later.
+            if (holdsPlaceholder(word) || (holdsPlaceholder(next) && !next.startsWith(QLatin1Char('+')))) {
+                return refusedFor(name + QLatin1String(" script file"));
+            }
+        } else if (holdsPlaceholder(word)) {
+            // A value here may start with "+" or "-c" and be read as a command.
+            return refusedFor(name + QLatin1String(" file operand"));
+        } else if (argumentOptions.contains(word)) {
+            ++i;
+        }
+    }
+    return verdict;
+}
+
+// perl opens the files its -n, -p, -a or -F loop reads, or its program reads
+// through the ARGV filehandle, with the two-argument open: an operand
+// "touch M|" runs. -i (in-place editing) and <<>> open them safely; the
+// element $ARGV[0] is a plain string. Returns what the user wrote that
+// reads them, or an empty string.
+QString perlReadsOperands(const ParsedOptions &parsed)
+{
+    if (parsed.flags.contains(QLatin1Char('i'))) {
+        return {};
+    }
+    for (const QChar letter : parsed.flags) {
+        if (QStringView(u"npaF").contains(letter)) {
+            return u"-"_s + letter;
+        }
+    }
+    static const QRegularExpression readers(QStringLiteral("(?<!<)<>(?!>)|<\\s*\\*?ARGV\\s*>|\\breadline\\b(?!\\s*\\(?\\s*(\\$|STDIN\\b))|\\beof\\s*\\(\\s*\\)|\\beof\\s*\\(?\\s*\\*?ARGV\\b(\\s*\\))?|^#!"));
+    for (const QString &program : parsed.programs) {
+        const QRegularExpressionMatch match = readers.match(program);
+        if (match.hasMatch()) {
+            // A "#!" line may give switches of its own.
+            return match.captured(0).startsWith(QLatin1Char('#')) ? u"#! line"_s : match.captured(0).simplified();
+        }
+    }
+    return {};
+}
+
 Verdict judgeInterpreter(const Interpreter &interpreter, const QString &name, const QStringList &words, qsizetype i, const Feed &feed)
 {
-    if (interpreter.input == Input::Sql) {
+    if (interpreter.reader == Reader::Sqlite) {
         return judgeSqlite(interpreter, words, i);
+    }
+    if (interpreter.reader == Reader::Vim) {
+        return judgeVim(name, words, i);
     }
     const ParsedOptions parsed = parseOptions(words, i + 1, interpreter.rules);
     const bool given = parsed.programOption || parsed.programFile;
@@ -467,8 +587,21 @@ Verdict judgeInterpreter(const Interpreter &interpreter, const QString &name, co
     const bool valueFile = std::any_of(parsed.files.cbegin(), parsed.files.cend(), [](const QString &file) {
         return holdsPlaceholder(file);
     });
-    if (parsed.programHoldsPlaceholder || valueFile || (scriptOperand && hasOperand && holdsPlaceholder(words.at(parsed.operand)))) {
+    if (parsed.programHoldsPlaceholder || valueFile) {
         verdict.refusal = interpreter.refusal;
+    } else if (scriptOperand && hasOperand && holdsPlaceholder(words.at(parsed.operand))) {
+        // The reason names what the user wrote: a script operand, not an option.
+        verdict.refusal = interpreter.refusal.contains(QLatin1String(" -")) ? name + QLatin1String(" script") : interpreter.refusal;
+    }
+    // The operands after the program, or after the script.
+    const qsizetype files = parsed.operand + (scriptOperand ? 1 : 0);
+    if (verdict.refusal.isEmpty() && interpreter.reader == Reader::Perl && anyHoldsPlaceholder(words, files)) {
+        if (const QString reader = perlReadsOperands(parsed); !reader.isEmpty()) {
+            verdict.refusal = u"perl "_s + reader + u" file operand"_s;
+        }
+    }
+    if (verdict.refusal.isEmpty() && interpreter.reader == Reader::Ed && anyHoldsPlaceholder(words, parsed.operand)) {
+        verdict.refusal = name + QLatin1String(" file operand");
     }
     if (scriptOperand && hasOperand) {
         verdict.operand = parsed.operand;
@@ -552,7 +685,7 @@ QString checkTestedName(const QStringList &words, qsizetype from)
     return {};
 }
 
-Verdict judge(const QStringList &words, qsizetype i, Feed feed);
+Verdict judge(QStringList words, qsizetype i, Feed feed);
 
 // find -exec inside find -exec beyond this many levels is not followed.
 constexpr int kFindNesting = 16;
@@ -794,6 +927,160 @@ Verdict judgeOperands(const QStringList &words, qsizetype i, const Feed &feed)
     return {};
 }
 
+// env -S beyond this many levels is not followed: each level copies the
+// words after it.
+constexpr int kEnvSplitNesting = 16;
+
+// The words env -S makes of its argument: blanks and \_ separate them,
+// single quotes keep all but \\ and \', double quotes and the rest take
+// env's escapes (\_ is a blank inside double quotes), '#' at the start of a
+// word comments out the rest and \c ends the line. Nothing when the line
+// holds what env expands (${NAME}) or refuses.
+std::optional<QStringList> splitEnvString(QStringView text)
+{
+    QStringList words;
+    QString word;
+    bool active = false;
+    const auto finish = [&]() {
+        if (active) {
+            words.append(std::exchange(word, QString()));
+            active = false;
+        }
+    };
+    // The character a backslash and next stand for.
+    const auto escaped = [](QChar next) -> std::optional<QChar> {
+        static const QString plain = u"\\\"'#$"_s;
+        static const QString controls = u"ftnrv"_s;
+        static const QString controlled = u"\f\t\n\r\v"_s;
+        if (plain.contains(next)) {
+            return next;
+        }
+        if (const qsizetype k = controls.indexOf(next); k >= 0) {
+            return controlled.at(k);
+        }
+        return std::nullopt;
+    };
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text.at(k);
+        if (c == QLatin1Char('$')) {
+            return std::nullopt;
+        }
+        if (c == QLatin1Char('\'')) {
+            active = true;
+            for (++k; k < text.size() && text.at(k) != QLatin1Char('\''); ++k) {
+                if (text.at(k) == QLatin1Char('\\') && k + 1 < text.size() && (text.at(k + 1) == QLatin1Char('\\') || text.at(k + 1) == QLatin1Char('\''))) {
+                    ++k;
+                }
+                word += text.at(k);
+            }
+            if (k >= text.size()) {
+                return std::nullopt;
+            }
+        } else if (c == QLatin1Char('"')) {
+            active = true;
+            for (++k; k < text.size() && text.at(k) != QLatin1Char('"'); ++k) {
+                QChar kept = text.at(k);
+                if (kept == QLatin1Char('$')) {
+                    return std::nullopt;
+                }
+                if (kept == QLatin1Char('\\')) {
+                    const QChar next = k + 1 < text.size() ? text.at(++k) : QChar();
+                    const std::optional<QChar> meant = next == QLatin1Char('_') ? QLatin1Char(' ') : escaped(next);
+                    if (!meant || next == QLatin1Char('c')) {
+                        return std::nullopt;
+                    }
+                    kept = *meant;
+                }
+                word += kept;
+            }
+            if (k >= text.size()) {
+                return std::nullopt;
+            }
+        } else if (c == QLatin1Char('\\')) {
+            const QChar next = k + 1 < text.size() ? text.at(++k) : QChar();
+            if (next == QLatin1Char('c')) {
+                break;
+            }
+            if (next == QLatin1Char('_')) {
+                finish();
+                continue;
+            }
+            const std::optional<QChar> meant = escaped(next);
+            if (!meant) {
+                return std::nullopt;
+            }
+            active = true;
+            word += *meant;
+        } else if (QStringView(u" \t\n\v\f\r").contains(c)) {
+            finish();
+        } else if (c == QLatin1Char('#') && !active) {
+            break;
+        } else {
+            active = true;
+            word += c;
+        }
+    }
+    finish();
+    return words;
+}
+
+// env's options from words[from]: the argument of the first -S, which ends
+// them, and the index after it; or the index of its first operand.
+struct EnvOptions {
+    std::optional<QString> split;
+    qsizetype next = 0;
+};
+
+EnvOptions readEnvOptions(const QStringList &words, qsizetype k)
+{
+    static const OptionRules rules{.argumentLetters = u"uC", .programLetters = u"S", .argumentLongs = {u"unset"_s, u"chdir"_s}, .programLongs = {u"split-string"_s}};
+    for (; k < words.size(); ++k) {
+        const QString &word = words.at(k);
+        if (word == QLatin1String("--")) {
+            return {std::nullopt, k + 1};
+        }
+        if (word.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = word.indexOf(QLatin1Char('='));
+            const QString name = longOptionNamed(word.mid(2, equals < 0 ? -1 : equals - 2), rules);
+            const bool takes = rules.argumentLongs.contains(name) || rules.programLongs.contains(name);
+            const QString value = equals >= 0 ? word.mid(equals + 1) : (takes && k + 1 < words.size() ? words.at(++k) : QString());
+            if (rules.programLongs.contains(name)) {
+                return {value, k + 1};
+            }
+            continue;
+        }
+        if (word.size() < 2 || word.front() != QLatin1Char('-')) {
+            break;
+        }
+        for (qsizetype j = 1; j < word.size(); ++j) {
+            const QChar letter = word.at(j);
+            if (!rules.argumentLetters.contains(letter) && !rules.programLetters.contains(letter)) {
+                continue;
+            }
+            QString value = word.mid(j + 1);
+            if (value.isEmpty()) {
+                value = k + 1 < words.size() ? words.at(++k) : QString();
+            }
+            if (rules.programLetters.contains(letter)) {
+                return {value, k + 1};
+            }
+            break;
+        }
+    }
+    return {std::nullopt, k};
+}
+
+// Programs whose operands are patterns, texts, addresses or files to read,
+// never a command they start: a shell or interpreter named among them is
+// not run. Programs that start one named in an operand or option (sort
+// --compress-program, wget --use-askpass, rg --pre) are not among them.
+bool treatsOperandsAsData(const QString &name)
+{
+    static const QStringList names = u"grep egrep fgrep rgrep zgrep zegrep zfgrep bzgrep xzgrep notify-send logger printf echo mail mailx bsd-mailx curl "
+                                     u"cat head tail wc tee touch mkdir basename dirname cut tr uniq true false"_s.split(u' ');
+    return names.contains(name);
+}
+
 // The terminal emulators that run the words after -e.
 bool isTerminal(const QString &name)
 {
@@ -802,8 +1089,9 @@ bool isTerminal(const QString &name)
 }
 
 // The command word at words[i] and its arguments; feed tells whether xargs or
-// find runs it with words of their own.
-Verdict judge(const QStringList &words, qsizetype i, Feed feed)
+// find runs it with words of their own. The words are its own: env -S puts
+// the words of its line in their place.
+Verdict judge(QStringList words, qsizetype i, Feed feed)
 {
     // The wrappers that run their operands as a command; "--" ends their options.
     while (i < words.size()) {
@@ -873,32 +1161,50 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
             }
             i = e + 1;
         } else if (name == QLatin1String("env")) {
-            // -S splits its argument into the words of the command to run.
-            const ParsedOptions parsed = parseOptions(
-                words, i + 1, {.argumentLetters = u"uC", .programLetters = u"S", .argumentLongs = {u"unset"_s, u"chdir"_s}, .programLongs = {u"split-string"_s}});
-            if (parsed.programHoldsPlaceholder) {
+            const EnvOptions options = readEnvOptions(words, i + 1);
+            if (!options.split) {
+                i = options.next;
+                for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
+                    if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
+                        return refusedFor(refusal);
+                    }
+                }
+                continue;
+            }
+            // -S splits its argument into words that take its place: env
+            // reads them for options again, then runs the command they name
+            // with the words after the argument.
+            const QString &text = *options.split;
+            if (holdsPlaceholder(text)) {
                 return refusedFor(QStringLiteral("env -S command line"));
             }
-            if (parsed.programOption && feed.active && (!feed.known || mayReplace(feed, words, parsed.operand - 1))) {
+            if (feed.active && (!feed.known || mayReplace(feed, words, options.next - 1))) {
                 // xargs or find put what they read or find into that line.
                 Verdict verdict;
                 verdict.fedRefusal = shellReadingInput();
                 verdict.fed = true;
                 return verdict;
             }
-            if (parsed.programOption && isLiteral(parsed.program)) {
-                // The command it runs: the split line, then its operands.
-                static const QRegularExpression blanks(QStringLiteral("[ \t\n]+"));
-                Feed split = feed;
-                split.start = 0;
-                return judge(parsed.program.split(blanks, Qt::SkipEmptyParts) + words.mid(parsed.operand), 0, split);
-            }
-            i = parsed.operand;
-            for (; i < words.size() && assignmentOperator(words.at(i)) >= 0; ++i) {
-                if (QString refusal = checkAssignment(words.at(i)); !refusal.isEmpty()) {
-                    return refusedFor(refusal);
+            const std::optional<QStringList> split = isLiteral(text) ? splitEnvString(text) : std::nullopt;
+            if (!split || feed.splits >= kEnvSplitNesting) {
+                // A line whose words are not known, or split too many times
+                // to follow: any program may read what it is given.
+                const QString reason = split ? QStringLiteral("env -S nested too deeply") : QStringLiteral("env -S command line");
+                Verdict verdict;
+                if (anyHoldsPlaceholder(words, options.next)) {
+                    verdict.refusal = reason;
                 }
+                verdict.fedRefusal = reason;
+                verdict.fed = feed.active;
+                return verdict;
             }
+            // In place, so that each level moves the words after it once
+            // rather than copying them.
+            words.remove(i + 1, options.next - i - 1);
+            words.insert(i + 1, split->size(), QString());
+            std::copy(split->cbegin(), split->cend(), words.begin() + i + 1);
+            feed.start = i;
+            ++feed.splits;
         } else if (name == QLatin1String("sudo")) {
             const ParsedOptions parsed = parseOptions(words, i + 1, withArguments(u"ugpCDrtTUh", {u"user"_s, u"group"_s, u"prompt"_s}));
             if ((parsed.flags.contains(QLatin1Char('s')) || parsed.flags.contains(QLatin1Char('i'))) && anyHoldsPlaceholder(words, parsed.operand)) {
@@ -963,6 +1269,9 @@ Verdict judge(const QStringList &words, qsizetype i, Feed feed)
         }
     } else if (const Interpreter *interpreter = interpreterNamed(name)) {
         verdict = judgeInterpreter(*interpreter, name, words, i, feed);
+    } else if (treatsOperandsAsData(name)) {
+        // "grep -qi python %0": a word naming an interpreter is a pattern,
+        // a tag or a text here, and the file after it is searched, not run.
     } else {
         verdict = judgeOperands(words, i, feed);
     }

@@ -76,10 +76,12 @@ QString reference(const QString &variable, Place place)
 }
 
 struct HereDocument {
-    QString delimiter;
+    QString delimiter; // as dash reads it
+    QString bashDelimiter; // as bash reads it: $'...' and $"..." are quotes to bash alone
     bool stripTabs = false;
     bool quoted = false; // the body is taken literally
     QString feeds; // why not, when a shell or interpreter may read the body as its program
+    bool piped = false; // its line ends in a pipe: the command after the body reads it
 };
 
 struct CaseClause {
@@ -399,7 +401,7 @@ private:
     bool bashEndsBody(qsizetype index, qsizetype bodyIndex) const
     {
         const Frame &body = mFrames.at(bodyIndex);
-        const QString &delimiter = body.document.delimiter;
+        const QString &delimiter = body.document.bashDelimiter;
         QString line;
         while (index < mCommand.size() && mCommand.at(index) != QLatin1Char('\n')) {
             if (!body.document.quoted && mCommand.at(index) == QLatin1Char('\\') && index + 1 < mCommand.size()) {
@@ -486,6 +488,10 @@ private:
         case Frame::Body:
             if (holding && !frame.document.feeds.isEmpty()) {
                 mShared.refuse(frame.document.feeds);
+            }
+            if (holding && frame.document.piped) {
+                // Judged with the command after the body, as a value piped into it.
+                mFrames.at(frame.bodyIndex - 1).placeholdersBefore = mShared.placeholders;
             }
             break;
         }
@@ -1082,7 +1088,8 @@ private:
             // A body announced on a line with a shell that reads its standard
             // input, or on a pipeline going on past the line, may be code.
             for (HereDocument &document : frame.pending) {
-                document.feeds = frame.lineFeeds.isEmpty() && pipeOpen ? hereDocumentFedToShell() : frame.lineFeeds;
+                document.feeds = frame.lineFeeds;
+                document.piped = frame.lineFeeds.isEmpty() && pipeOpen;
             }
             frame.lineFeeds.clear();
             frame.pipeOpen = pipeOpen;
@@ -1218,23 +1225,60 @@ private:
             take();
             skipContinuations();
         }
+        // Quote removal as each shell does it: inside double quotes a
+        // backslash goes only before '$', '`', '"', '\\' and a newline; dash
+        // takes the '$' of $'...' and $"..." as text, bash removes it, and
+        // only bash reads the escapes of $'...'.
+        bool bashUnknown = false;
+        // A substitution in the word: dash refuses $( ), and removes the
+        // quotes inside ${ } where bash keeps them.
+        const auto substitutionAt = [this](qsizetype index) {
+            qsizetype next = index + 1;
+            while (continuationAt(next)) {
+                next += 2;
+            }
+            const QChar c = mCommand.at(index);
+            return c == QLatin1Char('`') || (c == QLatin1Char('$') && next < mCommand.size() && QStringView(u"([{").contains(mCommand.at(next)));
+        };
+        const auto add = [&document](QChar c, bool dash = true, bool bash = true) {
+            if (dash) {
+                document.delimiter += c;
+            }
+            if (bash) {
+                document.bashDelimiter += c;
+            }
+        };
         while (mPos < mCommand.size() && !isDelimiter(at())) {
             const QChar c = at();
             if (continuationAt(mPos)) {
                 take(2);
+            } else if (substitutionAt(mPos)) {
+                bashUnknown = true;
+                add(c);
+                take();
+            } else if (c == QLatin1Char('$') && (at(1) == QLatin1Char('\'') || at(1) == QLatin1Char('"'))) {
+                const bool ansi = at(1) == QLatin1Char('\'');
+                add(c, true, false);
+                take();
+                const qsizetype end = mCommand.indexOf(at(), mPos + 1);
+                if (ansi && (end < 0 || QStringView(mCommand).mid(mPos + 1, end - mPos - 1).contains(QLatin1Char('\\')))) {
+                    bashUnknown = true;
+                }
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 document.quoted = true;
                 take();
                 while (mPos < mCommand.size() && mCommand.at(mPos) != c) {
+                    bashUnknown = bashUnknown || (c == QLatin1Char('"') && substitutionAt(mPos));
                     if (c == QLatin1Char('"') && continuationAt(mPos)) {
                         mResult += QStringView(mCommand).mid(mPos, 2);
                         mPos += 2;
                         continue;
                     }
-                    if (c == QLatin1Char('"') && mCommand.at(mPos) == QLatin1Char('\\') && mPos + 1 < mCommand.size()) {
+                    if (c == QLatin1Char('"') && mCommand.at(mPos) == QLatin1Char('\\') && mPos + 1 < mCommand.size()
+                        && QStringView(u"$`\"\\").contains(mCommand.at(mPos + 1))) {
                         mResult += mCommand.at(mPos++);
                     }
-                    document.delimiter += mCommand.at(mPos);
+                    add(mCommand.at(mPos));
                     mResult += mCommand.at(mPos++);
                 }
                 if (mPos < mCommand.size()) {
@@ -1243,12 +1287,16 @@ private:
             } else if (c == QLatin1Char('\\')) {
                 document.quoted = true;
                 take();
-                document.delimiter += at();
+                add(at());
                 take();
             } else {
-                document.delimiter += c;
+                add(c);
                 take();
             }
+        }
+        if (bashUnknown) {
+            // Where bash ends the body is not known.
+            mShared.desync = true;
         }
         if (document.delimiter.isEmpty() || frame.bodyIndex >= 0) {
             // No delimiter, or a body inside a substitution inside a body,
@@ -1279,6 +1327,10 @@ private:
                 }
             }
             if (line == frame.document.delimiter) {
+                if (!bashEnds) {
+                    // dash ends the body here, bash reads on.
+                    mShared.desync = true;
+                }
                 mResult += QStringView(mCommand).mid(mPos, end - mPos + (newline < 0 ? 0 : 1));
                 mPos = end + (newline < 0 ? 0 : 1);
                 const bool holding = mFrames.back().holdsPlaceholder;

@@ -499,7 +499,8 @@ private Q_SLOTS:
             if (expected.startsWith(QLatin1Char('!'))) {
                 QCOMPARE(result, FilterAction::FailedProceed);
                 QCOMPARE(entries.size(), 1);
-                QVERIFY2(entries.first().contains(expected.mid(1)), qPrintable(entries.first()));
+                // The log is HTML: a reason naming "<>" is written escaped.
+                QVERIFY2(entries.first().contains(expected.mid(1).toHtmlEscaped()), qPrintable(entries.first()));
                 continue;
             }
             QCOMPARE(result, FilterAction::Proceed);
@@ -628,6 +629,25 @@ private Q_SLOTS:
                                                                  << "spamassassin[-e]\nnotify-send[spam][@S@]\n";
         newRow("subject read from the message into xargs") << "sed -n 's/^Subject: //p' | xargs -d '\\n' notify-send --" << "log"
                                                           << "notify-send[--][@S@]\n";
+        // Programs that read their operands as data: a word naming an
+        // interpreter among them is a pattern, an icon or a tag.
+        newRow("message searched for python") << "grep -qi python %-1 && notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("body searched for perl") << "grep -qi perl %-1 || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("body searched for a whole word") << "grep -qiw ruby %0 || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("pattern after -e") << "grep -qi -e python %0 || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("pattern after --") << "grep -qi -- python %0 || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("body searched for awk, then logged") << "grep -qi awk %0 || logger -t mail %{subject}" << "log" << "logger[-t][mail][@S@]\n";
+        newRow("body searched for sed") << "grep -q sed %0 || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("body searched by fgrep") << "fgrep -q php %0 2>/dev/null || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("body searched for sh") << "grep -qi sh %0 || notify-send %{subject}" << "log" << "notify-send[@S@]\n";
+        newRow("files listed into xargs") << "grep -l node %0 %1 | xargs notify-send" << "log" << "notify-send\n";
+        newRow("matches counted") << "grep -c python %-1 > ~/count" << "count" << "1\n";
+        newRow("icon named python") << "notify-send -i python %{subject}" << "log" << "notify-send[-i][python][@S@]\n";
+        newRow("log tag sh") << "logger -t sh %{subject}" << "log" << "logger[-t][sh][@S@]\n";
+        newRow("here-document piped on to the next line") << "cat <<EOF |\n<%{subject}>\nEOF\ncat >> ~/log" << "log" << "<@S@>\n";
+        newRow("notification through env -S") << "env -S 'notify-send -u low' %{subject}" << "log" << "notify-send[-u][low][@S@]\n";
+        newRow("value as a perl element of @ARGV") << "perl -e 'print $ARGV[0], \"\\n\"' -- %{subject} >> ~/log" << "log" << "@S@\n";
+        newRow("value as a file name for perl's <<>>") << "perl -e 'print \"$ARGV[0]\\n\"; print while <<>>' -- %{subject} >> ~/log 2>/dev/null" << "log" << "@S@\n";
         QList<QStringList> shells = posixShells();
         for (const Row &row : std::as_const(rows)) {
             for (const QStringList &shell : std::as_const(shells)) {

@@ -293,7 +293,10 @@ void verifyCommand(const QString &command, QString value, const QString &expecte
 // here-documents of each kind inside and outside substitutions (closed on
 // a line of their own or in the forms only bash ends them at), line
 // continuations wherever the shell removes them, case, functions, groups,
-// pipelines, and wrappers with and without "--". Each placeholder stands in
+// pipelines, wrappers with and without "--" and env -S lines, here-document
+// delimiters quoted in parts, with backslashes or in $'...' and $"..."
+// forms, and programs that run an operand or standard input (sqlite3, perl
+// -n, vim -es, ex -c). Each placeholder stands in
 // a command that prints the value between the bytes 1 and 2, or in program
 // text where the scan must refuse it.
 class StructureGenerator
@@ -342,9 +345,10 @@ public:
 
 private:
     static constexpr QChar kJoin = QChar(0xE100);
-    static constexpr std::pair<const char *, int> kChoices[] = {{"sink", 20}, {"block", 11}, {"here-document", 4}, {"end", 6}};
+    static constexpr std::pair<const char *, int> kChoices[] = {{"sink", 27}, {"block", 12}, {"here-document", 4}, {"end", 6}, {"delimiter", 17}};
     QRandomGenerator mRandom;
     int mLocks = 0;
+    qsizetype mDelimiters = 0;
     QSet<QString> mProduced;
 
     int pick(int count)
@@ -394,7 +398,11 @@ private:
                                              u"stdbuf -oL "_s,
                                              u"timeout 5 "_s,
                                              u"command -- "_s,
-                                             u"flock .lock "_s};
+                                             u"flock .lock "_s,
+                                             // env -S lines as env splits them.
+                                             u"env -S 'nice\\_-n\\_1' "_s,
+                                             u"env -S\"nohup --\" "_s,
+                                             u"env -S \"env -S 'nice -n 1'\" "_s};
         const auto one = [this, known]() {
             QString chosen = wrappers.at(pick(wrappers.size()));
             // A lock file of its own, or a wrapper inside would wait for it.
@@ -453,6 +461,21 @@ private:
             return show + u"\"$(cat Q)\""_s;
         case 18:
             return u"cat | "_s + wrapper(true) + u"sh"_s; // the message as a program
+        // env -S lines, and programs that run an operand or standard input.
+        case 19:
+            return u"env -S 'sh\\_-c' \"printf '\\001%s\\002' P\""_s; // program text
+        case 20:
+            return u"env -S \"sh '-c'\" 'printf \"\\001%s\\002\" \"$1\"' sh P"_s;
+        case 21:
+            return u"sqlite3 :memory: 'select 1' P"_s; // SQL
+        case 22:
+            return wrapper() + u"perl -ne 'print' P 2>/dev/null"_s; // a file opened as a command
+        case 23:
+            return wrapper() + u"perl -e 'printf \"\\001%s\\002\", $ARGV[0]; print while <<>>' -- P 2>/dev/null"_s;
+        case 24:
+            return u"printf '%s\\n' P | "_s + wrapper(true) + u"vim -es"_s; // commands from standard input
+        case 25:
+            return u"ex -s -c P -c q </dev/null"_s;
         default:
             return u"awk -f Q"_s;
         }
@@ -498,6 +521,44 @@ private:
         return u"cat "_s + op + u"\n"_s + body + end;
     }
 
+    // A here-document whose delimiter is quoted in parts, with backslashes,
+    // or in $'...' and $"..." forms, ended at one of the lines a reader
+    // might take as its end; after the first, a line a reader would run as
+    // eval of the placeholder and another would read as body.
+    QString quotedDelimiter()
+    {
+        struct Form {
+            QString word;
+            QStringList ends; // how dash and bash read it, and misreadings
+        };
+        static const QList<Form> forms = {
+            {u"\"E\\F\""_s, {u"E\\F"_s, u"EF"_s}},
+            {u"E\\F"_s, {u"EF"_s, u"E\\F"_s}},
+            {u"E\"\\F\""_s, {u"E\\F"_s, u"EF"_s}},
+            {u"E'\\F'"_s, {u"E\\F"_s, u"EF"_s}},
+            {u"'E'\"F\""_s, {u"EF"_s, u"'E'\"F\""_s}},
+            {u"\"E\\\\F\""_s, {u"E\\F"_s, u"E\\\\F"_s}},
+            {u"\"E\\$F\""_s, {u"E$F"_s, u"E\\$F"_s}},
+            {u"\\E\"O\\F\""_s, {u"EO\\F"_s, u"EOF"_s}},
+            {u"-\"E\\F\""_s, {u"E\\F"_s, u"EF"_s}},
+            {u"$'EOF'"_s, {u"$EOF"_s, u"EOF"_s}},
+            {u"$\"EOF\""_s, {u"$EOF"_s, u"EOF"_s}},
+            {u"$'E\\x46'"_s, {u"$E\\x46"_s, u"EF"_s, u"E\\x46"_s}},
+            {u"E$'F'"_s, {u"E$F"_s, u"EF"_s}},
+            {u"$\"E\\F\""_s, {u"$E\\F"_s, u"E\\F"_s, u"EF"_s}},
+            {u"\"$'EOF'\""_s, {u"$'EOF'"_s, u"EOF"_s, u"$EOF"_s}},
+            {u"E${X:-\"F\"}"_s, {u"E${X:-F}"_s, u"E${X:-\"F\"}"_s, u"EF"_s}},
+            {u"\"E${X:-F}\""_s, {u"E${X:-F}"_s, u"EF"_s}},
+        };
+        // Each form in turn, so that a short run has them all.
+        const int kind = int(mDelimiters++ % forms.size());
+        mProduced.insert(u"delimiter:"_s + QString::number(kind));
+        const Form &form = forms.at(kind);
+        const QString first = form.ends.at(pick(form.ends.size()));
+        const QString second = form.ends.at(pick(form.ends.size()));
+        return u"cat <<"_s + form.word + u"\nhi\n"_s + first + u"\neval \"printf '\\001%s\\002' \n"_s + second + u"\nP\"\n# \""_s;
+    }
+
     static QString inBackquotes(const QString &text)
     {
         QString escaped;
@@ -519,6 +580,8 @@ private:
         case 0:
         case 1:
             return sink();
+        case 11:
+            return quotedDelimiter();
         case 2:
             return block(depth + 1) + (pick(2) ? u"; "_s : u"\n"_s) + kJoin + block(depth + 1);
         case 3:
@@ -741,6 +804,16 @@ private Q_SLOTS:
         QTest::newRow("xargs chain") << QString(value + nested(u"xargs -0 "_s, u"sh -c 'printf %s \"$1\"' sh"_s))
                                      << u"a shell reading its program from standard input"_s;
         QTest::newRow("substitutions") << QString(nested(u"$(printf %s "_s, u"%{x-evil}"_s) + u")"_s.repeated(size / 13)) << runs;
+        // env -S: each level copies the words after it, so levels beyond a
+        // few are refused as find -exec is, a megabyte of them too.
+        const qsizetype megabyte = 1024 * 1024;
+        const auto nestedTo = [](qsizetype length, const QString &level, const QString &innermost) -> QString {
+            return level.repeated(length / level.size()) + innermost;
+        };
+        QTest::newRow("env -S") << nestedTo(megabyte, u"env -S env "_s, u"printf %s %{x-evil}"_s) << u"env -S nested too deeply"_s;
+        QTest::newRow("env -S, the value before it") << QString(value + nestedTo(megabyte, u"env -S env "_s, u"sh"_s)) << u"env -S nested too deeply"_s;
+        QTest::newRow("env -S without a value") << nestedTo(megabyte, u"env -S env "_s, u"true"_s) << runs;
+        QTest::newRow("env -S a few levels deep") << QString(u"env -S env "_s.repeated(10) + u"-S 'sh -c' %{x-evil}"_s) << u"sh -c program text"_s;
     }
     void deepNesting()
     {
@@ -771,7 +844,8 @@ private Q_SLOTS:
         bool seeded = false;
         const quint32 seed = quint32(qEnvironmentVariableIntValue("TRAVIK_SHELL_STRUCTURES_SEED", &seeded));
         StructureGenerator generator(seeded ? seed : 48);
-        static const QStringList values = {u"$(touch M)"_s, u"a  * x"_s, u"`touch M`"_s, u"it's \"q\""_s, u"EOF)"_s, u"-c"_s};
+        static const QStringList values = {u"$(touch M)"_s, u"a  * x"_s,       u"`touch M`"_s,      u"it's \"q\""_s, u"EOF)"_s,
+                                           u"-c"_s,         u"touch M|"_s,     u".shell touch M"_s, u"!touch M"_s};
         QList<ShellBatch::Job> jobs;
         QStringList texts;
         for (int n = 0; n < count; ++n) {
