@@ -13,6 +13,7 @@
 // --keep writes the maildir and the scripts into DIR and leaves them there.
 
 #include "everydayfilters.h"
+#include "sieveflagscript.h"
 
 #include "search/searchpattern.h"
 
@@ -47,36 +48,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString requireLine(const QStringList &extensions)
-{
-    QStringList quoted;
-    for (const QString &extension : extensions) {
-        quoted.append(QLatin1Char('"') + extension + QLatin1Char('"'));
-    }
-    return QStringLiteral("require [") + quoted.join(QStringLiteral(", ")) + QStringLiteral("];\n");
-}
-
-// A script whose filters each add a flag of their own to the messages they
-// select: a flag is no action, so any number of filters may select a message.
-QString generatedScript(const QList<SearchPattern> &patterns)
-{
-    QStringList required = {QStringLiteral("imap4flags")};
-    QString body;
-    for (qsizetype i = 0; i < patterns.size(); ++i) {
-        QString code;
-        patterns.at(i).generateSieveScript(required, code);
-        body += code + QStringLiteral(")\n{\n    addflag \"p%1\";\n}\n").arg(i);
-    }
-    return requireLine(required) + body;
-}
-
 QString plainScript(const QList<EverydayFilters::Filter> &filters)
 {
     QString body;
     for (qsizetype i = 0; i < filters.size(); ++i) {
         body += QStringLiteral("if %1\n{\n    addflag \"p%2\";\n}\n").arg(QString::fromUtf8(filters.at(i).plain)).arg(i);
     }
-    return requireLine({QStringLiteral("imap4flags"), QStringLiteral("regex")}) + body;
+    return SieveFlagScript::requireLine({QStringLiteral("imap4flags"), QStringLiteral("regex")}) + body;
 }
 
 bool copyMaildir(const QString &from, const QString &to)
@@ -208,11 +186,11 @@ int main(int argc, char **argv)
     const QList<EverydayFilters::Filter> &filters = EverydayFilters::filters();
     const QList<SearchPattern> patterns = EverydayFilters::patterns();
     std::vector<Script> scripts;
-    scripts.push_back({QStringLiteral("empty"), requireLine({QStringLiteral("imap4flags")})});
-    scripts.push_back({QStringLiteral("set-generated"), generatedScript(patterns)});
+    scripts.push_back({QStringLiteral("empty"), SieveFlagScript::requireLine({QStringLiteral("imap4flags")})});
+    scripts.push_back({QStringLiteral("set-generated"), SieveFlagScript::scriptOf(patterns)});
     scripts.push_back({QStringLiteral("set-plain"), plainScript(filters)});
     for (qsizetype i = 0; i < filters.size(); ++i) {
-        scripts.push_back({QStringLiteral("generated-%1").arg(i), generatedScript({patterns.at(i)})});
+        scripts.push_back({QStringLiteral("generated-%1").arg(i), SieveFlagScript::scriptOf({patterns.at(i)})});
         scripts.push_back({QStringLiteral("plain-%1").arg(i), plainScript({filters.at(i)})});
     }
     for (const Script &script : scripts) {

@@ -8,6 +8,7 @@
 #include "search/searchrule.h"
 
 #include "support/sievecompiler.h"
+#include "sieveflagscript.h"
 #include "testitems.h"
 
 #include <QHash>
@@ -22,24 +23,8 @@
 
 namespace SearchSieveRun
 {
-// One script with a block per pattern that gives the message the flag
-// "p<index>" (a flag is no action, so the interpreter's limit on actions is
-// not reached however many patterns select a message).
-inline QString scriptOf(const QList<Travik::SearchPattern> &patterns)
-{
-    QStringList required = {QStringLiteral("imap4flags")};
-    QString body;
-    for (qsizetype i = 0; i < patterns.size(); ++i) {
-        QString code;
-        patterns.at(i).generateSieveScript(required, code);
-        body += code + QStringLiteral(")\n{\n    addflag \"p%1\";\n}\n").arg(i);
-    }
-    QStringList quotedRequired;
-    for (const QString &extension : std::as_const(required)) {
-        quotedRequired.append(QLatin1Char('"') + extension + QLatin1Char('"'));
-    }
-    return QStringLiteral("require [") + quotedRequired.join(QStringLiteral(", ")) + QStringLiteral("];\n") + body;
-}
+// One script with a block per pattern that flags what it selects.
+using SieveFlagScript::scriptOf;
 
 // For each message, the indexes of the patterns whose Sieve selects it. On a
 // failure (the script does not compile, sieve-test fails) error says why.
