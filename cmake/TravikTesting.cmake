@@ -25,6 +25,11 @@ function(travik_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(TRAVIK_ASAN OR TRAVIK_FUZZ)
+    # The sanitizers make a program two to three times slower; the time-out
+    # still catches a hang, not a test run beside seven others on two cores.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+  endif()
   set(_environment "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;TRAVIK_TEST_HOME=${_home};LC_ALL=C.UTF-8")
   if(TRAVIK_ASAN OR TRAVIK_FUZZ)
     # Leaks inside third-party media libraries are not the library's; its own

@@ -13,7 +13,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -157,8 +156,10 @@ private Q_SLOTS:
         QVERIFY(!display.isEmpty());
 
         // The accessibility bus, started by the session bus on demand.
-        QDBusInterface launcher(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, QDBusConnection::sessionBus());
-        const QDBusReply<QString> address = launcher.call(u"GetAddress"_s);
+        // A plain call: an interface object would introspect the launcher
+        // and keep the description it builds for the life of the process.
+        const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, u"GetAddress"_s));
         QVERIFY2(address.isValid(), qPrintable(address.error().message()));
         mBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address.value(), u"a11y"_s));
         QVERIFY(mBus->isConnected());
@@ -175,6 +176,9 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        // A named connection lives until it is disconnected by name.
+        mBus.reset();
+        QDBusConnection::disconnectFromBus(u"a11y"_s);
         mDialog.kill();
         mDialog.waitForFinished();
         mServer.kill();
