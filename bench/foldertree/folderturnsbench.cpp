@@ -20,7 +20,9 @@
 //   1 ms probe timer in the thread's processor time, the store's own calls
 //   left out;
 // - deleting one folder that holds that many subfolders: the call of the
-//   store, and the turn after it with the folder tree open;
+//   store, and the turn after it with the folder tree open (with the
+//   store's call and without) and, for reference, with the plain Qt view
+//   over two proxies;
 // - deleting 200 flat folders beside that many, one per turn with the
 //   folder tree open (per folder).
 // Processor time, each step once per size.
@@ -49,6 +51,8 @@
 
 #include <ctime>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace Travik;
@@ -335,19 +339,45 @@ void runTurns(TravikBench::ScalingTable &table, int sizeIndex, int folders)
                      store->deleteCollection(doomed);
                  }));
 
-    top = seedAccount();
-    const Ombrel::Collection removed = store->addCollection(top, QStringLiteral("Old listing"));
-    addFolders(removed, folders);
-    for (int i = 0; i < 200; ++i) {
-        store->addCollection(top, QStringLiteral("Flat %1").arg(i));
-    }
+    // The account with a folder of count subfolders to remove and 200 flat
+    // folders beside it; returns the account and that folder.
+    const auto seedRemoval = [&] {
+        const Ombrel::Collection account = seedAccount();
+        const Ombrel::Collection listing = store->addCollection(account, QStringLiteral("Old listing"));
+        addFolders(listing, folders);
+        for (int i = 0; i < 200; ++i) {
+            store->addCollection(account, QStringLiteral("Flat %1").arg(i));
+        }
+        return std::pair{account, listing};
+    };
+    // The same turn with the reference view over two proxies: what Qt's
+    // own view and proxies cost to follow the removal, with the same store
+    // and folder model below them.
+    Ombrel::Collection removed;
+    std::tie(top, removed) = seedRemoval();
     host = std::make_unique<TravikTest::TestHost>();
     {
-        const auto tree = TravikBench::shownFolderTree();
-        table.record(QStringLiteral("subtree removal turn, folder tree open"), sizeIndex, milliseconds([&] {
+        const ReferenceView reference(2);
+        settle();
+        table.record(QStringLiteral("subtree removal turn, reference: Qt view, two proxies"), sizeIndex, milliseconds([&] {
                          store->deleteCollection(removed);
                          settleAndLayOut();
                      }));
+    }
+
+    std::tie(top, removed) = seedRemoval();
+    host = std::make_unique<TravikTest::TestHost>();
+    {
+        const auto tree = TravikBench::shownFolderTree();
+        double storeCall = 0;
+        const double turn = milliseconds([&] {
+            storeCall = milliseconds([&] {
+                store->deleteCollection(removed);
+            });
+            settleAndLayOut();
+        });
+        table.record(QStringLiteral("subtree removal turn, folder tree open"), sizeIndex, turn);
+        table.record(QStringLiteral("subtree removal turn, folder tree open, store call left out"), sizeIndex, turn - storeCall);
         addFolders(store->addCollection(top, QStringLiteral("New listing")), folders);
         settle();
         const Ombrel::Collection::List flat = store->childCollections(top.id());
