@@ -13,12 +13,12 @@
 //   row and compare rows by their number, each view expanding all rows
 //   once per turn as the dialog does: what the dialog's model chain costs
 //   before any logic of this library;
-// - a sync delivering that many folders, parents first, one batch per
-//   10 ms timer tick (batches of 1,000, 200 and 50), with the selection
-//   dialog open and with the reference view over two proxies: the longest
-//   stall of the event loop, the longest stretch between two firings of a
-//   1 ms probe timer in the thread's processor time, the store's own calls
-//   left out;
+// - a sync delivering that many folders, parents first (as listed, or
+//   level by level with --levels), one batch per 10 ms timer tick
+//   (batches of 1,000, 200 and 50), with the selection dialog open and
+//   with the reference view over two proxies: the longest stall of the
+//   event loop, the longest stretch between two firings of a 1 ms probe
+//   timer in the thread's processor time, the store's own calls left out;
 // - deleting one folder that holds that many subfolders: the call of the
 //   store, and the turn after it with the folder tree open (with the
 //   store's call and without) and, for reference, with the plain Qt view
@@ -27,7 +27,7 @@
 //   folder tree open (per folder).
 // Processor time, each step once per size.
 //
-//   build-rel/bench/foldertree/folderturnsbench [--sizes=500,2000] [--max=8000] [--only=stall|turns]
+//   build-rel/bench/foldertree/folderturnsbench [--sizes=500,2000] [--max=8000] [--only=stall|turns] [--levels]
 
 #include "folders/folderselectiondialog.h"
 #include "folders/foldertreeview.h"
@@ -49,7 +49,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -106,6 +108,32 @@ std::vector<Listed> listing(int count)
     return folders;
 }
 
+// The same folders level by level: every folder of a level before any of
+// the next, each level in the listing's order.
+std::vector<Listed> levelByLevel(const std::vector<Listed> &folders)
+{
+    std::vector<int> depth(folders.size());
+    for (size_t i = 0; i < folders.size(); ++i) {
+        depth[i] = folders[i].parent < 0 ? 0 : depth[size_t(folders[i].parent)] + 1;
+    }
+    std::vector<int> order(folders.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&depth](int left, int right) {
+        return depth[size_t(left)] < depth[size_t(right)];
+    });
+    std::vector<int> position(folders.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        position[size_t(order[i])] = int(i);
+    }
+    std::vector<Listed> levels;
+    levels.reserve(folders.size());
+    for (const int i : order) {
+        const Listed &folder = folders[size_t(i)];
+        levels.push_back({folder.parent < 0 ? -1 : position[size_t(folder.parent)], folder.name});
+    }
+    return levels;
+}
+
 // Adds the listing's folders from made.size() on, up to count of them,
 // below parent; made holds those added so far.
 void addListed(const Ombrel::Collection &parent, const std::vector<Listed> &folders, std::vector<Ombrel::Collection> &made, size_t count)
@@ -137,13 +165,13 @@ double threadMilliseconds()
 
 // The longest stall of the event loop while a sync delivers a new folder
 // "Listing" of the account with count folders below it in batches, parents
-// first, one batch per 10 ms timer tick: the longest stretch of the
-// thread's processor time between two firings of a 1 ms probe timer,
-// without the time of the store's calls (which a real sync spends in
-// another process).
-double longestStall(const Ombrel::Collection &top, int count, int batch)
+// first (in the listing's order, or level by level), one batch per 10 ms
+// timer tick: the longest stretch of the thread's processor time between
+// two firings of a 1 ms probe timer, without the time of the store's calls
+// (which a real sync spends in another process).
+double longestStall(const Ombrel::Collection &top, int count, int batch, bool byLevel)
 {
-    const std::vector<Listed> folders = listing(count);
+    const std::vector<Listed> folders = byLevel ? levelByLevel(listing(count)) : listing(count);
     std::vector<Ombrel::Collection> made;
     made.reserve(folders.size());
     Ombrel::Collection listingFolder;
@@ -264,10 +292,17 @@ QString onlySteps()
     return QString();
 }
 
+// "--levels": the sync delivers the folders level by level.
+bool deliveredByLevel()
+{
+    return QCoreApplication::arguments().contains(QLatin1String("--levels"));
+}
+
 // The longest stalls of a sync with the selection dialog open and, beside
 // it, with the reference view over two proxies, at each batch size.
 void runStalls(TravikBench::ScalingTable &table, int sizeIndex, int folders)
 {
+    const bool byLevel = deliveredByLevel();
     double dialogLongest = 0;
     double referenceLongest = 0;
     for (const int batch : {1000, 200, 50}) {
@@ -278,7 +313,7 @@ void runStalls(TravikBench::ScalingTable &table, int sizeIndex, int folders)
             auto dialog = std::make_unique<FolderSelectionDialog>(nullptr, FolderSelectionDialog::None);
             dialog->show();
             settle();
-            const double stall = longestStall(top, folders, batch);
+            const double stall = longestStall(top, folders, batch, byLevel);
             dialogLongest = std::max(dialogLongest, stall);
             table.record(QStringLiteral("sync stall, batches of %1, selection dialog open").arg(batch), sizeIndex, stall);
         }
@@ -288,7 +323,7 @@ void runStalls(TravikBench::ScalingTable &table, int sizeIndex, int folders)
             auto host = std::make_unique<TravikTest::TestHost>();
             const ReferenceView reference(2);
             settle();
-            const double stall = longestStall(top, folders, batch);
+            const double stall = longestStall(top, folders, batch, byLevel);
             referenceLongest = std::max(referenceLongest, stall);
             table.record(QStringLiteral("sync stall, batches of %1, reference: Qt view, two proxies").arg(batch), sizeIndex, stall);
         }
