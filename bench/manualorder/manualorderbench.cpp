@@ -7,11 +7,16 @@
 //   again after switching back (the shortest of three);
 // - a later re-sort in manual order: the settings applied again, as after
 //   any change in the configuration dialog (the shortest of three);
-// - showing a new folder tree while manual order is the stored choice.
+// - showing a new folder tree while manual order is the stored choice;
+// - for reference, the re-sort of a plain Qt tree view over one plain Qt
+//   sorting proxy on the folder model that sorts by the same stored order,
+//   all expanded: what Qt's own view and proxy cost to re-sort the tree.
 //
 //   build-rel/bench/manualorder/manualorderbench [--sizes=500,2000] [--max=8000]
 
 #include "folders/foldertreeview.h"
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
 #include "folders/foldertreewidget.h"
 #include "kernel/foldersettings.h"
 
@@ -24,6 +29,10 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
+
+#include "ombrel/entitytreemodel.h"
 
 #include <algorithm>
 #include <memory>
@@ -60,6 +69,34 @@ QHash<QString, QStringList> seed(int folders)
     return order;
 }
 
+// Sorts each level by the stored order, read by the rows' folder ids.
+class ByStoredOrder : public QSortFilterProxyModel
+{
+public:
+    explicit ByStoredOrder(const QHash<QString, QStringList> &order)
+    {
+        for (const QStringList &level : order) {
+            for (qsizetype position = 0; position < level.size(); ++position) {
+                m_positions.insert(QStringView(level.at(position)).mid(1).toLongLong(), int(position));
+            }
+        }
+    }
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        return positionOf(left) < positionOf(right);
+    }
+
+private:
+    int positionOf(const QModelIndex &index) const
+    {
+        return m_positions.value(index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong(), -1);
+    }
+
+    QHash<qint64, int> m_positions;
+};
+
 void setPolicy(FolderTreeWidget &tree, FolderTreeWidget::SortingPolicy policy)
 {
     // What the header menu's entry does.
@@ -88,6 +125,25 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
         table.record(QStringLiteral("re-sort in manual order"), sizeIndex, TravikBench::shortestOf(3, [&] {
                          return milliseconds([&] {
                              tree->readConfig();
+                             settle();
+                         });
+                     }));
+    }
+
+    {
+        ByStoredOrder proxy(order);
+        proxy.setSourceModel(Kernel::self()->kernelIf()->collectionModel());
+        proxy.sort(0);
+        QTreeView view;
+        view.setUniformRowHeights(true);
+        view.setModel(&proxy);
+        view.expandAll();
+        view.resize(400, 800);
+        view.show();
+        settle();
+        table.record(QStringLiteral("re-sort, reference: Qt view over a Qt proxy"), sizeIndex, TravikBench::shortestOf(3, [&] {
+                         return milliseconds([&] {
+                             proxy.invalidate();
                              settle();
                          });
                      }));

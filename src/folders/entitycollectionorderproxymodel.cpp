@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 using namespace Travik;
 
@@ -146,7 +147,13 @@ public:
 
     void forgetKeys()
     {
-        keys.clear();
+        // Dropped with their table, and only when there are any: clearing
+        // wipes every bucket of the table, as many as it ever held keys (a
+        // whole level sorted), and folders arriving below many parents drop
+        // the keys twice per parent, most often with none or few kept.
+        if (!keys.empty()) {
+            std::exchange(keys, {});
+        }
         ++keysGeneration;
     }
     void forgetRanks()
