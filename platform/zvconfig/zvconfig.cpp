@@ -230,7 +230,7 @@ void ZvConfigPrivate::record(Change &&change, bool addedKey)
 
 ZvConfigPrivate::PendingGroup &ZvConfigPrivate::pendingGroup(const QString &name)
 {
-    if (lastPending && lastPendingName == name) {
+    if (lastPending && ZvConfigFormat::sameText(lastPendingName, name)) {
         return *lastPending;
     }
     auto it = pendingByGroup.find(name);

@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(ZVCONFIG_LOG, "org.zarvo.zvconfig", QtInfoMsg)
 
@@ -20,54 +21,73 @@ bool isOneOf(char16_t u, QStringView set)
     return false;
 }
 
-// The ASCII characters escaped wherever they stand: the backslash, control
-// characters and the given specials (all ASCII), as a bit set.
-class EscapedEverywhere
-{
-public:
-    explicit EscapedEverywhere(QStringView specials)
-    {
-        set(u'\\');
-        set(0x7f);
-        for (char16_t u = 0; u < 0x20; ++u) {
-            set(u);
-        }
-        for (const QChar c : specials) {
-            Q_ASSERT(c.unicode() < 128);
-            set(c.unicode());
-        }
-    }
-    bool contains(char16_t u) const { return u < 128 && (m_bits[u >> 6] >> (u & 63)) & 1; }
+// Four UTF-16 units at a time in one 64-bit word: whether one of the units
+// is below a bound (at most 0x8000), or is a given value. Exact for the word
+// as a whole: a borrow from one unit into the next starts only at a unit
+// that is itself below the bound. The texts of a configuration file are
+// looked through this way on every write, most of them finding nothing.
+constexpr quint64 EachUnit = 0x0001000100010001;
+constexpr quint64 UnitTops = 0x8000800080008000;
 
-private:
-    void set(char16_t u) { m_bits[u >> 6] |= quint64(1) << (u & 63); }
-    quint64 m_bits[2] = {0, 0};
+constexpr quint64 unitBelow(quint64 word, char16_t bound)
+{
+    return (word - EachUnit * bound) & ~word & UnitTops;
+}
+
+constexpr quint64 unitIs(quint64 word, char16_t value)
+{
+    return unitBelow(word ^ (EachUnit * value), 1);
+}
+
+quint64 wordAt(const char16_t *units)
+{
+    quint64 word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+}
+
+// The ASCII characters escaped wherever they stand: the backslash, control
+// characters and the given specials (all ASCII). The set is known when
+// compiling, so that each word is compared with each member without a loop.
+template<char16_t... Specials>
+struct EscapedEverywhere {
+    static_assert(((Specials < 128) && ...));
+    static constexpr bool contains(char16_t u) { return u < 0x20 || u == u'\\' || u == 0x7f || ((u == Specials) || ...); }
+    // Whether one of the characters is in the set.
+    static bool containsAny(const char16_t *begin, const char16_t *end)
+    {
+        quint64 found = 0;
+        for (; end - begin >= 4; begin += 4) {
+            const quint64 word = wordAt(begin);
+            found |= unitBelow(word, 0x20) | unitIs(word, u'\\') | unitIs(word, 0x7f) | (unitIs(word, Specials) | ... | 0);
+        }
+        bool any = found != 0;
+        for (; begin < end; ++begin) {
+            any |= contains(*begin);
+        }
+        return any;
+    }
 };
 
-// Escapes one text. `everywhere` are escaped wherever they stand, `leading`
+// Escapes one text. `Everywhere` are escaped wherever they stand, `leading`
 // only as the first character, a space only as the first or last one. Most
 // keys and values need no escape at all: they are returned as they are,
 // without a copy, since a file is escaped key by key and value by value on
 // every write.
-QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QStringView leading)
+template<typename Everywhere>
+QString escapeText(const QString &text, QStringView leading)
 {
     const qsizetype n = text.size();
     const auto needsEscape = [&](char16_t u, qsizetype i) {
-        return everywhere.contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
+        return Everywhere::contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
     };
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype first = 0;
-    if (n > 0 && !needsEscape(data[0], 0)) {
-        first = 1;
-        while (first < n - 1 && !everywhere.contains(data[first])) {
-            ++first;
-        }
-        if (first == n - 1 && !needsEscape(data[first], first)) {
-            first = n;
-        }
-    }
-    if (first == n) {
+    if (n == 0 || (!needsEscape(data[0], 0) && !needsEscape(data[n - 1], n - 1) && !Everywhere::containsAny(data + 1, data + n - 1))) {
         return text;
+    }
+    qsizetype first = 0;
+    while (!needsEscape(data[first], first)) {
+        ++first;
     }
     QString out;
     out.reserve(n + 4);
@@ -102,8 +122,14 @@ QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QSt
 bool hasBrokenSurrogate(const QString &text)
 {
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
-    bool anySurrogate = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text.size();
+    quint64 found = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        found |= unitIs(wordAt(data + i) & (EachUnit * 0xf800), 0xd800);
+    }
+    bool anySurrogate = found != 0;
+    for (; i < n; ++i) {
         anySurrogate |= (data[i] & 0xf800) == 0xd800;
     }
     return anySurrogate && !QStringView(text).isValidUtf16();
@@ -251,28 +277,24 @@ QString childGroupPath(const QString &parentPath, const QString &name)
 
 QString escapeValue(const QString &value)
 {
-    static const EscapedEverywhere everywhere{QStringView()};
-    return escapeText(value, everywhere, {});
+    return escapeText<EscapedEverywhere<>>(value, {});
 }
 
 QString escapeListItem(const QString &item)
 {
-    static const EscapedEverywhere everywhere(u",");
-    return escapeText(item, everywhere, {});
+    return escapeText<EscapedEverywhere<u','>>(item, {});
 }
 
 QString escapeKey(const QString &key)
 {
     // A byte-order mark at the start of the file's first line would be taken
     // for the file's own and dropped.
-    static const EscapedEverywhere everywhere(u"=[]");
-    return escapeText(key, everywhere, u"#;\ufeff");
+    return escapeText<EscapedEverywhere<u'=', u'[', u']'>>(key, u"#;\ufeff");
 }
 
 QString escapeGroupComponent(const QString &name)
 {
-    static const EscapedEverywhere everywhere(u"[]");
-    return escapeText(name, everywhere, u"$");
+    return escapeText<EscapedEverywhere<u'[', u']'>>(name, u"$");
 }
 
 QString unescape(QStringView raw)
@@ -490,7 +512,7 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
     if (fileImmutable) {
         return SetResult::Immutable;
     }
-    ZvConfigGroupData *data = m_lastData && m_lastGroup == group ? m_lastData : nullptr;
+    ZvConfigGroupData *data = m_lastData && ZvConfigFormat::sameText(m_lastGroup, group) ? m_lastData : nullptr;
     if (!data) {
         for (qsizetype end = m_anyGroupImmutable ? group.indexOf(ZvConfigFormat::GroupSeparator) : -1; end >= 0;
              end = group.indexOf(ZvConfigFormat::GroupSeparator, end + 1)) {
@@ -514,6 +536,11 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
     ZvConfigEntry &entry = g.entries[key];
     if (g.entries.size() != before) {
         entry.raw = raw;
+        // A group is mostly written whole: room for its keys at once rather
+        // than a list grown key by key.
+        if (g.keyOrder.isEmpty()) {
+            g.keyOrder.reserve(16);
+        }
         g.keyOrder.append(key);
         return SetResult::Added;
     }
@@ -744,7 +771,8 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         brokenSurrogate = brokenSurrogate || (readsBackAlike && hasBrokenSurrogate(out));
         bytes += out.toUtf8();
         anyLine = anyLine || !out.isEmpty();
-        out.clear();
+        // Emptied, not freed: the next piece reuses the room.
+        out.truncate(0);
     };
     bool alike = true;
     if (fileImmutable) {

@@ -26,6 +26,14 @@ namespace ZvConfigFormat
 inline constexpr QChar GroupSeparator = QChar(0x1d);
 inline constexpr QChar GroupEscape = QChar(0x1b);
 
+// Whether two texts are equal, answered at once when they share their data:
+// every key written to a group comes with the same group name, so a group
+// remembered from the write before mostly shares it.
+inline bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // The stored form of one group name, and back.
 QString groupComponent(const QString &name);
 QString groupName(QStringView component);
