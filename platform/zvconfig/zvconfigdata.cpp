@@ -3,6 +3,7 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(ZVCONFIG_LOG, "org.zarvo.zvconfig", QtInfoMsg)
@@ -778,14 +779,31 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
     if (fileImmutable) {
         out += u"[$i]\n"_s;
     }
-    auto writeEntries = [&out, &flush](const ZvConfigGroupData &g) {
+    // The escaped keys, by the key's data: most groups of a large file have
+    // the same keys, and most keys share their data, having been read from
+    // one file or written from one text. The content does not change while
+    // it is written, so the data of a key stays where it is.
+    struct EscapedKey {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        QString escaped;
+    };
+    std::array<EscapedKey, 64> escapedKeys;
+    const auto escapedKey = [&escapedKeys](const QString &key) -> const QString & {
+        EscapedKey &slot = escapedKeys[(quintptr(key.constData()) >> 4) % escapedKeys.size()];
+        if (slot.data != key.constData() || slot.size != key.size()) {
+            slot = {key.constData(), key.size(), ZvConfigFormat::escapeKey(key)};
+        }
+        return slot.escaped;
+    };
+    auto writeEntries = [&out, &flush, &escapedKey](const ZvConfigGroupData &g) {
         for (const QString &key : g.keyOrder) {
             const ZvConfigEntry &e = *g.entries.constFind(key);
             // One append per line: a large file has a great many.
             if (e.immutable) {
-                out += ZvConfigFormat::escapeKey(key) % u"[$i]="_s % e.raw % u'\n';
+                out += escapedKey(key) % u"[$i]="_s % e.raw % u'\n';
             } else {
-                out += ZvConfigFormat::escapeKey(key) % u'=' % e.raw % u'\n';
+                out += escapedKey(key) % u'=' % e.raw % u'\n';
             }
             if (out.size() >= PieceSize) {
                 flush();
