@@ -357,7 +357,7 @@ QStringList ZvConfigPrivate::childGroups(const QString &group) const
             const QStringView rest = QStringView(name).sliced(prefix.size());
             const qsizetype end = rest.indexOf(ZvConfigFormat::GroupSeparator);
             const QStringView component = end < 0 ? rest : rest.first(end);
-            const bool withEntries = !layer->groupData(name)->entries.isEmpty();
+            const bool withEntries = !layer->groupData(name)->isEmpty();
             const qsizetype known = seen.size();
             qsizetype &index = seen[component];
             if (seen.size() != known) {
@@ -383,10 +383,10 @@ QStringList ZvConfigPrivate::keys(const QString &group) const
     QSet<QString> listed;
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         if (const ZvConfigGroupData *g = layer->groupData(group)) {
-            for (const QString &key : g->keyOrder) {
-                if (!listed.contains(key)) {
-                    listed.insert(key);
-                    result.append(key);
+            for (const ZvConfigGroupData::Keyed &keyed : g->ordered()) {
+                if (!listed.contains(keyed.key)) {
+                    listed.insert(keyed.key);
+                    result.append(keyed.key);
                 }
             }
         }

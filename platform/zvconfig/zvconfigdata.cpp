@@ -440,8 +440,7 @@ const ZvConfigEntry *ZvConfigContent::find(const QString &group, const QString &
     if (!g) {
         return nullptr;
     }
-    const auto it = g->entries.constFind(key);
-    return it == g->entries.constEnd() ? nullptr : &it.value();
+    return g->find(key);
 }
 
 bool ZvConfigContent::isGroupImmutable(const QString &group) const
@@ -494,11 +493,8 @@ void ZvConfigContent::setIn(ZvConfigGroupData &g, const QString &key, const QStr
 {
     // One lookup of the key, inserting it when missing: every line read
     // comes through here.
-    const qsizetype before = g.entries.size();
-    ZvConfigEntry &entry = g.entries[key];
-    if (g.entries.size() != before) {
-        g.keyOrder.append(key);
-    }
+    bool added = false;
+    ZvConfigEntry &entry = g.entry(key, &added);
     entry.raw = raw;
     entry.immutable = entry.immutable || immutable;
 }
@@ -533,16 +529,10 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
     }
     ZvConfigGroupData &g = *data;
     // One lookup of the key, inserting it when missing.
-    const qsizetype before = g.entries.size();
-    ZvConfigEntry &entry = g.entries[key];
-    if (g.entries.size() != before) {
+    bool added = false;
+    ZvConfigEntry &entry = g.entry(key, &added);
+    if (added) {
         entry.raw = raw;
-        // A group is mostly written whole: room for its keys at once rather
-        // than a list grown key by key.
-        if (g.keyOrder.isEmpty()) {
-            g.keyOrder.reserve(16);
-        }
-        g.keyOrder.append(key);
         return SetResult::Added;
     }
     if (entry.immutable) {
@@ -558,8 +548,8 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
 void ZvConfigContent::remove(const QString &group, const QString &key)
 {
     const auto git = m_groups.find(group);
-    if (git != m_groups.end() && git->entries.remove(key)) {
-        git->keyOrder.removeOne(key);
+    if (git != m_groups.end()) {
+        git->remove(key);
     }
 }
 
@@ -571,22 +561,12 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         }
         const auto git = m_groups.find(name);
         ZvConfigGroupData &g = git.value();
-        // A group without locked keys, the usual case, goes as a whole
-        // rather than key by key.
-        const bool anyImmutable = m_anyEntryImmutable && std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
-            return e.immutable;
-        });
-        if (!anyImmutable) {
-            g.entries.clear();
-            g.keyOrder.clear();
+        // Without a locked key in the content, the usual case, a group goes
+        // as a whole rather than key by key.
+        if (m_anyEntryImmutable) {
+            g.removeUnlocked();
         }
-        for (qsizetype k = g.keyOrder.size() - 1; k >= 0; --k) {
-            if (!g.entries.value(g.keyOrder.at(k)).immutable) {
-                g.entries.remove(g.keyOrder.at(k));
-                g.keyOrder.removeAt(k);
-            }
-        }
-        if (g.entries.isEmpty()) {
+        if (!m_anyEntryImmutable || g.isEmpty()) {
             m_order.remove(g.position);
             m_sorted.remove(name);
             m_lastData = nullptr;
@@ -604,7 +584,7 @@ void ZvConfigContent::markGroupImmutable(const QString &group)
 bool ZvConfigContent::hasEntriesBelow(const QString &group) const
 {
     return m_sorted.anyInTree(group, [this](const QString &name) {
-        return !groupData(name)->entries.isEmpty();
+        return !groupData(name)->isEmpty();
     });
 }
 
@@ -619,10 +599,10 @@ void ZvConfigContent::mergeOver(const ZvConfigContent &other)
         }
         const ZvConfigGroupData &src = other.m_groups.value(name);
         ZvConfigGroupData &dst = ensureGroup(name);
-        for (const QString &key : src.keyOrder) {
-            const ZvConfigEntry *mine = find(name, key);
+        for (const ZvConfigGroupData::Keyed &keyed : src.ordered()) {
+            const ZvConfigEntry *mine = find(name, keyed.key);
             if (!mine || !mine->immutable) {
-                set(name, key, src.entries.value(key).raw, src.entries.value(key).immutable);
+                set(name, keyed.key, keyed.entry.raw, keyed.entry.immutable);
             }
         }
         dst.immutable = dst.immutable || src.immutable;
@@ -788,22 +768,24 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         qsizetype size = -1;
         QString escaped;
     };
-    std::array<EscapedKey, 64> escapedKeys;
+    std::array<EscapedKey, 256> escapedKeys;
     const auto escapedKey = [&escapedKeys](const QString &key) -> const QString & {
-        EscapedKey &slot = escapedKeys[(quintptr(key.constData()) >> 4) % escapedKeys.size()];
+        // The address scattered over the slots (keys' data often lie close
+        // together): its bits multiplied by the golden ratio, the top eight.
+        const quint64 scattered = quint64(quintptr(key.constData())) * 0x9e3779b97f4a7c15ULL;
+        EscapedKey &slot = escapedKeys[scattered >> 56];
         if (slot.data != key.constData() || slot.size != key.size()) {
             slot = {key.constData(), key.size(), ZvConfigFormat::escapeKey(key)};
         }
         return slot.escaped;
     };
     auto writeEntries = [&out, &flush, &escapedKey](const ZvConfigGroupData &g) {
-        for (const QString &key : g.keyOrder) {
-            const ZvConfigEntry &e = *g.entries.constFind(key);
+        for (const ZvConfigGroupData::Keyed &keyed : g.ordered()) {
             // One append per line: a large file has a great many.
-            if (e.immutable) {
-                out += escapedKey(key) % u"[$i]="_s % e.raw % u'\n';
+            if (keyed.entry.immutable) {
+                out += escapedKey(keyed.key) % u"[$i]="_s % keyed.entry.raw % u'\n';
             } else {
-                out += escapedKey(key) % u'=' % e.raw % u'\n';
+                out += escapedKey(keyed.key) % u'=' % keyed.entry.raw % u'\n';
             }
             if (out.size() >= PieceSize) {
                 flush();
@@ -819,7 +801,7 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         if (name.isEmpty()) {
             continue;
         }
-        if (g.entries.isEmpty() && !g.immutable) {
+        if (g.isEmpty() && !g.immutable) {
             alike = false;
             continue;
         }

@@ -94,11 +94,74 @@ struct ZvConfigEntry {
     bool immutable = false;
 };
 
-struct ZvConfigGroupData {
-    QStringList keyOrder;
-    QHash<QString, ZvConfigEntry> entries;
+// The keys of one group. They are kept in file order beside an index by
+// key, rather than in a hash beside a list of the keys: writing the file
+// walks them in order without looking each key up.
+class ZvConfigGroupData
+{
+public:
+    struct Keyed {
+        QString key;
+        ZvConfigEntry entry;
+    };
+
     bool immutable = false;
     quint64 position = 0; // its place in the file order
+
+    bool isEmpty() const { return m_ordered.isEmpty(); }
+    // The keys with their entries, in file order.
+    const QList<Keyed> &ordered() const { return m_ordered; }
+    const ZvConfigEntry *find(const QString &key) const
+    {
+        const auto it = m_index.constFind(key);
+        return it == m_index.constEnd() ? nullptr : &m_ordered.at(*it).entry;
+    }
+    // The entry of the key, added last when missing (*added tells). Valid
+    // until the next change of the group.
+    ZvConfigEntry &entry(const QString &key, bool *added)
+    {
+        const qsizetype before = m_index.size();
+        qsizetype &at = m_index[key];
+        *added = m_index.size() != before;
+        if (*added) {
+            // A group is mostly written whole: room for its keys at once
+            // rather than a list grown key by key.
+            if (m_ordered.isEmpty()) {
+                m_ordered.reserve(16);
+            }
+            at = m_ordered.size();
+            m_ordered.append({key, {}});
+        }
+        return m_ordered[at].entry;
+    }
+    void remove(const QString &key)
+    {
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd()) {
+            return;
+        }
+        const qsizetype at = *it;
+        m_index.erase(it);
+        m_ordered.removeAt(at);
+        for (qsizetype i = at; i < m_ordered.size(); ++i) {
+            m_index[m_ordered.at(i).key] = i;
+        }
+    }
+    // Removes every entry that is not locked.
+    void removeUnlocked()
+    {
+        m_ordered.removeIf([](const Keyed &keyed) {
+            return !keyed.entry.immutable;
+        });
+        m_index.clear();
+        for (qsizetype i = 0; i < m_ordered.size(); ++i) {
+            m_index.insert(m_ordered.at(i).key, i);
+        }
+    }
+
+private:
+    QList<Keyed> m_ordered;
+    QHash<QString, qsizetype> m_index; // key -> place in m_ordered
 };
 
 // The content of one file, or the merge of several files.
