@@ -383,12 +383,12 @@ QStringList ZvConfigPrivate::keys(const QString &group) const
     QSet<QString> listed;
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         if (const ZvConfigGroupData *g = layer->groupData(group)) {
-            for (const ZvConfigGroupData::Keyed &keyed : g->ordered()) {
-                if (!listed.contains(keyed.key)) {
-                    listed.insert(keyed.key);
-                    result.append(keyed.key);
+            g->forEach([&](const QString &key, const ZvConfigEntry &) {
+                if (!listed.contains(key)) {
+                    listed.insert(key);
+                    result.append(key);
                 }
-            }
+            });
         }
     }
     return result;

@@ -599,12 +599,12 @@ void ZvConfigContent::mergeOver(const ZvConfigContent &other)
         }
         const ZvConfigGroupData &src = other.m_groups.value(name);
         ZvConfigGroupData &dst = ensureGroup(name);
-        for (const ZvConfigGroupData::Keyed &keyed : src.ordered()) {
-            const ZvConfigEntry *mine = find(name, keyed.key);
+        src.forEach([&](const QString &key, const ZvConfigEntry &entry) {
+            const ZvConfigEntry *mine = find(name, key);
             if (!mine || !mine->immutable) {
-                set(name, keyed.key, keyed.entry.raw, keyed.entry.immutable);
+                set(name, key, entry.raw, entry.immutable);
             }
-        }
+        });
         dst.immutable = dst.immutable || src.immutable;
         m_anyGroupImmutable = m_anyGroupImmutable || src.immutable;
     }
@@ -780,17 +780,17 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         return slot.escaped;
     };
     auto writeEntries = [&out, &flush, &escapedKey](const ZvConfigGroupData &g) {
-        for (const ZvConfigGroupData::Keyed &keyed : g.ordered()) {
+        g.forEach([&](const QString &key, const ZvConfigEntry &entry) {
             // One append per line: a large file has a great many.
-            if (keyed.entry.immutable) {
-                out += escapedKey(keyed.key) % u"[$i]="_s % keyed.entry.raw % u'\n';
+            if (entry.immutable) {
+                out += escapedKey(key) % u"[$i]="_s % entry.raw % u'\n';
             } else {
-                out += escapedKey(keyed.key) % u'=' % keyed.entry.raw % u'\n';
+                out += escapedKey(key) % u'=' % entry.raw % u'\n';
             }
             if (out.size() >= PieceSize) {
                 flush();
             }
-        }
+        });
     };
     if (const ZvConfigGroupData *root = groupData(QString())) {
         writeEntries(*root);

@@ -96,21 +96,31 @@ struct ZvConfigEntry {
 
 // The keys of one group. They are kept in file order beside an index by
 // key, rather than in a hash beside a list of the keys: writing the file
-// walks them in order without looking each key up.
+// walks them in order without looking each key up. A removed key leaves a
+// gap (a null key) until gaps are half the list, so that removing the keys
+// of a large group one by one does not shift the rest each time.
 class ZvConfigGroupData
 {
 public:
     struct Keyed {
-        QString key;
+        QString key; // null for a removed key
         ZvConfigEntry entry;
     };
 
     bool immutable = false;
     quint64 position = 0; // its place in the file order
 
-    bool isEmpty() const { return m_ordered.isEmpty(); }
-    // The keys with their entries, in file order.
-    const QList<Keyed> &ordered() const { return m_ordered; }
+    bool isEmpty() const { return m_ordered.size() == m_removed; }
+    // Calls f(key, entry) for each key in file order.
+    template<typename F>
+    void forEach(F f) const
+    {
+        for (const Keyed &keyed : m_ordered) {
+            if (!keyed.key.isNull()) {
+                f(keyed.key, keyed.entry);
+            }
+        }
+    }
     const ZvConfigEntry *find(const QString &key) const
     {
         const auto it = m_index.constFind(key);
@@ -140,28 +150,40 @@ public:
         if (it == m_index.constEnd()) {
             return;
         }
-        const qsizetype at = *it;
+        m_ordered[*it] = Keyed();
         m_index.erase(it);
-        m_ordered.removeAt(at);
-        for (qsizetype i = at; i < m_ordered.size(); ++i) {
-            m_index[m_ordered.at(i).key] = i;
+        if (++m_removed > m_ordered.size() / 2) {
+            keepOnly([](const Keyed &) {
+                return true;
+            });
         }
     }
     // Removes every entry that is not locked.
     void removeUnlocked()
     {
-        m_ordered.removeIf([](const Keyed &keyed) {
-            return !keyed.entry.immutable;
+        keepOnly([](const Keyed &keyed) {
+            return keyed.entry.immutable;
         });
+    }
+
+private:
+    // Keeps the keys for which keep() holds, without gaps.
+    template<typename Keep>
+    void keepOnly(Keep keep)
+    {
+        m_ordered.removeIf([&keep](const Keyed &keyed) {
+            return keyed.key.isNull() || !keep(keyed);
+        });
+        m_removed = 0;
         m_index.clear();
         for (qsizetype i = 0; i < m_ordered.size(); ++i) {
             m_index.insert(m_ordered.at(i).key, i);
         }
     }
 
-private:
     QList<Keyed> m_ordered;
     QHash<QString, qsizetype> m_index; // key -> place in m_ordered
+    qsizetype m_removed = 0;           // gaps in m_ordered
 };
 
 // The content of one file, or the merge of several files.

@@ -25,6 +25,18 @@ private:
     QTemporaryDir m_dir;
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
+    // The keys left by deletingManyKeysInLinearTime(): every thousandth from
+    // the 500th, then the one deleted and written again.
+    static QStringList expectedKeys(int count)
+    {
+        QStringList keys;
+        for (int key = 500; key < count; key += 1000) {
+            keys.append(u"k"_s + QString::number(key));
+        }
+        keys.append(u"k0"_s);
+        return keys;
+    }
+
     // Runs steps on the object: "w:<group path>:<key>=<value>",
     // "m:<group path>:<key>=<value>" (in memory only), "x:<group path>:<key>"
     // (delete the key), "d:<group path>" (delete the group), nesting written
@@ -994,6 +1006,39 @@ private Q_SLOTS:
         QCOMPARE(ZvConfig(file).group(u"G"_s).keyList().size(), 100000);
         const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         QVERIFY2(seconds < 20, QByteArray::number(seconds).constData());
+    }
+
+    // Keys deleted one by one from a large group, from its front and from
+    // its end: the rest keep their order, a deleted key written again goes
+    // last.
+    void deletingManyKeysInLinearTime()
+    {
+        const QString file = path("manydeleted");
+        QFile::remove(file);
+        constexpr int count = 50000;
+        const std::clock_t start = std::clock();
+        {
+            ZvConfig config(file);
+            ZvConfigGroup g = config.group(u"G"_s);
+            for (int i = 0; i < count; ++i) {
+                g.writeEntry(u"k"_s + QString::number(i), i);
+            }
+            for (int step = 0; step < count; ++step) {
+                const int key = step < count / 2 ? step : count + count / 2 - 1 - step;
+                if (key % 1000 != 500) {
+                    g.deleteEntry(u"k"_s + QString::number(key));
+                }
+            }
+            g.writeEntry(u"k0"_s, u"again"_s);
+            QCOMPARE(g.keyList(), expectedKeys(count));
+            QVERIFY(config.sync());
+        }
+        const ZvConfig config(file);
+        QCOMPARE(config.group(u"G"_s).keyList(), expectedKeys(count));
+        QCOMPARE(config.group(u"G"_s).readEntry(u"k0"_s, QString()), u"again"_s);
+        QCOMPARE(config.group(u"G"_s).readEntry(u"k1500"_s, 0), 1500);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        QVERIFY2(seconds < 10, QByteArray::number(seconds).constData());
     }
 
     void syncKeepsOtherWritersKeys()
