@@ -780,17 +780,21 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         return slot.escaped;
     };
     auto writeEntries = [&out, &flush, &escapedKey](const ZvConfigGroupData &g) {
-        g.forEach([&](const QString &key, const ZvConfigEntry &entry) {
+        // A plain loop rather than forEach(): the appends stay in line.
+        for (const ZvConfigGroupData::Keyed &keyed : g.orderedWithGaps()) {
+            if (keyed.key.isNull()) {
+                continue;
+            }
             // One append per line: a large file has a great many.
-            if (entry.immutable) {
-                out += escapedKey(key) % u"[$i]="_s % entry.raw % u'\n';
+            if (keyed.entry.immutable) {
+                out += escapedKey(keyed.key) % u"[$i]="_s % keyed.entry.raw % u'\n';
             } else {
-                out += escapedKey(key) % u'=' % entry.raw % u'\n';
+                out += escapedKey(keyed.key) % u'=' % keyed.entry.raw % u'\n';
             }
             if (out.size() >= PieceSize) {
                 flush();
             }
-        });
+        }
     };
     if (const ZvConfigGroupData *root = groupData(QString())) {
         writeEntries(*root);

@@ -111,6 +111,8 @@ public:
     quint64 position = 0; // its place in the file order
 
     bool isEmpty() const { return m_ordered.size() == m_removed; }
+    // The keys in file order, with gaps (null keys) for removed ones.
+    const QList<Keyed> &orderedWithGaps() const { return m_ordered; }
     // Calls f(key, entry) for each key in file order.
     template<typename F>
     void forEach(F f) const
