@@ -230,7 +230,7 @@ void ZvConfigPrivate::record(Change &&change, bool addedKey)
 
 ZvConfigPrivate::PendingGroup &ZvConfigPrivate::pendingGroup(const QString &name)
 {
-    if (lastPending && lastPendingName == name) {
+    if (lastPending && ZvConfigFormat::sameText(lastPendingName, name)) {
         return *lastPending;
     }
     auto it = pendingByGroup.find(name);
@@ -357,7 +357,7 @@ QStringList ZvConfigPrivate::childGroups(const QString &group) const
             const QStringView rest = QStringView(name).sliced(prefix.size());
             const qsizetype end = rest.indexOf(ZvConfigFormat::GroupSeparator);
             const QStringView component = end < 0 ? rest : rest.first(end);
-            const bool withEntries = !layer->groupData(name)->entries.isEmpty();
+            const bool withEntries = !layer->groupData(name)->isEmpty();
             const qsizetype known = seen.size();
             qsizetype &index = seen[component];
             if (seen.size() != known) {
@@ -383,12 +383,12 @@ QStringList ZvConfigPrivate::keys(const QString &group) const
     QSet<QString> listed;
     for (const ZvConfigContent *layer : {&user, &defaults}) {
         if (const ZvConfigGroupData *g = layer->groupData(group)) {
-            for (const QString &key : g->keyOrder) {
+            g->forEach([&](const QString &key, const ZvConfigEntry &) {
                 if (!listed.contains(key)) {
                     listed.insert(key);
                     result.append(key);
                 }
-            }
+            });
         }
     }
     return result;

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <utility>
+#include <vector>
 
 class ZvConfigPrivate
 {
@@ -31,21 +32,24 @@ public:
     public:
         qsizetype size() const { return m_size; }
         bool isEmpty() const { return m_size == 0; }
-        const Change &at(qsizetype i) const { return m_blocks.at(i / BlockSize).at(i % BlockSize); }
-        Change &operator[](qsizetype i) { return m_blocks[i / BlockSize][i % BlockSize]; }
+        const Change &at(qsizetype i) const { return m_blocks[size_t(i / BlockSize)][size_t(i % BlockSize)]; }
+        Change &operator[](qsizetype i) { return m_blocks[size_t(i / BlockSize)][size_t(i % BlockSize)]; }
+        // A standard vector rather than a QList for the blocks' changes: an
+        // append into reserved room then only moves the change in, which a
+        // file written key by key does for every key.
         void append(Change &&change)
         {
-            const qsizetype block = m_size / BlockSize;
+            const size_t block = size_t(m_size / BlockSize);
             if (block == m_blocks.size()) {
-                m_blocks.append(QList<Change>());
-                m_blocks.last().reserve(BlockSize);
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(BlockSize);
             }
-            m_blocks[block].append(std::move(change));
+            m_blocks[block].push_back(std::move(change));
             ++m_size;
         }
         void clear()
         {
-            for (QList<Change> &block : m_blocks) {
+            for (std::vector<Change> &block : m_blocks) {
                 block.clear();
             }
             m_size = 0;
@@ -64,7 +68,7 @@ public:
 
     private:
         static constexpr qsizetype BlockSize = 1024;
-        QList<QList<Change>> m_blocks;
+        std::vector<std::vector<Change>> m_blocks;
         qsizetype m_size = 0;
     };
 

@@ -3,6 +3,8 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(ZVCONFIG_LOG, "org.zarvo.zvconfig", QtInfoMsg)
 
@@ -20,54 +22,73 @@ bool isOneOf(char16_t u, QStringView set)
     return false;
 }
 
-// The ASCII characters escaped wherever they stand: the backslash, control
-// characters and the given specials (all ASCII), as a bit set.
-class EscapedEverywhere
-{
-public:
-    explicit EscapedEverywhere(QStringView specials)
-    {
-        set(u'\\');
-        set(0x7f);
-        for (char16_t u = 0; u < 0x20; ++u) {
-            set(u);
-        }
-        for (const QChar c : specials) {
-            Q_ASSERT(c.unicode() < 128);
-            set(c.unicode());
-        }
-    }
-    bool contains(char16_t u) const { return u < 128 && (m_bits[u >> 6] >> (u & 63)) & 1; }
+// Four UTF-16 units at a time in one 64-bit word: whether one of the units
+// is below a bound (at most 0x8000), or is a given value. Exact for the word
+// as a whole: a borrow from one unit into the next starts only at a unit
+// that is itself below the bound. The texts of a configuration file are
+// looked through this way on every write, most of them finding nothing.
+constexpr quint64 EachUnit = 0x0001000100010001;
+constexpr quint64 UnitTops = 0x8000800080008000;
 
-private:
-    void set(char16_t u) { m_bits[u >> 6] |= quint64(1) << (u & 63); }
-    quint64 m_bits[2] = {0, 0};
+constexpr quint64 unitBelow(quint64 word, char16_t bound)
+{
+    return (word - EachUnit * bound) & ~word & UnitTops;
+}
+
+constexpr quint64 unitIs(quint64 word, char16_t value)
+{
+    return unitBelow(word ^ (EachUnit * value), 1);
+}
+
+quint64 wordAt(const char16_t *units)
+{
+    quint64 word;
+    std::memcpy(&word, units, sizeof word);
+    return word;
+}
+
+// The ASCII characters escaped wherever they stand: the backslash, control
+// characters and the given specials (all ASCII). The set is known when
+// compiling, so that each word is compared with each member without a loop.
+template<char16_t... Specials>
+struct EscapedEverywhere {
+    static_assert(((Specials < 128) && ...));
+    static constexpr bool contains(char16_t u) { return u < 0x20 || u == u'\\' || u == 0x7f || ((u == Specials) || ...); }
+    // Whether one of the characters is in the set.
+    static bool containsAny(const char16_t *begin, const char16_t *end)
+    {
+        quint64 found = 0;
+        for (; end - begin >= 4; begin += 4) {
+            const quint64 word = wordAt(begin);
+            found |= unitBelow(word, 0x20) | unitIs(word, u'\\') | unitIs(word, 0x7f) | (unitIs(word, Specials) | ... | 0);
+        }
+        bool any = found != 0;
+        for (; begin < end; ++begin) {
+            any |= contains(*begin);
+        }
+        return any;
+    }
 };
 
-// Escapes one text. `everywhere` are escaped wherever they stand, `leading`
+// Escapes one text. `Everywhere` are escaped wherever they stand, `leading`
 // only as the first character, a space only as the first or last one. Most
 // keys and values need no escape at all: they are returned as they are,
 // without a copy, since a file is escaped key by key and value by value on
 // every write.
-QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QStringView leading)
+template<typename Everywhere>
+QString escapeText(const QString &text, QStringView leading)
 {
     const qsizetype n = text.size();
     const auto needsEscape = [&](char16_t u, qsizetype i) {
-        return everywhere.contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
+        return Everywhere::contains(u) || (u == u' ' && (i == 0 || i == n - 1)) || (i == 0 && isOneOf(u, leading));
     };
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
-    qsizetype first = 0;
-    if (n > 0 && !needsEscape(data[0], 0)) {
-        first = 1;
-        while (first < n - 1 && !everywhere.contains(data[first])) {
-            ++first;
-        }
-        if (first == n - 1 && !needsEscape(data[first], first)) {
-            first = n;
-        }
-    }
-    if (first == n) {
+    if (n == 0 || (!needsEscape(data[0], 0) && !needsEscape(data[n - 1], n - 1) && !Everywhere::containsAny(data + 1, data + n - 1))) {
         return text;
+    }
+    qsizetype first = 0;
+    while (!needsEscape(data[first], first)) {
+        ++first;
     }
     QString out;
     out.reserve(n + 4);
@@ -102,8 +123,14 @@ QString escapeText(const QString &text, const EscapedEverywhere &everywhere, QSt
 bool hasBrokenSurrogate(const QString &text)
 {
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
-    bool anySurrogate = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype n = text.size();
+    quint64 found = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        found |= unitIs(wordAt(data + i) & (EachUnit * 0xf800), 0xd800);
+    }
+    bool anySurrogate = found != 0;
+    for (; i < n; ++i) {
         anySurrogate |= (data[i] & 0xf800) == 0xd800;
     }
     return anySurrogate && !QStringView(text).isValidUtf16();
@@ -251,28 +278,24 @@ QString childGroupPath(const QString &parentPath, const QString &name)
 
 QString escapeValue(const QString &value)
 {
-    static const EscapedEverywhere everywhere{QStringView()};
-    return escapeText(value, everywhere, {});
+    return escapeText<EscapedEverywhere<>>(value, {});
 }
 
 QString escapeListItem(const QString &item)
 {
-    static const EscapedEverywhere everywhere(u",");
-    return escapeText(item, everywhere, {});
+    return escapeText<EscapedEverywhere<u','>>(item, {});
 }
 
 QString escapeKey(const QString &key)
 {
     // A byte-order mark at the start of the file's first line would be taken
     // for the file's own and dropped.
-    static const EscapedEverywhere everywhere(u"=[]");
-    return escapeText(key, everywhere, u"#;\ufeff");
+    return escapeText<EscapedEverywhere<u'=', u'[', u']'>>(key, u"#;\ufeff");
 }
 
 QString escapeGroupComponent(const QString &name)
 {
-    static const EscapedEverywhere everywhere(u"[]");
-    return escapeText(name, everywhere, u"$");
+    return escapeText<EscapedEverywhere<u'[', u']'>>(name, u"$");
 }
 
 QString unescape(QStringView raw)
@@ -417,8 +440,7 @@ const ZvConfigEntry *ZvConfigContent::find(const QString &group, const QString &
     if (!g) {
         return nullptr;
     }
-    const auto it = g->entries.constFind(key);
-    return it == g->entries.constEnd() ? nullptr : &it.value();
+    return g->find(key);
 }
 
 bool ZvConfigContent::isGroupImmutable(const QString &group) const
@@ -471,11 +493,8 @@ void ZvConfigContent::setIn(ZvConfigGroupData &g, const QString &key, const QStr
 {
     // One lookup of the key, inserting it when missing: every line read
     // comes through here.
-    const qsizetype before = g.entries.size();
-    ZvConfigEntry &entry = g.entries[key];
-    if (g.entries.size() != before) {
-        g.keyOrder.append(key);
-    }
+    bool added = false;
+    ZvConfigEntry &entry = g.entry(key, &added);
     entry.raw = raw;
     entry.immutable = entry.immutable || immutable;
 }
@@ -490,7 +509,7 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
     if (fileImmutable) {
         return SetResult::Immutable;
     }
-    ZvConfigGroupData *data = m_lastData && m_lastGroup == group ? m_lastData : nullptr;
+    ZvConfigGroupData *data = m_lastData && ZvConfigFormat::sameText(m_lastGroup, group) ? m_lastData : nullptr;
     if (!data) {
         for (qsizetype end = m_anyGroupImmutable ? group.indexOf(ZvConfigFormat::GroupSeparator) : -1; end >= 0;
              end = group.indexOf(ZvConfigFormat::GroupSeparator, end + 1)) {
@@ -510,11 +529,10 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
     }
     ZvConfigGroupData &g = *data;
     // One lookup of the key, inserting it when missing.
-    const qsizetype before = g.entries.size();
-    ZvConfigEntry &entry = g.entries[key];
-    if (g.entries.size() != before) {
+    bool added = false;
+    ZvConfigEntry &entry = g.entry(key, &added);
+    if (added) {
         entry.raw = raw;
-        g.keyOrder.append(key);
         return SetResult::Added;
     }
     if (entry.immutable) {
@@ -530,8 +548,8 @@ ZvConfigContent::SetResult ZvConfigContent::setUnlessImmutable(const QString &gr
 void ZvConfigContent::remove(const QString &group, const QString &key)
 {
     const auto git = m_groups.find(group);
-    if (git != m_groups.end() && git->entries.remove(key)) {
-        git->keyOrder.removeOne(key);
+    if (git != m_groups.end()) {
+        git->remove(key);
     }
 }
 
@@ -543,22 +561,12 @@ void ZvConfigContent::removeGroupTree(const QString &group)
         }
         const auto git = m_groups.find(name);
         ZvConfigGroupData &g = git.value();
-        // A group without locked keys, the usual case, goes as a whole
-        // rather than key by key.
-        const bool anyImmutable = m_anyEntryImmutable && std::any_of(g.entries.cbegin(), g.entries.cend(), [](const ZvConfigEntry &e) {
-            return e.immutable;
-        });
-        if (!anyImmutable) {
-            g.entries.clear();
-            g.keyOrder.clear();
+        // Without a locked key in the content, the usual case, a group goes
+        // as a whole rather than key by key.
+        if (m_anyEntryImmutable) {
+            g.removeUnlocked();
         }
-        for (qsizetype k = g.keyOrder.size() - 1; k >= 0; --k) {
-            if (!g.entries.value(g.keyOrder.at(k)).immutable) {
-                g.entries.remove(g.keyOrder.at(k));
-                g.keyOrder.removeAt(k);
-            }
-        }
-        if (g.entries.isEmpty()) {
+        if (!m_anyEntryImmutable || g.isEmpty()) {
             m_order.remove(g.position);
             m_sorted.remove(name);
             m_lastData = nullptr;
@@ -576,7 +584,7 @@ void ZvConfigContent::markGroupImmutable(const QString &group)
 bool ZvConfigContent::hasEntriesBelow(const QString &group) const
 {
     return m_sorted.anyInTree(group, [this](const QString &name) {
-        return !groupData(name)->entries.isEmpty();
+        return !groupData(name)->isEmpty();
     });
 }
 
@@ -591,12 +599,12 @@ void ZvConfigContent::mergeOver(const ZvConfigContent &other)
         }
         const ZvConfigGroupData &src = other.m_groups.value(name);
         ZvConfigGroupData &dst = ensureGroup(name);
-        for (const QString &key : src.keyOrder) {
+        src.forEach([&](const QString &key, const ZvConfigEntry &entry) {
             const ZvConfigEntry *mine = find(name, key);
             if (!mine || !mine->immutable) {
-                set(name, key, src.entries.value(key).raw, src.entries.value(key).immutable);
+                set(name, key, entry.raw, entry.immutable);
             }
-        }
+        });
         dst.immutable = dst.immutable || src.immutable;
         m_anyGroupImmutable = m_anyGroupImmutable || src.immutable;
     }
@@ -744,20 +752,44 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         brokenSurrogate = brokenSurrogate || (readsBackAlike && hasBrokenSurrogate(out));
         bytes += out.toUtf8();
         anyLine = anyLine || !out.isEmpty();
-        out.clear();
+        // Emptied, not freed: the next piece reuses the room.
+        out.truncate(0);
     };
     bool alike = true;
     if (fileImmutable) {
         out += u"[$i]\n"_s;
     }
-    auto writeEntries = [&out, &flush](const ZvConfigGroupData &g) {
-        for (const QString &key : g.keyOrder) {
-            const ZvConfigEntry &e = *g.entries.constFind(key);
+    // The escaped keys, by the key's data: most groups of a large file have
+    // the same keys, and most keys share their data, having been read from
+    // one file or written from one text. The content does not change while
+    // it is written, so the data of a key stays where it is.
+    struct EscapedKey {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        QString escaped;
+    };
+    std::array<EscapedKey, 256> escapedKeys;
+    const auto escapedKey = [&escapedKeys](const QString &key) -> const QString & {
+        // The address scattered over the slots (keys' data often lie close
+        // together): its bits multiplied by the golden ratio, the top eight.
+        const quint64 scattered = quint64(quintptr(key.constData())) * 0x9e3779b97f4a7c15ULL;
+        EscapedKey &slot = escapedKeys[scattered >> 56];
+        if (slot.data != key.constData() || slot.size != key.size()) {
+            slot = {key.constData(), key.size(), ZvConfigFormat::escapeKey(key)};
+        }
+        return slot.escaped;
+    };
+    auto writeEntries = [&out, &flush, &escapedKey](const ZvConfigGroupData &g) {
+        // A plain loop rather than forEach(): the appends stay in line.
+        for (const ZvConfigGroupData::Keyed &keyed : g.orderedWithGaps()) {
+            if (keyed.key.isNull()) {
+                continue;
+            }
             // One append per line: a large file has a great many.
-            if (e.immutable) {
-                out += ZvConfigFormat::escapeKey(key) % u"[$i]="_s % e.raw % u'\n';
+            if (keyed.entry.immutable) {
+                out += escapedKey(keyed.key) % u"[$i]="_s % keyed.entry.raw % u'\n';
             } else {
-                out += ZvConfigFormat::escapeKey(key) % u'=' % e.raw % u'\n';
+                out += escapedKey(keyed.key) % u'=' % keyed.entry.raw % u'\n';
             }
             if (out.size() >= PieceSize) {
                 flush();
@@ -773,7 +805,7 @@ QByteArray ZvConfigContent::serialize(bool *readsBackAlike, qsizetype expectedSi
         if (name.isEmpty()) {
             continue;
         }
-        if (g.entries.isEmpty() && !g.immutable) {
+        if (g.isEmpty() && !g.immutable) {
             alike = false;
             continue;
         }

@@ -26,6 +26,14 @@ namespace ZvConfigFormat
 inline constexpr QChar GroupSeparator = QChar(0x1d);
 inline constexpr QChar GroupEscape = QChar(0x1b);
 
+// Whether two texts are equal, answered at once when they share their data:
+// every key written to a group comes with the same group name, so a group
+// remembered from the write before mostly shares it.
+inline bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // The stored form of one group name, and back.
 QString groupComponent(const QString &name);
 QString groupName(QStringView component);
@@ -86,11 +94,98 @@ struct ZvConfigEntry {
     bool immutable = false;
 };
 
-struct ZvConfigGroupData {
-    QStringList keyOrder;
-    QHash<QString, ZvConfigEntry> entries;
+// The keys of one group. They are kept in file order beside an index by
+// key, rather than in a hash beside a list of the keys: writing the file
+// walks them in order without looking each key up. A removed key leaves a
+// gap (a null key) until gaps are half the list, so that removing the keys
+// of a large group one by one does not shift the rest each time.
+class ZvConfigGroupData
+{
+public:
+    struct Keyed {
+        QString key; // null for a removed key
+        ZvConfigEntry entry;
+    };
+
     bool immutable = false;
     quint64 position = 0; // its place in the file order
+
+    bool isEmpty() const { return m_ordered.size() == m_removed; }
+    // The keys in file order, with gaps (null keys) for removed ones.
+    const QList<Keyed> &orderedWithGaps() const { return m_ordered; }
+    // Calls f(key, entry) for each key in file order.
+    template<typename F>
+    void forEach(F f) const
+    {
+        for (const Keyed &keyed : m_ordered) {
+            if (!keyed.key.isNull()) {
+                f(keyed.key, keyed.entry);
+            }
+        }
+    }
+    const ZvConfigEntry *find(const QString &key) const
+    {
+        const auto it = m_index.constFind(key);
+        return it == m_index.constEnd() ? nullptr : &m_ordered.at(*it).entry;
+    }
+    // The entry of the key, added last when missing (*added tells). Valid
+    // until the next change of the group.
+    ZvConfigEntry &entry(const QString &key, bool *added)
+    {
+        const qsizetype before = m_index.size();
+        qsizetype &at = m_index[key];
+        *added = m_index.size() != before;
+        if (*added) {
+            // A group is mostly written whole: room for its keys at once
+            // rather than a list grown key by key.
+            if (m_ordered.isEmpty()) {
+                m_ordered.reserve(16);
+            }
+            at = m_ordered.size();
+            m_ordered.append({key, {}});
+        }
+        return m_ordered[at].entry;
+    }
+    void remove(const QString &key)
+    {
+        const auto it = m_index.constFind(key);
+        if (it == m_index.constEnd()) {
+            return;
+        }
+        m_ordered[*it] = Keyed();
+        m_index.erase(it);
+        if (++m_removed > m_ordered.size() / 2) {
+            keepOnly([](const Keyed &) {
+                return true;
+            });
+        }
+    }
+    // Removes every entry that is not locked.
+    void removeUnlocked()
+    {
+        keepOnly([](const Keyed &keyed) {
+            return keyed.entry.immutable;
+        });
+    }
+
+private:
+    // Keeps the keys for which keep() holds, without gaps.
+    template<typename Keep>
+    void keepOnly(Keep keep)
+    {
+        m_ordered.removeIf([&keep](const Keyed &keyed) {
+            return keyed.key.isNull() || !keep(keyed);
+        });
+        m_removed = 0;
+        m_index.clear();
+        for (qsizetype i = 0; i < m_ordered.size(); ++i) {
+            m_index.insert(m_ordered.at(i).key, i);
+        }
+    }
+
+    QList<Keyed> m_ordered;
+    QHash<QString, qsizetype> m_index; // key -> place in m_ordered
+    qsizetype m_removed = 0;           // gaps in m_ordered
 };
 
 // The content of one file, or the merge of several files.

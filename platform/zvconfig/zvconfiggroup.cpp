@@ -332,12 +332,12 @@ QStringList ZvConfigGroup::readEntry(const QString &key, const QStringList &defa
     return raw ? ZvConfigFormat::splitList(*raw) : defaultValue;
 }
 
-void ZvConfigGroup::writeRaw(const QString &key, const QString &raw, ZvConfig::WriteConfigFlags flags)
+void ZvConfigGroup::writeRaw(const QString &key, QString raw, ZvConfig::WriteConfigFlags flags)
 {
     if (!m_config || key.isEmpty()) {
         return;
     }
-    m_config->d->change({ZvConfigPrivate::Change::SetEntry, m_path, key, raw}, flags);
+    m_config->d->change({ZvConfigPrivate::Change::SetEntry, m_path, key, std::move(raw)}, flags);
 }
 
 void ZvConfigGroup::writeEntry(const QString &key, const QString &value, ZvConfig::WriteConfigFlags flags)

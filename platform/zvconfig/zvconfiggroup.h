@@ -116,7 +116,7 @@ private:
     std::optional<QString> rawEntry(const QString &key) const;
     // The value read as a string, or nullopt when missing.
     std::optional<QString> textEntry(const QString &key) const;
-    void writeRaw(const QString &key, const QString &raw, ZvConfig::WriteConfigFlags flags);
+    void writeRaw(const QString &key, QString raw, ZvConfig::WriteConfigFlags flags);
 
     std::shared_ptr<ZvConfig> m_owner; // keeps a shared configuration alive
     ZvConfig *m_config = nullptr;

@@ -6,12 +6,19 @@
 #include "ombrel/item.h"
 #include "zvi18n/zvlocalizedstring.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGlobalStatic>
+#include <QPointer>
+#include <QThread>
+
 using namespace Travik;
 
-FilterActionStatus::FilterActionStatus(const QString &name, const QString &label, QObject *parent)
-    : FilterActionWithStringList(name, label, parent)
+namespace
 {
-    mParameterList = {
+QStringList translatedStatusNames()
+{
+    return {
         QString(),
         zvTrc("msg status", "Important"),
         zvTrc("msg status", "Read"),
@@ -24,6 +31,69 @@ FilterActionStatus::FilterActionStatus(const QString &name, const QString &label
         zvTrc("msg status", "Ham"),
         zvTrc("msg status", "Action Item"),
     };
+}
+
+// The choices of a status action in the current language, shared by every
+// status action: a user with many filters has as many of them (and the
+// filter dialog copies each), and each made and kept its own list. The list
+// is made again once the application's translators change, which the
+// application object is told of (QEvent::LanguageChange), and for a new
+// application object; off the application's thread, or without one, each
+// action makes its own.
+class StatusNames : public QObject
+{
+public:
+    QStringList names()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread() || thread() != app->thread()) {
+            return translatedStatusNames();
+        }
+        if (m_app != app) {
+            m_app = app;
+            m_names.clear();
+            app->installEventFilter(this);
+        }
+        if (m_names.isEmpty()) {
+            m_names = translatedStatusNames();
+        }
+        return m_names;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange) {
+            m_names.clear();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QCoreApplication> m_app;
+    QStringList m_names;
+};
+Q_GLOBAL_STATIC(StatusNames, s_statusNames)
+
+// The stored code of each entry of statusTable(): asked for every status
+// action read, written or copied.
+const QStringList &statusCodes()
+{
+    static const QStringList codes = [] {
+        QStringList made;
+        for (const Ombrel::MessageStatus &status : FilterActionStatus::statusTable()) {
+            made.append(FilterActionStatus::realStatusString(status.statusStr()));
+        }
+        return made;
+    }();
+    return codes;
+}
+}
+
+FilterActionStatus::FilterActionStatus(const QString &name, const QString &label, QObject *parent)
+    : FilterActionWithStringList(name, label, parent)
+{
+    mParameterList = s_statusNames->names();
     mParameter = mParameterList.at(0);
 }
 
@@ -81,12 +151,9 @@ void FilterActionStatus::argsFromString(const QString &argsStr)
     if (argsStr.size() != 1) {
         return;
     }
-    const QList<Ombrel::MessageStatus> &table = statusTable();
-    for (int i = 0; i < table.size(); ++i) {
-        if (realStatusString(table.at(i).statusStr()) == argsStr) {
-            mParameter = mParameterList.at(i + 1);
-            return;
-        }
+    const qsizetype i = statusCodes().indexOf(argsStr);
+    if (i >= 0) {
+        mParameter = mParameterList.at(i + 1);
     }
 }
 
@@ -96,7 +163,7 @@ QString FilterActionStatus::argsAsString() const
     if (position < 1) {
         return {};
     }
-    return realStatusString(statusTable().at(position - 1).statusStr());
+    return statusCodes().at(position - 1);
 }
 
 QString FilterActionStatus::displayString() const

@@ -45,7 +45,8 @@ namespace
 {
 QString filterGroupName(qint64 number)
 {
-    return QStringLiteral("Filter #%1").arg(number);
+    // Joined rather than formatted with arg(): a save names every group.
+    return QStringLiteral("Filter #") + QString::number(number);
 }
 
 // The numbers of the file's "Filter #<n>" groups, ascending.

@@ -122,13 +122,11 @@ private:
 
 SearchRuleString::SearchRuleString(const QByteArray &field, Function function, const QString &contents)
     : SearchRule(field, function, contents)
-    , d(new Private)
 {
 }
 
 SearchRuleString::SearchRuleString(const SearchRuleString &other)
     : SearchRule(other)
-    , d(new Private)
 {
 }
 
@@ -139,6 +137,14 @@ SearchRuleString &SearchRuleString::operator=(const SearchRuleString &other)
 }
 
 SearchRuleString::~SearchRuleString() = default;
+
+SearchRuleString::Private &SearchRuleString::matchCache() const
+{
+    if (!d) {
+        d = std::make_unique<Private>();
+    }
+    return *d;
+}
 
 bool SearchRuleString::isEmpty() const
 {
@@ -210,7 +216,7 @@ bool SearchRuleString::matches(const Ombrel::Item &item) const
             bytes = source == Source::Message ? message->encodedContent(false) : message->head();
             view = bytes;
         }
-        const AsciiCaseInsensitiveSearch *search = func == FuncContains || func == FuncContainsNot ? d->prepared(contents()).byteSearch.get() : nullptr;
+        const AsciiCaseInsensitiveSearch *search = func == FuncContains || func == FuncContainsNot ? matchCache().prepared(contents()).byteSearch.get() : nullptr;
         if (search) {
             // The same answer as the text search below, without turning a
             // whole body into text first.
@@ -325,7 +331,7 @@ bool SearchRuleString::matchesText(const QString &text, Function func) const
     if (text.isEmpty()) {
         return false;
     }
-    const Private::Prepared &p = d->prepared(contents());
+    const Private::Prepared &p = matchCache().prepared(contents());
     const QString &c = p.contents;
     switch (func) {
     case FuncContains:
@@ -337,11 +343,11 @@ bool SearchRuleString::matchesText(const QString &text, Function func) const
     case FuncNotEqual:
         return text.toLower() != p.lowered;
     case FuncRegExp: {
-        const QRegularExpression &expression = d->regExp(c);
+        const QRegularExpression &expression = matchCache().regExp(c);
         return expression.isValid() && expression.match(text).hasMatch();
     }
     case FuncNotRegExp: {
-        const QRegularExpression &expression = d->regExp(c);
+        const QRegularExpression &expression = matchCache().regExp(c);
         return !expression.isValid() || !expression.match(text).hasMatch();
     }
     case FuncGreater:

@@ -33,6 +33,10 @@ private:
     void logResult(bool matched, const QString &text, bool withText) const;
 
     class Private;
-    std::unique_ptr<Private> d;
+    // What matching prepares from the contents, made at the first match: a
+    // filter read, copied or written never matches, and a user with many
+    // filters has thousands of rules.
+    Private &matchCache() const;
+    mutable std::unique_ptr<Private> d;
 };
 }

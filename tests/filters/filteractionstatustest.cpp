@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -30,6 +31,17 @@ std::unique_ptr<FilterActionStatus> makeStatusAction(const QString &kind, const 
     action->argsFromString(code);
     return action;
 }
+
+// Gives the status names in capitals, as a language of its own would.
+class CapitalsTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *sourceText, const char *disambiguation, int) const override
+    {
+        return qstrcmp(disambiguation, "msg status") == 0 ? QString::fromUtf8(sourceText).toUpper() : QString();
+    }
+};
 
 QByteArrayList sorted(const QSet<QByteArray> &flags)
 {
@@ -110,6 +122,29 @@ private Q_SLOTS:
             QCOMPARE(combo->count(), 11);
             QCOMPARE(combo->currentText(), expectedName);
         }
+    }
+
+    // The names are made once for all actions and made again when the
+    // application's translators change: an action made after a change shows
+    // the new names, one made before keeps its own.
+    void namesFollowTheLanguage()
+    {
+        const auto before = makeStatusAction(QStringLiteral("set"), QStringLiteral("R"));
+        QCOMPARE(before->displayString(), before->label() + QStringLiteral(" \"Read\""));
+        {
+            CapitalsTranslator capitals;
+            QVERIFY(QCoreApplication::installTranslator(&capitals));
+            for (const QString &kind : {QStringLiteral("set"), QStringLiteral("unset")}) {
+                const auto during = makeStatusAction(kind, QStringLiteral("R"));
+                QCOMPARE(during->displayString(), during->label() + QStringLiteral(" \"READ\""));
+                QCOMPARE(during->argsAsString(), QStringLiteral("R"));
+            }
+            QCOMPARE(before->displayString(), before->label() + QStringLiteral(" \"Read\""));
+            QVERIFY(QCoreApplication::removeTranslator(&capitals));
+        }
+        const auto after = makeStatusAction(QStringLiteral("set"), QStringLiteral("K"));
+        QCOMPARE(after->displayString(), after->label() + QStringLiteral(" \"Action Item\""));
+        QCOMPARE(after->argsAsString(), QStringLiteral("K"));
     }
 
     void invalidActionTexts()

@@ -25,6 +25,18 @@ private:
     QTemporaryDir m_dir;
     QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
+    // The keys left by deletingManyKeysInLinearTime(): every thousandth from
+    // the 500th, then the one deleted and written again.
+    static QStringList expectedKeys(int count)
+    {
+        QStringList keys;
+        for (int key = 500; key < count; key += 1000) {
+            keys.append(u"k"_s + QString::number(key));
+        }
+        keys.append(u"k0"_s);
+        return keys;
+    }
+
     // Runs steps on the object: "w:<group path>:<key>=<value>",
     // "m:<group path>:<key>=<value>" (in memory only), "x:<group path>:<key>"
     // (delete the key), "d:<group path>" (delete the group), nesting written
@@ -289,6 +301,73 @@ private Q_SLOTS:
         }
         ZvConfig config(file);
         QCOMPARE(config.group(u"G"_s).readEntry(u"list"_s, QStringList{u"default"_s}), list);
+    }
+
+    // Every character a key, a value, a group name or a list item escapes,
+    // and neighbours it must leave alone (other characters sharing a byte
+    // with one, surrogate pairs), at every position of texts of one to
+    // twelve characters: the writer looks through texts several characters
+    // at a time, and the ends and the rest of a text are looked at apart.
+    void escapesAtEveryPosition()
+    {
+        const QList<char16_t> escaped = {0x00, 0x01, 0x09, 0x0a, 0x0d, 0x1b, 0x1f, u'\\', 0x7f, u'=', u'[', u']', u',', u' ', u'#', u';', u'$', 0xfeff};
+        const QList<char16_t> neighbours = {0x20, 0x21, 0x5b5b, 0x5c5c, 0x015c, 0x5c00, 0x7f7f, 0x017f, 0x2c00, 0x3d3d, 0xff3d, 0x0100, 0x1f1f, 0x8000, 0xffff};
+        QList<QString> texts;
+        for (int length = 1; length <= 12; ++length) {
+            for (int at = 0; at < length; ++at) {
+                for (const char16_t c : escaped + neighbours) {
+                    QString text(length, u'a');
+                    text[at] = QChar(c);
+                    texts.append(text);
+                }
+                // A surrogate pair ending at `at`.
+                if (at > 0) {
+                    QString pair(length, u'a');
+                    pair[at - 1] = QChar(0xd83d);
+                    pair[at] = QChar(0xde00);
+                    texts.append(pair);
+                }
+            }
+        }
+        const QString file = path("everyposition");
+        QFile::remove(file);
+        {
+            ZvConfig config(file);
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                const QString number = QString::number(i);
+                config.group(u"Values"_s).writeEntry(u"v"_s + number, texts.at(i));
+                config.group(u"Keys"_s).writeEntry(texts.at(i) + number, number);
+                config.group(u"Lists"_s).writeEntry(u"l"_s + number, QStringList{texts.at(i), texts.at(i)});
+                if (i % 7 == 0) {
+                    config.group(texts.at(i) + number).writeEntry(u"k"_s, number);
+                }
+            }
+            QVERIFY(config.sync());
+        }
+        const QByteArray bytes = fileContent(file);
+        // Nothing broke a line: every line is a header, an entry or the
+        // blank line before a header.
+        qsizetype entries = 0;
+        for (const QByteArray &line : bytes.split('\n')) {
+            entries += !line.isEmpty() && !line.startsWith('[');
+        }
+        QCOMPARE(entries, texts.size() * 3 + (texts.size() + 6) / 7);
+        // The neighbours stand in the file as they are.
+        for (const char16_t c : neighbours) {
+            if (c != u' ') {
+                QVERIFY2(bytes.contains((QString(QChar(c)) + u"aaa"_s).toUtf8()) || c == 0x20, qPrintable(QString::number(c, 16)));
+            }
+        }
+        ZvConfig config(file);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString number = QString::number(i);
+            QCOMPARE(config.group(u"Values"_s).readEntry(u"v"_s + number, QString()), texts.at(i));
+            QCOMPARE(config.group(u"Keys"_s).readEntry(texts.at(i) + number, QString()), number);
+            QCOMPARE(config.group(u"Lists"_s).readEntry(u"l"_s + number, QStringList()), (QStringList{texts.at(i), texts.at(i)}));
+            if (i % 7 == 0) {
+                QCOMPARE(config.group(texts.at(i) + number).readEntry(u"k"_s, QString()), number);
+            }
+        }
     }
 
     void typedValuesReadBack()
@@ -927,6 +1006,39 @@ private Q_SLOTS:
         QCOMPARE(ZvConfig(file).group(u"G"_s).keyList().size(), 100000);
         const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         QVERIFY2(seconds < 20, QByteArray::number(seconds).constData());
+    }
+
+    // Keys deleted one by one from a large group, from its front and from
+    // its end: the rest keep their order, a deleted key written again goes
+    // last.
+    void deletingManyKeysInLinearTime()
+    {
+        const QString file = path("manydeleted");
+        QFile::remove(file);
+        constexpr int count = 50000;
+        const std::clock_t start = std::clock();
+        {
+            ZvConfig config(file);
+            ZvConfigGroup g = config.group(u"G"_s);
+            for (int i = 0; i < count; ++i) {
+                g.writeEntry(u"k"_s + QString::number(i), i);
+            }
+            for (int step = 0; step < count; ++step) {
+                const int key = step < count / 2 ? step : count + count / 2 - 1 - step;
+                if (key % 1000 != 500) {
+                    g.deleteEntry(u"k"_s + QString::number(key));
+                }
+            }
+            g.writeEntry(u"k0"_s, u"again"_s);
+            QCOMPARE(g.keyList(), expectedKeys(count));
+            QVERIFY(config.sync());
+        }
+        const ZvConfig config(file);
+        QCOMPARE(config.group(u"G"_s).keyList(), expectedKeys(count));
+        QCOMPARE(config.group(u"G"_s).readEntry(u"k0"_s, QString()), u"again"_s);
+        QCOMPARE(config.group(u"G"_s).readEntry(u"k1500"_s, 0), 1500);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        QVERIFY2(seconds < 10, QByteArray::number(seconds).constData());
     }
 
     void syncKeepsOtherWritersKeys()
