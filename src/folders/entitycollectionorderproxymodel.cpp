@@ -277,6 +277,11 @@ void EntityCollectionOrderProxyModel::setFolderMatcher(const HierarchicalFolderM
     invalidateRowsFilter();
 }
 
+QModelIndexList EntityCollectionOrderProxyModel::heldIndexes() const
+{
+    return persistentIndexList();
+}
+
 void EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged()
 {
     if (!d->manualSortingActive) {
