@@ -378,7 +378,7 @@ void FolderTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
 void FolderTreeView::filterHoldingExpansion(const QModelIndexList &expanded, const std::function<void()> &filter)
 {
     auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
-    if (!proxy || !proxy->sourceModel()) {
+    if (!proxy || !proxy->sourceModel() || expanded.isEmpty()) {
         for (const QModelIndex &index : expanded) {
             expand(index);
         }
@@ -439,9 +439,9 @@ void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter)
         filter();
         return;
     }
-    // Every row the filter keeps ends expanded: the tree is expanded after
-    // the filter, over the rows left, and the rows the filter brought are
-    // collapsed again, as they would have come.
+    // Every row the filter keeps ends expanded, and the rows it brings come
+    // collapsed: the tree is expanded after the filter, over the rows left
+    // (those it brought left out).
     const int scrolled = verticalScrollBar()->value();
     {
         const QSignalBlocker quiet(this);
@@ -461,31 +461,36 @@ void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter)
     disconnect(watch);
 
     d->scrollAfterLayout = scrolled;
-    expandAll();
-    if (!brought.isEmpty()) {
-        // Collapsing a row with a layout pending only notes it: one layout
-        // follows for all of them.
-        scheduleDelayedItemsLayout();
-        const QSignalBlocker quiet(this);
-        const std::function<void(const QModelIndex &)> collapseTree = [&](const QModelIndex &index) {
-            collapse(index);
+    if (brought.isEmpty()) {
+        expandAll();
+        return;
+    }
+    // The rows the filter brought, and all below them, stay collapsed: the
+    // others are expanded one by one, with a layout pending, which only
+    // notes each; one layout follows for all of them. Below a brought row
+    // nothing is asked for, as the view would not ask for it either.
+    QSet<QModelIndex> broughtRows;
+    for (const QPersistentModelIndex &source : std::as_const(brought)) {
+        broughtRows.insert(proxy->mapFromSource(source));
+    }
+    scheduleDelayedItemsLayout();
+    const QSignalBlocker quiet(this);
+    const std::function<void(const QModelIndex &)> expandKept = [&](const QModelIndex &parent) {
+        const int rows = proxy->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = proxy->index(row, 0, parent);
+            if (broughtRows.contains(index)) {
+                continue;
+            }
+            expand(index);
             // Asked first, as a layout asks: a proxy maps the rows of each
             // parent it is asked for, with or without any.
-            if (!proxy->hasChildren(index)) {
-                return;
-            }
-            const int rows = proxy->rowCount(index);
-            for (int row = 0; row < rows; ++row) {
-                collapseTree(proxy->index(row, 0, index));
-            }
-        };
-        for (const QPersistentModelIndex &source : std::as_const(brought)) {
-            const QModelIndex index = proxy->mapFromSource(source);
-            if (index.isValid()) {
-                collapseTree(index);
+            if (proxy->hasChildren(index)) {
+                expandKept(index);
             }
         }
-    }
+    };
+    expandKept(rootIndex());
 }
 
 void FolderTreeView::updateGeometries()
