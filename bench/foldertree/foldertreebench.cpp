@@ -6,9 +6,12 @@
 //   as for the dialog);
 // - the slowest key while typing a path into it (type-ahead);
 // - going to the next folder with unread mail (the only one is the last);
-// - the search line of the folder tree, the tree expanded: the first key
-//   and the clear of a search, and the same for the later searches, which
-//   find what the earlier ones left;
+// - the search line of the folder tree, over its own tree: one IMAP account
+//   of that many folders, half top-level ("list<n>"), half in chains six
+//   deep ("lvl<depth>c<chain>"), 45-character names, and six local folders,
+//   everything expanded; every key of typing a path ("lvl0c1", the fourth
+//   key hiding every folder below the chains' first), widening it key by
+//   key and clearing it, the first and the fifth time;
 // - the folder selection dialog: constructing and showing it the first
 //   time (nothing stored), its slowest type-ahead key, clearing the typed
 //   path, and 200 folders arriving one at a time while it is open (and, for
@@ -134,36 +137,92 @@ void recordArrivals(TravikBench::ScalingTable &table, int sizeIndex, const QStri
     table.record(QStringLiteral("slowest folder arriving, ") + step, sizeIndex, arrivals.slowest);
 }
 
-// A search typed into the folder tree's search line and cleared, three
-// times: the first key of each search saves the tree's expansion, each
-// clear restores it.
-void searchLine(TravikBench::ScalingTable &table, int sizeIndex)
+// The search line's tree: the account, with the chains' folders after the
+// flat ones, and the local folders.
+void seedSearchTree(int folders)
 {
-    FolderTreeWidget tree(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
-    tree.readConfig();
-    tree.expandAll();
-    tree.resize(400, 800);
-    tree.show();
-    settle();
-    QLineEdit *line = tree.filterFolderLineEdit();
-    for (int round = 0; round < 3; ++round) {
-        table.record(round == 0 ? QStringLiteral("search line first key") : QStringLiteral("search line key after a clear"), sizeIndex,
-                     milliseconds([&] {
-                         QTest::keyClick(line, Qt::Key_P);
-                         settle();
-                     }));
-        QTest::keyClicks(line, QStringLiteral("roject-1-"));
-        settle();
-        table.record(round == 0 ? QStringLiteral("search line first clear") : QStringLiteral("search line later clears"), sizeIndex,
-                     milliseconds([&] {
-                         line->clear();
-                         settle();
-                     }));
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    const auto padded = [](const QString &name) {
+        return name.leftJustified(45, QLatin1Char('.'), true);
+    };
+    const Ombrel::Collection top = store->addResource(QStringLiteral("ombrel_imap_resource_0"), QStringLiteral("Account on a large server"));
+    int number = 0;
+    for (; number < folders / 2; ++number) {
+        store->addCollection(top, padded(QStringLiteral("list%1").arg(number)));
     }
+    for (int chain = 0; number < folders; ++chain) {
+        Ombrel::Collection parent = top;
+        for (int depth = 0; depth < 6 && number < folders; ++depth, ++number) {
+            parent = store->addCollection(parent, padded(QStringLiteral("lvl%1c%2").arg(depth).arg(chain)));
+        }
+    }
+    const Ombrel::Collection local = store->addResource(QStringLiteral("ombrel_maildir_resource_0"), QStringLiteral("Local Folders"));
+    for (const char *name : {"inbox", "outbox", "sent-mail", "trash", "drafts"}) {
+        store->addCollection(local, QString::fromLatin1(name));
+    }
+}
+
+// The keys of one search, with what each leaves in the search line: a path
+// typed, widened key by key, then cleared as the line's clear button does.
+struct SearchKey {
+    int key; // 0: the clear button
+    const char *text;
+};
+const QList<SearchKey> SearchKeys{
+    {Qt::Key_L, "l"},         {Qt::Key_V, "lv"},        {Qt::Key_L, "lvl"},       {Qt::Key_0, "lvl0"},
+    {Qt::Key_C, "lvl0c"},     {Qt::Key_1, "lvl0c1"},    {Qt::Key_Backspace, "lvl0c"}, {Qt::Key_Backspace, "lvl0"},
+    {Qt::Key_Backspace, "lvl"}, {Qt::Key_Backspace, "lv"}, {Qt::Key_Backspace, "l"}, {0, ""},
+};
+
+// The search typed into the folder tree's search line five times, every
+// key timed with the repaint it causes; the first and the fifth time are
+// recorded. The first key of each search saves the tree's expansion, the
+// clear restores it; every key between expands the tree and filters it.
+void searchLine(TravikBench::ScalingTable &table, int sizeIndex, int folders)
+{
+    seedSearchTree(folders);
+    auto host = std::make_unique<TravikTest::TestHost>();
+    {
+        FolderTreeWidget tree(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+        tree.readConfig();
+        tree.expandAll();
+        tree.resize(400, 800);
+        tree.show();
+        settle();
+        QLineEdit *line = tree.filterFolderLineEdit();
+        line->setFocus();
+        for (int round = 1; round <= 5; ++round) {
+            QString before = QStringLiteral("\"\"");
+            for (const SearchKey &key : SearchKeys) {
+                const double ms = milliseconds([&] {
+                    if (key.key) {
+                        QTest::keyClick(line, Qt::Key(key.key));
+                    } else {
+                        line->clear();
+                    }
+                    settle();
+                });
+                const QString after = QStringLiteral("\"%1\"").arg(QLatin1String(key.text));
+                if (line->text() != QLatin1String(key.text)) {
+                    std::fprintf(stderr, "search line: %s instead of %s\n", qPrintable(line->text()), qPrintable(after));
+                }
+                if (round == 1 || round == 5) {
+                    table.record(QStringLiteral("search line %1 to %2, %3 time").arg(before, after, round == 1 ? QStringLiteral("first") : QStringLiteral("fifth")),
+                                 sizeIndex, ms);
+                }
+                before = after;
+            }
+        }
+    }
+    host.reset();
+    FolderSettings::clearCache();
 }
 
 void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
 {
+    searchLine(table, sizeIndex, folders);
+
     const Seeded seeded = seed(folders);
     auto host = std::make_unique<TravikTest::TestHost>();
 
@@ -187,8 +246,6 @@ void run(TravikBench::ScalingTable &table, int sizeIndex, int folders)
             std::fprintf(stderr, "next unread folder: not the folder with unread mail\n");
         }
     }
-
-    searchLine(table, sizeIndex);
 
     recordArrivals(table, sizeIndex, QStringLiteral("no dialog"), folderArrivals(seeded.firstAccount, 0));
 

@@ -284,6 +284,11 @@ void EntityCollectionOrderProxyModel::setFolderMatcher(const HierarchicalFolderM
     invalidateRowsFilter();
 }
 
+QModelIndexList EntityCollectionOrderProxyModel::heldIndexes() const
+{
+    return persistentIndexList();
+}
+
 void EntityCollectionOrderProxyModel::slotSpecialCollectionsChanged()
 {
     if (!d->manualSortingActive) {

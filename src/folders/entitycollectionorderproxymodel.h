@@ -36,6 +36,11 @@ public:
     // type, and which costs that addition for every row tested.
     static constexpr int FolderNameRole = Qt::EditRole;
 
+    // The rows its users hold persistent indexes to (a view's expanded,
+    // current and selected rows): found without mapping every row, which
+    // would map those below collapsed folders too.
+    [[nodiscard]] QModelIndexList heldIndexes() const;
+
     // The rank a folder sorts by in automatic mode (smaller first).
     [[nodiscard]] int rankOf(const Ombrel::Collection &collection) const;
 

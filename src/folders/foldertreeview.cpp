@@ -10,16 +10,20 @@
 #include "zvi18n/zvlocalizedstring.h"
 #include "zvwidgets/zvmessagebox.h"
 
+#include <QAbstractProxyModel>
 #include <QActionGroup>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Travik;
 
@@ -39,6 +43,11 @@ public:
     std::optional<Ombrel::Collection::Id> goneCurrent;
     bool goneCurrentShown = false;
     bool settleScheduled = false;
+    // While filterHoldingExpansion() filters: no row is expanded.
+    bool expansionHeld = false;
+    // Where the view scrolls to once the rows are laid out again.
+    std::optional<int> scrollAfterLayout;
+    int geometryDepth = 0;
 };
 
 namespace
@@ -204,7 +213,8 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
         return;
     }
     // A whole tree of folders may go: only the rows to remember read their
-    // folder, and collapsed rows without children are not asked for their
+    // folder (none while the expansion is held out of the model), and
+    // collapsed rows without children are not asked for their
     // rows, which would make each sorting and filtering proxy map them only
     // to drop them again at once.
     const std::function<void(const QModelIndex &)> remember = [&](const QModelIndex &index) {
@@ -223,7 +233,7 @@ void FolderTreeView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, 
             remember(model()->index(row, 0, index));
         }
     };
-    for (int row = start; row <= end; ++row) {
+    for (int row = start; row <= end && !d->expansionHeld; ++row) {
         remember(model()->index(row, 0, parent));
     }
     // The selection is read by its ranges: a few, whatever the size of the
@@ -362,6 +372,137 @@ void FolderTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
     };
     for (int row = start; row <= end; ++row) {
         walk(model()->index(row, 0, parent));
+    }
+}
+
+void FolderTreeView::filterHoldingExpansion(const QModelIndexList &expanded, const std::function<void()> &filter)
+{
+    auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
+    if (!proxy || !proxy->sourceModel() || expanded.isEmpty()) {
+        for (const QModelIndex &index : expanded) {
+            expand(index);
+        }
+        filter();
+        return;
+    }
+    // Held by their rows in the proxy's source, which filtering leaves as
+    // they are (a row the source fetches meanwhile moves them along), for
+    // this call only. Taking an expansion away for the filter and giving it
+    // back changes nothing the user sees: no signal says so.
+    QList<QPersistentModelIndex> held;
+    held.reserve(expanded.size());
+    for (const QModelIndex &index : expanded) {
+        held.append(proxy->mapToSource(index));
+    }
+    const int scrolled = verticalScrollBar()->value();
+    {
+        const QSignalBlocker quiet(this);
+        collapseAll();
+    }
+    d->expansionHeld = true;
+    filter();
+    d->expansionHeld = false;
+
+    // With a layout pending, expanding a row only notes it: the one layout
+    // that follows serves them all, and scrolls back to where the view was,
+    // as far as the rows left reach, as after the filter alone.
+    scheduleDelayedItemsLayout();
+    d->scrollAfterLayout = scrolled;
+    const QSignalBlocker quiet(this);
+    // A row is looked up only below a parent the filter kept, from the top
+    // down: looking up a row below a hidden one would map the hidden rows'
+    // children in the proxy, which it would go on filtering afterwards.
+    QHash<QModelIndex, QModelIndex> found;
+    const std::function<QModelIndex(const QModelIndex &)> shown = [&](const QModelIndex &source) -> QModelIndex {
+        const auto known = found.constFind(source);
+        if (known != found.cend()) {
+            return *known;
+        }
+        const QModelIndex sourceParent = source.parent();
+        const bool parentShown = !sourceParent.isValid() || shown(sourceParent).isValid();
+        const QModelIndex index = parentShown ? proxy->mapFromSource(source) : QModelIndex();
+        found.insert(source, index);
+        return index;
+    };
+    for (const QPersistentModelIndex &source : std::as_const(held)) {
+        if (const QModelIndex index = source.isValid() ? shown(source) : QModelIndex(); index.isValid()) {
+            expand(index);
+        }
+    }
+}
+
+void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter)
+{
+    auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
+    if (!proxy || !proxy->sourceModel()) {
+        expandAll();
+        filter();
+        return;
+    }
+    // Every row the filter keeps ends expanded, and the rows it brings come
+    // collapsed: the tree is expanded after the filter, over the rows left
+    // (those it brought left out).
+    const int scrolled = verticalScrollBar()->value();
+    {
+        const QSignalBlocker quiet(this);
+        collapseAll();
+    }
+    // By their rows in the proxy's source, which filtering leaves as they are.
+    QList<QPersistentModelIndex> brought;
+    const QMetaObject::Connection watch =
+        connect(proxy, &QAbstractItemModel::rowsInserted, this, [proxy, &brought](const QModelIndex &parent, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                brought.append(proxy->mapToSource(proxy->index(row, 0, parent)));
+            }
+        });
+    d->expansionHeld = true;
+    filter();
+    d->expansionHeld = false;
+    disconnect(watch);
+
+    d->scrollAfterLayout = scrolled;
+    if (brought.isEmpty()) {
+        expandAll();
+        return;
+    }
+    // The rows the filter brought, and all below them, stay collapsed: the
+    // others are expanded one by one, with a layout pending, which only
+    // notes each; one layout follows for all of them. Below a brought row
+    // nothing is asked for, as the view would not ask for it either.
+    QSet<QModelIndex> broughtRows;
+    for (const QPersistentModelIndex &source : std::as_const(brought)) {
+        broughtRows.insert(proxy->mapFromSource(source));
+    }
+    scheduleDelayedItemsLayout();
+    const QSignalBlocker quiet(this);
+    const std::function<void(const QModelIndex &)> expandKept = [&](const QModelIndex &parent) {
+        const int rows = proxy->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = proxy->index(row, 0, parent);
+            if (broughtRows.contains(index)) {
+                continue;
+            }
+            expand(index);
+            // Asked first, as a layout asks: a proxy maps the rows of each
+            // parent it is asked for, with or without any.
+            if (proxy->hasChildren(index)) {
+                expandKept(index);
+            }
+        }
+    };
+    expandKept(rootIndex());
+}
+
+void FolderTreeView::updateGeometries()
+{
+    // The base lays out what is pending first, and sets the scroll bars'
+    // ranges after it; laying out may call this again, which the base then
+    // leaves at once.
+    ++d->geometryDepth;
+    Ombrel::EntityTreeView::updateGeometries();
+    --d->geometryDepth;
+    if (d->geometryDepth == 0 && d->scrollAfterLayout) {
+        verticalScrollBar()->setValue(*std::exchange(d->scrollAfterLayout, std::nullopt));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ombrel/collection.h"
 #include "ombrelwidgets/entitytreeview.h"
 
+#include <functional>
 #include <memory>
 
 class ZvXMLGUIClient;
@@ -59,6 +60,19 @@ public:
     [[nodiscard]] QModelIndex previousIndexInTreeOrder(const QModelIndex &index) const;
     [[nodiscard]] QModelIndex lastDescendant(const QModelIndex &index) const;
 
+    // Runs filter, which changes only which rows of the view's model (a
+    // proxy) pass its filter, with the view's expansion held outside the
+    // model meanwhile: the model follows each of its persistent indexes
+    // through each range of rows it hides or brings, and an expanded tree
+    // holds one per row, which made hiding thousands of nested rows take
+    // seconds. Afterwards the rows of expanded that the filter kept are
+    // expanded, and no others; what is current and selected stays.
+    void filterHoldingExpansion(const QModelIndexList &expanded, const std::function<void()> &filter);
+    // The same after expanding every row (expandAll() then filter): every
+    // row the filter keeps is expanded afterwards, the rows it brings are
+    // not.
+    void expandAllAndFilter(const std::function<void()> &filter);
+
     // The header menu as the header's context menu shows it; the caller owns it.
     [[nodiscard]] QMenu *createHeaderMenu();
 
@@ -76,6 +90,7 @@ public Q_SLOTS:
 
 protected:
     void init(bool showUnreadCount);
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *e) override;
     void keyboardSearch(const QString &search) override;
 

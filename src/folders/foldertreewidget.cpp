@@ -45,7 +45,31 @@ public:
     QString currentItem;
     QLabel *label = nullptr;
     bool dontKeyFilter = false;
+
+    void setFilterWildcard(const QString &text, bool expandEverything);
 };
+
+void FolderTreeWidget::Private::setFilterWildcard(const QString &text, bool expandEverything)
+{
+    const auto filter = [&] {
+        entityOrderProxy->setFilterWildcard(text);
+    };
+    if (expandEverything) {
+        folderTreeView->expandAllAndFilter(filter);
+        return;
+    }
+    // What the view has expanded is among the rows the proxy holds, also
+    // below collapsed folders, which walking the rows would not reach
+    // without mapping every row below them.
+    QModelIndexList expanded;
+    const QModelIndexList held = entityOrderProxy->heldIndexes();
+    for (const QModelIndex &index : held) {
+        if (folderTreeView->isExpanded(index)) {
+            expanded.append(index);
+        }
+    }
+    folderTreeView->filterHoldingExpansion(expanded, filter);
+}
 
 namespace
 {
@@ -299,7 +323,11 @@ void FolderTreeWidget::slotFilterFixedString(const QString &text)
         d->expandedItems = saver.expansionKeys();
         d->currentItem = saver.currentIndexKey();
     } else if (!text.isEmpty()) {
-        d->folderTreeView->expandAll();
+        // The search shows everything it finds expanded: expanding the
+        // whole tree before filtering it.
+        d->oldFilterStr = text;
+        d->setFilterWildcard(text, true);
+        return;
     } else {
         d->saver = new Ombrel::ETMViewStateSaver;
         d->saver->setView(d->folderTreeView);
@@ -315,7 +343,7 @@ void FolderTreeWidget::slotFilterFixedString(const QString &text)
         // finish later (rows the host has not listed yet); it may also end
         // at once, and the saver then goes away by itself.
         d->oldFilterStr = text;
-        d->entityOrderProxy->setFilterWildcard(text);
+        d->setFilterWildcard(text, false);
         QPointer<Ombrel::ETMViewStateSaver> saver = d->saver;
         saver->restoreExpanded(d->expandedItems);
         if (saver) {
@@ -324,7 +352,7 @@ void FolderTreeWidget::slotFilterFixedString(const QString &text)
         return;
     }
     d->oldFilterStr = text;
-    d->entityOrderProxy->setFilterWildcard(text);
+    d->setFilterWildcard(text, false);
 }
 
 void FolderTreeWidget::changeToolTipsPolicyConfig(ToolTipDisplayPolicy policy)

@@ -14,6 +14,7 @@
 #include "ombrel/store.h"
 
 #include "nucra/nucrasettings.h"
+#include "ombrelwidgets/etmviewstatesaver.h"
 #include "zvconfig/zvconfiggroup.h"
 #include "zvidentity/identitymanager.h"
 
@@ -28,9 +29,12 @@
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Travik;
@@ -151,6 +155,120 @@ private:
         }
     }
 };
+
+// The search line's steps as the widget took them before it held the
+// expansion out of the proxy while filtering: the reference the widget is
+// compared with. The first key notes what was expanded and current, every
+// later key expands the whole tree and then filters, and the clear filters
+// and gives back what the first key noted.
+class ReferenceSearchLine
+{
+public:
+    explicit ReferenceSearchLine(FolderTreeWidget &widget)
+        : m_widget(widget)
+    {
+    }
+
+    void textChanged(const QString &text)
+    {
+        delete m_saver.data();
+        FolderTreeView *view = m_widget.folderTreeView();
+        if (m_text.isEmpty()) {
+            Ombrel::ETMViewStateSaver saver;
+            saver.setView(view);
+            m_expandedItems = saver.expansionKeys();
+            m_currentItem = saver.currentIndexKey();
+        } else if (!text.isEmpty()) {
+            view->expandAll();
+        } else {
+            m_saver = new Ombrel::ETMViewStateSaver;
+            m_saver->setView(view);
+            QString current = m_saver->currentIndexKey();
+            if (m_saver->selectionKeys().isEmpty()) {
+                current = m_currentItem;
+            } else if (!current.isEmpty()) {
+                m_expandedItems.append(current);
+            }
+            m_text = text;
+            m_widget.entityOrderProxy()->setFilterWildcard(text);
+            const QPointer<Ombrel::ETMViewStateSaver> saver = m_saver;
+            saver->restoreExpanded(m_expandedItems);
+            if (saver) {
+                saver->restoreCurrentItem(current);
+            }
+            return;
+        }
+        m_text = text;
+        m_widget.entityOrderProxy()->setFilterWildcard(text);
+    }
+
+private:
+    FolderTreeWidget &m_widget;
+    QString m_text;
+    QStringList m_expandedItems;
+    QString m_currentItem;
+    QPointer<Ombrel::ETMViewStateSaver> m_saver;
+};
+
+// Two accounts with 40 folders up to four deep, named by one to three
+// syllables of a, b and n and a number: every key typed of these letters
+// keeps some folders and hides others, nested ones too.
+void seedSyllableTree(QRandomGenerator &random)
+{
+    auto *store = Ombrel::Store::instance();
+    store->reset();
+    Ombrel::Collection::List parents{store->addResource(u"ombrel_imap_resource_0"_s, u"Work"_s),
+                                     store->addResource(u"ombrel_pop3_resource_0"_s, u"Home"_s)};
+    QHash<Ombrel::Collection::Id, int> depth;
+    static const QStringList syllables{u"a"_s, u"b"_s, u"n"_s, u"ab"_s, u"ba"_s, u"na"_s, u"bn"_s};
+    for (int i = 0; i < 40; ++i) {
+        const Ombrel::Collection parent = parents.at(int(random.bounded(qsizetype(parents.size()))));
+        QString name;
+        for (int syllable = 1 + int(random.bounded(3)); syllable > 0; --syllable) {
+            name += syllables.at(int(random.bounded(qsizetype(syllables.size()))));
+        }
+        // Numbered, as names below one parent differ.
+        const Ombrel::Collection folder = store->addCollection(parent, name + QString::number(i));
+        depth.insert(folder.id(), depth.value(parent.id()) + 1);
+        if (depth.value(folder.id()) < 4) {
+            parents.append(folder);
+        }
+    }
+}
+
+// What a folder tree shows: each row by its folder's id, indented by its
+// depth and marked when expanded, then the current and the selected
+// folders and how far the view is scrolled.
+QStringList shownState(const FolderTreeWidget &widget)
+{
+    const FolderTreeView *view = widget.folderTreeView();
+    const QAbstractItemModel *model = view->model();
+    const auto idOf = [](const QModelIndex &index) {
+        return index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
+    };
+    QStringList state;
+    const std::function<void(const QModelIndex &, int)> rows = [&](const QModelIndex &parent, int depth) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            state.append(u"%1%2%3"_s.arg(QString(depth * 2, u' ')).arg(idOf(index)).arg(view->isExpanded(index) ? u" +"_s : QString()));
+            rows(index, depth + 1);
+        }
+    };
+    rows(QModelIndex(), 0);
+    state.append(u"current %1"_s.arg(view->currentIndex().isValid() ? idOf(view->currentIndex()) : -1));
+    QList<qint64> selected;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows()) {
+        selected.append(idOf(index));
+    }
+    std::sort(selected.begin(), selected.end());
+    QStringList selectedIds;
+    for (const qint64 id : std::as_const(selected)) {
+        selectedIds.append(QString::number(id));
+    }
+    state.append(u"selected "_s + selectedIds.join(u' '));
+    state.append(u"scrolled %1"_s.arg(view->verticalScrollBar()->value()));
+    return state;
+}
 }
 
 class FolderTreeWidgetTest : public QObject
@@ -174,6 +292,8 @@ private Q_SLOTS:
     void searchLineClearedWithoutSelection();
     void searchLineClearedAgain_data();
     void searchLineClearedAgain();
+    void searchLineFollowsEveryKey_data();
+    void searchLineFollowsEveryKey();
     void rowsFollowFolderChanges_data();
     void rowsFollowFolderChanges();
     void orderFollowsEveryChange_data();
@@ -535,6 +655,125 @@ void FolderTreeWidgetTest::searchLineClearedAgain()
         widget.filterFolderLineEdit()->clear();
         QTRY_COMPARE(view->currentIndex(), index(widget, current));
         QCOMPARE(TravikTest::expandedFolderPaths(view), expanded);
+    }
+}
+
+void FolderTreeWidgetTest::searchLineFollowsEveryKey_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QAbstractItemView::SelectionMode>("mode");
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        QTest::addRow("single selection, seed %u", seed) << seed << QAbstractItemView::SingleSelection;
+        QTest::addRow("extended selection, seed %u", seed) << seed << QAbstractItemView::ExtendedSelection;
+        QTest::addRow("multi selection, seed %u", seed) << seed << QAbstractItemView::MultiSelection;
+    }
+}
+
+void FolderTreeWidgetTest::searchLineFollowsEveryKey()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QAbstractItemView::SelectionMode, mode);
+
+    QRandomGenerator random(seed);
+    m_host.reset();
+    FolderSettings::clearCache();
+    seedSyllableTree(random);
+    m_host = std::make_unique<TravikTest::TestHost>();
+    QTRY_COMPARE(m_host->entityTreeModel()->rowCount(), 2);
+
+    // The tree the user types into, and one made afresh that takes the
+    // search line's steps as they were; both on screen, equally high.
+    FolderTreeWidget tested(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    FolderTreeWidget reference(nullptr, nullptr, FolderTreeWidget::WithoutTypeAheadFilter);
+    ReferenceSearchLine referenceLine(reference);
+    for (FolderTreeWidget *widget : {&tested, &reference}) {
+        widget->readConfig();
+        widget->setSelectionMode(mode);
+        widget->folderTreeView()->setFixedHeight(160);
+        widget->resize(300, 260);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+    }
+    QLineEdit *line = tested.filterFolderLineEdit();
+
+    // The same folder's row in both trees.
+    const auto rowOf = [](const FolderTreeWidget &widget, Ombrel::Collection::Id id) {
+        return Ombrel::EntityTreeModel::modelIndexForCollection(widget.folderTreeView()->model(), Ombrel::Collection(id));
+    };
+    const auto shownIds = [&tested] {
+        QList<Ombrel::Collection::Id> ids;
+        const QAbstractItemModel *model = tested.folderTreeView()->model();
+        const std::function<void(const QModelIndex &)> rows = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                ids.append(index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+                rows(index);
+            }
+        };
+        rows(QModelIndex());
+        return ids;
+    };
+    // What the user does between keys, in both trees alike: a folder made
+    // current (clicked), added to the selection (with Ctrl), or opened or
+    // closed.
+    const auto userAction = [&]() -> QString {
+        const QList<Ombrel::Collection::Id> ids = shownIds();
+        if (ids.isEmpty()) {
+            return u"nothing shown"_s;
+        }
+        const Ombrel::Collection::Id id = ids.at(int(random.bounded(qsizetype(ids.size()))));
+        const int kind = int(random.bounded(3));
+        for (FolderTreeWidget *widget : {&tested, &reference}) {
+            FolderTreeView *view = widget->folderTreeView();
+            const QModelIndex index = rowOf(*widget, id);
+            if (kind == 0) {
+                view->setCurrentIndex(index);
+            } else if (kind == 1) {
+                view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            } else {
+                view->setExpanded(index, !view->isExpanded(index));
+            }
+        }
+        return (kind == 0 ? u"made %1 current"_s : kind == 1 ? u"selected %1 too"_s : u"opened or closed %1"_s).arg(id);
+    };
+
+    // A start as a user leaves the tree: some folders expanded (some below
+    // closed ones), some selected, one current.
+    for (int i = 0; i < 24; ++i) {
+        userAction();
+    }
+    QCOMPARE(shownState(tested), shownState(reference));
+
+    // Keys typed and erased: letters of the names, wildcards, one that
+    // matches nothing; the clear button now and then.
+    static const QString typed = u"abnab*?x"_s;
+    QStringList done;
+    for (int step = 0; step < 80; ++step) {
+        const int kind = int(random.bounded(20));
+        const QString before = line->text();
+        if (kind < 11) {
+            const char key = typed.at(int(random.bounded(qsizetype(typed.size())))).toLatin1();
+            QTest::keyClick(line, key);
+            done.append(u"typed %1"_s.arg(QLatin1Char(key)));
+        } else if (kind < 16) {
+            QTest::keyClick(line, Qt::Key_Backspace);
+            done.append(u"erased"_s);
+        } else if (kind < 17) {
+            line->clear();
+            done.append(u"cleared"_s);
+        } else {
+            done.append(userAction());
+        }
+        if (line->text() != before) {
+            referenceLine.textChanged(line->text());
+        }
+        QCoreApplication::processEvents();
+        const QStringList expected = shownState(reference);
+        if (shownState(tested) != expected) {
+            qWarning().noquote() << u"after %1 (\"%2\"): %3"_s.arg(step).arg(line->text(), done.mid(std::max(0, int(done.size()) - 6)).join(u", "_s));
+        }
+        QTRY_COMPARE(shownState(tested), shownState(reference));
     }
 }
 
