@@ -480,7 +480,10 @@ class AddressKeyExpressions
 {
 public:
     // The expressions; none when the text cannot lie in such an address.
-    static QStringList of(const QString &text)
+    // With anyLabel, for addresses that hold no "xn--" at all, whose labels
+    // the message layer shows as written: labels of any of those characters,
+    // far shorter expressions, and none of the ASCII form.
+    static QStringList of(const QString &text, bool anyLabel = false)
     {
         if (text.isEmpty() || text.count(QLatin1Char('@')) > 1 || text.normalized(QString::NormalizationForm_C) != text) {
             return {};
@@ -490,7 +493,7 @@ public:
         if (at < 0 && isLocalText(text)) {
             // The text in the local part.
             expressions.append(QLatin1Char('^') + QString(kLocal) + QLatin1Char('*') + caseless(text) + QString(kLocal) + QStringLiteral("*@")
-                               + domainOf(notAce(false)) + QLatin1Char('$'));
+                               + domainOf(anyLabel ? QString(kAnyLabel) : notAce(false)) + QLatin1Char('$'));
         }
         const QString local = at < 0 ? QString() : text.left(at);
         if (at >= 0 && !isLocalText(local)) {
@@ -501,7 +504,10 @@ public:
             return expressions;
         }
         for (const bool ace : {false, true}) {
-            const QString expression = domainExpression(fragments, at >= 0, local, ace);
+            if (ace && anyLabel) {
+                break;
+            }
+            const QString expression = domainExpression(fragments, at >= 0, local, ace, anyLabel);
             if (!expression.isEmpty()) {
                 expressions.append(expression);
             }
@@ -511,6 +517,7 @@ public:
 
 private:
     static constexpr QLatin1String kLocal{"[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]"};
+    static constexpr QLatin1String kAnyLabel{"[-A-Za-z0-9]+"};
 
     static bool isLocalText(const QString &text)
     {
@@ -609,7 +616,7 @@ private:
     // the first one after "@" when afterAt, else anywhere in a label; with
     // ace, each fragment outside ASCII is a whole label written in ASCII, on a
     // lower-case domain. Empty when there is no such expression.
-    static QString domainExpression(const QStringList &fragments, bool afterAt, const QString &local, bool ace)
+    static QString domainExpression(const QStringList &fragments, bool afterAt, const QString &local, bool ace, bool anyLabel)
     {
         const bool anyOutsideAscii = std::any_of(fragments.cbegin(), fragments.cend(), [](const QString &fragment) {
             return !isAscii(fragment);
@@ -617,7 +624,7 @@ private:
         if (ace && !anyOutsideAscii) {
             return QString();
         }
-        const QString other = notAce(ace);
+        const QString other = anyLabel ? QString(kAnyLabel) : notAce(ace);
         const QString labelCharacter = ace ? QStringLiteral("[-a-z0-9]") : QStringLiteral("[-A-Za-z0-9]");
         QString expression(QLatin1Char('^'));
         if (afterAt) {
@@ -638,6 +645,8 @@ private:
                 if (fragment.isEmpty()) {
                     // The text starts with a ".": a whole label before it.
                     expression += other;
+                } else if (anyLabel) {
+                    expression += QStringLiteral("[-A-Za-z0-9]*");
                 } else if (!ace) {
                     expression += labelStartBefore(fragment);
                 } else if (ascii) {
@@ -1018,26 +1027,63 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
     // A plain test that every address the expressions accept passes goes
     // first: where it fails, the server need not run the expressions. Such
     // an address holds a text itself, or, for a text outside ASCII, the
-    // ASCII form of a label of its domain part.
-    QStringList found = texts;
+    // ASCII form of a label of its domain part; a text without "@" in its
+    // local part before the "@" or in its domain after it (an empty
+    // group's name, which the server reads as an address without "@",
+    // holds such a text and no "@").
+    QStringList found;
+    for (const QString &text : texts) {
+        const QString key = SieveText::literalWildcardKey(text);
+        if (text.contains(QLatin1Char('@'))) {
+            found.append(QLatin1Char('*') + key + QLatin1Char('*'));
+            continue;
+        }
+        found.append(QStringLiteral("*@*") + key + QLatin1Char('*'));
+        if (isAscii(text)) {
+            found.append(QLatin1Char('*') + key + QStringLiteral("*@*"));
+        }
+    }
     for (const QString &text : texts) {
         const QStringList fragments = text.mid(text.indexOf(QLatin1Char('@')) + 1).split(QLatin1Char('.'));
         for (const QString &fragment : fragments) {
             if (const QByteArray label = QUrl::toAce(fragment); !isAscii(fragment) && label.startsWith("xn--")) {
-                found.append(QString::fromLatin1(label));
+                found.append(QStringLiteral("*@*") + QString::fromLatin1(label) + QLatin1Char('*'));
             }
         }
     }
     found.removeDuplicates();
-    QString inAddress = QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions);
+    QStringList proofs;
     if (std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
             return isPlainAddress(text) && !domainsOf({text.mid(text.indexOf(QLatin1Char('@')))}).isEmpty();
         })) {
         // An address that is one of the texts (whole labels, no trailing
         // dot) passes the expressions: the usual case, without them.
-        inAddress = QLatin1String("anyof (address :all :is ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") + inAddress + QLatin1Char(')');
+        proofs.append(QLatin1String("address :all :is ") + fields + QLatin1Char(' ') + keyList(texts));
+    } else if (std::all_of(texts.cbegin(), texts.cend(), isAscii)) {
+        // Where every address is a plain "local@domain" that the expressions
+        // allow (characters they allow, one "@", no label in ASCII form, no
+        // empty one, no trailing dot), the address that holds an ASCII text
+        // passes them: the usual case, with one bracket expression and
+        // plain tests.
+        proofs.append(QLatin1String("allof (not address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+                      + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + fields
+                      + QLatin1Char(' ')
+                      + SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("*."), QStringLiteral("*..*"), QStringLiteral("*@.*"), QStringLiteral("*xn--*")})
+                      + QLatin1Char(')'));
+        // Where no address holds "xn--", the message layer shows each as
+        // written, and the expressions without their tests of the ASCII
+        // form find the same addresses: far shorter ones, which the server
+        // compiles for every message it runs them on.
+        QStringList shorter;
+        for (const QString &text : texts) {
+            shorter += AddressKeyExpressions::of(text, true);
+        }
+        proofs.append(QLatin1String("allof (not address :all :contains ") + fields + QLatin1String(" \"xn--\", address :all :comparator \"i;octet\" :regex ")
+                      + fields + QLatin1Char(' ') + keyList(shorter) + QLatin1Char(')'));
     }
-    return QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
+    proofs.append(QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions));
+    const QString inAddress = proofs.size() == 1 ? proofs.first() : QLatin1String("anyof (") + proofs.join(QLatin1String(", ")) + QLatin1Char(')');
+    return QLatin1String("allof (address :all :matches ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
         + addressesAsWrittenTest(fields) + QLatin1Char(')');
 }
 
