@@ -66,6 +66,11 @@ private:
     // shown value drops.
     // alsoAbsent: texts that a negated test also asks the header not to hold.
     QString asShownTests(bool negated, const QStringList &alsoAbsent = {});
+    // For a negated test of ASCII contents without blanks on an address
+    // header: plain tests and two single bracket expressions that prove
+    // the shown value does not hold the contents, on the usual header, or
+    // an empty string where there is no such proof.
+    QString plainNegationProof();
     // The test that the header holds only an empty group ("name:;"), which
     // the message layer shows as its text with the blanks joined.
     QString emptyGroupTest();
@@ -885,7 +890,7 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // an empty group holds none.
             // The contents join the first plain test of the shown value's
             // checks: a header that holds them fails there.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (") + asShownTests(true, {contents})
                 + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), allof (not ")
                 + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
             return;
@@ -900,14 +905,15 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
             // An empty group is shown as its name before ":;".
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (") + asShownTests(true, {contents})
                 + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), ")
                 + mailboxShapeTest(NamedMailbox) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents}) + QLatin1String("), allof (not ")
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (") + asShownTests(true, {contents})
+                + QLatin1String("), allof (not ")
                 + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
             return;
         }
@@ -1011,6 +1017,38 @@ QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsen
         + textTest(false,
                    QStringLiteral(":regex"),
                    SieveText::quotedEncoded(listOrRoute + QStringLiteral("|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
+}
+
+QString SieveRuleWriter::plainNegationProof()
+{
+    const QString contents = mRule.contents();
+    if (!isAscii(contents)) {
+        return QString();
+    }
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    // The contents are ASCII without blanks or structure punctuation, so the
+    // shown value can hold them where the text does not only where the
+    // message layer joins what the text keeps apart or decodes what the
+    // server does not: comments, quotes and quoted pairs it drops, control
+    // characters it drops inside a word, blanks and other spaces it drops
+    // inside an address, encoded words and labels in ASCII form in an
+    // address (the server's address test reads them as written). A header
+    // without any of these (the usual one) is decided here; a list past a
+    // ";" and a route only drop text, and are left to the full test all the
+    // same. The address test sees no "*" or "?" of the contents as a
+    // wildcard.
+    require(QStringLiteral("regex"));
+    require(QStringLiteral("encoded-character"));
+    return QLatin1String("allof (not ")
+        + textTest(false,
+                   QStringLiteral(":contains"),
+                   SieveText::quotedList({contents, QStringLiteral("\\"), QStringLiteral("("), QStringLiteral("\""), QStringLiteral("=?"), QStringLiteral("?="), QStringLiteral(";"), QStringLiteral("<@")}))
+        + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+        + SieveText::quotedList({QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=?*"), QStringLiteral("*xn--*")})
+        + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + field + QLatin1Char(' ')
+        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]")) + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
+        + QLatin1String("), ");
 }
 
 QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringList &texts)
