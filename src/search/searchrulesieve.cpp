@@ -934,9 +934,41 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // elsewhere the end of the text, as the rule.
             const QString end = endTestAlsoBeforeBracket(mRule.field()) ? QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key
                                               : textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), key);
-            // Every shape shows the one address at its end.
-            mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ")
-                + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String("), ") + plainAddressesTest(field) + QLatin1Char(')');
+            // The usual header first, in plain tests: a text with one "@"
+            // that ends with the contents and holds no list, group, route,
+            // comment, quote or quoted pair is shown with its one address at
+            // its end, or, where the message layer cannot read it, as the
+            // text itself. Where the rule also looks before a closing angle
+            // bracket, a text that ends with the contents and that bracket
+            // may hold commas and quotes before it: whatever the name, the
+            // shown value ends there. Elsewhere the text holds no angle
+            // bracket, and the address Sieve finds ends with the contents.
+            // An address in ASCII form and a trailing dot, which the shown
+            // value changes, are left out.
+            const QString literal = SieveText::literalWildcardKey(contents);
+            const auto endsAndHoldsNone = [this, &literal](const QString &after, const QStringList &odd) -> QString {
+                return textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(QLatin1Char('*') + literal + after))
+                    + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(odd));
+            };
+            const QStringList structure = {QStringLiteral(";"), QStringLiteral(":"), QStringLiteral("("), QStringLiteral("\\")};
+            const QStringList alsoNamed = {QStringLiteral(","), QStringLiteral("\"")};
+            QString usual = QLatin1String("allof (");
+            if (endTestAlsoBeforeBracket(mRule.field())) {
+                usual += QLatin1String("anyof (allof (") + endsAndHoldsNone(QString(), structure + alsoNamed) + QLatin1String("), allof (")
+                    + endsAndHoldsNone(QStringLiteral(">"), structure) + QLatin1String(")), ");
+            } else {
+                usual += QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key + QLatin1String(", ")
+                    + endsAndHoldsNone(QString(), structure + alsoNamed + QStringList{QStringLiteral("<")}) + QLatin1String(", ");
+            }
+            const QString severalAddresses = textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*@*@*")));
+            usual += QLatin1String("not ") + severalAddresses + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+                + SieveText::quotedList({QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("*=?*")}) + QLatin1Char(')');
+            // Every shape shows the one address at its end; a shape without
+            // a quote holds one "@", so a list fails a plain test first.
+            mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + usual + QLatin1String(", allof (anyof (not ") + severalAddresses
+                + QLatin1String(", ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\""))) + QLatin1String("), anyof (")
+                + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
+                + QLatin1String("), ") + plainAddressesTest(field) + QLatin1String(")))");
             return;
         }
         break;
