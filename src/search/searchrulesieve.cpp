@@ -71,6 +71,11 @@ private:
     // the shown value does not hold the contents, on the usual header, or
     // an empty string where there is no such proof.
     QString plainNegationProof();
+    // The usual header of one named mailbox, "Name <local@domain>", in
+    // plain tests and one bracket expression: the shown value holds its
+    // text but for quotes and blanks, which the tests of contents without
+    // them allow for.
+    QString namedMailboxProof(const QString &field);
     // The test that the header holds only an empty group ("name:;"), which
     // the message layer shows as its text with the blanks joined.
     QString emptyGroupTest();
@@ -962,7 +967,7 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             }
             const QString severalAddresses = textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*@*@*")));
             usual += QLatin1String("not ") + severalAddresses + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
-                + SieveText::quotedList({QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("*=?*")}) + QLatin1Char(')');
+                + SieveText::quotedList({QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("*=\\?*")}) + QLatin1Char(')');
             // Every shape shows the one address at its end; a shape without
             // a quote holds one "@", so a list fails a plain test first.
             mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + usual + QLatin1String(", allof (anyof (not ") + severalAddresses
@@ -1076,11 +1081,38 @@ QString SieveRuleWriter::plainNegationProof()
                    QStringLiteral(":contains"),
                    SieveText::quotedList({contents, QStringLiteral("\\"), QStringLiteral("("), QStringLiteral("\""), QStringLiteral("=?"), QStringLiteral("?="), QStringLiteral(";"), QStringLiteral("<@")}))
         + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
-        + SieveText::quotedList({QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=?*"), QStringLiteral("*xn--*")})
+        + SieveText::quotedList({QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*xn--*")})
         + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + field + QLatin1Char(' ')
         + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]")) + QLatin1String(", not ")
         + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
         + QLatin1String("), ");
+}
+
+QString SieveRuleWriter::namedMailboxProof(const QString &field)
+{
+    // One "<", one ">" at the end, one "@" between them; none of the
+    // characters of comments, quoted pairs, quotes, lists, groups, routes
+    // and domain literals; every address a plain one shown as written
+    // (no encoded word, label in ASCII form, trailing dot or empty local
+    // part). The name is then shown as the server decodes it.
+    require(QStringLiteral("regex"));
+    return QLatin1String("allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*<*@*>"))) + QLatin1String(", not ")
+        + textTest(false,
+                   QStringLiteral(":contains"),
+                   SieveText::quotedList({QStringLiteral("("),
+                                          QStringLiteral(")"),
+                                          QStringLiteral("\\"),
+                                          QStringLiteral("\""),
+                                          QStringLiteral(","),
+                                          QStringLiteral(";"),
+                                          QStringLiteral(":"),
+                                          QStringLiteral("["),
+                                          QStringLiteral("]")}))
+        + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":matches"), SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("*<*<*"), QStringLiteral("*>*>*")}))
+        + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + field + QLatin1Char(' ')
+        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+        + SieveText::quotedList({QStringLiteral("*=\\?*"), QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("@*")}) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringList &texts)
@@ -1129,17 +1161,19 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
         // An address that is one of the texts (whole labels, no trailing
         // dot) passes the expressions: the usual case, without them.
         proofs.append(QLatin1String("address :all :is ") + fields + QLatin1Char(' ') + keyList(texts));
-    } else if (std::all_of(texts.cbegin(), texts.cend(), isAscii)) {
-        // Where every address is a plain "local@domain" that the expressions
-        // allow (characters they allow, one "@", no label in ASCII form, no
-        // empty one, no trailing dot), the address that holds an ASCII text
-        // passes them: the usual case, with one bracket expression and
-        // plain tests.
-        proofs.append(QLatin1String("allof (not address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
-                      + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + fields
-                      + QLatin1Char(' ')
-                      + SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("*."), QStringLiteral("*..*"), QStringLiteral("*@.*"), QStringLiteral("*xn--*")})
-                      + QLatin1Char(')'));
+    } else {
+        if (std::all_of(texts.cbegin(), texts.cend(), isAscii)) {
+            // Where every address is a plain "local@domain" that the expressions
+            // allow (characters they allow, one "@", no label in ASCII form, no
+            // empty one, no trailing dot), the address that holds an ASCII text
+            // passes them: the usual case, with one bracket expression and
+            // plain tests.
+            proofs.append(QLatin1String("allof (not address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+                          + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + fields
+                          + QLatin1Char(' ')
+                          + SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("*."), QStringLiteral("*..*"), QStringLiteral("*@.*"), QStringLiteral("*xn--*")})
+                          + QLatin1Char(')'));
+        }
         // Where no address holds "xn--", the message layer shows each as
         // written, and the expressions without their tests of the ASCII
         // form find the same addresses: far shorter ones, which the server
@@ -1148,8 +1182,10 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
         for (const QString &text : texts) {
             shorter += AddressKeyExpressions::of(text, true);
         }
-        proofs.append(QLatin1String("allof (not address :all :contains ") + fields + QLatin1String(" \"xn--\", address :all :comparator \"i;octet\" :regex ")
-                      + fields + QLatin1Char(' ') + keyList(shorter) + QLatin1Char(')'));
+        if (!shorter.isEmpty()) {
+            proofs.append(QLatin1String("allof (not address :all :contains ") + fields + QLatin1String(" \"xn--\", address :all :comparator \"i;octet\" :regex ")
+                          + fields + QLatin1Char(' ') + keyList(shorter) + QLatin1Char(')'));
+        }
     }
     proofs.append(QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions));
     const QString inAddress = proofs.size() == 1 ? proofs.first() : QLatin1String("anyof (") + proofs.join(QLatin1String(", ")) + QLatin1Char(')');
@@ -1239,7 +1275,12 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         // empty group, or of one mailbox whose name the shown value moves or
         // quotes (such texts hold no quote, blank at their ends or bracket
         // that could meet the change).
-        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
+        // A text in ASCII form is never shown as written in an address.
+        const bool mayBeInName = all([](const QString &text) {
+            return !text.contains(QLatin1String("xn--"), Qt::CaseInsensitive);
+        });
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
+            + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest() + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
             + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
             + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(")))");
