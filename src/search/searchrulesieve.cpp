@@ -254,6 +254,65 @@ bool isAscii(QStringView text)
     });
 }
 
+// A text of two characters or more that every match of a regular
+// expression holds: its literal start, up to the first character that is
+// not literal (a backslash before punctuation of the syntax makes it
+// literal); none where the expression has alternatives. ASCII only: the
+// server folds the case of other letters in an expression, not in a plain
+// test.
+QString requiredLiteralOf(const QString &pattern)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    if (pattern.contains(QLatin1Char('|'))) {
+        return QString();
+    }
+    QString text;
+    qsizetype i = pattern.startsWith(QLatin1Char('^')) ? 1 : 0;
+    while (i < pattern.size()) {
+        QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 == pattern.size() || !special.contains(pattern.at(i + 1))) {
+                break;
+            }
+            c = pattern.at(i + 1);
+            i += 2;
+        } else if (special.contains(c) || c.unicode() >= 0x80) {
+            break;
+        } else {
+            ++i;
+        }
+        // A character that may be left out ends the text; one that may
+        // repeat ends it after itself.
+        if (i < pattern.size() && QStringView(u"*?{").contains(pattern.at(i))) {
+            break;
+        }
+        text += c;
+        if (i < pattern.size() && pattern.at(i) == QLatin1Char('+')) {
+            break;
+        }
+    }
+    return text.size() >= 2 ? text : QString();
+}
+
+// Letters outside ASCII whose case variants a case-insensitive regular
+// expression of the server may fold to an ASCII letter of the text: the
+// Kelvin sign, the long s and the dotted and dotless i.
+QStringList asciiFoldingLookalikes(const QString &text)
+{
+    QStringList lookalikes;
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1Char('k'))) {
+        lookalikes.append(QString(QChar(0x212a)));
+    }
+    if (lower.contains(QLatin1Char('s'))) {
+        lookalikes.append(QString(QChar(0x017f)));
+    }
+    if (lower.contains(QLatin1Char('i'))) {
+        lookalikes += {QString(QChar(0x0130)), QString(QChar(0x0131))};
+    }
+    return lookalikes;
+}
+
 // An address as the message layer and Sieve's address test both read it
 // as written: local part, "@", domain, of characters that need no quoting.
 bool isPlainAddress(const QString &contents)
@@ -1070,20 +1129,29 @@ QString SieveRuleWriter::plainNegationProof()
     // characters it drops inside a word, blanks and other spaces it drops
     // inside an address, encoded words and labels in ASCII form in an
     // address (the server's address test reads them as written). A header
-    // without any of these (the usual one) is decided here; a list past a
-    // ";" and a route only drop text, and are left to the full test all the
-    // same. The address test sees no "*" or "?" of the contents as a
-    // wildcard.
+    // without any of these, nor a list past a ";", a group or a route (the
+    // usual one), is decided here, with the checks of the full test but for
+    // the expressions of comments and quotes, in plain tests and two single
+    // bracket expressions. The address test sees no "*" or "?" of the
+    // contents as a wildcard.
     require(QStringLiteral("regex"));
     require(QStringLiteral("encoded-character"));
     return QLatin1String("allof (not ")
         + textTest(false,
                    QStringLiteral(":contains"),
-                   SieveText::quotedList({contents, QStringLiteral("\\"), QStringLiteral("("), QStringLiteral("\""), QStringLiteral("=?"), QStringLiteral("?="), QStringLiteral(";"), QStringLiteral("<@")}))
+                   SieveText::quotedList({contents,
+                                          QStringLiteral("\\"),
+                                          QStringLiteral("("),
+                                          QStringLiteral("\""),
+                                          QStringLiteral("=?"),
+                                          QStringLiteral("?="),
+                                          QStringLiteral(";"),
+                                          QStringLiteral(":")}))
         + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
-        + SieveText::quotedList({QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*xn--*")})
-        + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + field + QLatin1Char(' ')
-        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]")) + QLatin1String(", not ")
+        + SieveText::quotedList(
+            {QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*xn--*"), QStringLiteral("*.")})
+        + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
+        + QLatin1String(", not ")
         + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
         + QLatin1String("), ");
 }
@@ -1387,6 +1455,12 @@ void SieveRuleWriter::writeTextTest(bool body)
 
     const bool regExp = function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
     QStringList guards;
+    // For an expression of the contents as literal text: the plain test that
+    // the text holds them (or, for a negated test, one of the letters that
+    // the expression folds to them), and the one that it is or starts with
+    // them.
+    QString plainHolds;
+    QString plainExact;
     if (!body) {
         // A header whose value starts on a continuation line keeps its
         // leading blanks on the server; the message layer drops them. Tests
@@ -1399,9 +1473,27 @@ void SieveRuleWriter::writeTextTest(bool body)
             require(QStringLiteral("regex"));
             arguments = caseInsensitive ? QStringLiteral(":regex") : QStringLiteral(":comparator \"i;octet\" :regex");
             keys = {QStringLiteral("^[[:space:]]*") + posixLiteral(contents) + (equality ? QStringLiteral("$") : QString())};
+            // Plain tests that decide most headers the same way: a text
+            // that does not hold the contents fails the expression, one
+            // that is them or starts with them passes it. The expression
+            // folds the case of letters outside ASCII that fold to ASCII
+            // ones, which the plain test does not: such a letter is no
+            // proof that the text does not hold the contents.
+            const QString comparator = caseInsensitive ? QString() : QStringLiteral(":comparator \"i;octet\" ");
+            QStringList absent = {contents};
+            if (caseInsensitive) {
+                absent += asciiFoldingLookalikes(contents);
+            }
+            plainHolds = textTest(false, comparator + QLatin1String(":contains"), keyList(absent));
+            plainExact = equality ? textTest(false, comparator + QLatin1String(":is"), SieveText::quoted(contents))
+                                  : textTest(false, comparator + QLatin1String(":matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')));
         } else if (regExp || (startsWithBlank && !negated)) {
             require(QStringLiteral("regex"));
             guards.append(QLatin1String("not ") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]"))));
+            // A text that every match holds: most headers do not hold it.
+            if (const QString literal = requiredLiteralOf(contents); regExp && !literal.isEmpty()) {
+                plainHolds = textTest(false, QStringLiteral(":contains"), keyList(QStringList{literal} + asciiFoldingLookalikes(literal)));
+            }
         }
         // Bytes that are not UTF-8 the server reads as U+FFFD, the message
         // layer in another character set: contents outside ASCII, and a
@@ -1419,7 +1511,13 @@ void SieveRuleWriter::writeTextTest(bool body)
     }
     // The test of the text first: where it fails, the server need not
     // compile the guards' expressions.
-    const QString test = textTest(body, arguments, keyList(keys));
+    QString test = textTest(body, arguments, keyList(keys));
+    QString notTest = QLatin1String("not ") + test;
+    if (!plainHolds.isEmpty()) {
+        notTest = QLatin1String("anyof (not ") + plainHolds + QLatin1String(", ") + notTest + QLatin1Char(')');
+        const QString decided = plainExact.isEmpty() ? test : QString(QLatin1String("anyof (") + plainExact + QLatin1String(", ") + test + QLatin1Char(')'));
+        test = QLatin1String("allof (") + plainHolds + QLatin1String(", ") + decided + QLatin1Char(')');
+    }
     const QString guarded = guards.isEmpty() ? test : QLatin1String("allof (") + test + QLatin1String(", ") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
     if (structured && !negated) {
         mCode += withoutComment(guarded);
@@ -1432,7 +1530,7 @@ void SieveRuleWriter::writeTextTest(bool body)
     // The rule never accepts an empty or missing text, so a negated test (and
     // one that would accept an empty text) also asks for a text to be there.
     const QString present = textTest(body, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
-    guards.prepend(present + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test);
+    guards.prepend(present + QLatin1String(", ") + (negated ? notTest : test));
     mCode += QLatin1String("allof (") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 }
