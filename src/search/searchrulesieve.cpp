@@ -1132,27 +1132,22 @@ QString SieveRuleWriter::plainNegationProof()
     // without any of these, nor a list past a ";", a group or a route (the
     // usual one), is decided here, with the checks of the full test but for
     // the expressions of comments and quotes, in plain tests and two single
-    // bracket expressions. The address test sees no "*" or "?" of the
-    // contents as a wildcard.
+    // bracket expressions (one character of those in the text, as well as a
+    // control character, is found by the bracket expression at no cost over
+    // the plain test). The address test sees no "*" or "?" of the contents
+    // as a wildcard.
     require(QStringLiteral("regex"));
     require(QStringLiteral("encoded-character"));
     return QLatin1String("allof (not ")
         + textTest(false,
                    QStringLiteral(":contains"),
-                   SieveText::quotedList({contents,
-                                          QStringLiteral("\\"),
-                                          QStringLiteral("("),
-                                          QStringLiteral("\""),
-                                          QStringLiteral("=?"),
-                                          QStringLiteral("?="),
-                                          QStringLiteral(";"),
-                                          QStringLiteral(":")}))
+                   SieveText::quotedList({contents, QStringLiteral("=?"), QStringLiteral("?=")}))
         + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
         + SieveText::quotedList(
             {QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*xn--*"), QStringLiteral("*.")})
         + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
         + QLatin1String(", not ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
+        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[\\\\(\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
         + QLatin1String("), ");
 }
 
