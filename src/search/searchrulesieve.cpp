@@ -503,15 +503,15 @@ QString posixLiteral(QStringView text)
     return result;
 }
 
-// Expressions of the labels in ASCII form ("xn--bckerei-5wa") whose decoded
-// form ("b\u00e4ckerei") the message layer could show with ASCII contents
-// reaching into it from outside, for a case-insensitive test of the
-// addresses. The ASCII letters of a decoded label are those before the last
-// "-" of its ASCII form, in their order: contents that lie wholly in a label
-// are found in the ASCII form too, contents that end in a label end with the
-// start of those letters, contents that start in one start with their end.
-// Contents of label characters only cannot reach past a label.
-QStringList aceLabelsReachedBy(const QString &contents)
+// The labels in ASCII form ("xn--bckerei-5wa") whose decoded form
+// ("b\u00e4ckerei") the message layer could show with ASCII contents
+// reaching into it from outside. The ASCII letters of a decoded label are
+// those before the last "-" of its ASCII form, in their order: contents that
+// lie wholly in a label are found in the ASCII form too, contents that end in
+// a label end with the start of those letters, contents that start in one
+// start with their end. Contents of label characters only cannot reach past
+// a label. The parts of the contents that start and end in a label, or none.
+std::pair<QString, QString> labelEdgesOf(const QString &contents)
 {
     const auto isLabelCharacter = [](QChar c) {
         return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -522,8 +522,13 @@ QStringList aceLabelsReachedBy(const QString &contents)
         return {};
     }
     const auto lastOther = std::find_if_not(contents.crbegin(), contents.crend(), isLabelCharacter).base() - 1;
-    const QStringView startsInLabel(contents.cbegin(), firstOther);
-    const QStringView endsInLabel(lastOther + 1, contents.cend());
+    return {QStringView(contents.cbegin(), firstOther).toString(), QStringView(lastOther + 1, contents.cend()).toString()};
+}
+
+// Expressions of those labels, for a case-insensitive test of the addresses.
+QStringList aceLabelsReachedBy(const QString &contents)
+{
+    const auto [startsInLabel, endsInLabel] = labelEdgesOf(contents);
     QStringList expressions;
     if (!startsInLabel.isEmpty()) {
         expressions.append(QStringLiteral("xn--[-a-z0-9]*") + posixLiteral(startsInLabel) + QStringLiteral("-[a-z0-9]*(\\.|$)"));
@@ -532,6 +537,21 @@ QStringList aceLabelsReachedBy(const QString &contents)
         expressions.append(QStringLiteral("xn--") + posixLiteral(endsInLabel));
     }
     return expressions;
+}
+
+// Keys of Sieve's ":matches" that find at least every address such an
+// expression finds (label characters are no wildcards).
+QStringList aceLabelKeysReachedBy(const QString &contents)
+{
+    const auto [startsInLabel, endsInLabel] = labelEdgesOf(contents);
+    QStringList keys;
+    if (!startsInLabel.isEmpty()) {
+        keys.append(QStringLiteral("*xn--*") + startsInLabel + QStringLiteral("-*"));
+    }
+    if (!endsInLabel.isEmpty()) {
+        keys.append(QStringLiteral("*xn--") + endsInLabel + QLatin1Char('*'));
+    }
+    return keys;
 }
 
 // Expressions, for Sieve's address test with the "i;octet" comparator, of the
@@ -1143,8 +1163,8 @@ QString SieveRuleWriter::plainNegationProof()
                    QStringLiteral(":contains"),
                    SieveText::quotedList({contents, QStringLiteral("=?"), QStringLiteral("?=")}))
         + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
-        + SieveText::quotedList(
-            {QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*xn--*"), QStringLiteral("*.")})
+        + SieveText::quotedList(QStringList{QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*.")}
+                                + aceLabelKeysReachedBy(contents))
         + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
         + QLatin1String(", not ")
         + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[\\\\(\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
