@@ -78,7 +78,9 @@ private:
     QString namedMailboxProof(const QString &field);
     // The test that the header holds only an empty group ("name:;"), which
     // the message layer shows as its text with the blanks joined.
-    QString emptyGroupTest();
+    // afterText: the header is known to hold a text that cannot lie in
+    // ":;", and so a name of more than blanks.
+    QString emptyGroupTest(bool afterText = false);
     // The test that every entry of the header is one the message layer keeps
     // whole: an address, bare or in angle brackets, or a name before one in
     // angle brackets, nothing after it; no entry without an address.
@@ -1276,7 +1278,7 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
         + addressesAsWrittenTest(fields) + QLatin1Char(')');
 }
 
-QString SieveRuleWriter::emptyGroupTest()
+QString SieveRuleWriter::emptyGroupTest(bool afterText)
 {
     // A name of words without special characters or "=" (encoded words),
     // or a quoted one.
@@ -1284,8 +1286,16 @@ QString SieveRuleWriter::emptyGroupTest()
     require(QStringLiteral("regex"));
     // The ";" first: most headers have none, and the server then need not
     // run the expression.
-    return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")))
+    QString test = textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")));
+    if (afterText) {
+        // The usual form, "name:;" with a name of words, passes the
+        // expression: plain tests and one bracket expression.
+        test = QLatin1String("anyof (allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*:;"))) + QLatin1String(", not ")
+            + textTest(false, QStringLiteral(":matches"), SieveText::quotedList({QStringLiteral("*:*:*"), QStringLiteral("*;*;*")})) + QLatin1String(", not ")
+            + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("[][()<>@,\\\".=[:cntrl:]]"))) + QLatin1String("), ") + test
+            + QLatin1Char(')');
+    }
+    return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ") + test
         + QLatin1Char(')');
 }
 
@@ -1363,7 +1373,7 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
             return !text.contains(QLatin1String("xn--"), Qt::CaseInsensitive);
         });
         const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
-            + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest() + QLatin1String(", allof (not ")
+            + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
             + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
             + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(")))");
