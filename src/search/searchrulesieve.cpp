@@ -1050,11 +1050,13 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             usual += QLatin1String("not ") + severalAddresses + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
                 + SieveText::quotedList({QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("*=\\?*")}) + QLatin1Char(')');
             // Every shape shows the one address at its end; a shape without
-            // a quote holds one "@", so a list fails a plain test first.
+            // a quote holds one "@", so a list fails a plain test first, and
+            // the short expression of the addresses goes before the long
+            // ones of the shapes.
             mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + usual + QLatin1String(", allof (anyof (not ") + severalAddresses
-                + QLatin1String(", ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\""))) + QLatin1String("), anyof (")
-                + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
-                + QLatin1String("), ") + plainAddressesTest(field) + QLatin1String(")))");
+                + QLatin1String(", ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\""))) + QLatin1String("), ")
+                + plainAddressesTest(field) + QLatin1String(", anyof (") + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ")
+                + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String("))))");
             return;
         }
         break;
@@ -1375,8 +1377,8 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
             + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
-            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
-            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(")))");
+            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + plainAddressesTest(field) + QLatin1String(", ")
+            + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
