@@ -976,9 +976,12 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // an empty group holds none.
             // The contents join the first plain test of the shown value's
             // checks: a header that holds them fails there.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (") + asShownTests(true, {contents})
-                + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), allof (not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
+            // The plain proof, then the empty group (which it leaves out), then
+            // the full test.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("), allof (")
+                + asShownTests(true, {contents}) + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+                + QLatin1String(")))");
             return;
         }
         break;
@@ -990,17 +993,19 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // group); where Sieve reads another address for it (one with a
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
-            // An empty group is shown as its name before ":;".
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (") + asShownTests(true, {contents})
-                + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), ")
-                + mailboxShapeTest(NamedMailbox) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
+            // An empty group is shown as its name before ":;". A named mailbox
+            // holds a "<": a plain test before its expression.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + emptyGroupTest() + QLatin1String(", allof (")
+                + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+                + QLatin1String("), allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<"))) + QLatin1String(", ")
+                + mailboxShapeTest(NamedMailbox) + QLatin1String(")))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (") + asShownTests(true, {contents})
-                + QLatin1String("), allof (not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("), allof (")
+                + asShownTests(true, {contents}) + QLatin1String(")))");
             return;
         }
         break;
@@ -1289,14 +1294,13 @@ QString SieveRuleWriter::emptyGroupTest(bool afterText)
     // The ";" first: most headers have none, and the server then need not
     // run the expression.
     QString test = textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")));
-    if (afterText) {
-        // The usual form, "name:;" with a name of words, passes the
-        // expression: plain tests and one bracket expression.
-        test = QLatin1String("anyof (allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*:;"))) + QLatin1String(", not ")
-            + textTest(false, QStringLiteral(":matches"), SieveText::quotedList({QStringLiteral("*:*:*"), QStringLiteral("*;*;*")})) + QLatin1String(", not ")
-            + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("[][()<>@,\\\".=[:cntrl:]]"))) + QLatin1String("), ") + test
-            + QLatin1Char(')');
-    }
+    // The usual form, "name:;" with a name of words, passes the expression:
+    // plain tests and one short expression, which also asks for a name of
+    // more than blanks unless the header is known to hold a text.
+    const QString odd = QStringLiteral("[][()<>@,\\\".=[:cntrl:]]") + (afterText ? QString() : QStringLiteral("|^[[:space:]]*:"));
+    test = QLatin1String("anyof (allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*:;"))) + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":matches"), SieveText::quotedList({QStringLiteral("*:*:*"), QStringLiteral("*;*;*")})) + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(odd)) + QLatin1String("), ") + test + QLatin1Char(')');
     return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ") + test
         + QLatin1Char(')');
 }
