@@ -1132,13 +1132,31 @@ QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsen
         return QLatin1String("anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(text)) + QLatin1String(", ") + test
             + QLatin1Char(')');
     };
+    // Plain tests first where they decide: two quotes only around the name
+    // before the address in angle brackets, or one comment only at the
+    // end, whose removal joins nothing; addresses checked with plain keys
+    // (which find more than the expression's alternatives) and the
+    // expression's own bracket.
+    const auto holdsOnce = [this](const QString &form, const QStringList &twice) -> QString {
+        return QLatin1String("allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(form)) + QLatin1String(", not ")
+            + textTest(false, QStringLiteral(":matches"), keyList(twice)) + QLatin1Char(')');
+    };
+    const QString quotesAroundTheName = holdsOnce(QStringLiteral("\"*\" <*>"), {QStringLiteral("*\"*\"*\"*")});
+    const QString oneCommentAtTheEnd = holdsOnce(QStringLiteral("* (*)"), {QStringLiteral("*(*(*"), QStringLiteral("*)*)*")});
+    QString addresses = plainAddressesTest(field, isAscii(mRule.contents()));
+    if (isAscii(mRule.contents())) {
+        addresses = QLatin1String("anyof (allof (not address :all :matches ") + field + QLatin1Char(' ')
+            + SieveText::quotedList(QStringList{QStringLiteral("*=\\?*"), QStringLiteral("*.")} + aceLabelKeysReachedBy(mRule.contents()))
+            + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
+            + QLatin1String("), ") + addresses + QLatin1Char(')');
+    }
     // Comments and quotes are rare: one plain test passes most headers.
     return QLatin1String("not ")
         + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
         + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("("), QStringLiteral("\"")}))
-        + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), mailboxShapeTest(CommentNamedMailbox)) + QLatin1String(", ")
-        + onlyWhereHolding(QStringLiteral("\""), mailboxShapeTest(NamedMailbox)) + QLatin1String(")), ") + plainAddressesTest(field, isAscii(mRule.contents()))
-        + QLatin1String(", not ")
+        + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), oneCommentAtTheEnd + QLatin1String(", ") + mailboxShapeTest(CommentNamedMailbox))
+        + QLatin1String(", ") + onlyWhereHolding(QStringLiteral("\""), quotesAroundTheName + QLatin1String(", ") + mailboxShapeTest(NamedMailbox))
+        + QLatin1String(")), ") + addresses + QLatin1String(", not ")
         + textTest(false,
                    QStringLiteral(":regex"),
                    SieveText::quotedEncoded(listOrRoute + QStringLiteral("|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
@@ -1279,6 +1297,32 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
                           + fields + QLatin1Char(' ') + keyList(shorter) + QLatin1Char(')'));
         }
     }
+    // An address whose domain is the ASCII form of a text's domain outside
+    // ASCII, whole and in lower case, of a plain local part: the usual
+    // case for such a text, which the expressions of the ASCII form accept.
+    QStringList aceEnds;
+    for (const QString &text : texts) {
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        const QStringList fragments = text.mid(at + 1).split(QLatin1Char('.'));
+        QStringList labels;
+        for (const QString &fragment : fragments) {
+            const QByteArray label = isAscii(fragment) ? fragment.toLower().toLatin1() : QUrl::toAce(fragment);
+            if (fragment.isEmpty() || (!isAscii(fragment) && (!label.startsWith("xn--") || QUrl::fromAce(label, QUrl::IgnoreIDNWhitelist).toCaseFolded() != fragment.toCaseFolded()))) {
+                labels.clear();
+                break;
+            }
+            labels.append(QString::fromLatin1(label));
+        }
+        if (!labels.isEmpty() && !isAscii(text.mid(at + 1))) {
+            aceEnds.append(QLatin1Char('*') + SieveText::literalWildcardKey(at < 0 ? QString() : text.left(at)) + QLatin1Char('@') + labels.join(QLatin1Char('.')));
+        }
+    }
+    if (!aceEnds.isEmpty()) {
+        proofs.append(QLatin1String("allof (address :all :comparator \"i;octet\" :matches ") + fields + QLatin1Char(' ') + keyList(aceEnds)
+                      + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+                      + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + fields
+                      + QLatin1Char(' ') + SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("@*")}) + QLatin1Char(')'));
+    }
     proofs.append(QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions));
     const QString inAddress = proofs.size() == 1 ? proofs.first() : QLatin1String("anyof (") + proofs.join(QLatin1String(", ")) + QLatin1Char(')');
     return QLatin1String("allof (address :all :matches ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
@@ -1378,11 +1422,22 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         const bool mayBeInName = all([](const QString &text) {
             return !text.contains(QLatin1String("xn--"), Qt::CaseInsensitive);
         });
+        // Plain tests before the long expressions, that every header they
+        // accept passes: each entry kept whole holds an "@" outside quotes,
+        // so a comma stands between two "@", at the end or in a quoted
+        // name; the mailbox shapes with a comma or a comment hold one.
+        const QString commaBetweenEntries = QLatin1String("anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(",")))
+            + QLatin1String(", ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\""))) + QLatin1String(", ")
+            + textTest(false,
+                       QStringLiteral(":matches"),
+                       SieveText::quotedList({QStringLiteral("*@*,*@*"), QStringLiteral("*,"), QStringLiteral("*, "), QStringLiteral("*,\t")}))
+            + QLatin1Char(')');
         const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
             + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
-            + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
-            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + plainAddressesTest(field) + QLatin1String(", ")
-            + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String(")))");
+            + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + commaBetweenEntries
+            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (")
+            + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
+            + plainAddressesTest(field) + QLatin1String(", ") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
