@@ -8,9 +8,11 @@
 // loop, which also reads the headers a test asks for), not the opening of the
 // mailbox. Needs valgrind and sieve-filter (dovecot-sieve), no network.
 //
-//   build/bench/search/sievecostbench [--jobs=N] [--keep=DIR]
+//   build/bench/search/sievecostbench [--jobs=N] [--keep=DIR] [--filters=I,J,...]
 //
 // --keep writes the maildir and the scripts into DIR and leaves them there.
+// --filters counts only the filters of these indexes, alone, and not the
+// whole set: a whole run takes the better part of an hour under callgrind.
 
 #include "everydayfilters.h"
 #include "sieveflagscript.h"
@@ -153,14 +155,26 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int jobs = 2;
     QString keep;
+    QList<qsizetype> chosen;
     const QStringList arguments = app.arguments().mid(1);
     for (const QString &argument : arguments) {
         if (argument.startsWith(QLatin1String("--jobs="))) {
             jobs = std::max(1, argument.mid(7).toInt());
         } else if (argument.startsWith(QLatin1String("--keep="))) {
             keep = argument.mid(7);
+        } else if (argument.startsWith(QLatin1String("--filters="))) {
+            const QStringList indexes = argument.mid(10).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &index : indexes) {
+                bool ok = false;
+                const qsizetype i = index.toLongLong(&ok);
+                if (!ok || i < 0 || i >= EverydayFilters::filters().size()) {
+                    std::fprintf(stderr, "no filter %s\n", qPrintable(index));
+                    return 2;
+                }
+                chosen.append(i);
+            }
         } else {
-            std::fprintf(stderr, "usage: sievecostbench [--jobs=N] [--keep=DIR]\n");
+            std::fprintf(stderr, "usage: sievecostbench [--jobs=N] [--keep=DIR] [--filters=I,J,...]\n");
             return 2;
         }
     }
@@ -185,11 +199,22 @@ int main(int argc, char **argv)
 
     const QList<EverydayFilters::Filter> &filters = EverydayFilters::filters();
     const QList<SearchPattern> patterns = EverydayFilters::patterns();
+    const bool wholeSet = chosen.isEmpty();
+    if (wholeSet) {
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            chosen.append(i);
+        }
+    }
+    // The empty script, the whole set's (the longest runs first), then each
+    // chosen filter's generated and plain scripts.
     std::vector<Script> scripts;
     scripts.push_back({QStringLiteral("empty"), SieveFlagScript::requireLine({QStringLiteral("imap4flags")})});
-    scripts.push_back({QStringLiteral("set-generated"), SieveFlagScript::scriptOf(patterns)});
-    scripts.push_back({QStringLiteral("set-plain"), plainScript(filters)});
-    for (qsizetype i = 0; i < filters.size(); ++i) {
+    if (wholeSet) {
+        scripts.push_back({QStringLiteral("set-generated"), SieveFlagScript::scriptOf(patterns)});
+        scripts.push_back({QStringLiteral("set-plain"), plainScript(filters)});
+    }
+    const size_t firstFilter = scripts.size();
+    for (const qsizetype i : std::as_const(chosen)) {
         scripts.push_back({QStringLiteral("generated-%1").arg(i), SieveFlagScript::scriptOf({patterns.at(i)})});
         scripts.push_back({QStringLiteral("plain-%1").arg(i), plainScript({filters.at(i)})});
     }
@@ -230,19 +255,19 @@ int main(int argc, char **argv)
     std::printf("%lld messages; instructions per message of each script's run, net of an empty script (%.0f)\n", qlonglong(messages.size()), double(empty) / count);
     std::printf("%-60s %12s %12s %7s\n", "filter", "generated", "plain", "ratio");
     double worst = 0;
-    for (qsizetype i = 0; i < filters.size(); ++i) {
-        const double generated = perMessage(scripts[3 + 2 * i]);
-        const double plain = perMessage(scripts[4 + 2 * i]);
+    for (qsizetype c = 0; c < chosen.size(); ++c) {
+        const double generated = perMessage(scripts[firstFilter + 2 * c]);
+        const double plain = perMessage(scripts[firstFilter + 2 * c + 1]);
         const double ratio = generated / std::max(plain, 1.0);
         worst = std::max(worst, ratio);
-        std::printf("%-60s %12.0f %12.0f %6.2fx\n", filters.at(i).name, generated, plain, ratio);
+        std::printf("%-60s %12.0f %12.0f %6.2fx\n", filters.at(chosen.at(c)).name, generated, plain, ratio);
     }
-    const double set = perMessage(scripts[1]);
-    const double setPlain = perMessage(scripts[2]);
-    std::printf("%-60s %12.0f %12.0f %6.2fx\n", "whole set", set, setPlain, set / std::max(setPlain, 1.0));
-    std::printf("largest ratio of one filter: %.2fx; script sizes %lld and %lld bytes\n",
-                worst,
-                qlonglong(scripts[1].text.toUtf8().size()),
-                qlonglong(scripts[2].text.toUtf8().size()));
+    std::printf("largest ratio of one filter: %.2fx\n", worst);
+    if (wholeSet) {
+        const Script &set = scripts[1];
+        const Script &setPlain = scripts[2];
+        std::printf("%-60s %12.0f %12.0f %6.2fx\n", "whole set", perMessage(set), perMessage(setPlain), perMessage(set) / std::max(perMessage(setPlain), 1.0));
+        std::printf("script sizes %lld and %lld bytes\n", qlonglong(set.text.toUtf8().size()), qlonglong(setPlain.text.toUtf8().size()));
+    }
     return 0;
 }

@@ -66,9 +66,21 @@ private:
     // shown value drops.
     // alsoAbsent: texts that a negated test also asks the header not to hold.
     QString asShownTests(bool negated, const QStringList &alsoAbsent = {});
+    // For a negated test of ASCII contents without blanks on an address
+    // header: plain tests and two single bracket expressions that prove
+    // the shown value does not hold the contents, on the usual header, or
+    // an empty string where there is no such proof.
+    QString plainNegationProof();
+    // The usual header of one named mailbox, "Name <local@domain>", in
+    // plain tests and one bracket expression: the shown value holds its
+    // text but for quotes and blanks, which the tests of contents without
+    // them allow for.
+    QString namedMailboxProof(const QString &field);
     // The test that the header holds only an empty group ("name:;"), which
     // the message layer shows as its text with the blanks joined.
-    QString emptyGroupTest();
+    // afterText: the header is known to hold a text that cannot lie in
+    // ":;", and so a name of more than blanks.
+    QString emptyGroupTest(bool afterText = false);
     // The test that every entry of the header is one the message layer keeps
     // whole: an address, bare or in angle brackets, or a name before one in
     // angle brackets, nothing after it; no entry without an address.
@@ -242,6 +254,65 @@ bool isAscii(QStringView text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() < 0x80;
     });
+}
+
+// A text of two characters or more that every match of a regular
+// expression holds: its literal start, up to the first character that is
+// not literal (a backslash before punctuation of the syntax makes it
+// literal); none where the expression has alternatives. ASCII only: the
+// server folds the case of other letters in an expression, not in a plain
+// test.
+QString requiredLiteralOf(const QString &pattern)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    if (pattern.contains(QLatin1Char('|'))) {
+        return QString();
+    }
+    QString text;
+    qsizetype i = pattern.startsWith(QLatin1Char('^')) ? 1 : 0;
+    while (i < pattern.size()) {
+        QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 == pattern.size() || !special.contains(pattern.at(i + 1))) {
+                break;
+            }
+            c = pattern.at(i + 1);
+            i += 2;
+        } else if (special.contains(c) || c.unicode() >= 0x80) {
+            break;
+        } else {
+            ++i;
+        }
+        // A character that may be left out ends the text; one that may
+        // repeat ends it after itself.
+        if (i < pattern.size() && QStringView(u"*?{").contains(pattern.at(i))) {
+            break;
+        }
+        text += c;
+        if (i < pattern.size() && pattern.at(i) == QLatin1Char('+')) {
+            break;
+        }
+    }
+    return text.size() >= 2 ? text : QString();
+}
+
+// Letters outside ASCII whose case variants a case-insensitive regular
+// expression of the server may fold to an ASCII letter of the text: the
+// Kelvin sign, the long s and the dotted and dotless i.
+QStringList asciiFoldingLookalikes(const QString &text)
+{
+    QStringList lookalikes;
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1Char('k'))) {
+        lookalikes.append(QString(QChar(0x212a)));
+    }
+    if (lower.contains(QLatin1Char('s'))) {
+        lookalikes.append(QString(QChar(0x017f)));
+    }
+    if (lower.contains(QLatin1Char('i'))) {
+        lookalikes += {QString(QChar(0x0130)), QString(QChar(0x0131))};
+    }
+    return lookalikes;
 }
 
 // An address as the message layer and Sieve's address test both read it
@@ -434,15 +505,15 @@ QString posixLiteral(QStringView text)
     return result;
 }
 
-// Expressions of the labels in ASCII form ("xn--bckerei-5wa") whose decoded
-// form ("b\u00e4ckerei") the message layer could show with ASCII contents
-// reaching into it from outside, for a case-insensitive test of the
-// addresses. The ASCII letters of a decoded label are those before the last
-// "-" of its ASCII form, in their order: contents that lie wholly in a label
-// are found in the ASCII form too, contents that end in a label end with the
-// start of those letters, contents that start in one start with their end.
-// Contents of label characters only cannot reach past a label.
-QStringList aceLabelsReachedBy(const QString &contents)
+// The labels in ASCII form ("xn--bckerei-5wa") whose decoded form
+// ("b\u00e4ckerei") the message layer could show with ASCII contents
+// reaching into it from outside. The ASCII letters of a decoded label are
+// those before the last "-" of its ASCII form, in their order: contents that
+// lie wholly in a label are found in the ASCII form too, contents that end in
+// a label end with the start of those letters, contents that start in one
+// start with their end. Contents of label characters only cannot reach past
+// a label. The parts of the contents that start and end in a label, or none.
+std::pair<QString, QString> labelEdgesOf(const QString &contents)
 {
     const auto isLabelCharacter = [](QChar c) {
         return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -453,8 +524,13 @@ QStringList aceLabelsReachedBy(const QString &contents)
         return {};
     }
     const auto lastOther = std::find_if_not(contents.crbegin(), contents.crend(), isLabelCharacter).base() - 1;
-    const QStringView startsInLabel(contents.cbegin(), firstOther);
-    const QStringView endsInLabel(lastOther + 1, contents.cend());
+    return {QStringView(contents.cbegin(), firstOther).toString(), QStringView(lastOther + 1, contents.cend()).toString()};
+}
+
+// Expressions of those labels, for a case-insensitive test of the addresses.
+QStringList aceLabelsReachedBy(const QString &contents)
+{
+    const auto [startsInLabel, endsInLabel] = labelEdgesOf(contents);
     QStringList expressions;
     if (!startsInLabel.isEmpty()) {
         expressions.append(QStringLiteral("xn--[-a-z0-9]*") + posixLiteral(startsInLabel) + QStringLiteral("-[a-z0-9]*(\\.|$)"));
@@ -463,6 +539,21 @@ QStringList aceLabelsReachedBy(const QString &contents)
         expressions.append(QStringLiteral("xn--") + posixLiteral(endsInLabel));
     }
     return expressions;
+}
+
+// Keys of Sieve's ":matches" that find at least every address such an
+// expression finds (label characters are no wildcards).
+QStringList aceLabelKeysReachedBy(const QString &contents)
+{
+    const auto [startsInLabel, endsInLabel] = labelEdgesOf(contents);
+    QStringList keys;
+    if (!startsInLabel.isEmpty()) {
+        keys.append(QStringLiteral("*xn--*") + startsInLabel + QStringLiteral("-*"));
+    }
+    if (!endsInLabel.isEmpty()) {
+        keys.append(QStringLiteral("*xn--") + endsInLabel + QLatin1Char('*'));
+    }
+    return keys;
 }
 
 // Expressions, for Sieve's address test with the "i;octet" comparator, of the
@@ -480,7 +571,10 @@ class AddressKeyExpressions
 {
 public:
     // The expressions; none when the text cannot lie in such an address.
-    static QStringList of(const QString &text)
+    // With anyLabel, for addresses that hold no "xn--" at all, whose labels
+    // the message layer shows as written: labels of any of those characters,
+    // far shorter expressions, and none of the ASCII form.
+    static QStringList of(const QString &text, bool anyLabel = false)
     {
         if (text.isEmpty() || text.count(QLatin1Char('@')) > 1 || text.normalized(QString::NormalizationForm_C) != text) {
             return {};
@@ -490,7 +584,7 @@ public:
         if (at < 0 && isLocalText(text)) {
             // The text in the local part.
             expressions.append(QLatin1Char('^') + QString(kLocal) + QLatin1Char('*') + caseless(text) + QString(kLocal) + QStringLiteral("*@")
-                               + domainOf(notAce(false)) + QLatin1Char('$'));
+                               + domainOf(anyLabel ? QString(kAnyLabel) : notAce(false)) + QLatin1Char('$'));
         }
         const QString local = at < 0 ? QString() : text.left(at);
         if (at >= 0 && !isLocalText(local)) {
@@ -501,7 +595,10 @@ public:
             return expressions;
         }
         for (const bool ace : {false, true}) {
-            const QString expression = domainExpression(fragments, at >= 0, local, ace);
+            if (ace && anyLabel) {
+                break;
+            }
+            const QString expression = domainExpression(fragments, at >= 0, local, ace, anyLabel);
             if (!expression.isEmpty()) {
                 expressions.append(expression);
             }
@@ -511,6 +608,7 @@ public:
 
 private:
     static constexpr QLatin1String kLocal{"[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]"};
+    static constexpr QLatin1String kAnyLabel{"[-A-Za-z0-9]+"};
 
     static bool isLocalText(const QString &text)
     {
@@ -609,7 +707,7 @@ private:
     // the first one after "@" when afterAt, else anywhere in a label; with
     // ace, each fragment outside ASCII is a whole label written in ASCII, on a
     // lower-case domain. Empty when there is no such expression.
-    static QString domainExpression(const QStringList &fragments, bool afterAt, const QString &local, bool ace)
+    static QString domainExpression(const QStringList &fragments, bool afterAt, const QString &local, bool ace, bool anyLabel)
     {
         const bool anyOutsideAscii = std::any_of(fragments.cbegin(), fragments.cend(), [](const QString &fragment) {
             return !isAscii(fragment);
@@ -617,7 +715,7 @@ private:
         if (ace && !anyOutsideAscii) {
             return QString();
         }
-        const QString other = notAce(ace);
+        const QString other = anyLabel ? QString(kAnyLabel) : notAce(ace);
         const QString labelCharacter = ace ? QStringLiteral("[-a-z0-9]") : QStringLiteral("[-A-Za-z0-9]");
         QString expression(QLatin1Char('^'));
         if (afterAt) {
@@ -638,6 +736,8 @@ private:
                 if (fragment.isEmpty()) {
                     // The text starts with a ".": a whole label before it.
                     expression += other;
+                } else if (anyLabel) {
+                    expression += QStringLiteral("[-A-Za-z0-9]*");
                 } else if (!ace) {
                     expression += labelStartBefore(fragment);
                 } else if (ascii) {
@@ -876,9 +976,12 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // an empty group holds none.
             // The contents join the first plain test of the shown value's
             // checks: a header that holds them fails there.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
-                + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), allof (not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
+            // The plain proof, then the empty group (which it leaves out), then
+            // the full test.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("), allof (")
+                + asShownTests(true, {contents}) + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+                + QLatin1String(")))");
             return;
         }
         break;
@@ -890,16 +993,19 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // group); where Sieve reads another address for it (one with a
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
-            // An empty group is shown as its name before ":;".
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents})
-                + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1String("), ")
-                + mailboxShapeTest(NamedMailbox) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("))");
+            // An empty group is shown as its name before ":;". A named mailbox
+            // holds a "<": a plain test before its expression.
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + emptyGroupTest() + QLatin1String(", allof (")
+                + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
+                + QLatin1String("), allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<"))) + QLatin1String(", ")
+                + mailboxShapeTest(NamedMailbox) + QLatin1String(")))");
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (allof (") + asShownTests(true, {contents}) + QLatin1String("), allof (not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String(")))");
+            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (not ")
+                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("), allof (")
+                + asShownTests(true, {contents}) + QLatin1String(")))");
             return;
         }
         break;
@@ -919,9 +1025,43 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // elsewhere the end of the text, as the rule.
             const QString end = endTestAlsoBeforeBracket(mRule.field()) ? QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key
                                               : textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), key);
-            // Every shape shows the one address at its end.
-            mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ")
-                + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String("), ") + plainAddressesTest(field) + QLatin1Char(')');
+            // The usual header first, in plain tests: a text with one "@"
+            // that ends with the contents and holds no list, group, route,
+            // comment, quote or quoted pair is shown with its one address at
+            // its end, or, where the message layer cannot read it, as the
+            // text itself. Where the rule also looks before a closing angle
+            // bracket, a text that ends with the contents and that bracket
+            // may hold commas and quotes before it: whatever the name, the
+            // shown value ends there. Elsewhere the text holds no angle
+            // bracket, and the address Sieve finds ends with the contents.
+            // An address in ASCII form and a trailing dot, which the shown
+            // value changes, are left out.
+            const QString literal = SieveText::literalWildcardKey(contents);
+            const auto endsAndHoldsNone = [this, &literal](const QString &after, const QStringList &odd) -> QString {
+                return textTest(false, QStringLiteral(":comparator \"i;octet\" :matches"), SieveText::quoted(QLatin1Char('*') + literal + after))
+                    + QLatin1String(", not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(odd));
+            };
+            const QStringList structure = {QStringLiteral(";"), QStringLiteral(":"), QStringLiteral("("), QStringLiteral("\\")};
+            const QStringList alsoNamed = {QStringLiteral(","), QStringLiteral("\"")};
+            QString usual = QLatin1String("allof (");
+            if (endTestAlsoBeforeBracket(mRule.field())) {
+                usual += QLatin1String("anyof (allof (") + endsAndHoldsNone(QString(), structure + alsoNamed) + QLatin1String("), allof (")
+                    + endsAndHoldsNone(QStringLiteral(">"), structure) + QLatin1String(")), ");
+            } else {
+                usual += QLatin1String("address :all :comparator \"i;octet\" :matches ") + field + QLatin1Char(' ') + key + QLatin1String(", ")
+                    + endsAndHoldsNone(QString(), structure + alsoNamed + QStringList{QStringLiteral("<")}) + QLatin1String(", ");
+            }
+            const QString severalAddresses = textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*@*@*")));
+            usual += QLatin1String("not ") + severalAddresses + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+                + SieveText::quotedList({QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("*=\\?*")}) + QLatin1Char(')');
+            // Every shape shows the one address at its end; a shape without
+            // a quote holds one "@", so a list fails a plain test first, and
+            // the short expression of the addresses goes before the long
+            // ones of the shapes.
+            mCode += QLatin1String("allof (") + end + QLatin1String(", anyof (") + usual + QLatin1String(", allof (anyof (not ") + severalAddresses
+                + QLatin1String(", ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\""))) + QLatin1String("), ")
+                + plainAddressesTest(field) + QLatin1String(", anyof (") + mailboxShapeTest(NamedMailbox | BareMailbox) + QLatin1String(", ")
+                + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String("))))");
             return;
         }
         break;
@@ -992,16 +1132,97 @@ QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsen
         return QLatin1String("anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(text)) + QLatin1String(", ") + test
             + QLatin1Char(')');
     };
+    // Plain tests first where they decide: two quotes only around the name
+    // before the address in angle brackets, or one comment only at the
+    // end, whose removal joins nothing; addresses checked with plain keys
+    // (which find more than the expression's alternatives) and the
+    // expression's own bracket.
+    const auto holdsOnce = [this](const QString &form, const QStringList &twice) -> QString {
+        return QLatin1String("allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(form)) + QLatin1String(", not ")
+            + textTest(false, QStringLiteral(":matches"), keyList(twice)) + QLatin1Char(')');
+    };
+    const QString quotesAroundTheName = holdsOnce(QStringLiteral("\"*\" <*>"), {QStringLiteral("*\"*\"*\"*")});
+    const QString oneCommentAtTheEnd = holdsOnce(QStringLiteral("* (*)"), {QStringLiteral("*(*(*"), QStringLiteral("*)*)*")});
+    QString addresses = plainAddressesTest(field, isAscii(mRule.contents()));
+    if (isAscii(mRule.contents())) {
+        addresses = QLatin1String("anyof (allof (not address :all :matches ") + field + QLatin1Char(' ')
+            + SieveText::quotedList(QStringList{QStringLiteral("*=\\?*"), QStringLiteral("*.")} + aceLabelKeysReachedBy(mRule.contents()))
+            + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
+            + QLatin1String("), ") + addresses + QLatin1Char(')');
+    }
     // Comments and quotes are rare: one plain test passes most headers.
     return QLatin1String("not ")
         + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
         + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("("), QStringLiteral("\"")}))
-        + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), mailboxShapeTest(CommentNamedMailbox)) + QLatin1String(", ")
-        + onlyWhereHolding(QStringLiteral("\""), mailboxShapeTest(NamedMailbox)) + QLatin1String(")), ") + plainAddressesTest(field, isAscii(mRule.contents()))
-        + QLatin1String(", not ")
+        + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), oneCommentAtTheEnd + QLatin1String(", ") + mailboxShapeTest(CommentNamedMailbox))
+        + QLatin1String(", ") + onlyWhereHolding(QStringLiteral("\""), quotesAroundTheName + QLatin1String(", ") + mailboxShapeTest(NamedMailbox))
+        + QLatin1String(")), ") + addresses + QLatin1String(", not ")
         + textTest(false,
                    QStringLiteral(":regex"),
                    SieveText::quotedEncoded(listOrRoute + QStringLiteral("|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
+}
+
+QString SieveRuleWriter::plainNegationProof()
+{
+    const QString contents = mRule.contents();
+    if (!isAscii(contents)) {
+        return QString();
+    }
+    const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
+    // The contents are ASCII without blanks or structure punctuation, so the
+    // shown value can hold them where the text does not only where the
+    // message layer joins what the text keeps apart or decodes what the
+    // server does not: comments, quotes and quoted pairs it drops, control
+    // characters it drops inside a word, blanks and other spaces it drops
+    // inside an address, encoded words and labels in ASCII form in an
+    // address (the server's address test reads them as written). A header
+    // without any of these, nor a list past a ";", a group or a route (the
+    // usual one), is decided here, with the checks of the full test but for
+    // the expressions of comments and quotes, in plain tests and two single
+    // bracket expressions (one character of those in the text, as well as a
+    // control character, is found by the bracket expression at no cost over
+    // the plain test). The address test sees no "*" or "?" of the contents
+    // as a wildcard.
+    require(QStringLiteral("regex"));
+    require(QStringLiteral("encoded-character"));
+    return QLatin1String("allof (not ")
+        + textTest(false,
+                   QStringLiteral(":contains"),
+                   SieveText::quotedList({contents, QStringLiteral("=?"), QStringLiteral("?=")}))
+        + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+        + SieveText::quotedList(QStringList{QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*.")}
+                                + aceLabelKeysReachedBy(contents))
+        + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
+        + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[\\\\(\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
+        + QLatin1String("), ");
+}
+
+QString SieveRuleWriter::namedMailboxProof(const QString &field)
+{
+    // One "<", one ">" at the end, one "@" between them; none of the
+    // characters of comments, quoted pairs, quotes, lists, groups, routes
+    // and domain literals; every address a plain one shown as written
+    // (no encoded word, label in ASCII form, trailing dot or empty local
+    // part). The name is then shown as the server decodes it.
+    require(QStringLiteral("regex"));
+    return QLatin1String("allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*<*@*>"))) + QLatin1String(", not ")
+        + textTest(false,
+                   QStringLiteral(":contains"),
+                   SieveText::quotedList({QStringLiteral("("),
+                                          QStringLiteral(")"),
+                                          QStringLiteral("\\"),
+                                          QStringLiteral("\""),
+                                          QStringLiteral(","),
+                                          QStringLiteral(";"),
+                                          QStringLiteral(":"),
+                                          QStringLiteral("["),
+                                          QStringLiteral("]")}))
+        + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":matches"), SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("*<*<*"), QStringLiteral("*>*>*")}))
+        + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + field + QLatin1Char(' ')
+        + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+        + SieveText::quotedList({QStringLiteral("*=\\?*"), QStringLiteral("*."), QStringLiteral("*xn--*"), QStringLiteral("@*")}) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringList &texts)
@@ -1018,30 +1239,97 @@ QString SieveRuleWriter::addressHoldsTest(const QString &fields, const QStringLi
     // A plain test that every address the expressions accept passes goes
     // first: where it fails, the server need not run the expressions. Such
     // an address holds a text itself, or, for a text outside ASCII, the
-    // ASCII form of a label of its domain part.
-    QStringList found = texts;
+    // ASCII form of a label of its domain part; a text without "@" in its
+    // local part before the "@" or in its domain after it (an empty
+    // group's name, which the server reads as an address without "@",
+    // holds such a text and no "@").
+    QStringList found;
+    for (const QString &text : texts) {
+        const QString key = SieveText::literalWildcardKey(text);
+        if (text.contains(QLatin1Char('@'))) {
+            found.append(QLatin1Char('*') + key + QLatin1Char('*'));
+            continue;
+        }
+        found.append(QStringLiteral("*@*") + key + QLatin1Char('*'));
+        if (isAscii(text)) {
+            found.append(QLatin1Char('*') + key + QStringLiteral("*@*"));
+        }
+    }
     for (const QString &text : texts) {
         const QStringList fragments = text.mid(text.indexOf(QLatin1Char('@')) + 1).split(QLatin1Char('.'));
         for (const QString &fragment : fragments) {
             if (const QByteArray label = QUrl::toAce(fragment); !isAscii(fragment) && label.startsWith("xn--")) {
-                found.append(QString::fromLatin1(label));
+                found.append(QStringLiteral("*@*") + QString::fromLatin1(label) + QLatin1Char('*'));
             }
         }
     }
     found.removeDuplicates();
-    QString inAddress = QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions);
+    QStringList proofs;
     if (std::all_of(texts.cbegin(), texts.cend(), [](const QString &text) {
             return isPlainAddress(text) && !domainsOf({text.mid(text.indexOf(QLatin1Char('@')))}).isEmpty();
         })) {
         // An address that is one of the texts (whole labels, no trailing
         // dot) passes the expressions: the usual case, without them.
-        inAddress = QLatin1String("anyof (address :all :is ") + fields + QLatin1Char(' ') + keyList(texts) + QLatin1String(", ") + inAddress + QLatin1Char(')');
+        proofs.append(QLatin1String("address :all :is ") + fields + QLatin1Char(' ') + keyList(texts));
+    } else {
+        if (std::all_of(texts.cbegin(), texts.cend(), isAscii)) {
+            // Where every address is a plain "local@domain" that the expressions
+            // allow (characters they allow, one "@", no label in ASCII form, no
+            // empty one, no trailing dot), the address that holds an ASCII text
+            // passes them: the usual case, with one bracket expression and
+            // plain tests.
+            proofs.append(QLatin1String("allof (not address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+                          + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + fields
+                          + QLatin1Char(' ')
+                          + SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("*."), QStringLiteral("*..*"), QStringLiteral("*@.*"), QStringLiteral("*xn--*")})
+                          + QLatin1Char(')'));
+        }
+        // Where no address holds "xn--", the message layer shows each as
+        // written, and the expressions without their tests of the ASCII
+        // form find the same addresses: far shorter ones, which the server
+        // compiles for every message it runs them on.
+        QStringList shorter;
+        for (const QString &text : texts) {
+            shorter += AddressKeyExpressions::of(text, true);
+        }
+        if (!shorter.isEmpty()) {
+            proofs.append(QLatin1String("allof (not address :all :contains ") + fields + QLatin1String(" \"xn--\", address :all :comparator \"i;octet\" :regex ")
+                          + fields + QLatin1Char(' ') + keyList(shorter) + QLatin1Char(')'));
+        }
     }
-    return QLatin1String("allof (address :all :contains ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
+    // An address whose domain is the ASCII form of a text's domain outside
+    // ASCII, whole and in lower case, of a plain local part: the usual
+    // case for such a text, which the expressions of the ASCII form accept.
+    QStringList aceEnds;
+    for (const QString &text : texts) {
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        const QStringList fragments = text.mid(at + 1).split(QLatin1Char('.'));
+        QStringList labels;
+        for (const QString &fragment : fragments) {
+            const QByteArray label = isAscii(fragment) ? fragment.toLower().toLatin1() : QUrl::toAce(fragment);
+            if (fragment.isEmpty() || (!isAscii(fragment) && (!label.startsWith("xn--") || QUrl::fromAce(label, QUrl::IgnoreIDNWhitelist).toCaseFolded() != fragment.toCaseFolded()))) {
+                labels.clear();
+                break;
+            }
+            labels.append(QString::fromLatin1(label));
+        }
+        if (!labels.isEmpty() && !isAscii(text.mid(at + 1))) {
+            aceEnds.append(QLatin1Char('*') + SieveText::literalWildcardKey(at < 0 ? QString() : text.left(at)) + QLatin1Char('@') + labels.join(QLatin1Char('.')));
+        }
+    }
+    if (!aceEnds.isEmpty()) {
+        proofs.append(QLatin1String("allof (address :all :comparator \"i;octet\" :matches ") + fields + QLatin1Char(' ') + keyList(aceEnds)
+                      + QLatin1String(", not address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ')
+                      + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=^_`{|}~.@]")) + QLatin1String(", not address :all :matches ") + fields
+                      + QLatin1Char(' ') + SieveText::quotedList({QStringLiteral("*@*@*"), QStringLiteral("@*")}) + QLatin1Char(')'));
+    }
+    proofs.append(QLatin1String("address :all :comparator \"i;octet\" :regex ") + fields + QLatin1Char(' ') + keyList(expressions));
+    const QString inAddress = proofs.size() == 1 ? proofs.first() : QLatin1String("anyof (") + proofs.join(QLatin1String(", ")) + QLatin1Char(')');
+    return QLatin1String("allof (address :all :matches ") + fields + QLatin1Char(' ') + keyList(found) + QLatin1String(", ") + inAddress + QLatin1String(", ")
         + addressesAsWrittenTest(fields) + QLatin1Char(')');
 }
 
-QString SieveRuleWriter::emptyGroupTest()
+QString SieveRuleWriter::emptyGroupTest(bool afterText)
 {
     // A name of words without special characters or "=" (encoded words),
     // or a quoted one.
@@ -1049,8 +1337,15 @@ QString SieveRuleWriter::emptyGroupTest()
     require(QStringLiteral("regex"));
     // The ";" first: most headers have none, and the server then need not
     // run the expression.
-    return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")))
+    QString test = textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]*") + name + QStringLiteral("[[:space:]]*:[[:space:]]*;[[:space:]]*$")));
+    // The usual form, "name:;" with a name of words, passes the expression:
+    // plain tests and one short expression, which also asks for a name of
+    // more than blanks unless the header is known to hold a text.
+    const QString odd = QStringLiteral("[][()<>@,\\\".=[:cntrl:]]") + (afterText ? QString() : QStringLiteral("|^[[:space:]]*:"));
+    test = QLatin1String("anyof (allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("*:;"))) + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":matches"), SieveText::quotedList({QStringLiteral("*:*:*"), QStringLiteral("*;*;*")})) + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quoted(odd)) + QLatin1String("), ") + test + QLatin1Char(')');
+    return QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(";"))) + QLatin1String(", ") + test
         + QLatin1Char(')');
 }
 
@@ -1123,10 +1418,26 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         // empty group, or of one mailbox whose name the shown value moves or
         // quotes (such texts hold no quote, blank at their ends or bracket
         // that could meet the change).
-        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (") + emptyGroupTest() + QLatin1String(", allof (not ")
-            + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + asShownTests(false)
-            + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox)
-            + QLatin1String(", ") + plainAddressesTest(field) + QLatin1String(")))");
+        // A text in ASCII form is never shown as written in an address.
+        const bool mayBeInName = all([](const QString &text) {
+            return !text.contains(QLatin1String("xn--"), Qt::CaseInsensitive);
+        });
+        // Plain tests before the long expressions, that every header they
+        // accept passes: each entry kept whole holds an "@" outside quotes,
+        // so a comma stands between two "@", at the end or in a quoted
+        // name; the mailbox shapes with a comma or a comment hold one.
+        const QString commaBetweenEntries = QLatin1String("anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral(",")))
+            + QLatin1String(", ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("\""))) + QLatin1String(", ")
+            + textTest(false,
+                       QStringLiteral(":matches"),
+                       SieveText::quotedList({QStringLiteral("*@*,*@*"), QStringLiteral("*,"), QStringLiteral("*, "), QStringLiteral("*,\t")}))
+            + QLatin1Char(')');
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
+            + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
+            + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + commaBetweenEntries
+            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (")
+            + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
+            + plainAddressesTest(field) + QLatin1String(", ") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
@@ -1230,6 +1541,12 @@ void SieveRuleWriter::writeTextTest(bool body)
 
     const bool regExp = function == SearchRule::FuncRegExp || function == SearchRule::FuncNotRegExp;
     QStringList guards;
+    // For an expression of the contents as literal text: the plain test that
+    // the text holds them (or, for a negated test, one of the letters that
+    // the expression folds to them), and the one that it is or starts with
+    // them.
+    QString plainHolds;
+    QString plainExact;
     if (!body) {
         // A header whose value starts on a continuation line keeps its
         // leading blanks on the server; the message layer drops them. Tests
@@ -1242,9 +1559,27 @@ void SieveRuleWriter::writeTextTest(bool body)
             require(QStringLiteral("regex"));
             arguments = caseInsensitive ? QStringLiteral(":regex") : QStringLiteral(":comparator \"i;octet\" :regex");
             keys = {QStringLiteral("^[[:space:]]*") + posixLiteral(contents) + (equality ? QStringLiteral("$") : QString())};
+            // Plain tests that decide most headers the same way: a text
+            // that does not hold the contents fails the expression, one
+            // that is them or starts with them passes it. The expression
+            // folds the case of letters outside ASCII that fold to ASCII
+            // ones, which the plain test does not: such a letter is no
+            // proof that the text does not hold the contents.
+            const QString comparator = caseInsensitive ? QString() : QStringLiteral(":comparator \"i;octet\" ");
+            QStringList absent = {contents};
+            if (caseInsensitive) {
+                absent += asciiFoldingLookalikes(contents);
+            }
+            plainHolds = textTest(false, comparator + QLatin1String(":contains"), keyList(absent));
+            plainExact = equality ? textTest(false, comparator + QLatin1String(":is"), SieveText::quoted(contents))
+                                  : textTest(false, comparator + QLatin1String(":matches"), SieveText::quoted(SieveText::literalWildcardKey(contents) + QLatin1Char('*')));
         } else if (regExp || (startsWithBlank && !negated)) {
             require(QStringLiteral("regex"));
             guards.append(QLatin1String("not ") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(QStringLiteral("^[[:space:]]"))));
+            // A text that every match holds: most headers do not hold it.
+            if (const QString literal = requiredLiteralOf(contents); regExp && !literal.isEmpty()) {
+                plainHolds = textTest(false, QStringLiteral(":contains"), keyList(QStringList{literal} + asciiFoldingLookalikes(literal)));
+            }
         }
         // Bytes that are not UTF-8 the server reads as U+FFFD, the message
         // layer in another character set: contents outside ASCII, and a
@@ -1262,7 +1597,13 @@ void SieveRuleWriter::writeTextTest(bool body)
     }
     // The test of the text first: where it fails, the server need not
     // compile the guards' expressions.
-    const QString test = textTest(body, arguments, keyList(keys));
+    QString test = textTest(body, arguments, keyList(keys));
+    QString notTest = QLatin1String("not ") + test;
+    if (!plainHolds.isEmpty()) {
+        notTest = QLatin1String("anyof (not ") + plainHolds + QLatin1String(", ") + notTest + QLatin1Char(')');
+        const QString decided = plainExact.isEmpty() ? test : QString(QLatin1String("anyof (") + plainExact + QLatin1String(", ") + test + QLatin1Char(')'));
+        test = QLatin1String("allof (") + plainHolds + QLatin1String(", ") + decided + QLatin1Char(')');
+    }
     const QString guarded = guards.isEmpty() ? test : QLatin1String("allof (") + test + QLatin1String(", ") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
     if (structured && !negated) {
         mCode += withoutComment(guarded);
@@ -1275,7 +1616,7 @@ void SieveRuleWriter::writeTextTest(bool body)
     // The rule never accepts an empty or missing text, so a negated test (and
     // one that would accept an empty text) also asks for a text to be there.
     const QString present = textTest(body, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
-    guards.prepend(present + QLatin1String(", ") + (negated ? QLatin1String("not ") : QLatin1String()) + test);
+    guards.prepend(present + QLatin1String(", ") + (negated ? notTest : test));
     mCode += QLatin1String("allof (") + guards.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 }

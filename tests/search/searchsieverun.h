@@ -26,12 +26,13 @@ namespace SearchSieveRun
 // One script with a block per pattern that flags what it selects.
 using SieveFlagScript::scriptOf;
 
-// For each message, the indexes of the patterns whose Sieve selects it. On a
-// failure (the script does not compile, sieve-test fails) error says why.
-inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &patterns, const QList<QByteArray> &messages, QString &error)
+// For each message, the indexes of the flags "p<index>" that the script
+// gives it. On a failure (the script does not compile, sieve-test fails)
+// error says why.
+inline QList<QSet<qsizetype>> flagsOfEach(const QString &text, const QList<QByteArray> &messages, QString &error)
 {
     // Compiled once for all the messages.
-    const TravikTest::CompiledSieveScript script(scriptOf(patterns));
+    const TravikTest::CompiledSieveScript script(text);
     error = script.complaints();
     if (!error.isEmpty()) {
         return {};
@@ -76,6 +77,35 @@ inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &pat
             }
         }
         result.append(selected);
+    }
+    return result;
+}
+
+// For each message, the indexes of the patterns whose Sieve selects it. On a
+// failure error says why. The server takes a script of at most 1 MiB: many
+// patterns run in several scripts.
+inline QList<QSet<qsizetype>> selections(const QList<Travik::SearchPattern> &patterns, const QList<QByteArray> &messages, QString &error)
+{
+    constexpr qsizetype maximumScript = 960 * 1024;
+    QList<QSet<qsizetype>> result(messages.size());
+    qsizetype first = 0;
+    while (first < patterns.size()) {
+        qsizetype count = patterns.size() - first;
+        QString text = scriptOf(patterns.mid(first, count));
+        while (count > 1 && text.toUtf8().size() > maximumScript) {
+            count /= 2;
+            text = scriptOf(patterns.mid(first, count));
+        }
+        const QList<QSet<qsizetype>> some = flagsOfEach(text, messages, error);
+        if (!error.isEmpty()) {
+            return {};
+        }
+        for (qsizetype m = 0; m < messages.size(); ++m) {
+            for (const qsizetype index : some.at(m)) {
+                result[m].insert(first + index);
+            }
+        }
+        first += count;
     }
     return result;
 }

@@ -134,18 +134,16 @@ private Q_SLOTS:
             {"contains-not needs the header", "Subject", R::FuncContainsNot, QStringLiteral("foo"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" \"foo\")"), {}},
             {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"),
-             QStringLiteral("header :regex \"Subject\" \"^[[:space:]]*foo$\""),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :contains \"Subject\" \"foo\", anyof (header :is \"Subject\" \"foo\", header :regex \"Subject\" \"^[[:space:]]*foo$\"))"), {QStringLiteral("regex")}},
             {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"^[[:space:]]*foo$\")"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" \"foo\", not header :regex \"Subject\" \"^[[:space:]]*foo"
+                            "$\"))"), {QStringLiteral("regex")}},
             {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
              QStringLiteral("allof (header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\", not header :regex \"Subject\" \"^[[:space:]]\", "
                             "not header :contains \"Subject\" \"${hex:0a}\")"),
              {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp escaped punctuation", "Subject", R::FuncRegExp, QStringLiteral("a\\.b"),
-             QStringLiteral("allof (header :regex \"Subject\" \"a\\\\.b\", not header :regex \"Subject\" \"^[[:space:]]\")"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (allof (header :contains \"Subject\" \"a.b\", header :regex \"Subject\" \"a\\\\.b\"), not header :regex \"Subject\" \"^[[:space:]]\")"), {QStringLiteral("regex")}},
             {"regexp accepting empty text", "Subject", R::FuncRegExp, QStringLiteral("x*"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", header :regex \"Subject\" \"x*\", not header :regex \"Subject\" \"^"
                  "[[:space:]]\")"),
@@ -165,43 +163,57 @@ private Q_SLOTS:
             {"regexp invalid as POSIX", "Subject", R::FuncRegExp, QStringLiteral("a{x}"),
              QStringLiteral("/* The regular expression \"a{x}\" cannot be expressed in Sieve */ false"), {}},
             {"start-with is literal and keeps case", "Subject", R::FuncStartWith, QStringLiteral("Re: [*?\\]"),
-             QStringLiteral("header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*Re: \\\\[\\\\*\\\\?\\\\\\\\\\\\]\""),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :comparator \"i;octet\" :contains \"Subject\" \"Re: [*?\\\\]\", anyof (header :comparator \"i;octet\" :matches \"Subject\" \"R"
+                            "e: [\\\\*\\\\?\\\\\\\\]*\", header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*Re: \\\\[\\\\*\\\\?\\\\\\\\\\\\]\"))"), {QStringLiteral("regex")}},
             {"not-start-with", "Subject", R::FuncNotStartWith, QStringLiteral("a.b"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]"
-                 "]*a\\\\.b\")"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"a.b\", not header :comparator \""
+                            "i;octet\" :regex \"Subject\" \"^[[:space:]]*a\\\\.b\"))"), {QStringLiteral("regex")}},
             {"end-with", "Subject", R::FuncEndWith, QStringLiteral("$x"),
              QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
             // Address and other structured headers: the rule tests the value
             // as shown ("Name" <address>), Sieve the text as written.
             {"end-with on an address: the address of one mailbox", "From", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", anyof (header :regex \"From\" ")
-                 + kAnyMailbox
-                 + QStringLiteral(", header :regex \"From\" ")
-                 + kMovedNameMailbox
-                 + QStringLiteral("), not address :all :regex \"From\" ")
-                 + kPlainAddress
-                 + QStringLiteral(")"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (address :all :comparator \"i;octet\" :matches \"From\" \"*@example.com\", anyof (allof (anyof (allof (header :comparator \"i;octet\" "
+                            ":matches \"From\" \"*@example.com\", not header :contains \"From\" [\";\", \":\", \"(\", \"\\\\\", \",\", \"\\\"\"]), allof (header :compara"
+                            "tor \"i;octet\" :matches \"From\" \"*@example.com>\", not header :contains \"From\" [\";\", \":\", \"(\", \"\\\\\"])), not header :matches \""
+                            "From\" \"*@*@*\", not address :all :matches \"From\" [\"*.\", \"*xn--*\", \"*=\\\\?*\"]), allof (anyof (not header :matches \"From\" \"*@*@*"
+                            "\", header :contains \"From\" \"\\\"\"), not address :all :regex \"From\" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\", anyof (h"
+                            "eader :regex \"From\" \"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:spac"
+                            "e:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:"
+                            "][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\"
+                            "\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:c"
+                            "ntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:]]*$\", header :regex \"From\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:c"
+                            "ntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*,[[:space:]]+[^][()<>@"
+                            ",;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]"
+                            "+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@"
+                            "[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\"
+                            "\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"))))"), {QStringLiteral("regex")}},
             {"end-with on the sender: the end of the text", "Sender", R::FuncEndWith, QStringLiteral("@example.com"),
-             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", anyof (header :regex \"Sender\" ")
-                 + kAnyMailbox
-                 + QStringLiteral(", header :regex \"Sender\" ")
-                 + kMovedNameMailbox
-                 + QStringLiteral("), not address :all :regex \"Sender\" ")
-                 + kPlainAddress
-                 + QStringLiteral(")"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", anyof (allof (address :all :comparator \"i;octet\" :matches \"S"
+                            "ender\" \"*@example.com\", header :comparator \"i;octet\" :matches \"Sender\" \"*@example.com\", not header :contains \"Sender\" [\";\", \":"
+                            "\", \"(\", \"\\\\\", \",\", \"\\\"\", \"<\"], not header :matches \"Sender\" \"*@*@*\", not address :all :matches \"Sender\" [\"*.\", \"*xn-"
+                            "-*\", \"*=\\\\?*\"]), allof (anyof (not header :matches \"Sender\" \"*@*@*\", header :contains \"Sender\" \"\\\"\"), not address :all :regex"
+                            " \"Sender\" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\", anyof (header :regex \"Sender\" \"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl"
+                            ":]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^]"
+                            "[()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cn"
+                            "trl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\\\\"[:space:][:cnt"
+                            "rl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+)[[:space:"
+                            "]]*$\", header :regex \"Sender\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl"
+                            ":]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*,[[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\"
+                            "\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@["
+                            "^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*\\\\(["
+                            "[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\"."
+                            "=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"))))"), {QStringLiteral("regex")}},
             {"end-with on a header the address test may not name", "Disposition-Notification-To", R::FuncEndWith, QStringLiteral("example.com"),
              QStringLiteral("/* \"Disposition-Notification-To\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains a domain after an at sign: the address test", "To", R::FuncContains, QStringLiteral("@example.org"),
-             QStringLiteral("allof (address :all :contains \"To\" \"@example.org\", address :all :comparator \"i;octet\" :regex \"To\" \"^")
-                 + kLocalPart
-                 + QStringLiteral("+@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.")
-                 + kNotAceLabel
-                 + QStringLiteral(")*$\", anyof (not header :contains \"To\" \"\\\"\", not header :regex \"To\" \"\\\"[[:space:]]*[(@]\"))"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (address :all :matches \"To\" \"*@example.org*\", anyof (allof (not address :all :comparator \"i;octet\" :regex \"To\" \"[^-A-Za-z0-9!"
+                            "#$%&'*+/=^_`{|}~.@]\", not address :all :matches \"To\" [\"*@*@*\", \"*.\", \"*..*\", \"*@.*\", \"*xn--*\"]), allof (not address :all :conta"
+                            "ins \"To\" \"xn--\", address :all :comparator \"i;octet\" :regex \"To\" \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]+@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\."
+                            "[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.[-A-Za-z0-9]+)*$\"), address :all :comparator \"i;octet\" :regex \"To\" \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]+@[E"
+                            "e][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Oo][Rr][Gg][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]"
+                            "([A-Za-z0-9][-A-Za-z0-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\"), anyof (not header :contains \"To\" \"\\\"\", not header :regex \"To"
+                            "\" \"\\\"[[:space:]]*[(@]\"))"), {QStringLiteral("regex")}},
             {"end-with on an address with a blank", "From", R::FuncEndWith, QStringLiteral("Smith <a@example.com"),
              QStringLiteral("/* \"From\" with condition \"end with\" cannot be tested the same way on the header's text */ false"), {}},
             {"not-end-with on an address", "reply-to", R::FuncNotEndWith, QStringLiteral("example.com"),
@@ -211,18 +223,29 @@ private Q_SLOTS:
             {"regexp of text no header test can find the same way", "To", R::FuncRegExp, QStringLiteral("^.*bob;x"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"contains on an address skips comments", "From", R::FuncContains, QStringLiteral("Barry A. Warsaw"),
-             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (allof (header :contains \"From\" \";\", header :regex \"From\" ")
-                 + kEmptyGroup
-                 + QStringLiteral("), allof (not header :contains \"From\" \"(\", not address :all :regex \"From\" ")
-                 + kPlainAddress
-                 + QStringLiteral(", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"From\" ")
-                 + kEntriesKeptWhole
-                 + QStringLiteral("), allof (header :regex \"From\" ")
-                 + kMovedNameMailbox
-                 + QStringLiteral(", not address :all :regex \"From\" ")
-                 + kPlainAddress
-                 + QStringLiteral(")))"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :contains \"From\" \"Barry A. Warsaw\", anyof (allof (header :matches \"From\" \"*<*@*>\", not header :contains \"From\" [\"(\""
+                            ", \")\", \"\\\\\", \"\\\"\", \",\", \";\", \":\", \"[\", \"]\"], not header :matches \"From\" [\"*@*@*\", \"*<*<*\", \"*>*>*\"], not address"
+                            " :all :comparator \"i;octet\" :regex \"From\" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]\", not address :all :matches \"From\" [\"*=\\\\?*\", \"*.\""
+                            ", \"*xn--*\", \"@*\"]), allof (header :contains \"From\" \";\", anyof (allof (header :matches \"From\" \"*:;\", not header :matches \"From\""
+                            " [\"*:*:*\", \"*;*;*\"], not header :regex \"From\" \"[][()<>@,\\\\\\\".=[:cntrl:]]\"), header :regex \"From\" \"^[[:space:]]*([^][()<>@,;:\\"
+                            "\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]"
+                            "]*;[[:space:]]*$\")), allof (not header :contains \"From\" \"(\", anyof (not header :contains \"From\" \",\", header :contains \"From\" \"\\"
+                            "\"\", header :matches \"From\" [\"*@*,*@*\", \"*,\", \"*, \", \"*,\u0009\"]), not address :all :regex \"From\" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{"
+                            "|}~.@]|=\\\\?|\\\\.$|xn--\", not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@\", header :regex \"From\" \"^[[:space:]]*(([^][()<>"
+                            "@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\")([[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\""
+                            "\\\\[:cntrl:]]|\\\\\\\\.)*\\\"))*[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,"
+                            ";:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:spac"
+                            "e:][:cntrl:]]+)([[:space:]]*,[[:space:]]*(([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\")([[:space:]]*("
+                            "[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+|\\\"([^\\\"\\\\[:cntrl:]]|\\\\\\\\.)*\\\"))*[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@["
+                            "^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\"
+                            "\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+))*[[:space:]]*(,[[:space:]]*)?$\"), allof (header :contains \"From\" [\",\""
+                            ", \"(\"], not address :all :regex \"From\" \"[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]|=\\\\?|\\\\.$|xn--\", header :regex \"From\" \"^[[:space:]]*("
+                            "[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:]["
+                            ":cntrl:]]+)*,[[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<"
+                            ">@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<"
+                            ">@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntr"
+                            "l:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:spac"
+                            "e:]]*$\")))"), {QStringLiteral("regex")}},
             {"equals on an address", "cc", R::FuncEquals, QStringLiteral("bob@example.com"),
              QStringLiteral("allof (address :all :is \"cc\" \"bob@example.com\", header :regex \"cc\" ")
                  + kBareMailboxFirst
@@ -231,40 +254,66 @@ private Q_SLOTS:
                  + QStringLiteral(")"),
              {QStringLiteral("regex")}},
             {"contains-not on an address, no quoted pair", "To", R::FuncContainsNot, QStringLiteral("example.com"),
-             QStringLiteral("allof (header :matches \"To\" \"?*\", anyof (allof (not header :contains \"To\" [\"example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"To\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"To\" \"(\", header :regex \"To\" ")
-                 + kCommentNamedMailbox
-                 + QStringLiteral("), anyof (not header :contains \"To\" \"\\\"\", header :regex \"To\" ")
-                 + kNamedMailbox
-                 + QStringLiteral("))), not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*example-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"To\" ")
-                 + kListRouteOrControls
-                 + QStringLiteral(", not address :all :contains \"To\" \"example.com\"), allof (not header :contains \"To\" \"example.com\", allof (header :contains \"To\" \";\", header :regex \"To\" ")
-                 + kEmptyGroup
-                 + QStringLiteral("))))"),
-             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"To\" \"?*\", anyof (allof (not header :contains \"To\" [\"example.com\", \"=?\", \"?=\"], not address :all :matches"
+                            " \"To\" [\"*example.com*\", \"*=\\\\?*\", \"*.\", \"*xn--*example-*\", \"*xn--com*\"], not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:"
+                            "space:][:cntrl:]]\", not header :regex \"To\" \"[\\\\\\\\(\\\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"), allof (not header :cont"
+                            "ains \"To\" \"example.com\", allof (header :contains \"To\" \";\", anyof (allof (header :matches \"To\" \"*:;\", not header :matches \"To\" "
+                            "[\"*:*:*\", \"*;*;*\"], not header :regex \"To\" \"[][()<>@,\\\\\\\".=[:cntrl:]]|^[[:space:]]*:\"), header :regex \"To\" \"^[[:space:]]*([^]"
+                            "[()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*"
+                            ":[[:space:]]*;[[:space:]]*$\"))), allof (not header :contains \"To\" [\"example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contain"
+                            "s \"To\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"To\" \"(\", allof (header :matches \"To\" \"* (*)\", not header :matches \""
+                            "To\" [\"*(*(*\", \"*)*)*\"]), header :regex \"To\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:c"
+                            "ntrl:]]+[[:space:]]*\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:spac"
+                            "e:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"), anyof (not header :contains \"To\" \"\\\"\", allof (hea"
+                            "der :matches \"To\" \"\\\"*\\\" <*>\", not header :matches \"To\" \"*\\\"*\\\"*\\\"*\"), header :regex \"To\" \"^[[:space:]]*(\\\"[^\\\"\\\\"
+                            "=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:"
+                            "]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:spa"
+                            "ce:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"))), anyof ("
+                            "allof (not address :all :matches \"To\" [\"*=\\\\?*\", \"*.\", \"*xn--*example-*\", \"*xn--com*\"], not address :all :regex \"To\" \"[][()<>"
+                            ",;:\\\\\\\"[:space:][:cntrl:]]\"), not address :all :regex \"To\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*exampl"
+                            "e-[a-z0-9]*(\\\\.|$)|xn--com\"), not header :regex \"To\" \";.*[^[:space:]]|<[[:space:]]*@|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]"
+                            "\", not address :all :contains \"To\" \"example.com\")))"), {QStringLiteral("encoded-character"), QStringLiteral("regex")}},
             {"not-equal on an address: the address test", "From", R::FuncNotEqual, QStringLiteral("boss@example.com"),
-             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not header :contains \"From\" [\"boss@example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"From\" \"(\", header :regex \"From\" ")
-                 + kCommentNamedMailbox
-                 + QStringLiteral("), anyof (not header :contains \"From\" \"\\\"\", header :regex \"From\" ")
-                 + kNamedMailbox
-                 + QStringLiteral("))), not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*boss-[a-z0-9]*(\\\\.|$)|xn--com\", not header :regex \"From\" ")
-                 + kListRouteOrControls
-                 + QStringLiteral(", not address :all :is \"From\" \"boss@example.com\"), header :regex \"From\" ")
-                 + kNamedMailbox
-                 + QStringLiteral(", allof (header :contains \"From\" \";\", header :regex \"From\" ")
-                 + kEmptyGroup
-                 + QStringLiteral(")))"),
-             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"From\" \"?*\", anyof (allof (not header :contains \"From\" [\"boss@example.com\", \"=?\", \"?=\"], not address :all"
+                            " :matches \"From\" [\"*boss@example.com*\", \"*=\\\\?*\", \"*.\", \"*xn--*boss-*\", \"*xn--com*\"], not address :all :regex \"From\" \"[][()"
+                            "<>,;:\\\\\\\"[:space:][:cntrl:]]\", not header :regex \"From\" \"[\\\\\\\\(\\\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"), allof "
+                            "(header :contains \"From\" \";\", anyof (allof (header :matches \"From\" \"*:;\", not header :matches \"From\" [\"*:*:*\", \"*;*;*\"], not h"
+                            "eader :regex \"From\" \"[][()<>@,\\\\\\\".=[:cntrl:]]|^[[:space:]]*:\"), header :regex \"From\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:spac"
+                            "e:][:cntrl:]]+([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]]*;[[:space:]]"
+                            "*$\")), allof (not header :contains \"From\" [\"boss@example.com\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"From\" [\"(\", "
+                            "\"\\\"\"], allof (anyof (not header :contains \"From\" \"(\", allof (header :matches \"From\" \"* (*)\", not header :matches \"From\" [\"*(*"
+                            "(*\", \"*)*)*\"]), header :regex \"From\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+["
+                            "[:space:]]*\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^]["
+                            "()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\))[[:space:]]*$\"), anyof (not header :contains \"From\" \"\\\"\", allof (header :ma"
+                            "tches \"From\" \"\\\"*\\\" <*>\", not header :matches \"From\" \"*\\\"*\\\"*\\\"*\"), header :regex \"From\" \"^[[:space:]]*(\\\"[^\\\"\\\\="
+                            "[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]"
+                            "]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:spac"
+                            "e:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"))), anyof (a"
+                            "llof (not address :all :matches \"From\" [\"*=\\\\?*\", \"*.\", \"*xn--*boss-*\", \"*xn--com*\"], not address :all :regex \"From\" \"[][()<>"
+                            ",;:\\\\\\\"[:space:][:cntrl:]]\"), not address :all :regex \"From\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$|xn--[-a-z0-9]*boss"
+                            "-[a-z0-9]*(\\\\.|$)|xn--com\"), not header :regex \"From\" \";.*[^[:space:]]|<[[:space:]]*@|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}"
+                            "]\", not address :all :is \"From\" \"boss@example.com\"), allof (header :contains \"From\" \"<\", header :regex \"From\" \"^[[:space:]]*(\\\""
+                            "[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space"
+                            ":][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\"
+                            "\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\")))"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"not-equal on an address, a word", "Cc", R::FuncNotEqual, QStringLiteral("boss"),
-             QStringLiteral("allof (header :matches \"Cc\" \"?*\", anyof (allof (not header :contains \"Cc\" [\"boss\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"Cc\" \"(\", header :regex \"Cc\" ")
-                 + kCommentNamedMailbox
-                 + QStringLiteral("), anyof (not header :contains \"Cc\" \"\\\"\", header :regex \"Cc\" ")
-                 + kNamedMailbox
-                 + QStringLiteral("))), not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]|=\\\\?|\\\\.$\", not header :regex \"Cc\" ")
-                 + kListRouteOrControls
-                 + QStringLiteral("), allof (not header :contains \"Cc\" \"boss\", allof (header :contains \"Cc\" \";\", header :regex \"Cc\" ")
-                 + kEmptyGroup
-                 + QStringLiteral("))))"),
-             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"Cc\" \"?*\", anyof (allof (not header :contains \"Cc\" [\"boss\", \"=?\", \"?=\"], not address :all :matches \"Cc\""
+                            " [\"*boss*\", \"*=\\\\?*\", \"*.\"], not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]\", not header :regex \"Cc\" \"[\\"
+                            "\\\\\\(\\\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\"), allof (not header :contains \"Cc\" \"boss\", allof (header :contains \"Cc\""
+                            " \";\", anyof (allof (header :matches \"Cc\" \"*:;\", not header :matches \"Cc\" [\"*:*:*\", \"*;*;*\"], not header :regex \"Cc\" \"[][()<>@"
+                            ",\\\\\\\".=[:cntrl:]]|^[[:space:]]*:\"), header :regex \"Cc\" \"^[[:space:]]*([^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+([[:space:]]+[^][()<"
+                            ">@,;:\\\\\\\".=[:space:][:cntrl:]]+)*|\\\"[^\\\"\\\\=[:cntrl:]]*\\\")[[:space:]]*:[[:space:]]*;[[:space:]]*$\"))), allof (not header :contai"
+                            "ns \"Cc\" [\"boss\", \"\\\\\", \"=?\", \"?=\"], anyof (not header :contains \"Cc\" [\"(\", \"\\\"\"], allof (anyof (not header :contains \"C"
+                            "c\" \"(\", allof (header :matches \"Cc\" \"* (*)\", not header :matches \"Cc\" [\"*(*(*\", \"*)*)*\"]), header :regex \"Cc\" \"^[[:space:]]*"
+                            "([^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+[[:space:]]*\\\\([[:space:]]*[^][()<>@,;:\\\\\\\".=[:space"
+                            ":][:cntrl:]]*[[:alnum:]][^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]*\\\\)"
+                            ")[[:space:]]*$\"), anyof (not header :contains \"Cc\" \"\\\"\", allof (header :matches \"Cc\" \"\\\"*\\\" <*>\", not header :matches \"Cc\" "
+                            "\"*\\\"*\\\"*\\\"*\"), header :regex \"Cc\" \"^[[:space:]]*(\\\"[^\\\"\\\\=[:cntrl:]]*[[:alnum:]][^\\\"\\\\=[:cntrl:]]*\\\"[[:space:]]*<[^]["
+                            "()<>@,;:\\\\\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>|[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]*[[:alnum:]][^][()<>"
+                            "@,;:\\\\\\\".=[:space:][:cntrl:]]*([[:space:]]+[^][()<>@,;:\\\\\\\".=[:space:][:cntrl:]]+)*[[:space:]]+<[^][()<>@,;:\\\\\\\"[:space:][:cntrl"
+                            ":]]+@[^][()<>@,;:\\\\\\\"[:space:][:cntrl:]]+>)[[:space:]]*$\"))), anyof (allof (not address :all :matches \"Cc\" [\"*=\\\\?*\", \"*.\"], no"
+                            "t address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl:]]\"), not address :all :regex \"Cc\" \"[][()<>,;:\\\\\\\"[:space:][:cntrl"
+                            ":]]|=\\\\?|\\\\.$\"), not header :regex \"Cc\" \";.*[^[:space:]]|<[[:space:]]*@|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]\")))"), {QStringLiteral("encoded-character"), QStringLiteral("regex")}},
             {"not-equal on an address, non-ASCII word", "Cc", R::FuncNotEqual, QStringLiteral("J\u00fcrgen"),
              QStringLiteral("/* \"Cc\" with condition \"not equal\" cannot be tested with the same case rule */ false"), {}},
             {"contains angle address: the address of one named mailbox", "From", R::FuncContains, QStringLiteral("<alice@example.com>"),
@@ -312,25 +361,18 @@ private Q_SLOTS:
             {"regexp of a domain at the end", "To", R::FuncRegExp, QStringLiteral("@example\\.org$"),
              QStringLiteral("/* \"To\" with condition \"has regexp\" cannot be tested the same way on the header's text */ false"), {}},
             {"regexp of a text anywhere: contains", "From", R::FuncRegExp, QStringLiteral("^.*bob@example\\.net"),
-             QStringLiteral("allof (address :all :contains \"From\" \"bob@example.net\", anyof (address :all :is \"From\" \"bob@example.net\", address "
-                 ":all :comparator \"i;octet\" :regex \"From\" \"^")
-                 + kLocalPart
-                 + QStringLiteral("*[Bb][Oo][Bb]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Nn][Ee][Tt][-A-Za-z0-9]*(\\\\.")
-                 + kNotAceLabel
-                 + QStringLiteral(")*$\"), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (address :all :matches \"From\" \"*bob@example.net*\", anyof (address :all :is \"From\" \"bob@example.net\", address :all :comparator "
+                            "\"i;octet\" :regex \"From\" \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Bb][Oo][Bb]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Nn][Ee][Tt][-A-Za-z0-9]*(\\\\.("
+                            "[-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)"
+                            "?))*$\"), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"), {QStringLiteral("regex")}},
             {"regexp of alternatives anywhere: contains one of them", "From", R::FuncRegExp, QStringLiteral("^.*(boss|chef)@example\\.com"),
-             QStringLiteral("allof (address :all :contains \"From\" [\"boss@example.com\", \"chef@example.com\"], anyof (address :all :is \"From\" "
-                 "[\"boss@example.com\", \"chef@example.com\"], address :all :comparator \"i;octet\" :regex \"From\" [\"^")
-                 + kLocalPart
-                 + QStringLiteral("*[Bb][Oo][Ss][Ss]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
-                 + kNotAceLabel
-                 + QStringLiteral(")*$\", \"^")
-                 + kLocalPart
-                 + QStringLiteral("*[Cc][Hh][Ee][Ff]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
-                 + kNotAceLabel
-                 + QStringLiteral(")*$\"]), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:space:]]*[(@]\"))"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (address :all :matches \"From\" [\"*boss@example.com*\", \"*chef@example.com*\"], anyof (address :all :is \"From\" [\"boss@example.com"
+                            "\", \"chef@example.com\"], address :all :comparator \"i;octet\" :regex \"From\" [\"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Bb][Oo][Ss][Ss]@[Ee][Xx]"
+                            "[Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za"
+                            "-z0-9][-A-Za-z0-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\", \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Cc][Hh][Ee][Ff]@[Ee][Xx][Aa][Mm][Pp][Ll"
+                            "][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za-z0"
+                            "-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\"]), anyof (not header :contains \"From\" \"\\\"\", not header :regex \"From\" \"\\\"[[:spac"
+                            "e:]]*[(@]\"))"), {QStringLiteral("regex")}},
             {"regexp of an address after an edge: the address test", "cc", R::FuncRegExp,
              QStringLiteral("(^|[^-a-zA-Z0-9_.])list@lists\\.example\\.org"),
              QStringLiteral("allof (address :all :is \"cc\" \"list@lists.example.org\", anyof (not header :contains \"cc\" \"\\\"\", not header :regex \"cc\" \"\\\"[[:space:]]*[(@]\"))"),
@@ -370,9 +412,8 @@ private Q_SLOTS:
             {"non-ASCII contains-not", "Subject", R::FuncContainsNot, QStringLiteral("Gr\u00fc\u00dfe"),
              QStringLiteral("/* \"Subject\" with condition \"not contains\" cannot be tested with the same case rule */ false"), {}},
             {"non-ASCII not-start-with keeps case anyway", "Subject", R::FuncNotStartWith, QStringLiteral("\u00c4"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]"
-                 "]*\u00C4\", not header :contains \"Subject\" \"${unicode:fffd}\")"),
-             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"\u00c4\", not header :comparato"
+                            "r \"i;octet\" :regex \"Subject\" \"^[[:space:]]*\u00c4\"), not header :contains \"Subject\" \"${unicode:fffd}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             // Functions a header test cannot express.
             {"greater", "Subject", R::FuncGreater, QStringLiteral("a"),
              QStringLiteral("/* \"Subject\" is not supported with condition \"is greater\" */ false"), {}},
@@ -432,13 +473,11 @@ private Q_SLOTS:
             {"any header", "<any header>", R::FuncContainsNot, QStringLiteral("a"),
              QStringLiteral("/* \"<any header> not implemented/supported\" */ false"), {}},
             {"recipients contain: the address test", "<recipients>", R::FuncContains, QStringLiteral("me@example.com"),
-             QStringLiteral("allof (address :all :contains [\"to\", \"cc\", \"bcc\"] \"me@example.com\", anyof (address :all :is [\"to\", \"cc\", "
-                 "\"bcc\"] \"me@example.com\", address :all :comparator \"i;octet\" :regex [\"to\", \"cc\", \"bcc\"] \"^")
-                 + kLocalPart
-                 + QStringLiteral("*[Mm][Ee]@[Ee][Xx][Aa][Mm][Pp][Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.")
-                 + kNotAceLabel
-                 + QStringLiteral(")*$\"), anyof (not header :contains [\"to\", \"cc\", \"bcc\"] \"\\\"\", not header :regex [\"to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\"))"),
-             {QStringLiteral("regex")}},
+             QStringLiteral("allof (address :all :matches [\"to\", \"cc\", \"bcc\"] \"*me@example.com*\", anyof (address :all :is [\"to\", \"cc\", \"bcc\"] \"me@example."
+                            "com\", address :all :comparator \"i;octet\" :regex [\"to\", \"cc\", \"bcc\"] \"^[-A-Za-z0-9!#$%&'*+/=^_`{|}~.]*[Mm][Ee]@[Ee][Xx][Aa][Mm][Pp]"
+                            "[Ll][Ee]\\\\.[Cc][Oo][Mm][-A-Za-z0-9]*(\\\\.([-A-WYZa-wyz0-9][-A-Za-z0-9]*|[xX]([-A-MO-Za-mo-z0-9][-A-Za-z0-9]*)?|[xX][nN]([A-Za-z0-9][-A-Za"
+                            "-z0-9]*)?|[xX][nN]-([A-Za-z0-9][-A-Za-z0-9]*)?))*$\"), anyof (not header :contains [\"to\", \"cc\", \"bcc\"] \"\\\"\", not header :regex [\""
+                            "to\", \"cc\", \"bcc\"] \"\\\"[[:space:]]*[(@]\"))"), {QStringLiteral("regex")}},
             {"recipients contain a name", "<recipients>", R::FuncContains, QStringLiteral("Bob Smith"),
              QStringLiteral("/* \"<recipients>\" with condition \"contains\" cannot be tested the same way on the header's text */ false"), {}},
             {"recipients equal", "<recipients>", R::FuncEquals, QStringLiteral("a"),
