@@ -26,9 +26,11 @@ function(travik_add_test name)
     set(T_TIMEOUT 120)
   endif()
   if(TRAVIK_ASAN OR TRAVIK_FUZZ)
-    # The sanitizers make a program two to three times slower; the time-out
-    # still catches a hang, not a test run beside seven others on two cores.
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+    # The sanitizers make a program two to three times slower, and several
+    # of them on few cores contend for memory as well: a test run beside
+    # seven others on two cores took twelve times its time alone. The
+    # time-out still catches a hang.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")
   endif()
   set(_environment "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_CONFIG_HOME=${_home}/config;XDG_DATA_HOME=${_home}/data;XDG_CACHE_HOME=${_home}/cache;XDG_STATE_HOME=${_home}/state;TRAVIK_TEST_HOME=${_home};LC_ALL=C.UTF-8")
   if(TRAVIK_ASAN OR TRAVIK_FUZZ)
