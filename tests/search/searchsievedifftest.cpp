@@ -1193,8 +1193,10 @@ void SearchSieveDiffTest::verifyNeverBroader(const QList<SearchPattern> &pattern
 void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
 {
     const QList<Sample> samples = corpus();
-    PatternGenerator generator(20261216);
-    // More patterns by environment variable, for a longer run.
+    // More patterns, or others, by environment variable, for a longer run.
+    bool seeded = false;
+    const int seed = qEnvironmentVariableIntValue("TRAVIK_SIEVE_DIFF_SEED", &seeded);
+    PatternGenerator generator(seeded ? quint32(seed) : 20261216);
     bool counted = false;
     const int asked = qEnvironmentVariableIntValue("TRAVIK_SIEVE_DIFF_PATTERNS", &counted);
     const int patternCount = counted && asked > 0 ? asked : 1500;
