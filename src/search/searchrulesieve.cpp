@@ -71,6 +71,10 @@ private:
     // the shown value does not hold the contents, on the usual header, or
     // an empty string where there is no such proof.
     QString plainNegationProof();
+    // The test of a negated rule of such contents: the plain proof, or a
+    // text without the contents that passes one of the alternatives (a
+    // Sieve test list), on a present header.
+    QString negatedAddressTest(const QString &alternatives);
     // The usual header of one named mailbox, "Name <local@domain>", in
     // plain tests and one bracket expression: the shown value holds its
     // text but for quotes and blanks, which the tests of contents without
@@ -974,14 +978,8 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // The shown value holds the addresses that Sieve reads, however
             // they are written (with blanks, folded, with a comment inside);
             // an empty group holds none.
-            // The contents join the first plain test of the shown value's
-            // checks: a header that holds them fails there.
-            // The plain proof, then the empty group (which it leaves out), then
-            // the full test.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("), allof (")
-                + asShownTests(true, {contents}) + QLatin1String(", not address :all :contains ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
-                + QLatin1String(")))");
+            mCode += negatedAddressTest(emptyGroupTest() + QLatin1String(", allof (") + asShownTests(true) + QLatin1String(", not address :all :contains ")
+                                        + field + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')'));
             return;
         }
         break;
@@ -994,18 +992,24 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // trailing dot, an unclosed "<"), the text still holds it. A named
             // mailbox is never shown as the address alone.
             // An empty group is shown as its name before ":;". A named mailbox
-            // holds a "<": a plain test before its expression.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + emptyGroupTest() + QLatin1String(", allof (")
-                + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ') + SieveText::quoted(contents)
-                + QLatin1String("), allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<"))) + QLatin1String(", ")
-                + mailboxShapeTest(NamedMailbox) + QLatin1String(")))");
+            // holds a "<": a plain test before its expression. The empty
+            // group, which a plain test leaves out of nearly every header,
+            // comes last: a header the other tests select never meets it; the
+            // named mailbox, whose expression costs the server most, before
+            // it.
+            QStringList ways = {plainNegationProof(),
+                                QLatin1String("allof (") + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ')
+                                    + SieveText::quoted(contents) + QLatin1Char(')'),
+                                QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<")))
+                                    + QLatin1String(", ") + mailboxShapeTest(NamedMailbox) + QLatin1Char(')'),
+                                emptyGroupTest()};
+            ways.removeAll(QString());
+            mCode += QLatin1String("allof (anyof (") + ways.join(QLatin1String(", ")) + QLatin1String("), ") + present + QLatin1Char(')');
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
             // A value shown as the contents holds them as written.
-            mCode += QLatin1String("allof (") + present + QLatin1String(", anyof (") + plainNegationProof() + QLatin1String("allof (not ")
-                + textTest(false, QStringLiteral(":contains"), SieveText::quoted(contents)) + QLatin1String(", ") + emptyGroupTest() + QLatin1String("), allof (")
-                + asShownTests(true, {contents}) + QLatin1String(")))");
+            mCode += negatedAddressTest(emptyGroupTest() + QLatin1String(", allof (") + asShownTests(true) + QLatin1Char(')'));
             return;
         }
         break;
@@ -1182,20 +1186,36 @@ QString SieveRuleWriter::plainNegationProof()
     // bracket expressions (one character of those in the text, as well as a
     // control character, is found by the bracket expression at no cost over
     // the plain test). The address test sees no "*" or "?" of the contents
-    // as a wildcard.
+    // as a wildcard. The tests of the text go first: a header that holds the
+    // contents, a quote, a comment or a group fails there, before the server
+    // reads its addresses.
     require(QStringLiteral("regex"));
     require(QStringLiteral("encoded-character"));
     return QLatin1String("allof (not ")
         + textTest(false,
                    QStringLiteral(":contains"),
                    SieveText::quotedList({contents, QStringLiteral("=?"), QStringLiteral("?=")}))
+        + QLatin1String(", not ")
+        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[\\\\(\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
         + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
         + SieveText::quotedList(QStringList{QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*.")}
                                 + aceLabelKeysReachedBy(contents))
         + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
-        + QLatin1String(", not ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[\\\\(\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
-        + QLatin1String("), ");
+        + QLatin1Char(')');
+}
+
+QString SieveRuleWriter::negatedAddressTest(const QString &alternatives)
+{
+    // Every way but the plain proof asks the text not to hold the contents:
+    // a header that holds them fails the plain proof's first test and then
+    // this one. A present header is asked for last, as the plain proof's
+    // tests and this one pass a missing header.
+    QStringList ways = {plainNegationProof(),
+                        QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mRule.contents()))
+                            + QLatin1String(", anyof (") + alternatives + QLatin1String("))")};
+    ways.removeAll(QString());
+    return QLatin1String("allof (anyof (") + ways.join(QLatin1String(", ")) + QLatin1String("), ")
+        + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*"))) + QLatin1Char(')');
 }
 
 QString SieveRuleWriter::namedMailboxProof(const QString &field)
