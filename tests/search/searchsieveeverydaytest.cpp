@@ -136,6 +136,17 @@ void SearchSieveEverydayTest::foundOnTheServer_data()
         {"domain in ASCII form beside an address, another domain", "To", R::FuncContainsNot, "example.org",
          "To: me@home.example, Stadt <buergerbuero@xn--mnchen-3ya.example>"},
         {"domain in ASCII form, another word", "From", R::FuncContainsNot, "corp", "From: info@xn--bckerei-5wa.example"},
+        // Each way of a negated test of an address header: the usual
+        // header, a comment, a named mailbox of the address itself, an
+        // empty group with a quoted name.
+        {"not-equal address, usual named mailbox", "From", R::FuncNotEqual, "boss@example.com", "From: Alice Jones <alice@example.com>"},
+        {"not-equal address, name in a comment", "From", R::FuncNotEqual, "boss@example.com", "From: j@example.org (J\xc3\xb6rg M\xc3\xbcller)"},
+        {"not-equal address, named mailbox of that address", "From", R::FuncNotEqual, "boss@example.com", "From: Boss <boss@example.com>"},
+        {"not-equal address, empty group with a quoted name", "To", R::FuncNotEqual, "me@home.example", "To: \"Undisclosed recipients\":;"},
+        {"not-equal word, name in a comment", "Cc", R::FuncNotEqual, "boss", "Cc: j@example.org (J\xc3\xb6rg M\xc3\xbcller)"},
+        {"not-equal word, empty group with a quoted name", "Cc", R::FuncNotEqual, "boss", "Cc: \"Undisclosed recipients\":;"},
+        {"contains-not, usual named mailbox", "From", R::FuncContainsNot, "@corp.example", "From: Alice Jones <alice@example.com>"},
+        {"contains-not, empty group with a quoted name", "To", R::FuncContainsNot, "me@home.example", "To: \"Undisclosed recipients\":;"},
         {"CJK name", "To", R::FuncContains, "\u5c71\u7530", "To: =?utf-8?b?5bGx55Sw?= <yamada@example.jp>"},
         {"CJK name beside an address outside ASCII, another domain", "To", R::FuncContainsNot, "example.org",
          "To: =?utf-8?b?5bGx55Sw?= <yamada@example.jp>, Ausleihe <ausleihe@b\xc3\xbc" "cherei.example>"},
