@@ -569,6 +569,7 @@ void SearchSieveDiffTest::addressHeaderShapes_data()
         {"contains-not, carriage return inside a word", "From", SearchRule::FuncContainsNot, "John", "From: Jo\rhn <boss@corp.example>"},
         {"contains-not, quotes inside a word", "From", SearchRule::FuncContainsNot, "John", "From: Jo\"hn\" <boss@corp.example>"},
         {"contains-not, name shown as encoded words", "From", SearchRule::FuncContainsNot, "UTF-8", "From: \"Price =?x\" <boss@corp.example>"},
+        {"contains-not of a CJK name, that name encoded", "To", SearchRule::FuncContainsNot, "\u5c71\u7530", "To: =?utf-8?b?5bGx55Sw?= <yamada@example.jp>"},
         {"recipients, comment and no closing bracket", "<recipients>", SearchRule::FuncContains, "Accounting", "To: (Accounting) <boss@corp.example"},
         {"ends with a trailing dot", "From", SearchRule::FuncEndWith, "example.", "From: boss@corp.example."},
         {"contains a trailing dot", "From", SearchRule::FuncContains, "corp.example.", "From: John <boss@corp.example.>"},

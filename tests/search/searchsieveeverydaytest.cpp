@@ -147,6 +147,8 @@ void SearchSieveEverydayTest::foundOnTheServer_data()
         {"not-equal word, empty group with a quoted name", "Cc", R::FuncNotEqual, "boss", "Cc: \"Undisclosed recipients\":;"},
         {"contains-not, usual named mailbox", "From", R::FuncContainsNot, "@corp.example", "From: Alice Jones <alice@example.com>"},
         {"contains-not, empty group with a quoted name", "To", R::FuncContainsNot, "me@home.example", "To: \"Undisclosed recipients\":;"},
+        {"contains-not of a CJK name, another name", "To", R::FuncContainsNot, "\u5c71\u7530", "To: Me <me@home.example>"},
+        {"contains-not of a CJK name, an empty group with a quoted name", "To", R::FuncContainsNot, "\u5c71\u7530", "To: \"Undisclosed recipients\":;"},
         {"CJK name", "To", R::FuncContains, "\u5c71\u7530", "To: =?utf-8?b?5bGx55Sw?= <yamada@example.jp>"},
         {"CJK name beside an address outside ASCII, another domain", "To", R::FuncContainsNot, "example.org",
          "To: =?utf-8?b?5bGx55Sw?= <yamada@example.jp>, Ausleihe <ausleihe@b\xc3\xbc" "cherei.example>"},
