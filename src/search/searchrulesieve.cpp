@@ -50,6 +50,10 @@ private:
     // shapes of mailboxShape().
     // With blanksFirst, blanks may stand before the mailbox.
     QString mailboxShapeTest(int shapes, bool blanksFirst = true);
+    // The same for shapes that each hold a mark (the comma, the comment's
+    // parenthesis): each shape's expression only where the header holds
+    // its mark, so that the server compiles at most the ones it may pass.
+    QString markedMailboxShapesTest(const QList<int> &shapes);
     // The test that the addresses of the headers (a quoted Sieve string or
     // list) are shown as Sieve's address test reads them.
     QString addressesAsWrittenTest(const QString &fields);
@@ -341,6 +345,20 @@ enum MailboxShape {
     // shown as the words with their blanks joined, then " <address>".
     CommentNamedMailbox = 8,
 };
+
+// A character that every header of the shape holds (one the expression
+// asks for), or none.
+QString mailboxShapeMark(int shape)
+{
+    switch (shape) {
+    case CommaNamedMailbox:
+        return QStringLiteral(",");
+    case CommentNamedMailbox:
+        return QStringLiteral("(");
+    default:
+        return QString();
+    }
+}
 
 // A POSIX expression for the text of an address header that holds one
 // mailbox of one of the shapes, which the message layer shows as written but
@@ -1077,6 +1095,18 @@ QString SieveRuleWriter::mailboxShapeTest(int shapes, bool blanksFirst)
     return textTest(false, QStringLiteral(":regex"), SieveText::quoted(mailboxShape(shapes, blanksFirst)));
 }
 
+QString SieveRuleWriter::markedMailboxShapesTest(const QList<int> &shapes)
+{
+    QStringList tests;
+    for (const int shape : shapes) {
+        const QString mark = mailboxShapeMark(shape);
+        tests.append(mark.isEmpty() ? mailboxShapeTest(shape)
+                                    : QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mark)) + QLatin1String(", ")
+                                        + mailboxShapeTest(shape) + QLatin1Char(')'));
+    }
+    return tests.size() == 1 ? tests.first() : QLatin1String("anyof (") + tests.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
 QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
 {
     // Sieve drops the quotes of a quoted local part ("b"@example.org), the
@@ -1432,12 +1462,16 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
                        QStringLiteral(":matches"),
                        SieveText::quotedList({QStringLiteral("*@*,*@*"), QStringLiteral("*,"), QStringLiteral("*, "), QStringLiteral("*,\t")}))
             + QLatin1Char(')');
-        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
+        // The mailbox shapes with a comma or a comment first: a header
+        // that holds neither fails them in one plain test, and one that
+        // holds either is no named mailbox of the usual form, nor, mostly,
+        // one that the other alternatives accept.
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (allof (")
+            + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
+            + plainAddressesTest(field) + QLatin1String(", ") + markedMailboxShapesTest({CommaNamedMailbox, CommentNamedMailbox}) + QLatin1String("), ")
             + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + commaBetweenEntries
-            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (")
-            + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
-            + plainAddressesTest(field) + QLatin1String(", ") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String(")))");
+            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")))");
         mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
         return true;
     }
