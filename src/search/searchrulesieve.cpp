@@ -64,6 +64,11 @@ private:
     // compose them, which leaves fewer ASCII texts), and domains in ASCII
     // form where the contents cannot reach into a decoded label.
     QString plainAddressesTest(const QString &fields, bool negatedAscii = false);
+    // The same as plainAddressesTest(fields), as a plain test and one
+    // bracket expression compared as octets (it holds both cases of every
+    // letter) for an allof: the server runs them in two thirds of the
+    // instructions.
+    QString plainAddressesInPartsTest(const QString &fields);
     // What a test of the rule's header text needs besides: plain addresses,
     // no list that goes on past a ";" and no route, which the message layer
     // does not show; a negated test also a text without anything else the
@@ -1134,6 +1139,14 @@ QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool negatedA
     return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(odd.join(QLatin1Char('|')));
 }
 
+QString SieveRuleWriter::plainAddressesInPartsTest(const QString &fields)
+{
+    require(QStringLiteral("regex"));
+    return QLatin1String("not address :all :matches ") + fields + QLatin1Char(' ')
+        + SieveText::quotedList({QStringLiteral("*=\\?*"), QStringLiteral("*."), QStringLiteral("*xn--*")}) + QLatin1String(", not address :all :comparator \"i;octet\" :regex ")
+        + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]"));
+}
+
 QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsent)
 {
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
@@ -1468,11 +1481,21 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
         // one that the other alternatives accept.
         const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (allof (")
             + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
-            + plainAddressesTest(field) + QLatin1String(", ") + markedMailboxShapesTest({CommaNamedMailbox, CommentNamedMailbox}) + QLatin1String("), ")
+            + plainAddressesInPartsTest(field) + QLatin1String(", ") + markedMailboxShapesTest({CommaNamedMailbox, CommentNamedMailbox}) + QLatin1String("), ")
             + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + commaBetweenEntries
             + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")))");
-        mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
+        // Text outside ASCII without "@" or "." is mostly a name, and
+        // rarely part of an address: the test of the text first, so that
+        // where it holds the server need not read the addresses.
+        const bool name = all([](const QString &text) {
+            return !isAscii(text) && !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('.'));
+        });
+        if (inAddresses.isEmpty()) {
+            mCode += inText;
+        } else {
+            mCode += QLatin1String("anyof (") + (name ? inText + QLatin1String(", ") + inAddresses : inAddresses + QLatin1String(", ") + inText) + QLatin1Char(')');
+        }
         return true;
     }
     if (all([](const QString &text) {
