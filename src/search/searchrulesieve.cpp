@@ -365,6 +365,27 @@ QString mailboxShapeMark(int shape)
     }
 }
 
+// The usual text of a shape that holds a mark (see below): one blank where
+// the shape's expression allows blanks between its parts, none at its ends
+// or inside the parentheses. Every text it accepts the shape's expression
+// accepts (a blank is a space character in every locale), and the server
+// runs it in four fifths of the instructions: it goes first.
+QString usualMailboxShape(int shape)
+{
+    const QString addressCharacter = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]");
+    const QString address = addressCharacter + QStringLiteral("+@") + addressCharacter + QLatin1Char('+');
+    const QString wordCharacter = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
+    const QString words = wordCharacter + QStringLiteral("*[[:alnum:]]") + wordCharacter + QStringLiteral("*( ") + wordCharacter + QStringLiteral("+)*");
+    switch (shape) {
+    case CommaNamedMailbox:
+        return QLatin1Char('^') + words + QStringLiteral(", ") + words + QStringLiteral(" <") + address + QStringLiteral(">$");
+    case CommentNamedMailbox:
+        return QLatin1Char('^') + address + QStringLiteral(" \\(") + words + QStringLiteral("\\)$");
+    default:
+        return QString();
+    }
+}
+
 // A POSIX expression for the text of an address header that holds one
 // mailbox of one of the shapes, which the message layer shows as written but
 // for its quotes, blanks and the place of its name, so that a test of its
@@ -1105,9 +1126,13 @@ QString SieveRuleWriter::markedMailboxShapesTest(const QList<int> &shapes)
     QStringList tests;
     for (const int shape : shapes) {
         const QString mark = mailboxShapeMark(shape);
-        tests.append(mark.isEmpty() ? mailboxShapeTest(shape)
+        const QString usual = usualMailboxShape(shape);
+        const QString test = usual.isEmpty() ? mailboxShapeTest(shape)
+                                             : QLatin1String("anyof (") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(usual)) + QLatin1String(", ")
+                                                 + mailboxShapeTest(shape) + QLatin1Char(')');
+        tests.append(mark.isEmpty() ? test
                                     : QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mark)) + QLatin1String(", ")
-                                        + mailboxShapeTest(shape) + QLatin1Char(')'));
+                                        + test + QLatin1Char(')'));
     }
     return tests.size() == 1 ? tests.first() : QLatin1String("anyof (") + tests.join(QLatin1String(", ")) + QLatin1Char(')');
 }
