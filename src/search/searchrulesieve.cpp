@@ -50,6 +50,10 @@ private:
     // shapes of mailboxShape().
     // With blanksFirst, blanks may stand before the mailbox.
     QString mailboxShapeTest(int shapes, bool blanksFirst = true);
+    // The same for shapes that each hold a mark (the comma, the comment's
+    // parenthesis): each shape's expression only where the header holds
+    // its mark, so that the server compiles at most the ones it may pass.
+    QString markedMailboxShapesTest(const QList<int> &shapes);
     // The test that the addresses of the headers (a quoted Sieve string or
     // list) are shown as Sieve's address test reads them.
     QString addressesAsWrittenTest(const QString &fields);
@@ -60,6 +64,11 @@ private:
     // compose them, which leaves fewer ASCII texts), and domains in ASCII
     // form where the contents cannot reach into a decoded label.
     QString plainAddressesTest(const QString &fields, bool negatedAscii = false);
+    // The same as plainAddressesTest(fields), as a plain test and one
+    // bracket expression compared as octets (it holds both cases of every
+    // letter) for an allof: the server runs them in two thirds of the
+    // instructions.
+    QString plainAddressesInPartsTest(const QString &fields);
     // What a test of the rule's header text needs besides: plain addresses,
     // no list that goes on past a ";" and no route, which the message layer
     // does not show; a negated test also a text without anything else the
@@ -345,6 +354,41 @@ enum MailboxShape {
     // shown as the words with their blanks joined, then " <address>".
     CommentNamedMailbox = 8,
 };
+
+// A character that every header of the shape holds (one the expression
+// asks for), or none.
+QString mailboxShapeMark(int shape)
+{
+    switch (shape) {
+    case CommaNamedMailbox:
+        return QStringLiteral(",");
+    case CommentNamedMailbox:
+        return QStringLiteral("(");
+    default:
+        return QString();
+    }
+}
+
+// The usual text of a shape that holds a mark (see below): one blank where
+// the shape's expression allows blanks between its parts, none at its ends
+// or inside the parentheses. Every text it accepts the shape's expression
+// accepts (a blank is a space character in every locale), and the server
+// runs it in four fifths of the instructions: it goes first.
+QString usualMailboxShape(int shape)
+{
+    const QString addressCharacter = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]");
+    const QString address = addressCharacter + QStringLiteral("+@") + addressCharacter + QLatin1Char('+');
+    const QString wordCharacter = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
+    const QString words = wordCharacter + QStringLiteral("*[[:alnum:]]") + wordCharacter + QStringLiteral("*( ") + wordCharacter + QStringLiteral("+)*");
+    switch (shape) {
+    case CommaNamedMailbox:
+        return QLatin1Char('^') + words + QStringLiteral(", ") + words + QStringLiteral(" <") + address + QStringLiteral(">$");
+    case CommentNamedMailbox:
+        return QLatin1Char('^') + address + QStringLiteral(" \\(") + words + QStringLiteral("\\)$");
+    default:
+        return QString();
+    }
+}
 
 // A POSIX expression for the text of an address header that holds one
 // mailbox of one of the shapes, which the message layer shows as written but
@@ -1081,6 +1125,22 @@ QString SieveRuleWriter::mailboxShapeTest(int shapes, bool blanksFirst)
     return textTest(false, QStringLiteral(":regex"), SieveText::quoted(mailboxShape(shapes, blanksFirst)));
 }
 
+QString SieveRuleWriter::markedMailboxShapesTest(const QList<int> &shapes)
+{
+    QStringList tests;
+    for (const int shape : shapes) {
+        const QString mark = mailboxShapeMark(shape);
+        const QString usual = usualMailboxShape(shape);
+        const QString test = usual.isEmpty() ? mailboxShapeTest(shape)
+                                             : QLatin1String("anyof (") + textTest(false, QStringLiteral(":regex"), SieveText::quoted(usual)) + QLatin1String(", ")
+                                                 + mailboxShapeTest(shape) + QLatin1Char(')');
+        tests.append(mark.isEmpty() ? test
+                                    : QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mark)) + QLatin1String(", ")
+                                        + test + QLatin1Char(')'));
+    }
+    return tests.size() == 1 ? tests.first() : QLatin1String("anyof (") + tests.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
 QString SieveRuleWriter::addressesAsWrittenTest(const QString &fields)
 {
     // Sieve drops the quotes of a quoted local part ("b"@example.org), the
@@ -1106,6 +1166,14 @@ QString SieveRuleWriter::plainAddressesTest(const QString &fields, bool negatedA
     QStringList odd = {QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]|=\\?|\\.$")};
     odd += aceLabelsReachedBy(mRule.contents());
     return QLatin1String("not address :all :regex ") + fields + QLatin1Char(' ') + SieveText::quoted(odd.join(QLatin1Char('|')));
+}
+
+QString SieveRuleWriter::plainAddressesInPartsTest(const QString &fields)
+{
+    require(QStringLiteral("regex"));
+    return QLatin1String("not address :all :matches ") + fields + QLatin1Char(' ')
+        + SieveText::quotedList({QStringLiteral("*=\\?*"), QStringLiteral("*."), QStringLiteral("*xn--*")}) + QLatin1String(", not address :all :comparator \"i;octet\" :regex ")
+        + fields + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[^-A-Za-z0-9!#$%&'*+/=?^_`{|}~.@]"));
 }
 
 QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsent)
@@ -1452,13 +1520,27 @@ bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, co
                        QStringLiteral(":matches"),
                        SieveText::quotedList({QStringLiteral("*@*,*@*"), QStringLiteral("*,"), QStringLiteral("*, "), QStringLiteral("*,\t")}))
             + QLatin1Char(')');
-        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (")
+        // The mailbox shapes with a comma or a comment first: a header
+        // that holds neither fails them in one plain test, and one that
+        // holds either is no named mailbox of the usual form, nor, mostly,
+        // one that the other alternatives accept.
+        const QString inText = QLatin1String("allof (") + match + QLatin1String(", anyof (allof (")
+            + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
+            + plainAddressesInPartsTest(field) + QLatin1String(", ") + markedMailboxShapesTest({CommaNamedMailbox, CommentNamedMailbox}) + QLatin1String("), ")
             + (mayBeInName ? namedMailboxProof(field) + QLatin1String(", ") : QString()) + emptyGroupTest(true) + QLatin1String(", allof (not ")
             + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("("))) + QLatin1String(", ") + commaBetweenEntries
-            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String("), allof (")
-            + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral(","), QStringLiteral("(")})) + QLatin1String(", ")
-            + plainAddressesTest(field) + QLatin1String(", ") + mailboxShapeTest(CommaNamedMailbox | CommentNamedMailbox) + QLatin1String(")))");
-        mCode += inAddresses.isEmpty() ? inText : QLatin1String("anyof (") + inAddresses + QLatin1String(", ") + inText + QLatin1Char(')');
+            + QLatin1String(", ") + asShownTests(false) + QLatin1String(", ") + entriesKeptWholeTest() + QLatin1String(")))");
+        // Text outside ASCII without "@" or "." is mostly a name, and
+        // rarely part of an address: the test of the text first, so that
+        // where it holds the server need not read the addresses.
+        const bool name = all([](const QString &text) {
+            return !isAscii(text) && !text.contains(QLatin1Char('@')) && !text.contains(QLatin1Char('.'));
+        });
+        if (inAddresses.isEmpty()) {
+            mCode += inText;
+        } else {
+            mCode += QLatin1String("anyof (") + (name ? inText + QLatin1String(", ") + inAddresses : inAddresses + QLatin1String(", ") + inText) + QLatin1Char(')');
+        }
         return true;
     }
     if (all([](const QString &text) {

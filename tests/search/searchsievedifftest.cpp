@@ -490,6 +490,7 @@ private Q_SLOTS:
     void oddTextHeaders_data();
     void oddTextHeaders();
     void encodedCharacterLookalikes();
+    void usualMailboxShapesNeverBroader();
 
 private:
     // Runs the patterns' Sieve over the messages (each of the kind named at
@@ -671,6 +672,8 @@ const QList<OddHeader> &oddHeaders()
         {"encoded word: local part, upper case", {"John <=?UTF-8?Q?boss?=@corp.example>"}},
         {"encoded word: domain, mixed-case base64", {"boss@=?Utf-8?b?Y29ycC5leGFtcGxl?="}},
         {"encoded word: local part across a fold", {"John <=?utf-8?q?bo?=\n =?utf-8?q?ss?=@corp.example>"}},
+        {"encoded word: local part, then a comment", {"=?utf-8?q?boss?=@corp.example (John Smith)"}},
+        {"encoded word: local part, name with a comma", {"Smith, John <=?utf-8?q?boss?=@corp.example>"}},
         {"comment: after the address", {"boss@corp.example (John Smith)"}},
         {"comment: after a named mailbox", {"John <boss@corp.example> (boss)"}},
         {"comment: as the name", {"(Accounting) <boss@corp.example>"}},
@@ -769,6 +772,8 @@ const QList<OddHeader> &oddHeaders()
         {"trailing dot: in brackets, then a comment", {"<boss@corp.example.> (John)"}},
         {"trailing dot: named, in brackets, then a comment", {"John <boss@corp.example.> (boss@corp.example)"}},
         {"trailing dot: local part", {"boss.@corp.example"}},
+        {"trailing dot: bare address, then a comment", {"boss@corp.example. (John Smith)"}},
+        {"trailing dot: name with a comma", {"Smith, John <boss@corp.example.>"}},
         {"trailing dot: name", {"John Q. Smith <boss@corp.example>"}},
         {"unbalanced: no closing bracket", {"<boss@corp.example"}},
         {"unbalanced: no opening bracket", {"boss@corp.example>"}},
@@ -833,6 +838,10 @@ const QList<OddHeader> &oddHeaders()
         {"IDN: ASCII form of a label ending in a word", {"boss@corp.xn--example-9xa"}},
         {"IDN: ASCII form holding a word's letters", {"boss@xn--crp-sna.example"}},
         {"IDN: named mailbox, ASCII form", {"John Smith <info@xn--bckerei-5wa.example>"}},
+        {"IDN: ASCII form, then a comment", {"info@xn--bckerei-5wa.example (John Smith)"}},
+        {"IDN: ASCII form, name with a comma", {"Smith, John <info@xn--bckerei-5wa.example>"}},
+        {"IDN: local part in UTF-8, then a comment", {"j\xc3\xbc" "rgen@corp.example (John Smith)"}},
+        {"IDN: local part in UTF-8, name with a comma", {"Smith, J\xc3\xbc" "rgen <j\xc3\xbc" "rgen@corp.example>"}},
         {"empty group", {"undisclosed-recipients:;"}},
         {"empty group: blanks", {" undisclosed-recipients : ; "}},
         {"empty group: words", {"Undisclosed   recipients:;"}},
@@ -1239,6 +1248,134 @@ void SearchSieveDiffTest::sieveNeverSelectsMoreThanThePattern()
     QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.join(QLatin1Char('\n'))));
     // The comparison means something only when Sieve selects a fair share.
     QVERIFY2(bothSelect > patternCount / 4, qPrintable(QStringLiteral("only %1 selections in common").arg(bothSelect)));
+}
+
+namespace
+{
+// From values near the mailbox shapes with a comma or a comment: names and
+// addresses of letters, digits, characters outside ASCII and punctuation,
+// with blanks of every kind around and between their parts.
+QList<QByteArray> nearShapeValues(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const QStringList pieces = {QStringLiteral("a"),  QStringLiteral("X"),  QStringLiteral("0"),  QStringLiteral("\u00f6"), QStringLiteral("\u5c71"),
+                                QStringLiteral(" "),  QStringLiteral("  "), QStringLiteral("\t"), QStringLiteral(","),      QStringLiteral("("),
+                                QStringLiteral(")"),  QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("@"),      QStringLiteral("."),
+                                QStringLiteral("="),  QStringLiteral("\""), QStringLiteral(";"),  QStringLiteral(":"),      QStringLiteral("\\"),
+                                QStringLiteral("["),  QStringLiteral("-"),  QStringLiteral("'"),  QStringLiteral("\u2003"), QStringLiteral("\u00a0"),
+                                QStringLiteral("\x01")};
+    const auto word = [&]() -> QString {
+        QString text;
+        for (int i = pick(0, 5); i > 0; --i) {
+            text += pieces.at(pick(0, pieces.size() - 1));
+        }
+        return text;
+    };
+    const auto name = [&]() -> QString {
+        QStringList words;
+        for (int i = pick(1, 3); i > 0; --i) {
+            words.append(word());
+        }
+        return words.join(QLatin1Char(' '));
+    };
+    const auto address = [&]() -> QString {
+        return word() + QLatin1Char('@') + word() + QStringList{QStringLiteral(".example"), QString(), QStringLiteral(" .x")}.at(pick(0, 2));
+    };
+    const auto oneOf = [&](const QStringList &texts) -> QString {
+        return texts.at(pick(0, texts.size() - 1));
+    };
+    // Names of the usual form: words of characters a name may hold, some
+    // without a letter or digit, one blank between them.
+    const QStringList nameCharacters = {QStringLiteral("a"), QStringLiteral("0"), QStringLiteral("\u00f6"), QStringLiteral("\u5c71"), QStringLiteral("-"),
+                                        QStringLiteral("'")};
+    const auto usualName = [&]() -> QString {
+        QStringList words;
+        for (int i = pick(1, 3); i > 0; --i) {
+            QString text;
+            for (int j = pick(1, 3); j > 0; --j) {
+                text += nameCharacters.at(pick(0, nameCharacters.size() - 1));
+            }
+            words.append(text);
+        }
+        return words.join(QLatin1Char(' '));
+    };
+    QList<QByteArray> values;
+    for (int i = 0; i < count; ++i) {
+        QString value;
+        switch (pick(0, 5)) {
+        case 0:
+            value = name() + oneOf({QStringLiteral(", "), QStringLiteral(","), QStringLiteral("  ,"), QStringLiteral(", \t")}) + name()
+                + oneOf({QStringLiteral(" <"), QStringLiteral("<"), QStringLiteral("  <")}) + address() + QLatin1Char('>');
+            break;
+        case 1:
+            value = address() + oneOf({QStringLiteral(" ("), QStringLiteral("("), QStringLiteral("  ( ")}) + name() + oneOf({QStringLiteral(")"), QStringLiteral(" )")});
+            break;
+        case 2:
+            value = usualName() + QStringLiteral(", ") + usualName() + QStringLiteral(" <a@b.example>");
+            break;
+        case 3:
+            value = QStringLiteral("a@b.example (") + usualName() + QLatin1Char(')');
+            break;
+        default: {
+            // A usual header with one piece in place of one of its characters.
+            value = pick(0, 1) ? QStringLiteral("M\u00fcller, J\u00f6rg <j@example.org>") : QStringLiteral("j@example.org (J\u00f6rg M\u00fcller)");
+            value.replace(pick(0, value.size() - 1), 1, pieces.at(pick(0, pieces.size() - 1)));
+            break;
+        }
+        }
+        values.append(value.toUtf8());
+    }
+    return values;
+}
+}
+
+// Where the Sieve of an address rule tries the usual text of a mailbox shape
+// before the shape's own expression, the usual text must accept no header
+// that the expression refuses: the pairs of a rule's Sieve, run on values
+// near those shapes.
+void SearchSieveDiffTest::usualMailboxShapesNeverBroader()
+{
+    QString code;
+    QStringList extensions;
+    SearchRule::createInstance("From", SearchRule::FuncContains, QStringLiteral("J\u00f6rg"))->generateSieveScript(extensions, code);
+    static const QRegularExpression pair(QStringLiteral("anyof \\(header :regex \"From\" (\"(?:[^\"\\\\]|\\\\.)*\"), header :regex \"From\" (\"(?:[^\"\\\\]|\\\\.)*\")\\)"));
+    QString script = QStringLiteral("require [\"imap4flags\", \"regex\"];\n");
+    int pairs = 0;
+    for (auto it = pair.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        // Flag 2i: the usual text holds where the expression does not;
+        // flag 2i + 1: the usual text holds.
+        script += QStringLiteral("if allof (header :regex \"From\" %1, not header :regex \"From\" %2) { addflag \"p%3\"; }\n")
+                      .arg(match.captured(1), match.captured(2))
+                      .arg(2 * pairs);
+        script += QStringLiteral("if header :regex \"From\" %1 { addflag \"p%2\"; }\n").arg(match.captured(1)).arg(2 * pairs + 1);
+        ++pairs;
+    }
+    QCOMPARE(pairs, 2);
+    bool seeded = false;
+    const int seed = qEnvironmentVariableIntValue("TRAVIK_SIEVE_DIFF_SEED", &seeded);
+    const QList<QByteArray> values = nearShapeValues(seeded ? quint32(seed) : 20261218, 3000);
+    QList<QByteArray> messages;
+    for (const QByteArray &value : values) {
+        messages.append("From: " + value + "\nSubject: near\n\nBody.\n");
+    }
+    QString error;
+    const QList<QSet<qsizetype>> flags = SearchSieveRun::flagsOfEach(script, messages, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<int> usual(pairs);
+    for (qsizetype m = 0; m < messages.size(); ++m) {
+        for (int i = 0; i < pairs; ++i) {
+            QVERIFY2(!flags.at(m).contains(2 * i), qPrintable(QStringLiteral("the usual text of shape %1 is broader on From: %2").arg(i).arg(QString::fromUtf8(values.at(m)))));
+            usual[i] += flags.at(m).contains(2 * i + 1);
+        }
+    }
+    // The values reach the usual texts, else the test says nothing.
+    for (int i = 0; i < pairs; ++i) {
+        QVERIFY2(usual.at(i) >= 100, qPrintable(QStringLiteral("the usual text of shape %1 holds on only %2 values").arg(i).arg(usual.at(i))));
+    }
 }
 
 QTEST_GUILESS_MAIN(SearchSieveDiffTest)

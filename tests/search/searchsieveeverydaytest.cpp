@@ -126,6 +126,13 @@ void SearchSieveEverydayTest::foundOnTheServer_data()
          "From: =?utf-8?q?Schmidt=2C_Karl?= <karl@example.org>"},
         {"name in a comment, the domain at the end", "From", R::FuncEndWith, "example.org", "From: j@example.org (J\xc3\xb6rg M\xc3\xbcller)"},
         {"name in a comment, the name", "From", R::FuncContains, "J\u00f6rg", "From: j@example.org (J\xc3\xb6rg M\xc3\xbcller)"},
+        {"first name outside ASCII in the domain", "From", R::FuncContains, "J\u00f6rg", "From: info@j\xc3\xb6rg.example"},
+        {"first name outside ASCII in the domain of a named mailbox", "From", R::FuncContains, "J\u00f6rg", "From: Info <info@j\xc3\xb6rg.example>"},
+        // The server reads the address as written and the text decoded, in
+        // which the name is gone: no test of the text may stand before the
+        // address test.
+        {"first name outside ASCII in a domain inside an encoded word", "From", R::FuncContains, "J\u00f6rg",
+         "From: =?iso-8859-1?q?Info<info@j\xc3\xb6rg.example>?="},
         {"name in a comment, the address", "From", R::FuncContains, "j@example.org", "From: j@example.org (J\xc3\xb6rg M\xc3\xbcller)"},
         {"name in a comment, another domain", "From", R::FuncContainsNot, "@corp.example", "From: j@example.org (J\xc3\xb6rg M\xc3\xbcller)"},
         {"address alone in angle brackets, equal", "From", R::FuncEquals, "j@example.org", "From: <j@example.org>"},
