@@ -187,6 +187,11 @@ int main(int argc, char **argv)
 
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : QDir(keep).absolutePath();
+    // A temporary directory is open to its owner only; the mail tools, run
+    // as another user when this runs as root, must reach the runs below it.
+    if (::geteuid() == 0) {
+        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    }
     const QString templateMaildir = root + QStringLiteral("/template");
     QDir().mkpath(templateMaildir + QStringLiteral("/cur"));
     const QList<QByteArray> messages = EverydayFilters::realisticMessages(true) + EverydayFilters::shapeMessages();
