@@ -144,6 +144,10 @@ public:
     // at each comparison without asking the base class.
     const QAbstractItemModel *source = nullptr;
     ValueModel values;
+    // The search expression that rows are filtered by while
+    // setFilterWildcardInOneLayout() lets the base map them anew, before the
+    // base itself has it.
+    std::optional<QRegularExpression> layoutWildcard;
 
     void forgetKeys()
     {
@@ -214,7 +218,10 @@ EntityCollectionOrderProxyModel::EntityCollectionOrderProxyModel(QObject *parent
     // invalidate() and sort(), whoever calls them, announce a new layout
     // before they sort again.
     connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
-        d->forgetKeys();
+        // Filtering anew changes no row's key.
+        if (!d->layoutWildcard) {
+            d->forgetKeys();
+        }
     });
 }
 
@@ -282,6 +289,47 @@ void EntityCollectionOrderProxyModel::setFolderMatcher(const HierarchicalFolderM
 {
     d->matcher = matcher;
     invalidateRowsFilter();
+}
+
+void EntityCollectionOrderProxyModel::setFilterWildcardInOneLayout(const QString &pattern)
+{
+    // The base maps every row anew, filtered by the new expression, and its
+    // persistent indexes with them, walking their table once; then it takes
+    // the expression itself and filters again only the few levels mapped
+    // meanwhile, finding nothing to change.
+    d->layoutWildcard = wildcardExpression(pattern);
+    invalidate();
+    setFilterWildcard(pattern);
+    Q_ASSERT(filterRegularExpression() == *d->layoutWildcard);
+    d->layoutWildcard.reset();
+}
+
+QRegularExpression EntityCollectionOrderProxyModel::wildcardExpression(const QString &pattern) const
+{
+    QRegularExpression expression = filterRegularExpression();
+    expression.setPattern(QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion));
+    return expression;
+}
+
+bool EntityCollectionOrderProxyModel::keepsUnder(const QRegularExpression &expression, const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid()) {
+        return false;
+    }
+    if (acceptsRowUnder(expression, sourceIndex.row(), sourceIndex.parent())) {
+        return true;
+    }
+    if (!isRecursiveFilteringEnabled()) {
+        return false;
+    }
+    const QModelIndex row = sourceIndex.siblingAtColumn(0);
+    const int children = sourceModel()->rowCount(row);
+    for (int child = 0; child < children; ++child) {
+        if (keepsUnder(expression, sourceModel()->index(child, 0, row))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QModelIndexList EntityCollectionOrderProxyModel::heldIndexes() const
@@ -538,8 +586,31 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
 
 bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    return acceptsRowUnder(d->layoutWildcard ? *d->layoutWildcard : filterRegularExpression(), sourceRow, sourceParent);
+}
+
+bool EntityCollectionOrderProxyModel::acceptsRowUnder(const QRegularExpression &expression, int sourceRow, const QModelIndex &sourceParent) const
+{
     if (d->matcher.isEmpty()) {
-        return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+        // The base's wildcard filter, with the expression given: the rows
+        // shown and those keepsUnder() foresees are judged alike.
+        if (expression.pattern().isEmpty()) {
+            return true;
+        }
+        const QAbstractItemModel *source = sourceModel();
+        const int columns = source->columnCount(sourceParent);
+        const int keyColumn = filterKeyColumn();
+        if (keyColumn >= columns) {
+            return true;
+        }
+        const int first = keyColumn < 0 ? 0 : keyColumn;
+        const int last = keyColumn < 0 ? columns - 1 : keyColumn;
+        for (int column = first; column <= last; ++column) {
+            if (source->index(sourceRow, column, sourceParent).data(filterRole()).toString().contains(expression)) {
+                return true;
+            }
+        }
+        return false;
     }
     const QModelIndex index = folderModelIndex(sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent));
     return d->matcher.matchesPath(index.model(), index, FolderNameRole);

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Travik;
@@ -90,6 +91,18 @@ QString pathOf(const QModelIndex &index)
     return names.join(u'/');
 }
 
+// Every row of a model, as its path, parents first.
+QStringList allPaths(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList paths;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        paths.append(pathOf(index));
+        paths.append(allPaths(model, index));
+    }
+    return paths;
+}
+
 QStringList childNames(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
 {
     QStringList names;
@@ -118,6 +131,8 @@ private Q_SLOTS:
     void identityFoldersRankAfterChange();
     void manualModeKeepsRanks();
     void typedPathFiltersRows();
+    void wildcardInOneLayout_data();
+    void wildcardInOneLayout();
     void sortSettingsChanged_data();
     void sortSettingsChanged();
     void namesCompareAsQtCompares_data();
@@ -373,6 +388,88 @@ void FolderOrderingTest::typedPathFiltersRows()
     QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"alpha"_s});
     model->setFolderMatcher(HierarchicalFolderMatcher());
     QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"zeta"_s});
+}
+
+void FolderOrderingTest::wildcardInOneLayout_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("path");
+
+    // From the wildcard "e": narrowing, widening, both, nothing left.
+    QTest::newRow("narrower") << u"et"_s << QString();
+    QTest::newRow("wider") << u"t"_s << QString();
+    QTest::newRow("other rows") << u"a"_s << QString();
+    QTest::newRow("other case") << u"ZETA"_s << QString();
+    QTest::newRow("nothing") << u"x"_s << QString();
+    QTest::newRow("everything") << QString() << QString();
+    QTest::newRow("star") << u"t*a"_s << QString();
+    QTest::newRow("question mark") << u"?eta"_s << QString();
+    QTest::newRow("set") << u"[st]e"_s << QString();
+    QTest::newRow("negated set") << u"[!s]e"_s << QString();
+    QTest::newRow("expression characters") << u"(.+)"_s << QString();
+    QTest::newRow("backslash") << u"\\"_s << QString();
+    QTest::newRow("slash") << u"l/a"_s << QString();
+    QTest::newRow("beyond ASCII") << u"ä"_s << QString();
+    QTest::newRow("typed path set") << u"zeta"_s << u"loc/al"_s;
+}
+
+void FolderOrderingTest::wildcardInOneLayout()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, path);
+
+    seedStore();
+    auto plain = orderedModel();
+    auto oneLayout = orderedModel();
+    HierarchicalFolderMatcher matcher;
+    matcher.setPathFilter(path, Qt::CaseInsensitive);
+    QList<QPersistentModelIndex> held;
+    for (EntityCollectionOrderProxyModel *model : {plain.get(), oneLayout.get()}) {
+        model->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        model->setFolderMatcher(matcher);
+        model->setFilterWildcard(u"e"_s);
+    }
+    const QStringList before = allPaths(oneLayout.get());
+    for (const QString &shown : before) {
+        held.append(indexAt(oneLayout.get(), shown));
+    }
+    // What each row of the source will be, foreseen.
+    QStringList foreseen;
+    const QRegularExpression expression = oneLayout->wildcardExpression(pattern);
+    const std::function<void(const QModelIndex &)> foresee = [&](const QModelIndex &parent) {
+        for (int row = 0; row < m_host->collectionModel()->rowCount(parent); ++row) {
+            const QModelIndex index = m_host->collectionModel()->index(row, 0, parent);
+            if (oneLayout->keepsUnder(expression, index)) {
+                foreseen.append(pathOf(index));
+            }
+            foresee(index);
+        }
+    };
+    foresee(QModelIndex());
+
+    plain->setFilterWildcard(pattern);
+    QSignalSpy removed(oneLayout.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy inserted(oneLayout.get(), &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy layout(oneLayout.get(), &QAbstractItemModel::layoutChanged);
+    oneLayout->setFilterWildcardInOneLayout(pattern);
+    QCOMPARE(oneLayout->filterRegularExpression(), plain->filterRegularExpression());
+    QCOMPARE(expression, plain->filterRegularExpression());
+    const QStringList after = allPaths(plain.get());
+    QCOMPARE(allPaths(oneLayout.get()), after);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(layout.size(), 1);
+    QStringList sorted = after;
+    sorted.sort();
+    foreseen.sort();
+    QCOMPARE(foreseen, sorted);
+    // Every row held before: still its folder's when shown, else let go.
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        QCOMPARE(held.at(i).isValid(), after.contains(before.at(i)));
+        if (held.at(i).isValid()) {
+            QCOMPARE(pathOf(held.at(i)), before.at(i));
+        }
+    }
 }
 
 void FolderOrderingTest::sortSettingsChanged_data()
