@@ -133,6 +133,8 @@ private Q_SLOTS:
     void typedPathFiltersRows();
     void wildcardInOneLayout_data();
     void wildcardInOneLayout();
+    void keptRowsFollowChanges_data();
+    void keptRowsFollowChanges();
     void sortSettingsChanged_data();
     void sortSettingsChanged();
     void namesCompareAsQtCompares_data();
@@ -470,6 +472,67 @@ void FolderOrderingTest::wildcardInOneLayout()
             QCOMPARE(pathOf(held.at(i)), before.at(i));
         }
     }
+}
+
+void FolderOrderingTest::keptRowsFollowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("keptBefore");
+    QTest::newRow("subfolder renamed") << u"rename"_s << u"zeta"_s << true;
+    QTest::newRow("subfolder deleted") << u"delete"_s << u"zeta"_s << true;
+    QTest::newRow("subfolder moved to another account") << u"move"_s << u"zeta"_s << true;
+    QTest::newRow("subfolder created") << u"create"_s << u"zeta2"_s << false;
+}
+
+// What the proxy noted of the rows a search expression keeps (an account
+// kept only by a subfolder) goes when the folders change behind it.
+void FolderOrderingTest::keptRowsFollowChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, pattern);
+    QFETCH(bool, keptBefore);
+
+    seedStore();
+    auto living = orderedModel();
+    const QRegularExpression zeta = living->wildcardExpression(pattern);
+    const QAbstractItemModel *folders = m_host->collectionModel();
+    // Each account and whether the expression keeps it, as a proxy judges.
+    const auto kept = [&](const EntityCollectionOrderProxyModel &model) {
+        QStringList accounts;
+        for (int row = 0; row < folders->rowCount(); ++row) {
+            const QModelIndex account = folders->index(row, 0);
+            accounts.append(account.data().toString() + (model.keepsUnder(zeta, account) ? u" kept"_s : QString()));
+        }
+        accounts.sort();
+        return accounts;
+    };
+    QVERIFY(kept(*living).contains(keptBefore ? u"Local Folders kept"_s : u"Local Folders"_s));
+
+    auto *store = Ombrel::Store::instance();
+    const QStringList before = allPaths(folders);
+    Ombrel::Collection folder = store->collection(m_folders.value(u"Local Folders/zeta"_s).id());
+    if (change == u"rename"_s) {
+        folder.setName(u"omega"_s);
+        QCOMPARE(store->modifyCollection(folder), QString());
+    } else if (change == u"delete"_s) {
+        QCOMPARE(store->deleteCollection(folder), QString());
+    } else if (change == u"move"_s) {
+        Ombrel::Collection moved;
+        QCOMPARE(store->moveCollection(folder, m_folders.value(u"b account"_s), moved), QString());
+    } else {
+        Ombrel::Collection created;
+        created.setParentCollection(m_folders.value(u"Local Folders/alpha"_s));
+        created.setName(u"zeta2"_s);
+        QCOMPARE(store->createCollection(created), QString());
+    }
+    // The folder model follows the store on a later turn.
+    QTRY_VERIFY(allPaths(folders) != before);
+    auto fresh = orderedModel();
+    QCOMPARE(kept(*living), kept(*fresh));
+    living->setFilterWildcardInOneLayout(pattern);
+    fresh->setFilterWildcard(pattern);
+    QCOMPARE(allPaths(living.get()), allPaths(fresh.get()));
 }
 
 void FolderOrderingTest::sortSettingsChanged_data()
