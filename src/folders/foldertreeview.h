@@ -65,8 +65,10 @@ public:
     // model meanwhile: the model follows each of its persistent indexes
     // through each range of rows it hides or brings, and an expanded tree
     // holds one per row, which made hiding thousands of nested rows take
-    // seconds. Afterwards the rows of expanded that the filter kept are
-    // expanded, and no others; what is current and selected stays.
+    // seconds; through a change of its layout it looks each one up again,
+    // also those of hidden rows, mapping the rows of their hidden parents.
+    // Afterwards the rows of expanded that the filter kept are expanded,
+    // and no others; what is current and selected stays.
     void filterHoldingExpansion(const QModelIndexList &expanded, const std::function<void()> &filter);
     // The same after expanding every row (expandAll() then filter): every
     // row the filter keeps is expanded afterwards, the rows it brings are
