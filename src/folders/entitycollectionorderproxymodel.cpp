@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -144,6 +145,47 @@ public:
     // at each comparison without asking the base class.
     const QAbstractItemModel *source = nullptr;
     ValueModel values;
+    // The search expression that rows are filtered by while
+    // setFilterWildcardInOneLayout() lets the base map them anew, before the
+    // base itself has it.
+    std::optional<QRegularExpression> layoutWildcard;
+    // For the last two search expressions asked about: whether a row with
+    // rows below it is kept (it or a row below it passes), by its index in
+    // the source. A row that does not pass itself is kept by what lies
+    // below it, which a key asks about several times (the selection let
+    // go before, the base's filtering, the rows shown before): an account
+    // of thousands of folders is read through once per key. Dropped with
+    // the sort keys, whenever the source changes.
+    struct KeptRows {
+        QRegularExpression expression;
+        int role = -1;
+        int column = -1;
+        std::unordered_map<QModelIndex, bool, IndexHash> rows;
+    };
+    mutable QList<KeptRows> kept;
+    const KeptRows *findKept(const QRegularExpression &expression, int role, int column) const
+    {
+        for (const KeptRows &known : kept) {
+            if (known.role == role && known.column == column && known.expression == expression) {
+                return &known;
+            }
+        }
+        return nullptr;
+    }
+    void noteKept(const QRegularExpression &expression, int role, int column, const QModelIndex &row, bool keeps) const
+    {
+        auto known = std::find_if(kept.begin(), kept.end(), [&](const KeptRows &rows) {
+            return rows.role == role && rows.column == column && rows.expression == expression;
+        });
+        if (known == kept.end()) {
+            if (kept.size() == 2) {
+                kept.removeLast();
+            }
+            kept.prepend(KeptRows{expression, role, column, {}});
+            known = kept.begin();
+        }
+        known->rows.emplace(row, keeps);
+    }
 
     void forgetKeys()
     {
@@ -154,6 +196,7 @@ public:
         if (!keys.empty()) {
             std::exchange(keys, {});
         }
+        kept.clear();
         ++keysGeneration;
     }
     void forgetRanks()
@@ -214,7 +257,10 @@ EntityCollectionOrderProxyModel::EntityCollectionOrderProxyModel(QObject *parent
     // invalidate() and sort(), whoever calls them, announce a new layout
     // before they sort again.
     connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
-        d->forgetKeys();
+        // Filtering anew changes no row's key.
+        if (!d->layoutWildcard) {
+            d->forgetKeys();
+        }
     });
 }
 
@@ -281,7 +327,65 @@ bool EntityCollectionOrderProxyModel::isManualSortingActive() const
 void EntityCollectionOrderProxyModel::setFolderMatcher(const HierarchicalFolderMatcher &matcher)
 {
     d->matcher = matcher;
+    d->kept.clear();
     invalidateRowsFilter();
+}
+
+void EntityCollectionOrderProxyModel::setFilterWildcardInOneLayout(const QString &pattern)
+{
+    // The base maps every row anew, filtered by the new expression, and its
+    // persistent indexes with them, walking their table once; then it takes
+    // the expression itself and filters again only the few levels mapped
+    // meanwhile, finding nothing to change.
+    d->layoutWildcard = wildcardExpression(pattern);
+    invalidate();
+    setFilterWildcard(pattern);
+    Q_ASSERT(filterRegularExpression() == *d->layoutWildcard);
+    d->layoutWildcard.reset();
+}
+
+QRegularExpression EntityCollectionOrderProxyModel::wildcardExpression(const QString &pattern) const
+{
+    QRegularExpression expression = filterRegularExpression();
+    expression.setPattern(QRegularExpression::wildcardToRegularExpression(pattern, QRegularExpression::UnanchoredWildcardConversion));
+    return expression;
+}
+
+bool EntityCollectionOrderProxyModel::keepsUnder(const QRegularExpression &expression, const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid()) {
+        return false;
+    }
+    if (acceptsRowUnder(expression, sourceIndex.row(), sourceIndex.parent())) {
+        return true;
+    }
+    if (!isRecursiveFilteringEnabled()) {
+        return false;
+    }
+    // Asked first: a sorting or filtering source maps the rows below each
+    // row it is asked to count, folders without subfolders too.
+    const QModelIndex row = sourceIndex.siblingAtColumn(0);
+    if (!sourceModel()->hasChildren(row)) {
+        return false;
+    }
+    // A typed path decides alone, without what is known for expressions.
+    const bool noted = d->matcher.isEmpty();
+    if (const Private::KeptRows *known = noted ? d->findKept(expression, filterRole(), filterKeyColumn()) : nullptr) {
+        if (const auto found = known->rows.find(row); found != known->rows.end()) {
+            return found->second;
+        }
+    }
+    const quint64 generation = d->keysGeneration;
+    bool keeps = false;
+    const int children = sourceModel()->rowCount(row);
+    for (int child = 0; child < children && !keeps; ++child) {
+        keeps = keepsUnder(expression, sourceModel()->index(child, 0, row));
+    }
+    // Not noted when reading the rows made the source announce a change.
+    if (noted && generation == d->keysGeneration) {
+        d->noteKept(expression, filterRole(), filterKeyColumn(), row, keeps);
+    }
+    return keeps;
 }
 
 QModelIndexList EntityCollectionOrderProxyModel::heldIndexes() const
@@ -538,8 +642,50 @@ bool EntityCollectionOrderProxyModel::lessThan(const QModelIndex &left, const QM
 
 bool EntityCollectionOrderProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    const QRegularExpression expression = d->layoutWildcard ? *d->layoutWildcard : filterRegularExpression();
+    if (acceptsRowUnder(expression, sourceRow, sourceParent)) {
+        return true;
+    }
+    // A row known to be kept by rows below it passes at once: the base
+    // accepts it for them anyway, after reading through them again.
+    if (!d->matcher.isEmpty() || !isRecursiveFilteringEnabled() || d->kept.isEmpty()) {
+        return false;
+    }
+    const Private::KeptRows *known = d->findKept(expression, filterRole(), filterKeyColumn());
+    if (!known) {
+        return false;
+    }
+    const auto found = known->rows.find(sourceModel()->index(sourceRow, 0, sourceParent));
+    return found != known->rows.end() && found->second;
+}
+
+bool EntityCollectionOrderProxyModel::acceptsRowUnder(const QRegularExpression &expression, int sourceRow, const QModelIndex &sourceParent) const
+{
     if (d->matcher.isEmpty()) {
-        return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+        // The base's wildcard filter, with the expression given: the rows
+        // shown and those keepsUnder() foresees are judged alike.
+        if (expression.pattern().isEmpty()) {
+            return true;
+        }
+        const QAbstractItemModel *source = sourceModel();
+        const int columns = source->columnCount(sourceParent);
+        const int keyColumn = filterKeyColumn();
+        if (keyColumn >= columns) {
+            return true;
+        }
+        const int first = keyColumn < 0 ? 0 : keyColumn;
+        const int last = keyColumn < 0 ? columns - 1 : keyColumn;
+        for (int column = first; column <= last; ++column) {
+            const QModelIndex index = source->index(sourceRow, column, sourceParent);
+            // Below the accounts a folder's shown text is its name, read
+            // where it is kept instead of through every proxy between.
+            const QModelIndex folder = column == 0 && filterRole() == Qt::DisplayRole ? folderModelIndex(index) : QModelIndex();
+            const QModelIndex read = folder.isValid() && folder.parent().isValid() ? folder : index;
+            if (read.data(filterRole()).toString().contains(expression)) {
+                return true;
+            }
+        }
+        return false;
     }
     const QModelIndex index = folderModelIndex(sourceModel()->index(sourceRow, filterKeyColumn(), sourceParent));
     return d->matcher.matchesPath(index.model(), index, FolderNameRole);

@@ -7,6 +7,8 @@
 #include "ombrel/collection.h"
 #include "ombrel/entityproxymodels.h"
 
+#include <QRegularExpression>
+
 #include <memory>
 
 namespace Travik
@@ -36,6 +38,23 @@ public:
     // type, and which costs that addition for every row tested.
     static constexpr int FolderNameRole = Qt::EditRole;
 
+    // Sets the search wildcard (as setFilterWildcard() does) in one change
+    // of the layout instead of removing and inserting, range by range, the
+    // rows it hides and brings: each range a model removes or inserts walks
+    // the table of all its persistent indexes, and that table keeps the size
+    // of the largest expansion a view ever held, also once the view is
+    // collapsed. Persistent indexes follow the change as any change of the
+    // layout; those of rows it hides become invalid without any removal
+    // announced, so their holders let go of them first (keepsUnder()).
+    void setFilterWildcardInOneLayout(const QString &pattern);
+    // The expression setFilterWildcard() makes of a pattern.
+    [[nodiscard]] QRegularExpression wildcardExpression(const QString &pattern) const;
+    // Whether the proxy keeps a row of its source model under the search
+    // expression given instead of its own: it passes, or a row below it
+    // does. While a typed path is set the path decides, as it does for the
+    // rows shown.
+    [[nodiscard]] bool keepsUnder(const QRegularExpression &expression, const QModelIndex &sourceIndex) const;
+
     // The rows its users hold persistent indexes to (a view's expanded,
     // current and selected rows): found without mapping every row, which
     // would map those below collapsed folders too.
@@ -58,6 +77,7 @@ private:
     [[nodiscard]] SortKey sortKeyOf(const QModelIndex &sourceIndex) const;
     [[nodiscard]] const SortKey &cachedSortKey(const QModelIndex &sourceIndex) const;
     [[nodiscard]] bool keyLessThan(const SortKey &left, const SortKey &right) const;
+    [[nodiscard]] bool acceptsRowUnder(const QRegularExpression &expression, int sourceRow, const QModelIndex &sourceParent) const;
     void connectIdentities();
     class Private;
     std::unique_ptr<Private> const d;

@@ -431,7 +431,7 @@ void FolderTreeView::filterHoldingExpansion(const QModelIndexList &expanded, con
     }
 }
 
-void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter)
+void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter, const std::function<bool(const QModelIndex &)> &shownBefore)
 {
     auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
     if (!proxy || !proxy->sourceModel()) {
@@ -447,39 +447,23 @@ void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter)
         const QSignalBlocker quiet(this);
         collapseAll();
     }
-    // By their rows in the proxy's source, which filtering leaves as they are.
-    QList<QPersistentModelIndex> brought;
-    const QMetaObject::Connection watch =
-        connect(proxy, &QAbstractItemModel::rowsInserted, this, [proxy, &brought](const QModelIndex &parent, int first, int last) {
-            for (int row = first; row <= last; ++row) {
-                brought.append(proxy->mapToSource(proxy->index(row, 0, parent)));
-            }
-        });
     d->expansionHeld = true;
     filter();
     d->expansionHeld = false;
-    disconnect(watch);
 
+    // The rows the filter brought, and all below them, stay collapsed (no
+    // row below one it brought was shown before): the others are expanded
+    // one by one, with a layout pending, which only notes each; one layout
+    // follows for all of them. Below a brought row nothing is asked for, as
+    // the view would not ask for it either.
     d->scrollAfterLayout = scrolled;
-    if (brought.isEmpty()) {
-        expandAll();
-        return;
-    }
-    // The rows the filter brought, and all below them, stay collapsed: the
-    // others are expanded one by one, with a layout pending, which only
-    // notes each; one layout follows for all of them. Below a brought row
-    // nothing is asked for, as the view would not ask for it either.
-    QSet<QModelIndex> broughtRows;
-    for (const QPersistentModelIndex &source : std::as_const(brought)) {
-        broughtRows.insert(proxy->mapFromSource(source));
-    }
     scheduleDelayedItemsLayout();
     const QSignalBlocker quiet(this);
     const std::function<void(const QModelIndex &)> expandKept = [&](const QModelIndex &parent) {
         const int rows = proxy->rowCount(parent);
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = proxy->index(row, 0, parent);
-            if (broughtRows.contains(index)) {
+            if (!shownBefore(proxy->mapToSource(index))) {
                 continue;
             }
             expand(index);
@@ -491,6 +475,42 @@ void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter)
         }
     };
     expandKept(rootIndex());
+}
+
+void FolderTreeView::releaseRowsFilteredOut(const std::function<bool(const QModelIndex &)> &kept)
+{
+    auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
+    QItemSelectionModel *selection = selectionModel();
+    if (!proxy || !selection) {
+        return;
+    }
+    // The selection is read by its ranges, each row once whatever columns
+    // it spans.
+    QItemSelection going;
+    QSet<QModelIndex> read;
+    const QItemSelection ranges = selection->selection();
+    for (const QItemSelectionRange &range : ranges) {
+        for (int row = range.top(); range.isValid() && row <= range.bottom(); ++row) {
+            const QModelIndex index = proxy->index(row, 0, range.parent());
+            if (!read.contains(index)) {
+                read.insert(index);
+                if (!kept(proxy->mapToSource(index))) {
+                    going.select(index, index);
+                }
+            }
+        }
+    }
+    // Also with nothing going: the selection model keeps the last selection
+    // made apart until the next one, and across a change of the layout it
+    // takes such a selection, when it spans every row of a level of many,
+    // for all rows of that level afterwards, those the filter brings too.
+    if (!ranges.isEmpty()) {
+        selection->select(going, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !kept(proxy->mapToSource(current.siblingAtColumn(0)))) {
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 void FolderTreeView::updateGeometries()

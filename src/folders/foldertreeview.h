@@ -65,13 +65,23 @@ public:
     // model meanwhile: the model follows each of its persistent indexes
     // through each range of rows it hides or brings, and an expanded tree
     // holds one per row, which made hiding thousands of nested rows take
-    // seconds. Afterwards the rows of expanded that the filter kept are
-    // expanded, and no others; what is current and selected stays.
+    // seconds; through a change of its layout it looks each one up again,
+    // also those of hidden rows, mapping the rows of their hidden parents.
+    // Afterwards the rows of expanded that the filter kept are expanded,
+    // and no others; what is current and selected stays.
     void filterHoldingExpansion(const QModelIndexList &expanded, const std::function<void()> &filter);
     // The same after expanding every row (expandAll() then filter): every
     // row the filter keeps is expanded afterwards, the rows it brings are
-    // not.
-    void expandAllAndFilter(const std::function<void()> &filter);
+    // not. shownBefore tells, by a row of the proxy's source, whether the
+    // row passed before filter ran.
+    void expandAllAndFilter(const std::function<void()> &filter, const std::function<bool(const QModelIndex &)> &shownBefore);
+    // Before a filter that hides rows without announcing their removal
+    // (one change of the layout): the selected rows and the current row
+    // that it hides leave as a removal makes them leave, deselected and no
+    // longer current, with the signals of the selection model, while they
+    // are still there. kept tells, by a row of the proxy's source, whether
+    // the filter keeps the row.
+    void releaseRowsFilteredOut(const std::function<bool(const QModelIndex &)> &kept);
 
     // The header menu as the header's context menu shows it; the caller owns it.
     [[nodiscard]] QMenu *createHeaderMenu();

@@ -51,11 +51,21 @@ public:
 
 void FolderTreeWidget::Private::setFilterWildcard(const QString &text, bool expandEverything)
 {
+    // One change of the layout: the rows the text hides are not removed
+    // range by range, each range walking every persistent index the proxy
+    // ever held. What the view holds of the rows it hides is let go first.
+    const QRegularExpression before = entityOrderProxy->filterRegularExpression();
+    const QRegularExpression after = entityOrderProxy->wildcardExpression(text);
+    folderTreeView->releaseRowsFilteredOut([&](const QModelIndex &source) {
+        return entityOrderProxy->keepsUnder(after, source);
+    });
     const auto filter = [&] {
-        entityOrderProxy->setFilterWildcard(text);
+        entityOrderProxy->setFilterWildcardInOneLayout(text);
     };
     if (expandEverything) {
-        folderTreeView->expandAllAndFilter(filter);
+        folderTreeView->expandAllAndFilter(filter, [&](const QModelIndex &source) {
+            return entityOrderProxy->keepsUnder(before, source);
+        });
         return;
     }
     // What the view has expanded is among the rows the proxy holds, also

@@ -18,6 +18,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Travik;
@@ -90,6 +91,18 @@ QString pathOf(const QModelIndex &index)
     return names.join(u'/');
 }
 
+// Every row of a model, as its path, parents first.
+QStringList allPaths(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList paths;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        paths.append(pathOf(index));
+        paths.append(allPaths(model, index));
+    }
+    return paths;
+}
+
 QStringList childNames(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
 {
     QStringList names;
@@ -118,6 +131,10 @@ private Q_SLOTS:
     void identityFoldersRankAfterChange();
     void manualModeKeepsRanks();
     void typedPathFiltersRows();
+    void wildcardInOneLayout_data();
+    void wildcardInOneLayout();
+    void keptRowsFollowChanges_data();
+    void keptRowsFollowChanges();
     void sortSettingsChanged_data();
     void sortSettingsChanged();
     void namesCompareAsQtCompares_data();
@@ -373,6 +390,149 @@ void FolderOrderingTest::typedPathFiltersRows()
     QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"alpha"_s});
     model->setFolderMatcher(HierarchicalFolderMatcher());
     QCOMPARE(childNames(model.get(), model->index(0, 0)), QStringList{u"zeta"_s});
+}
+
+void FolderOrderingTest::wildcardInOneLayout_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("path");
+
+    // From the wildcard "e": narrowing, widening, both, nothing left.
+    QTest::newRow("narrower") << u"et"_s << QString();
+    QTest::newRow("wider") << u"t"_s << QString();
+    QTest::newRow("other rows") << u"a"_s << QString();
+    QTest::newRow("other case") << u"ZETA"_s << QString();
+    QTest::newRow("nothing") << u"x"_s << QString();
+    QTest::newRow("everything") << QString() << QString();
+    QTest::newRow("star") << u"t*a"_s << QString();
+    QTest::newRow("question mark") << u"?eta"_s << QString();
+    QTest::newRow("set") << u"[st]e"_s << QString();
+    QTest::newRow("negated set") << u"[!s]e"_s << QString();
+    QTest::newRow("expression characters") << u"(.+)"_s << QString();
+    QTest::newRow("backslash") << u"\\"_s << QString();
+    QTest::newRow("slash") << u"l/a"_s << QString();
+    QTest::newRow("beyond ASCII") << u"ä"_s << QString();
+    QTest::newRow("typed path set") << u"zeta"_s << u"loc/al"_s;
+}
+
+void FolderOrderingTest::wildcardInOneLayout()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, path);
+
+    seedStore();
+    auto plain = orderedModel();
+    auto oneLayout = orderedModel();
+    HierarchicalFolderMatcher matcher;
+    matcher.setPathFilter(path, Qt::CaseInsensitive);
+    QList<QPersistentModelIndex> held;
+    for (EntityCollectionOrderProxyModel *model : {plain.get(), oneLayout.get()}) {
+        model->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        model->setFolderMatcher(matcher);
+        model->setFilterWildcard(u"e"_s);
+    }
+    const QStringList before = allPaths(oneLayout.get());
+    for (const QString &shown : before) {
+        held.append(indexAt(oneLayout.get(), shown));
+    }
+    // What each row of the source will be, foreseen.
+    QStringList foreseen;
+    const QRegularExpression expression = oneLayout->wildcardExpression(pattern);
+    const std::function<void(const QModelIndex &)> foresee = [&](const QModelIndex &parent) {
+        for (int row = 0; row < m_host->collectionModel()->rowCount(parent); ++row) {
+            const QModelIndex index = m_host->collectionModel()->index(row, 0, parent);
+            if (oneLayout->keepsUnder(expression, index)) {
+                foreseen.append(pathOf(index));
+            }
+            foresee(index);
+        }
+    };
+    foresee(QModelIndex());
+
+    plain->setFilterWildcard(pattern);
+    QSignalSpy removed(oneLayout.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy inserted(oneLayout.get(), &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy layout(oneLayout.get(), &QAbstractItemModel::layoutChanged);
+    oneLayout->setFilterWildcardInOneLayout(pattern);
+    QCOMPARE(oneLayout->filterRegularExpression(), plain->filterRegularExpression());
+    QCOMPARE(expression, plain->filterRegularExpression());
+    const QStringList after = allPaths(plain.get());
+    QCOMPARE(allPaths(oneLayout.get()), after);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(layout.size(), 1);
+    QStringList sorted = after;
+    sorted.sort();
+    foreseen.sort();
+    QCOMPARE(foreseen, sorted);
+    // Every row held before: still its folder's when shown, else let go.
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        QCOMPARE(held.at(i).isValid(), after.contains(before.at(i)));
+        if (held.at(i).isValid()) {
+            QCOMPARE(pathOf(held.at(i)), before.at(i));
+        }
+    }
+}
+
+void FolderOrderingTest::keptRowsFollowChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("keptBefore");
+    QTest::newRow("subfolder renamed") << u"rename"_s << u"zeta"_s << true;
+    QTest::newRow("subfolder deleted") << u"delete"_s << u"zeta"_s << true;
+    QTest::newRow("subfolder moved to another account") << u"move"_s << u"zeta"_s << true;
+    QTest::newRow("subfolder created") << u"create"_s << u"zeta2"_s << false;
+}
+
+// What the proxy noted of the rows a search expression keeps (an account
+// kept only by a subfolder) goes when the folders change behind it.
+void FolderOrderingTest::keptRowsFollowChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, pattern);
+    QFETCH(bool, keptBefore);
+
+    seedStore();
+    auto living = orderedModel();
+    const QRegularExpression zeta = living->wildcardExpression(pattern);
+    const QAbstractItemModel *folders = m_host->collectionModel();
+    // Each account and whether the expression keeps it, as a proxy judges.
+    const auto kept = [&](const EntityCollectionOrderProxyModel &model) {
+        QStringList accounts;
+        for (int row = 0; row < folders->rowCount(); ++row) {
+            const QModelIndex account = folders->index(row, 0);
+            accounts.append(account.data().toString() + (model.keepsUnder(zeta, account) ? u" kept"_s : QString()));
+        }
+        accounts.sort();
+        return accounts;
+    };
+    QVERIFY(kept(*living).contains(keptBefore ? u"Local Folders kept"_s : u"Local Folders"_s));
+
+    auto *store = Ombrel::Store::instance();
+    const QStringList before = allPaths(folders);
+    Ombrel::Collection folder = store->collection(m_folders.value(u"Local Folders/zeta"_s).id());
+    if (change == u"rename"_s) {
+        folder.setName(u"omega"_s);
+        QCOMPARE(store->modifyCollection(folder), QString());
+    } else if (change == u"delete"_s) {
+        QCOMPARE(store->deleteCollection(folder), QString());
+    } else if (change == u"move"_s) {
+        Ombrel::Collection moved;
+        QCOMPARE(store->moveCollection(folder, m_folders.value(u"b account"_s), moved), QString());
+    } else {
+        Ombrel::Collection created;
+        created.setParentCollection(m_folders.value(u"Local Folders/alpha"_s));
+        created.setName(u"zeta2"_s);
+        QCOMPARE(store->createCollection(created), QString());
+    }
+    // The folder model follows the store on a later turn.
+    QTRY_VERIFY(allPaths(folders) != before);
+    auto fresh = orderedModel();
+    QCOMPARE(kept(*living), kept(*fresh));
+    living->setFilterWildcardInOneLayout(pattern);
+    fresh->setFilterWildcard(pattern);
+    QCOMPARE(allPaths(living.get()), allPaths(fresh.get()));
 }
 
 void FolderOrderingTest::sortSettingsChanged_data()

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -212,8 +213,11 @@ private:
 
 // Two accounts with 40 folders up to four deep, named by one to three
 // syllables of a, b and n and a number: every key typed of these letters
-// keeps some folders and hides others, nested ones too.
-void seedSyllableTree(QRandomGenerator &random)
+// keeps some folders and hides others, nested ones too. A wide tree adds a
+// level of 600 such folders below the first account: selected all at once,
+// a level that wide (times the view's columns) is one the selection model
+// keeps across a change of the layout by its bounds alone.
+void seedSyllableTree(QRandomGenerator &random, bool wide = false)
 {
     auto *store = Ombrel::Store::instance();
     store->reset();
@@ -234,6 +238,42 @@ void seedSyllableTree(QRandomGenerator &random)
             parents.append(folder);
         }
     }
+    for (int i = 0; wide && i < 600; ++i) {
+        QString name;
+        for (int syllable = 1 + int(random.bounded(3)); syllable > 0; --syllable) {
+            name += syllables.at(int(random.bounded(qsizetype(syllables.size()))));
+        }
+        store->addCollection(parents.first(), name + QString::number(40 + i));
+    }
+}
+
+// The folders a tree shows selected, by id, in ascending order. Read row
+// by row as they are drawn: while a selection made by toggling is still
+// open, the selection model's list of selected rows leaves out a row when
+// a row of the same number below another parent was toggled, until the
+// next change closes it; the tree under test may close it at another key
+// than the steps it is compared with.
+QString selectedIds(const FolderTreeWidget &widget)
+{
+    const FolderTreeView *view = widget.folderTreeView();
+    const QAbstractItemModel *model = view->model();
+    QList<qint64> selected;
+    const std::function<void(const QModelIndex &)> rows = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (view->selectionModel()->isSelected(index)) {
+                selected.append(index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+            }
+            rows(index);
+        }
+    };
+    rows(QModelIndex());
+    std::sort(selected.begin(), selected.end());
+    QStringList ids;
+    for (const qint64 id : std::as_const(selected)) {
+        ids.append(QString::number(id));
+    }
+    return u"selected "_s + ids.join(u' ');
 }
 
 // What a folder tree shows: each row by its folder's id, indented by its
@@ -256,16 +296,7 @@ QStringList shownState(const FolderTreeWidget &widget)
     };
     rows(QModelIndex(), 0);
     state.append(u"current %1"_s.arg(view->currentIndex().isValid() ? idOf(view->currentIndex()) : -1));
-    QList<qint64> selected;
-    for (const QModelIndex &index : view->selectionModel()->selectedRows()) {
-        selected.append(idOf(index));
-    }
-    std::sort(selected.begin(), selected.end());
-    QStringList selectedIds;
-    for (const qint64 id : std::as_const(selected)) {
-        selectedIds.append(QString::number(id));
-    }
-    state.append(u"selected "_s + selectedIds.join(u' '));
+    state.append(selectedIds(widget));
     state.append(u"scrolled %1"_s.arg(view->verticalScrollBar()->value()));
     return state;
 }
@@ -662,22 +693,33 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<QAbstractItemView::SelectionMode>("mode");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QString>("opening");
     for (quint32 seed = 1; seed <= 8; ++seed) {
-        QTest::addRow("single selection, seed %u", seed) << seed << QAbstractItemView::SingleSelection;
-        QTest::addRow("extended selection, seed %u", seed) << seed << QAbstractItemView::ExtendedSelection;
-        QTest::addRow("multi selection, seed %u", seed) << seed << QAbstractItemView::MultiSelection;
+        QTest::addRow("single selection, seed %u", seed) << seed << QAbstractItemView::SingleSelection << false << QString();
+        QTest::addRow("extended selection, seed %u", seed) << seed << QAbstractItemView::ExtendedSelection << false << QString();
+        QTest::addRow("multi selection, seed %u", seed) << seed << QAbstractItemView::MultiSelection << false << QString();
     }
+    // Whole levels selected at once, the wide one (over 250 folders shown
+    // after "ab" and after "b") before a key that brings folders back
+    // into it. (In extended selection clearing makes the folder current
+    // then selects it alone.)
+    QTest::newRow("extended selection, wide level selected, then widened") << 1U << QAbstractItemView::ExtendedSelection << true << u"ab|<"_s;
+    QTest::newRow("multi selection, wide level selected, then widened") << 1U << QAbstractItemView::MultiSelection << true << u"ab|<"_s;
+    QTest::newRow("multi selection, wide level selected, then cleared") << 1U << QAbstractItemView::MultiSelection << true << u"b|<"_s;
 }
 
 void FolderTreeWidgetTest::searchLineFollowsEveryKey()
 {
     QFETCH(quint32, seed);
     QFETCH(QAbstractItemView::SelectionMode, mode);
+    QFETCH(bool, wide);
+    QFETCH(QString, opening);
 
     QRandomGenerator random(seed);
     m_host.reset();
     FolderSettings::clearCache();
-    seedSyllableTree(random);
+    seedSyllableTree(random, wide);
     m_host = std::make_unique<TravikTest::TestHost>();
     QTRY_COMPARE(m_host->entityTreeModel()->rowCount(), 2);
 
@@ -696,10 +738,50 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
     }
     QLineEdit *line = tested.filterFolderLineEdit();
 
+    // What a host that follows the tested tree's signals knows: a key that
+    // hides the current folder or selected ones announces it, as their
+    // rows going would.
+    const auto idOf = [](const QModelIndex &index) {
+        return index.isValid() ? index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong() : -1;
+    };
+    QSet<Ombrel::Collection::Id> announcedSelected;
+    Ombrel::Collection::Id announcedCurrent = idOf(tested.currentIndex());
+    connect(tested.selectionModel(), &QItemSelectionModel::selectionChanged, &tested,
+            [&](const QItemSelection &selected, const QItemSelection &deselected) {
+                for (const QModelIndex &index : deselected.indexes()) {
+                    announcedSelected.remove(idOf(index.siblingAtColumn(0)));
+                }
+                for (const QModelIndex &index : selected.indexes()) {
+                    announcedSelected.insert(idOf(index.siblingAtColumn(0)));
+                }
+            });
+    connect(tested.selectionModel(), &QItemSelectionModel::currentChanged, &tested, [&](const QModelIndex &current) {
+        announcedCurrent = idOf(current);
+    });
+    const auto announced = [&] {
+        QList<Ombrel::Collection::Id> ids(announcedSelected.cbegin(), announcedSelected.cend());
+        std::sort(ids.begin(), ids.end());
+        QStringList texts;
+        for (const Ombrel::Collection::Id id : std::as_const(ids)) {
+            texts.append(QString::number(id));
+        }
+        return QStringList{u"current %1"_s.arg(announcedCurrent), u"selected "_s + texts.join(u' ')};
+    };
+    const auto actual = [&] {
+        return QStringList{u"current %1"_s.arg(idOf(tested.currentIndex())), selectedIds(tested)};
+    };
+
     // The same folder's row in both trees.
     const auto rowOf = [](const FolderTreeWidget &widget, Ombrel::Collection::Id id) {
         return Ombrel::EntityTreeModel::modelIndexForCollection(widget.folderTreeView()->model(), Ombrel::Collection(id));
     };
+    // The account that holds the wide level.
+    Ombrel::Collection::Id wideLevel = -1;
+    for (const Ombrel::Collection &account : Ombrel::Store::instance()->childCollections(Ombrel::Collection::root().id())) {
+        if (account.name() == u"Work"_s) {
+            wideLevel = account.id();
+        }
+    }
     const auto shownIds = [&tested] {
         QList<Ombrel::Collection::Id> ids;
         const QAbstractItemModel *model = tested.folderTreeView()->model();
@@ -713,16 +795,24 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
         rows(QModelIndex());
         return ids;
     };
+    // Every folder below parent, in one range (as a click on the first and
+    // a shift-click on the last select them).
+    const auto selectLevel = [](FolderTreeWidget &widget, const QModelIndex &parent) {
+        const QAbstractItemModel *model = widget.folderTreeView()->model();
+        const QModelIndex last = model->index(model->rowCount(parent) - 1, 0, parent);
+        widget.selectionModel()->select(QItemSelection(model->index(0, 0, parent), last),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
     // What the user does between keys, in both trees alike: a folder made
-    // current (clicked), added to the selection (with Ctrl), or opened or
-    // closed.
+    // current (clicked), added to the selection (with Ctrl), opened or
+    // closed, or, over the wide tree, its whole level selected.
     const auto userAction = [&]() -> QString {
         const QList<Ombrel::Collection::Id> ids = shownIds();
         if (ids.isEmpty()) {
             return u"nothing shown"_s;
         }
         const Ombrel::Collection::Id id = ids.at(int(random.bounded(qsizetype(ids.size()))));
-        const int kind = int(random.bounded(3));
+        const int kind = int(random.bounded(wide ? 4 : 3));
         for (FolderTreeWidget *widget : {&tested, &reference}) {
             FolderTreeView *view = widget->folderTreeView();
             const QModelIndex index = rowOf(*widget, id);
@@ -731,11 +821,17 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
             } else if (kind == 1) {
                 view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
                 view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            } else {
+            } else if (kind == 2) {
                 view->setExpanded(index, !view->isExpanded(index));
+            } else {
+                selectLevel(*widget, index.parent());
             }
         }
-        return (kind == 0 ? u"made %1 current"_s : kind == 1 ? u"selected %1 too"_s : u"opened or closed %1"_s).arg(id);
+        return (kind == 0       ? u"made %1 current"_s
+                    : kind == 1 ? u"selected %1 too"_s
+                    : kind == 2 ? u"opened or closed %1"_s
+                                : u"selected the level of %1"_s)
+            .arg(id);
     };
 
     // A start as a user leaves the tree: some folders expanded (some below
@@ -744,15 +840,29 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
         userAction();
     }
     QCOMPARE(shownState(tested), shownState(reference));
+    QCOMPARE(announced(), actual());
 
     // Keys typed and erased: letters of the names, wildcards, one that
     // matches nothing; the clear button now and then.
     static const QString typed = u"abnab*?x"_s;
     QStringList done;
     for (int step = 0; step < 80; ++step) {
-        const int kind = int(random.bounded(20));
         const QString before = line->text();
-        if (kind < 11) {
+        if (step < opening.size()) {
+            // The opening: keys, "<" for one erased, "|" for every folder
+            // of the wide level selected in one range.
+            const QChar key = opening.at(step);
+            if (key == u'<') {
+                QTest::keyClick(line, Qt::Key_Backspace);
+            } else if (key == u'|') {
+                for (FolderTreeWidget *widget : {&tested, &reference}) {
+                    selectLevel(*widget, rowOf(*widget, wideLevel));
+                }
+            } else {
+                QTest::keyClick(line, key.toLatin1());
+            }
+            done.append(u"opening %1"_s.arg(key));
+        } else if (const int kind = int(random.bounded(20)); kind < 11) {
             const char key = typed.at(int(random.bounded(qsizetype(typed.size())))).toLatin1();
             QTest::keyClick(line, key);
             done.append(u"typed %1"_s.arg(QLatin1Char(key)));
@@ -774,6 +884,7 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
             qWarning().noquote() << u"after %1 (\"%2\"): %3"_s.arg(step).arg(line->text(), done.mid(std::max(0, int(done.size()) - 6)).join(u", "_s));
         }
         QTRY_COMPARE(shownState(tested), shownState(reference));
+        QCOMPARE(announced(), actual());
     }
 }
 
