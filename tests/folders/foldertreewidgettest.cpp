@@ -33,6 +33,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <functional>
@@ -276,6 +277,17 @@ QString selectedIds(const FolderTreeWidget &widget)
     return u"selected "_s + ids.join(u' ');
 }
 
+// Shows a tree read from the configuration, as high as every other tree
+// shown for comparison.
+bool showForComparison(FolderTreeWidget &widget)
+{
+    widget.readConfig();
+    widget.folderTreeView()->setFixedHeight(160);
+    widget.resize(300, 260);
+    widget.show();
+    return QTest::qWaitForWindowExposed(&widget);
+}
+
 // What a folder tree shows: each row by its folder's id, indented by its
 // depth and marked when expanded, then the current and the selected
 // folders and how far the view is scrolled.
@@ -325,6 +337,12 @@ private Q_SLOTS:
     void searchLineClearedAgain();
     void searchLineFollowsEveryKey_data();
     void searchLineFollowsEveryKey();
+    void searchLineFollowsWildcards_data();
+    void searchLineFollowsWildcards();
+    void searchLineTellsHostOnlyWhatChanged_data();
+    void searchLineTellsHostOnlyWhatChanged();
+    void searchLineLeavesNoIndexOnAnotherFolder_data();
+    void searchLineLeavesNoIndexOnAnotherFolder();
     void rowsFollowFolderChanges_data();
     void rowsFollowFolderChanges();
     void orderFollowsEveryChange_data();
@@ -342,6 +360,8 @@ private Q_SLOTS:
 
 private:
     QModelIndex index(const FolderTreeWidget &widget, const QString &path) const;
+    // A new host over two accounts of folders named by syllables.
+    void seedSyllableHost(QRandomGenerator &random, bool wide = false);
 
     std::unique_ptr<TravikTest::TestHost> m_host;
     QHash<QString, Ombrel::Collection> m_folders;
@@ -361,6 +381,15 @@ void FolderTreeWidgetTest::cleanup()
     m_host.reset();
     FolderSettings::clearCache();
     Ombrel::Store::instance()->reset();
+}
+
+void FolderTreeWidgetTest::seedSyllableHost(QRandomGenerator &random, bool wide)
+{
+    m_host.reset();
+    FolderSettings::clearCache();
+    seedSyllableTree(random, wide);
+    m_host = std::make_unique<TravikTest::TestHost>();
+    QTRY_COMPARE(m_host->entityTreeModel()->rowCount(), 2);
 }
 
 QModelIndex FolderTreeWidgetTest::index(const FolderTreeWidget &widget, const QString &path) const
@@ -717,11 +746,7 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
     QFETCH(QString, opening);
 
     QRandomGenerator random(seed);
-    m_host.reset();
-    FolderSettings::clearCache();
-    seedSyllableTree(random, wide);
-    m_host = std::make_unique<TravikTest::TestHost>();
-    QTRY_COMPARE(m_host->entityTreeModel()->rowCount(), 2);
+    seedSyllableHost(random, wide);
 
     // The tree the user types into, and one made afresh that takes the
     // search line's steps as they were; both on screen, equally high.
@@ -729,12 +754,8 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
     FolderTreeWidget reference(nullptr, nullptr, FolderTreeWidget::WithoutTypeAheadFilter);
     ReferenceSearchLine referenceLine(reference);
     for (FolderTreeWidget *widget : {&tested, &reference}) {
-        widget->readConfig();
         widget->setSelectionMode(mode);
-        widget->folderTreeView()->setFixedHeight(160);
-        widget->resize(300, 260);
-        widget->show();
-        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QVERIFY(showForComparison(*widget));
     }
     QLineEdit *line = tested.filterFolderLineEdit();
 
@@ -885,6 +906,189 @@ void FolderTreeWidgetTest::searchLineFollowsEveryKey()
         }
         QTRY_COMPARE(shownState(tested), shownState(reference));
         QCOMPARE(announced(), actual());
+    }
+}
+
+void FolderTreeWidgetTest::searchLineFollowsWildcards_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    // Each text adds to the one before; with a set or an escape before, the
+    // addition may find folders the text before did not.
+    QTest::newRow("a set closed later") << QStringList{u"["_s, u"[a"_s, u"[ab"_s, u"[ab]"_s, u"[ab]n"_s};
+    QTest::newRow("a closing bracket first") << QStringList{u"]"_s, u"]a"_s, u"a]"_s, u"a]["_s};
+    QTest::newRow("an escape") << QStringList{u"\\"_s, u"\\*"_s, u"\\*a"_s, u"\\"_s, u"\\a"_s};
+    QTest::newRow("stars") << QStringList{u"*"_s, u"*b"_s, u"*ba"_s, u"*b"_s, u"b*"_s, u"b*n"_s};
+    QTest::newRow("single characters") << QStringList{u"?"_s, u"??"_s, u"??a"_s, u"??a?"_s, u"?"_s};
+    QTest::newRow("nothing found, then more") << QStringList{u"x"_s, u"xa"_s, u"x"_s, u"a"_s, u"ab"_s};
+}
+
+void FolderTreeWidgetTest::searchLineFollowsWildcards()
+{
+    QFETCH(QStringList, texts);
+
+    QRandomGenerator random(3);
+    seedSyllableHost(random);
+    FolderTreeWidget tested(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    FolderTreeWidget reference(nullptr, nullptr, FolderTreeWidget::WithoutTypeAheadFilter);
+    ReferenceSearchLine referenceLine(reference);
+    for (FolderTreeWidget *widget : {&tested, &reference}) {
+        widget->folderTreeView()->collapseAll();
+        widget->folderTreeView()->expand(widget->folderTreeView()->model()->index(0, 0));
+        QVERIFY(showForComparison(*widget));
+    }
+    for (const QString &text : std::as_const(texts)) {
+        tested.filterFolderLineEdit()->setText(text);
+        referenceLine.textChanged(text);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(shownState(tested), shownState(reference));
+    }
+}
+
+void FolderTreeWidgetTest::searchLineTellsHostOnlyWhatChanged_data()
+{
+    QTest::addColumn<FolderTreeWidget::TreeViewOptions>("options");
+    QTest::addColumn<QAbstractItemView::SelectionMode>("mode");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("texts");
+    // What is left selected and current after the last text; every folder
+    // selected and current stays with texts that keep it.
+    QTest::addColumn<QStringList>("selectedAfter");
+    QTest::addColumn<QString>("currentAfter");
+
+    const FolderTreeWidget::TreeViewOptions line = FolderTreeWidget::WithFilterLineEdit;
+    const FolderTreeWidget::TreeViewOptions own = line | FolderTreeWidget::WithOwnSelectionModel;
+    const QStringList narrowed{u"s"_s, u"su"_s, u"sub"_s, u"su"_s};
+    for (const auto &[name, options] : {std::pair{"view's selection model", line}, std::pair{"own selection model", own}}) {
+        QTest::addRow("single selection, kept, %s", name)
+            << options << QAbstractItemView::SingleSelection << QStringList{u"Home/Inbox/Sub"_s} << u"Home/Inbox/Sub"_s << narrowed
+            << QStringList{u"Home/Inbox/Sub"_s} << u"Home/Inbox/Sub"_s;
+        QTest::addRow("extended selection, kept, %s", name)
+            << options << QAbstractItemView::ExtendedSelection << QStringList{u"Home/Inbox/Sub"_s, u"Work/Sub"_s} << u"Work/Sub"_s << narrowed
+            << QStringList{u"Home/Inbox/Sub"_s, u"Work/Sub"_s} << u"Work/Sub"_s;
+        QTest::addRow("multi selection, kept, %s", name)
+            << options << QAbstractItemView::MultiSelection << QStringList{u"Work/Inbox/Sub"_s, u"Work/Sub"_s} << u"Home/Inbox/Sub"_s << narrowed
+            << QStringList{u"Work/Inbox/Sub"_s, u"Work/Sub"_s} << u"Home/Inbox/Sub"_s;
+        // A parent kept for a subfolder that matches stays selected too.
+        QTest::addRow("extended selection, parent kept, %s", name)
+            << options << QAbstractItemView::ExtendedSelection << QStringList{u"Home/Inbox"_s, u"Work"_s} << u"Home/Inbox"_s << narrowed
+            << QStringList{u"Home/Inbox"_s, u"Work"_s} << u"Home/Inbox"_s;
+        QTest::addRow("extended selection, one hidden, %s", name)
+            << options << QAbstractItemView::ExtendedSelection << QStringList{u"Home/Inbox/Sub"_s, u"Home/Inbox"_s} << u"Home/Inbox/Sub"_s
+            << QStringList{u"s"_s, u"su"_s, u"sub"_s, u"subx"_s} << QStringList() << QString();
+        QTest::addRow("single selection, hidden, %s", name)
+            << options << QAbstractItemView::SingleSelection << QStringList{u"Work/Sub"_s} << u"Work/Sub"_s << QStringList{u"i"_s, u"in"_s}
+            << QStringList() << QString();
+    }
+}
+
+void FolderTreeWidgetTest::searchLineTellsHostOnlyWhatChanged()
+{
+    QFETCH(FolderTreeWidget::TreeViewOptions, options);
+    QFETCH(QAbstractItemView::SelectionMode, mode);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, current);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, selectedAfter);
+    QFETCH(QString, currentAfter);
+
+    FolderTreeWidget widget(nullptr, nullptr, options);
+    widget.setSelectionMode(mode);
+    FolderTreeView *view = widget.folderTreeView();
+    view->collapseAll();
+    view->expand(index(widget, u"Work"_s));
+    QItemSelectionModel *selection = view->selectionModel();
+    for (const QString &path : std::as_const(selected)) {
+        selection->select(index(widget, path), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    selection->setCurrentIndex(index(widget, current), QItemSelectionModel::NoUpdate);
+    const auto selectedPaths = [&] {
+        QStringList paths;
+        for (const QModelIndex &row : selection->selectedRows()) {
+            const Ombrel::Collection::Id id = row.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong();
+            for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
+                if (folder->id() == id) {
+                    paths.append(folder.key());
+                }
+            }
+        }
+        paths.sort();
+        return paths;
+    };
+    QStringList expectedSelection = selectedAfter;
+    expectedSelection.sort();
+
+    // What a host that opens the current folder and acts on the selected
+    // ones hears.
+    QSignalSpy currentChanges(selection, &QItemSelectionModel::currentChanged);
+    QSignalSpy selectionChanges(selection, &QItemSelectionModel::selectionChanged);
+    for (const QString &text : std::as_const(texts)) {
+        widget.filterFolderLineEdit()->setText(text);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(selectedPaths(), expectedSelection);
+    QCOMPARE(view->currentIndex(), currentAfter.isEmpty() ? QModelIndex() : index(widget, currentAfter));
+    // Told once at most that the current folder went, never of another one.
+    QCOMPARE(currentChanges.size(), currentAfter.isEmpty() ? 1 : 0);
+    for (const QList<QVariant> &change : std::as_const(currentChanges)) {
+        QVERIFY(!change.at(0).toModelIndex().isValid());
+    }
+    QCOMPARE(selectionChanges.isEmpty(), selectedAfter.size() == selected.size());
+}
+
+void FolderTreeWidgetTest::searchLineLeavesNoIndexOnAnotherFolder_data()
+{
+    QTest::addColumn<bool>("editorOpen");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList narrowed{u"s"_s, u"su"_s, u"sub"_s};
+    QTest::newRow("narrowed") << false << narrowed;
+    QTest::newRow("narrowed, an editor open") << true << narrowed;
+    QTest::newRow("narrowed and widened") << false << (narrowed + QStringList{u"su"_s, u"s"_s});
+    QTest::newRow("narrowed and widened, an editor open") << true << (narrowed + QStringList{u"su"_s, u"s"_s});
+    QTest::newRow("hidden and brought back") << false << QStringList{u"i"_s, u"in"_s, u"i"_s, u"s"_s};
+    QTest::newRow("cleared") << false << (narrowed + QStringList{QString()});
+    QTest::newRow("cleared, an editor open") << true << (narrowed + QStringList{QString()});
+}
+
+void FolderTreeWidgetTest::searchLineLeavesNoIndexOnAnotherFolder()
+{
+    QFETCH(bool, editorOpen);
+    QFETCH(QStringList, texts);
+
+    FolderTreeWidget widget(nullptr, nullptr, FolderTreeWidget::WithFilterLineEdit);
+    FolderTreeView *view = widget.folderTreeView();
+    view->expandAll();
+    // The view's own state that is not about rows stays too.
+    view->setColumnHidden(1, true);
+    const int columns = view->model()->columnCount();
+    // A host holds rows of the tree's model: every folder's, and an editor
+    // open on one that every text keeps.
+    QHash<QString, QPersistentModelIndex> held;
+    for (auto folder = m_folders.cbegin(); folder != m_folders.cend(); ++folder) {
+        held.insert(folder.key(), index(widget, folder.key()));
+    }
+    const QString edited = u"Home/Inbox/Sub"_s;
+    if (editorOpen) {
+        view->openPersistentEditor(index(widget, edited));
+    }
+    for (const QString &text : std::as_const(texts)) {
+        widget.filterFolderLineEdit()->setText(text);
+        QCoreApplication::processEvents();
+        // A row held stays on its folder, or is let go; it never moves to
+        // another one.
+        for (auto row = held.cbegin(); row != held.cend(); ++row) {
+            if (row->isValid()) {
+                QCOMPARE(row->data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong(), m_folders.value(row.key()).id());
+            }
+        }
+        QVERIFY(view->isColumnHidden(1));
+        for (int column = 2; column < columns; ++column) {
+            QVERIFY(!view->isColumnHidden(column));
+        }
+        if (editorOpen) {
+            QVERIFY(view->isPersistentEditorOpen(index(widget, edited)));
+            QVERIFY(held.value(edited).isValid());
+        }
     }
 }
 
