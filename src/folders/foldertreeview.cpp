@@ -394,20 +394,7 @@ void FolderTreeView::filterHoldingExpansion(const QModelIndexList &expanded, con
     for (const QModelIndex &index : expanded) {
         held.append(proxy->mapToSource(index));
     }
-    const int scrolled = verticalScrollBar()->value();
-    {
-        const QSignalBlocker quiet(this);
-        collapseAll();
-    }
-    d->expansionHeld = true;
-    filter();
-    d->expansionHeld = false;
-
-    // With a layout pending, expanding a row only notes it: the one layout
-    // that follows serves them all, and scrolls back to where the view was,
-    // as far as the rows left reach, as after the filter alone.
-    scheduleDelayedItemsLayout();
-    d->scrollAfterLayout = scrolled;
+    collapseFilterAndHoldLayout(filter);
     const QSignalBlocker quiet(this);
     // A row is looked up only below a parent the filter kept, from the top
     // down: looking up a row below a hidden one would map the hidden rows'
@@ -431,6 +418,25 @@ void FolderTreeView::filterHoldingExpansion(const QModelIndexList &expanded, con
     }
 }
 
+void FolderTreeView::collapseFilterAndHoldLayout(const std::function<void()> &filter)
+{
+    const int scrolled = verticalScrollBar()->value();
+    {
+        const QSignalBlocker quiet(this);
+        collapseAll();
+    }
+    d->expansionHeld = true;
+    filter();
+    d->expansionHeld = false;
+
+    // With a layout pending, expanding a row only notes it: the one layout
+    // that follows serves every row expanded now, and scrolls back to where
+    // the view was, as far as the rows left reach, as after the filter
+    // alone.
+    scheduleDelayedItemsLayout();
+    d->scrollAfterLayout = scrolled;
+}
+
 void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter, const std::function<bool(const QModelIndex &)> &shownBefore)
 {
     auto *proxy = qobject_cast<QAbstractProxyModel *>(model());
@@ -442,22 +448,13 @@ void FolderTreeView::expandAllAndFilter(const std::function<void()> &filter, con
     // Every row the filter keeps ends expanded, and the rows it brings come
     // collapsed: the tree is expanded after the filter, over the rows left
     // (those it brought left out).
-    const int scrolled = verticalScrollBar()->value();
-    {
-        const QSignalBlocker quiet(this);
-        collapseAll();
-    }
-    d->expansionHeld = true;
-    filter();
-    d->expansionHeld = false;
+    collapseFilterAndHoldLayout(filter);
 
     // The rows the filter brought, and all below them, stay collapsed (no
     // row below one it brought was shown before): the others are expanded
-    // one by one, with a layout pending, which only notes each; one layout
-    // follows for all of them. Below a brought row nothing is asked for, as
-    // the view would not ask for it either.
-    d->scrollAfterLayout = scrolled;
-    scheduleDelayedItemsLayout();
+    // one by one, which only notes each; one layout follows for all of
+    // them. Below a brought row nothing is asked for, as the view would not
+    // ask for it either.
     const QSignalBlocker quiet(this);
     const std::function<void(const QModelIndex &)> expandKept = [&](const QModelIndex &parent) {
         const int rows = proxy->rowCount(parent);

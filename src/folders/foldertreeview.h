@@ -117,6 +117,10 @@ protected Q_SLOTS:
     void slotHeaderContextMenuChangeSortingPolicy(bool);
 
 private:
+    // Collapses the view unseen, runs filter with no row expanded and
+    // leaves a layout pending, to be done once the caller has expanded the
+    // rows it keeps; the scroll position comes back after it.
+    void collapseFilterAndHoldLayout(const std::function<void()> &filter);
     bool selectUnreadFolder(Move move, bool confirm);
     bool findUnreadFolder(const QModelIndex &start, const QModelIndex &last, Move move, bool confirm);
     QModelIndex stepToUnreadCandidate(const QModelIndex &start, const QModelIndex &last, Move move) const;
