@@ -84,6 +84,8 @@ private:
     // text without the contents that passes one of the alternatives (a
     // Sieve test list), on a present header.
     QString negatedAddressTest(const QString &alternatives);
+    // Any of the ways (empty ones left out), on a present header.
+    QString anyWayOnPresentHeader(QStringList ways);
     // The usual header of one named mailbox, "Name <local@domain>", in
     // plain tests and one bracket expression: the shown value holds its
     // text but for quotes and blanks, which the tests of contents without
@@ -979,7 +981,6 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
         return;
     }
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
-    const QString present = textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*")));
     if (isNegatedTextFunction(function) && SieveText::hasNonAsciiCasedLetter(contents)) {
         unsupportedCaseRule(function);
         return;
@@ -1041,14 +1042,12 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // comes last: a header the other tests select never meets it; the
             // named mailbox, whose expression costs the server most, before
             // it.
-            QStringList ways = {plainNegationProof(),
-                                QLatin1String("allof (") + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ')
-                                    + SieveText::quoted(contents) + QLatin1Char(')'),
-                                QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<")))
-                                    + QLatin1String(", ") + mailboxShapeTest(NamedMailbox) + QLatin1Char(')'),
-                                emptyGroupTest()};
-            ways.removeAll(QString());
-            mCode += QLatin1String("allof (anyof (") + ways.join(QLatin1String(", ")) + QLatin1String("), ") + present + QLatin1Char(')');
+            mCode += anyWayOnPresentHeader({plainNegationProof(),
+                                            QLatin1String("allof (") + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field
+                                                + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')'),
+                                            QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<")))
+                                                + QLatin1String(", ") + mailboxShapeTest(NamedMailbox) + QLatin1Char(')'),
+                                            emptyGroupTest()});
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
@@ -1276,11 +1275,17 @@ QString SieveRuleWriter::negatedAddressTest(const QString &alternatives)
 {
     // Every way but the plain proof asks the text not to hold the contents:
     // a header that holds them fails the plain proof's first test and then
-    // this one. A present header is asked for last, as the plain proof's
-    // tests and this one pass a missing header.
-    QStringList ways = {plainNegationProof(),
-                        QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mRule.contents()))
-                            + QLatin1String(", anyof (") + alternatives + QLatin1String("))")};
+    // this one.
+    return anyWayOnPresentHeader({plainNegationProof(),
+                                  QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mRule.contents()))
+                                      + QLatin1String(", anyof (") + alternatives + QLatin1String("))")});
+}
+
+QString SieveRuleWriter::anyWayOnPresentHeader(QStringList ways)
+{
+    // A present header is asked for last: the ways of a negated test pass a
+    // missing header, and nearly every header is present, so asking first
+    // would cost every message one more test.
     ways.removeAll(QString());
     return QLatin1String("allof (anyof (") + ways.join(QLatin1String(", ")) + QLatin1String("), ")
         + textTest(false, QStringLiteral(":matches"), SieveText::quoted(QStringLiteral("?*"))) + QLatin1Char(')');
