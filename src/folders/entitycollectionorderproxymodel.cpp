@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -163,9 +162,9 @@ public:
         std::unordered_map<QModelIndex, bool, IndexHash> rows;
     };
     mutable QList<KeptRows> kept;
-    const KeptRows *findKept(const QRegularExpression &expression, int role, int column) const
+    KeptRows *findKept(const QRegularExpression &expression, int role, int column) const
     {
-        for (const KeptRows &known : kept) {
+        for (KeptRows &known : kept) {
             if (known.role == role && known.column == column && known.expression == expression) {
                 return &known;
             }
@@ -174,15 +173,13 @@ public:
     }
     void noteKept(const QRegularExpression &expression, int role, int column, const QModelIndex &row, bool keeps) const
     {
-        auto known = std::find_if(kept.begin(), kept.end(), [&](const KeptRows &rows) {
-            return rows.role == role && rows.column == column && rows.expression == expression;
-        });
-        if (known == kept.end()) {
+        KeptRows *known = findKept(expression, role, column);
+        if (!known) {
             if (kept.size() == 2) {
                 kept.removeLast();
             }
             kept.prepend(KeptRows{expression, role, column, {}});
-            known = kept.begin();
+            known = &kept.first();
         }
         known->rows.emplace(row, keeps);
     }
