@@ -357,6 +357,26 @@ enum MailboxShape {
     CommentNamedMailbox = 8,
 };
 
+// The parts of the expressions of mailbox shapes: an address as the shown
+// value writes it, and a word of a name, the first of which holds a letter
+// or digit (the shown value drops a name of space characters only, perhaps
+// a no-break space from an encoded word). "=" is left out of names: a shown
+// name with "=?" is written as encoded words.
+QString addressExpression()
+{
+    return QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\"[:space:][:cntrl:]]+");
+}
+
+QString nameWordCharacter()
+{
+    return QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
+}
+
+QString firstNameWord()
+{
+    return nameWordCharacter() + QStringLiteral("*[[:alnum:]]") + nameWordCharacter() + QLatin1Char('*');
+}
+
 // A character that every header of the shape holds (one the expression
 // asks for), or none.
 QString mailboxShapeMark(int shape)
@@ -378,10 +398,8 @@ QString mailboxShapeMark(int shape)
 // runs it in four fifths of the instructions: it goes first.
 QString usualMailboxShape(int shape)
 {
-    const QString addressCharacter = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]");
-    const QString address = addressCharacter + QStringLiteral("+@") + addressCharacter + QLatin1Char('+');
-    const QString wordCharacter = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
-    const QString words = wordCharacter + QStringLiteral("*[[:alnum:]]") + wordCharacter + QStringLiteral("*( ") + wordCharacter + QStringLiteral("+)*");
+    const QString address = addressExpression();
+    const QString words = firstNameWord() + QStringLiteral("( ") + nameWordCharacter() + QStringLiteral("+)*");
     switch (shape) {
     case CommaNamedMailbox:
         return QLatin1Char('^') + words + QStringLiteral(", ") + words + QStringLiteral(" <") + address + QStringLiteral(">$");
@@ -399,15 +417,10 @@ QString usualMailboxShape(int shape)
 // with blanksFirst, after blanks.
 QString mailboxShape(int shapes, bool blanksFirst)
 {
-    const QString address = QStringLiteral("[^][()<>@,;:\\\"[:space:][:cntrl:]]+@[^][()<>@,;:\\\"[:space:][:cntrl:]]+");
-    // "=" is left out of names: a shown name with "=?" is written as encoded
-    // words. A name holds a letter or digit: the shown value drops a name of
-    // space characters only (a no-break space, perhaps from an encoded word).
+    const QString address = addressExpression();
+    // A quoted name holds a letter or digit too, and no "=".
     const QString quotedName = QStringLiteral("\"[^\"\\=[:cntrl:]]*[[:alnum:]][^\"\\=[:cntrl:]]*\"");
-    const QString wordCharacter = QStringLiteral("[^][()<>@,;:\\\".=[:space:][:cntrl:]]");
-    const QString word = wordCharacter + QLatin1Char('+');
-    const QString firstWord = wordCharacter + QStringLiteral("*[[:alnum:]]") + wordCharacter + QLatin1Char('*');
-    const QString words = firstWord + QStringLiteral("([[:space:]]+") + word + QStringLiteral(")*");
+    const QString words = firstNameWord() + QStringLiteral("([[:space:]]+") + nameWordCharacter() + QStringLiteral("+)*");
     const QString inBrackets = QLatin1Char('<') + address + QLatin1Char('>');
     QStringList alternatives;
     if (shapes & NamedMailbox) {
