@@ -12,6 +12,10 @@
 //   everything expanded; every key of typing a path ("lvl0c1", the fourth
 //   key hiding every folder below the chains' first), widening it key by
 //   key and clearing it, the first and the fifth time;
+//   for reference, the first key and the clear with a plain Qt tree view
+//   over one recursively filtering Qt proxy on the same tree, all expanded,
+//   saving and restoring its expansion with the same state saver: the
+//   search line's steps with nothing of this library between them;
 // - the folder selection dialog: constructing and showing it the first
 //   time (nothing stored), its slowest type-ahead key, clearing the typed
 //   path, and 200 folders arriving one at a time while it is open (and, for
@@ -27,8 +31,11 @@
 #include "folders/foldertreeview.h"
 #include "folders/foldertreewidget.h"
 #include "kernel/foldersettings.h"
+#include "kernel/ikernel.h"
+#include "kernel/kernel.h"
 
 #include "ombrel/store.h"
+#include "ombrelwidgets/etmviewstatesaver.h"
 #include "zvconfig/zvconfiggroup.h"
 
 #include "support/scalingtable.h"
@@ -36,7 +43,10 @@
 #include "support/testhost.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QTest>
+#include <QTreeView>
 
 #include <algorithm>
 #include <memory>
@@ -175,6 +185,55 @@ const QList<SearchKey> SearchKeys{
     {Qt::Key_Backspace, "lvl"}, {Qt::Key_Backspace, "lv"}, {Qt::Key_Backspace, "l"}, {0, ""},
 };
 
+// The first key and the clear of the search, five times, with a plain Qt
+// tree view over one Qt proxy that filters recursively and sorts, on the
+// search line's tree as the host lists it: the expansion saved before the
+// first key and restored after the clear, the filter set in between.
+void searchLineReference(TravikBench::ScalingTable &table, int sizeIndex)
+{
+    QSortFilterProxyModel proxy;
+    proxy.setRecursiveFilteringEnabled(true);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy.setSourceModel(Kernel::self()->kernelIf()->collectionModel());
+    proxy.sort(0);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.expandAll();
+    view.resize(400, 800);
+    view.show();
+    settle();
+    for (int round = 1; round <= 5; ++round) {
+        QStringList expanded;
+        const double first = milliseconds([&] {
+            Ombrel::ETMViewStateSaver saver;
+            saver.setView(&view);
+            expanded = saver.expansionKeys();
+            proxy.setFilterWildcard(QStringLiteral("l"));
+            settle();
+        });
+        const double clear = milliseconds([&] {
+            proxy.setFilterWildcard(QString());
+            // It goes away by itself once everything is restored.
+            QPointer<Ombrel::ETMViewStateSaver> saver = new Ombrel::ETMViewStateSaver;
+            saver->setView(&view);
+            saver->restoreExpanded(expanded);
+            settle();
+            delete saver.data();
+        });
+        Ombrel::ETMViewStateSaver after;
+        after.setView(&view);
+        if (after.expansionKeys().size() != expanded.size()) {
+            std::fprintf(stderr, "plain Qt view: the clear restored %lld of %lld expanded folders\n", qint64(after.expansionKeys().size()),
+                         qint64(expanded.size()));
+        }
+        if (round == 1 || round == 5) {
+            const QString time = round == 1 ? QStringLiteral("first") : QStringLiteral("fifth");
+            table.record(QStringLiteral("plain Qt view: search line \"\" to \"l\", %1 time").arg(time), sizeIndex, first);
+            table.record(QStringLiteral("plain Qt view: search line \"l\" to \"\", %1 time").arg(time), sizeIndex, clear);
+        }
+    }
+}
+
 // The search typed into the folder tree's search line five times, every
 // key timed with the repaint it causes; the first and the fifth time are
 // recorded. The first key of each search saves the tree's expansion, the
@@ -215,6 +274,7 @@ void searchLine(TravikBench::ScalingTable &table, int sizeIndex, int folders)
             }
         }
     }
+    searchLineReference(table, sizeIndex);
     host.reset();
     FolderSettings::clearCache();
 }
