@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -383,6 +385,71 @@ bool EntityCollectionOrderProxyModel::keepsUnder(const QRegularExpression &expre
         d->noteKept(expression, filterRole(), filterKeyColumn(), row, keeps);
     }
     return keeps;
+}
+
+namespace
+{
+// The folder model below the proxies that folderModelIndex() reads through.
+const QAbstractItemModel *folderModelBelow(const QAbstractItemModel *model)
+{
+    for (;;) {
+        const QMetaObject *type = model ? model->metaObject() : nullptr;
+        if (type == &FolderTreeWidgetProxyModel::staticMetaObject) {
+            model = static_cast<const FolderTreeWidgetProxyModel *>(model)->sourceModel();
+        } else if (type == &Ombrel::StatisticsProxyModel::staticMetaObject) {
+            model = static_cast<const Ombrel::StatisticsProxyModel *>(model)->sourceModel();
+        } else {
+            return model;
+        }
+    }
+}
+
+// A row's subtree under two search expressions: whether it keeps a row (the
+// row passes or one below it does) under each, and the ranges that would
+// change below the row were it shown under both.
+struct SubtreeUnderBoth {
+    bool before = false;
+    bool after = false;
+    int runs = 0;
+};
+}
+
+int EntityCollectionOrderProxyModel::runsChangedBetween(const QRegularExpression &before, const QRegularExpression &after, int limit) const
+{
+    const QAbstractItemModel *folders = folderModelBelow(sourceModel());
+    if (!folders || !d->matcher.isEmpty() || !isRecursiveFilteringEnabled() || filterKeyColumn() != 0) {
+        return limit + 1;
+    }
+    // Read in the folder model, past the proxies between, which would map
+    // every level to answer; a row those proxies hide is counted as well.
+    const int role = filterRole();
+    const auto passes = [](const QRegularExpression &expression, const QString &text) {
+        return expression.pattern().isEmpty() || text.contains(expression);
+    };
+    const std::function<SubtreeUnderBoth(const QModelIndex &)> below = [&](const QModelIndex &parent) -> SubtreeUnderBoth {
+        SubtreeUnderBoth subtree;
+        int changed = 0;
+        const int rows = folders->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = folders->index(row, 0, parent);
+            SubtreeUnderBoth child = folders->hasChildren(index) ? below(index) : SubtreeUnderBoth{};
+            const QString text = index.data(role).toString();
+            child.before = child.before || passes(before, text);
+            child.after = child.after || passes(after, text);
+            changed += child.before != child.after ? 1 : 0;
+            // A row hidden under either expression takes or brings its
+            // rows with it.
+            subtree.runs += child.before && child.after ? child.runs : 0;
+            subtree.before = subtree.before || child.before;
+            subtree.after = subtree.after || child.after;
+        }
+        // Each row of a level that comes or goes is a range of its own,
+        // unless all of them do: sorted, the rows that change may lie
+        // anywhere among the others.
+        subtree.runs += changed == rows ? std::min(changed, 1) : changed;
+        return subtree;
+    };
+    return std::min(below(QModelIndex()).runs, limit + 1);
 }
 
 QModelIndexList EntityCollectionOrderProxyModel::heldIndexes() const

@@ -55,6 +55,15 @@ public:
     // rows shown.
     [[nodiscard]] bool keepsUnder(const QRegularExpression &expression, const QModelIndex &sourceIndex) const;
 
+    // How many ranges of rows, at most limit + 1, the proxy would hide or
+    // bring if it filtered by after instead of before, counting at most one
+    // for the rows of a parent that all change and one for each other row
+    // that changes below a parent shown with both; limit + 1 while a typed
+    // path is set. Read in the folder model below the proxies between: an
+    // estimate of what changing the expression costs range by range, each
+    // range walking every persistent index of the proxy.
+    [[nodiscard]] int runsChangedBetween(const QRegularExpression &before, const QRegularExpression &after, int limit) const;
+
     // The rows its users hold persistent indexes to (a view's expanded,
     // current and selected rows): found without mapping every row, which
     // would map those below collapsed folders too.

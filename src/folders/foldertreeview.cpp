@@ -43,7 +43,9 @@ public:
     std::optional<Ombrel::Collection::Id> goneCurrent;
     bool goneCurrentShown = false;
     bool settleScheduled = false;
-    // While filterHoldingExpansion() filters: no row is expanded.
+    // While the search filters: the rows it hides do not move, and no row
+    // it hides is expanded (filterHoldingExpansion() holds the expansion
+    // out of the model).
     bool expansionHeld = false;
     // Where the view scrolls to once the rows are laid out again.
     std::optional<int> scrollAfterLayout;
@@ -416,6 +418,14 @@ void FolderTreeView::filterHoldingExpansion(const QModelIndexList &expanded, con
             expand(index);
         }
     }
+}
+
+void FolderTreeView::filterInPlace(const std::function<void()> &filter)
+{
+    scheduleDelayedItemsLayout();
+    d->expansionHeld = true;
+    filter();
+    d->expansionHeld = false;
 }
 
 void FolderTreeView::collapseFilterAndHoldLayout(const std::function<void()> &filter)

@@ -70,6 +70,13 @@ public:
     // Afterwards the rows of expanded that the filter kept are expanded,
     // and no others; what is current and selected stays.
     void filterHoldingExpansion(const QModelIndexList &expanded, const std::function<void()> &filter);
+    // Runs filter, which changes which rows of the view's model (a proxy)
+    // pass its filter in a few ranges only, as the model announces them:
+    // every row it keeps keeps its expansion, those it brings come
+    // collapsed. A layout is left pending, so that rows expanded right
+    // afterwards are only noted. The rows it hides go without being
+    // remembered as moving folders.
+    void filterInPlace(const std::function<void()> &filter);
     // The same after expanding every row (expandAll() then filter): every
     // row the filter keeps is expanded afterwards, the rows it brings are
     // not. shownBefore tells, by a row of the proxy's source, whether the

@@ -49,11 +49,21 @@ public:
     void setFilterWildcard(const QString &text, bool expandEverything);
 };
 
+namespace
+{
+// The ranges of rows a key may hide or bring through the proxy's own
+// filtering: each range walks all the persistent indexes of the proxy (one
+// per expanded row), a few of them cost less than mapping the whole tree
+// again.
+constexpr int FewRanges = 4;
+}
+
 void FolderTreeWidget::Private::setFilterWildcard(const QString &text, bool expandEverything)
 {
-    // One change of the layout: the rows the text hides are not removed
-    // range by range, each range walking every persistent index the proxy
-    // ever held. What the view holds of the rows it hides is let go first.
+    // Unless the text hides or brings only a few ranges of rows: one change
+    // of the layout, the rows not removed range by range, each range
+    // walking every persistent index the proxy ever held. What the view
+    // holds of the rows it hides is let go first.
     const QRegularExpression before = entityOrderProxy->filterRegularExpression();
     const QRegularExpression after = entityOrderProxy->wildcardExpression(text);
     folderTreeView->releaseRowsFilteredOut([&](const QModelIndex &source) {
@@ -62,6 +72,18 @@ void FolderTreeWidget::Private::setFilterWildcard(const QString &text, bool expa
     const auto filter = [&] {
         entityOrderProxy->setFilterWildcardInOneLayout(text);
     };
+    if (!expandEverything && entityOrderProxy->runsChangedBetween(before, after, FewRanges) <= FewRanges) {
+        // A few rows hidden or brought (a first key that most folders'
+        // names hold, the clear after it): the proxy's own filtering takes
+        // them out or puts them in, range by range, and every other row
+        // keeps its mapping, its place and its expansion, where one change
+        // of the layout would map, sort and expand every expanded row
+        // again.
+        folderTreeView->filterInPlace([&] {
+            entityOrderProxy->setFilterWildcard(text);
+        });
+        return;
+    }
     if (expandEverything) {
         folderTreeView->expandAllAndFilter(filter, [&](const QModelIndex &source) {
             return entityOrderProxy->keepsUnder(before, source);

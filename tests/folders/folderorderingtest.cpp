@@ -133,6 +133,8 @@ private Q_SLOTS:
     void typedPathFiltersRows();
     void wildcardInOneLayout_data();
     void wildcardInOneLayout();
+    void runsChangedBetween_data();
+    void runsChangedBetween();
     void keptRowsFollowChanges_data();
     void keptRowsFollowChanges();
     void sortSettingsChanged_data();
@@ -472,6 +474,55 @@ void FolderOrderingTest::wildcardInOneLayout()
             QCOMPARE(pathOf(held.at(i)), before.at(i));
         }
     }
+}
+
+void FolderOrderingTest::runsChangedBetween_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("runs");
+
+    // Six rows at the top (Local Folders with nine folders, five accounts
+    // without any); "a" is in every name but Unified's, outbox's and
+    // inbox's, "q" in none.
+    QTest::newRow("nothing changes") << QString() << QString() << 100 << QString() << 0;
+    QTest::newRow("a few rows hidden") << QString() << u"a"_s << 100 << QString() << 3;
+    QTest::newRow("the same few brought back") << u"a"_s << QString() << 100 << QString() << 3;
+    QTest::newRow("every row of two levels but one") << QString() << u"zeta"_s << 100 << QString() << 13;
+    QTest::newRow("counted up to one over the limit") << QString() << u"zeta"_s << 4 << QString() << 5;
+    QTest::newRow("a whole level is one range") << QString() << u"q"_s << 100 << QString() << 1;
+    QTest::newRow("rows below a hidden parent do not count") << u"q"_s << u"zeta"_s << 100 << QString() << 1;
+    QTest::newRow("other case, same rows") << u"zeta"_s << u"ZETA"_s << 100 << QString() << 0;
+    QTest::newRow("typed path set") << QString() << u"a"_s << 100 << u"loc/al"_s << 101;
+}
+
+void FolderOrderingTest::runsChangedBetween()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, limit);
+    QFETCH(QString, path);
+    QFETCH(int, runs);
+
+    seedStore();
+    auto model = orderedModel();
+    model->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    HierarchicalFolderMatcher matcher;
+    matcher.setPathFilter(path, Qt::CaseInsensitive);
+    model->setFolderMatcher(matcher);
+    model->setFilterWildcard(before);
+    const int estimate = model->runsChangedBetween(model->wildcardExpression(before), model->wildcardExpression(after), limit);
+    QCOMPARE(estimate, runs);
+
+    // Never fewer than the ranges the proxy hides and brings with every
+    // level mapped.
+    allPaths(model.get());
+    QSignalSpy removed(model.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsAboutToBeInserted);
+    model->setFilterWildcard(after);
+    QVERIFY2(estimate >= removed.size() + inserted.size(), qPrintable(u"%1 ranges"_s.arg(removed.size() + inserted.size())));
 }
 
 void FolderOrderingTest::keptRowsFollowChanges_data()
