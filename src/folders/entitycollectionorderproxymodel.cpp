@@ -237,6 +237,18 @@ QModelIndex folderModelIndex(QModelIndex index)
         index = source;
     }
 }
+
+// The folder model below the proxies that folderModelIndex() reads through.
+const QAbstractItemModel *folderModelBelow(const QAbstractItemModel *model)
+{
+    for (;;) {
+        const QMetaObject *type = model ? model->metaObject() : nullptr;
+        if (type != &FolderTreeWidgetProxyModel::staticMetaObject && type != &Ombrel::StatisticsProxyModel::staticMetaObject) {
+            return model;
+        }
+        model = static_cast<const QAbstractProxyModel *>(model)->sourceModel();
+    }
+}
 }
 
 EntityCollectionOrderProxyModel::EntityCollectionOrderProxyModel(QObject *parent)
@@ -389,21 +401,6 @@ bool EntityCollectionOrderProxyModel::keepsUnder(const QRegularExpression &expre
 
 namespace
 {
-// The folder model below the proxies that folderModelIndex() reads through.
-const QAbstractItemModel *folderModelBelow(const QAbstractItemModel *model)
-{
-    for (;;) {
-        const QMetaObject *type = model ? model->metaObject() : nullptr;
-        if (type == &FolderTreeWidgetProxyModel::staticMetaObject) {
-            model = static_cast<const FolderTreeWidgetProxyModel *>(model)->sourceModel();
-        } else if (type == &Ombrel::StatisticsProxyModel::staticMetaObject) {
-            model = static_cast<const Ombrel::StatisticsProxyModel *>(model)->sourceModel();
-        } else {
-            return model;
-        }
-    }
-}
-
 // A row's subtree under two search expressions: whether it keeps a row (the
 // row passes or one below it does) under each, and the ranges that would
 // change below the row were it shown under both.
