@@ -34,11 +34,14 @@ QTreeView *Ombrel::ETMViewStateSaver::treeView() const
 
 QString Ombrel::ETMViewStateSaver::keyForIndex(const QModelIndex &index)
 {
-    const auto collection = index.data(EntityTreeModel::CollectionRole).value<Collection>();
-    if (!collection.isValid()) {
+    // The id alone: a key is taken for every expanded row, and the whole
+    // collection would be copied out through every proxy for each.
+    bool ok = false;
+    const Collection::Id id = index.data(EntityTreeModel::CollectionIdRole).toLongLong(&ok);
+    if (!ok || id < 0) {
         return QString();
     }
-    return QLatin1Char('c') + QString::number(collection.id());
+    return QLatin1Char('c') + QString::number(id);
 }
 
 namespace
@@ -91,14 +94,20 @@ namespace
 void collectExpanded(const QTreeView *view, const QModelIndex &parent, QStringList &keys)
 {
     const QAbstractItemModel *model = view->model();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
+    const int rows = model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
         const QModelIndex child = model->index(row, 0, parent);
         if (view->isExpanded(child)) {
             const QString key = Ombrel::ETMViewStateSaver::keyForIndex(child);
             if (!key.isEmpty()) {
                 keys.append(key);
             }
-            collectExpanded(view, child, keys);
+            // A folder without subfolders is expanded too after expanding
+            // everything; asking a sorting proxy for its rows would map it,
+            // and every later filter would walk that mapping.
+            if (model->hasChildren(child)) {
+                collectExpanded(view, child, keys);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "support/foldertree.h"
 #include "support/testenvironment.h"
 
+#include <QIdentityProxyModel>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QSortFilterProxyModel>
@@ -72,6 +73,22 @@ public:
     mutable bool m_inside = false;
     mutable int watchedMaps = 0;
     Collection::Id watched = -1;
+};
+
+// Counts how often the rows of a folder without subfolders are asked for:
+// a sorting proxy above maps a folder whose rows it is asked for.
+class LeafRowCounter : public QIdentityProxyModel
+{
+public:
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        const int rows = QIdentityProxyModel::rowCount(parent);
+        if (parent.isValid() && rows == 0) {
+            ++leafRowCounts;
+        }
+        return rows;
+    }
+    mutable int leafRowCounts = 0;
 };
 }
 
@@ -163,6 +180,58 @@ private Q_SLOTS:
         QCOMPARE(TravikTest::expandedFolderPaths(&view), expected);
         QCOMPARE(view.selectionModel()->selectedRows(), QModelIndexList{view.currentIndex()});
         QVERIFY(saver);
+    }
+
+    // The keys of the expanded folders the view shows, depth first, also
+    // those without subfolders (expanding everything expands them too);
+    // not those below a collapsed or hidden folder. The rows of a folder
+    // without subfolders are never asked for.
+    void expansionKeys_data()
+    {
+        QTest::addColumn<QStringList>("collapsed");
+        QTest::addColumn<bool>("hiding");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("everything expanded") << QStringList() << false
+                                             << QStringList{QStringLiteral("Work"), QStringLiteral("Work/inbox"), QStringLiteral("Work/inbox/a"),
+                                                            QStringLiteral("Work/lists"), QStringLiteral("Work/lists/c"), QStringLiteral("Work/lists/c/d"),
+                                                            QStringLiteral("Work/hidden"), QStringLiteral("Work/hidden/e"), QStringLiteral("Work/hidden/e/f")};
+        QTest::newRow("below a collapsed folder")
+            << QStringList{QStringLiteral("Work/lists"), QStringLiteral("Work/hidden/e")} << false
+            << QStringList{QStringLiteral("Work"), QStringLiteral("Work/inbox"), QStringLiteral("Work/inbox/a"), QStringLiteral("Work/hidden")};
+        QTest::newRow("below a hidden folder") << QStringList() << true
+                                               << QStringList{QStringLiteral("Work"), QStringLiteral("Work/inbox"), QStringLiteral("Work/inbox/a"),
+                                                              QStringLiteral("Work/lists"), QStringLiteral("Work/lists/c"), QStringLiteral("Work/lists/c/d")};
+        QTest::newRow("nothing expanded") << QStringList{QStringLiteral("Work")} << false << QStringList();
+    }
+
+    void expansionKeys()
+    {
+        QFETCH(QStringList, collapsed);
+        QFETCH(bool, hiding);
+        QFETCH(QStringList, expected);
+
+        LeafRowCounter counter;
+        counter.setSourceModel(m_model.get());
+        NameFilter filter;
+        filter.setSourceModel(&counter);
+        QTreeView view;
+        view.setModel(&filter);
+        view.expandAll();
+        for (const QString &path : std::as_const(collapsed)) {
+            view.collapse(EntityTreeModel::modelIndexForCollection(&filter, m_folders.value(path)));
+        }
+        filter.setHiding(hiding);
+
+        QStringList keys;
+        for (const QString &path : std::as_const(expected)) {
+            keys.append(key(path));
+        }
+        counter.leafRowCounts = 0;
+        ETMViewStateSaver saver;
+        saver.setView(&view);
+        QCOMPARE(saver.expansionKeys(), keys);
+        QCOMPARE(counter.leafRowCounts, 0);
     }
 
     // Keys waiting for their folders are looked up by id once per turn in
