@@ -367,6 +367,9 @@ void FolderTreeView::rowsInserted(const QModelIndex &parent, int start, int end)
     }
     const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &index) {
         giveBack(index, index.data(Ombrel::EntityTreeModel::CollectionIdRole).toLongLong());
+        if (!model()->hasChildren(index)) {
+            return;
+        }
         const int children = model()->rowCount(index);
         for (int row = 0; row < children; ++row) {
             walk(model()->index(row, 0, index));
