@@ -185,30 +185,37 @@ private Q_SLOTS:
     // The keys of the expanded folders the view shows, depth first, also
     // those without subfolders (expanding everything expands them too);
     // not those below a collapsed or hidden folder. The rows of a folder
-    // without subfolders are never asked for.
+    // without subfolders are never asked for. Folders the store adds after
+    // everything was expanded and the user opens are listed, also below a
+    // folder that had no subfolders until then.
     void expansionKeys_data()
     {
         QTest::addColumn<QStringList>("collapsed");
         QTest::addColumn<bool>("hiding");
+        QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("everything expanded") << QStringList() << false
-                                             << QStringList{QStringLiteral("Work"), QStringLiteral("Work/inbox"), QStringLiteral("Work/inbox/a"),
-                                                            QStringLiteral("Work/lists"), QStringLiteral("Work/lists/c"), QStringLiteral("Work/lists/c/d"),
-                                                            QStringLiteral("Work/hidden"), QStringLiteral("Work/hidden/e"), QStringLiteral("Work/hidden/e/f")};
+        const QStringList everything{QStringLiteral("Work"),         QStringLiteral("Work/inbox"),     QStringLiteral("Work/inbox/a"),
+                                     QStringLiteral("Work/lists"),   QStringLiteral("Work/lists/c"),   QStringLiteral("Work/lists/c/d"),
+                                     QStringLiteral("Work/hidden"),  QStringLiteral("Work/hidden/e"),  QStringLiteral("Work/hidden/e/f")};
+        const QStringList shown = everything.mid(0, 6);
+        QTest::newRow("everything expanded") << QStringList() << false << QStringList() << everything;
         QTest::newRow("below a collapsed folder")
-            << QStringList{QStringLiteral("Work/lists"), QStringLiteral("Work/hidden/e")} << false
+            << QStringList{QStringLiteral("Work/lists"), QStringLiteral("Work/hidden/e")} << false << QStringList()
             << QStringList{QStringLiteral("Work"), QStringLiteral("Work/inbox"), QStringLiteral("Work/inbox/a"), QStringLiteral("Work/hidden")};
-        QTest::newRow("below a hidden folder") << QStringList() << true
-                                               << QStringList{QStringLiteral("Work"), QStringLiteral("Work/inbox"), QStringLiteral("Work/inbox/a"),
-                                                              QStringLiteral("Work/lists"), QStringLiteral("Work/lists/c"), QStringLiteral("Work/lists/c/d")};
-        QTest::newRow("nothing expanded") << QStringList{QStringLiteral("Work")} << false << QStringList();
+        QTest::newRow("below a hidden folder") << QStringList() << true << QStringList() << shown;
+        QTest::newRow("nothing expanded") << QStringList{QStringLiteral("Work")} << false << QStringList() << QStringList();
+        QTest::newRow("every subfolder hidden") << QStringList() << true << QStringList{QStringLiteral("Work/lists/c/d/hidden g")} << shown;
+        QTest::newRow("subfolders added later")
+            << QStringList() << false << QStringList{QStringLiteral("Work/inbox/a/new"), QStringLiteral("Work/inbox/a/new/deeper")}
+            << everything.mid(0, 3) + QStringList{QStringLiteral("Work/inbox/a/new"), QStringLiteral("Work/inbox/a/new/deeper")} + everything.mid(3);
     }
 
     void expansionKeys()
     {
         QFETCH(QStringList, collapsed);
         QFETCH(bool, hiding);
+        QFETCH(QStringList, added);
         QFETCH(QStringList, expected);
 
         LeafRowCounter counter;
@@ -222,6 +229,12 @@ private Q_SLOTS:
             view.collapse(EntityTreeModel::modelIndexForCollection(&filter, m_folders.value(path)));
         }
         filter.setHiding(hiding);
+        for (const QString &path : std::as_const(added)) {
+            add(path);
+            QTRY_VERIFY(EntityTreeModel::modelIndexForCollection(&counter, m_folders.value(path)).isValid());
+            // The user opens it, where the view shows it.
+            view.expand(EntityTreeModel::modelIndexForCollection(&filter, m_folders.value(path)));
+        }
 
         QStringList keys;
         for (const QString &path : std::as_const(expected)) {
