@@ -113,8 +113,9 @@ qint64 countInstructions(const QString &workDir, const QString &templateMaildir,
         arguments << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup") << QStringLiteral("--clear-groups") << valgrind;
     }
     // sieve-filter runs itself again through doveconf: the counted process is
-    // the last one.
-    arguments << QStringLiteral("--tool=callgrind") << QStringLiteral("--trace-children=yes")
+    // the last one. Without the debugger's pipes: a pipe that an earlier run
+    // of another user left under the same process id fails the run.
+    arguments << QStringLiteral("--tool=callgrind") << QStringLiteral("--vgdb=no") << QStringLiteral("--trace-children=yes")
               << QStringLiteral("--toggle-collect=sieve_interpreter_continue")
               << QStringLiteral("--callgrind-out-file=") + workDir + QStringLiteral("/callgrind.%p") << sieveFilter << QStringLiteral("-c")
               << QStringLiteral("/dev/null") << QStringLiteral("-o") << QStringLiteral("mail_location=maildir:") + maildir + QStringLiteral(":INDEX=MEMORY")
