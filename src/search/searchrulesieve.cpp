@@ -76,10 +76,12 @@ private:
     // alsoAbsent: texts that a negated test also asks the header not to hold.
     QString asShownTests(bool negated, const QStringList &alsoAbsent = {});
     // For a negated test of ASCII contents without blanks on an address
-    // header: plain tests and two single bracket expressions that prove
-    // the shown value does not hold the contents, on the usual header, or
-    // an empty string where there is no such proof.
-    QString plainNegationProof();
+    // header: the plain tests that prove the shown value does not hold the
+    // contents, one way each for the usual header, a quoted name before the
+    // address and a comment after it; none where there is no such proof.
+    // With wholeValue, what they prove is only that the shown value is not
+    // the contents, a plain address.
+    QStringList plainNegationProofs(bool wholeValue = false);
     // The test of a negated rule of such contents: the plain proof, or a
     // text without the contents that passes one of the alternatives (a
     // Sieve test list), on a present header.
@@ -1055,12 +1057,13 @@ void SieveRuleWriter::writeAddressTestOf(SearchRule::Function function, const QS
             // comes last: a header the other tests select never meets it; the
             // named mailbox, whose expression costs the server most, before
             // it.
-            mCode += anyWayOnPresentHeader({plainNegationProof(),
-                                            QLatin1String("allof (") + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field
-                                                + QLatin1Char(' ') + SieveText::quoted(contents) + QLatin1Char(')'),
-                                            QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<")))
-                                                + QLatin1String(", ") + mailboxShapeTest(NamedMailbox) + QLatin1Char(')'),
-                                            emptyGroupTest()});
+            mCode += anyWayOnPresentHeader(
+                plainNegationProofs(true)
+                + QStringList{QLatin1String("allof (") + asShownTests(true, {contents}) + QLatin1String(", not address :all :is ") + field + QLatin1Char(' ')
+                                  + SieveText::quoted(contents) + QLatin1Char(')'),
+                              QLatin1String("allof (") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(QStringLiteral("<")))
+                                  + QLatin1String(", ") + mailboxShapeTest(NamedMailbox) + QLatin1Char(')'),
+                              emptyGroupTest()});
             return;
         }
         if (fitsStructuredHeaderTest(function, contents)) {
@@ -1234,9 +1237,14 @@ QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsen
             + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
             + QLatin1String("), ") + addresses + QLatin1Char(')');
     }
-    // Comments and quotes are rare: one plain test passes most headers.
+    // Comments and quotes are rare: one plain test passes most headers. A
+    // NUL, which the message layer reads as a blank that may join a run of
+    // an address, the server reads as U+FFFD.
     return QLatin1String("not ")
-        + textTest(false, QStringLiteral(":contains"), SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}))
+        + textTest(false,
+                   QStringLiteral(":contains"),
+                   SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}).chopped(1)
+                       + QLatin1String(", \"${unicode:fffd}\"]"))
         + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("("), QStringLiteral("\"")}))
         + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), oneCommentAtTheEnd + QLatin1String(", ") + mailboxShapeTest(CommentNamedMailbox))
         + QLatin1String(", ") + onlyWhereHolding(QStringLiteral("\""), quotesAroundTheName + QLatin1String(", ") + mailboxShapeTest(NamedMailbox))
@@ -1246,52 +1254,83 @@ QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsen
                    SieveText::quotedEncoded(listOrRoute + QStringLiteral("|[${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")));
 }
 
-QString SieveRuleWriter::plainNegationProof()
+QStringList SieveRuleWriter::plainNegationProofs(bool wholeValue)
 {
     const QString contents = mRule.contents();
     if (!isAscii(contents)) {
-        return QString();
+        return {};
     }
     const QString field = SieveText::quoted(QString::fromLatin1(mRule.field()));
-    // The contents are ASCII without blanks or structure punctuation, so the
-    // shown value can hold them where the text does not only where the
-    // message layer joins what the text keeps apart or decodes what the
-    // server does not: comments, quotes and quoted pairs it drops, control
-    // characters it drops inside a word, blanks and other spaces it drops
-    // inside an address, encoded words and labels in ASCII form in an
-    // address (the server's address test reads them as written). A header
-    // without any of these, nor a list past a ";", a group or a route (the
-    // usual one), is decided here, with the checks of the full test but for
-    // the expressions of comments and quotes, in plain tests and two single
-    // bracket expressions (one character of those in the text, as well as a
-    // control character, is found by the bracket expression at no cost over
-    // the plain test). The address test sees no "*" or "?" of the contents
-    // as a wildcard. The tests of the text go first: a header that holds the
-    // contents, a quote, a comment or a group fails there, before the server
-    // reads its addresses.
-    require(QStringLiteral("regex"));
+    // The contents are ASCII without blanks or structure punctuation, so they
+    // lie within one run of the shown value between blanks and punctuation.
+    // The message layer takes every such run from a run of the text as the
+    // server decodes it, but where it joins what the text keeps apart or
+    // writes what the text does not hold:
+    // - a quote or a comment it drops inside a word ("Jo"hn", "a(x)b"), a
+    //   quoted pair it unquotes, a domain literal it closes up ("[1 2]"),
+    //   blanks and tabs it drops around the "@" and the dots of an address
+    //   ("a @ b . c"; only an "@" or a dot that the contents hold can join a
+    //   run they lie in), a carriage return it drops, a NUL it reads as a
+    //   blank where the server reads U+FFFD;
+    // - a name with "=?" or "?=", which it shows as encoded words;
+    // - an encoded word in an address, which it keeps as written where the
+    //   server decodes it, and a label in ASCII form, which it decodes: the
+    //   server's address test, which reads addresses as written, finds both.
+    // A text without any of these holds every run of the shown value; other
+    // control characters, groups, routes and lists past a ";" keep or drop
+    // whole runs. A backslash quotes only inside quotes and parentheses. The
+    // quote and the parenthesis come first: a header with a quoted name or a
+    // comment fails at once and goes on to the way of its shape, which allows
+    // the one pair of quotes or parentheses that the shape holds around
+    // whole words.
+    // A shown value that is a plain address is one run of ASCII without a
+    // name, a domain literal or "=?": it holds no label the message layer
+    // decodes, no encoded word it keeps and nothing it writes as encoded
+    // words, so that only the joins are left to rule out, in the text alone.
+    const bool joinsOnly = wholeValue && !contents.contains(QLatin1String("=?")) && !contents.contains(QLatin1String("?="));
+    QStringList absent = {contents};
+    if (!joinsOnly) {
+        absent += {QStringLiteral("=?"), QStringLiteral("?="), QStringLiteral("[")};
+    }
+    for (const QChar joining : {QLatin1Char('@'), QLatin1Char('.')}) {
+        if (contents.contains(joining)) {
+            absent += {QLatin1Char(' ') + QString(joining), QString(joining) + QLatin1Char(' ')};
+        }
+    }
     require(QStringLiteral("encoded-character"));
-    return QLatin1String("allof (not ")
-        + textTest(false,
-                   QStringLiteral(":contains"),
-                   SieveText::quotedList({contents, QStringLiteral("=?"), QStringLiteral("?=")}))
-        + QLatin1String(", not ")
-        + textTest(false, QStringLiteral(":regex"), SieveText::quotedEncoded(QStringLiteral("[\\\\(\";:${hex:01}-${hex:08}${hex:0a}-${hex:1f}${hex:7f}]")))
-        + QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
-        + SieveText::quotedList(QStringList{QLatin1Char('*') + SieveText::literalWildcardKey(contents) + QLatin1Char('*'), QStringLiteral("*=\\?*"), QStringLiteral("*.")}
-                                + aceLabelKeysReachedBy(contents))
-        + QLatin1String(", not address :all :regex ") + field + QLatin1Char(' ') + SieveText::quoted(QStringLiteral("[][()<>,;:\\\"[:space:][:cntrl:]]"))
-        + QLatin1Char(')');
+    const QString addresses = joinsOnly ? QString()
+                                        : QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
+            + SieveText::quotedList(QStringList{QStringLiteral("*=\\?*")} + aceLabelKeysReachedBy(contents));
+    const auto plainText = [&](const QStringList &marks) -> QString {
+        QStringList keys;
+        for (const QString &key : marks + absent) {
+            keys.append(SieveText::quoted(key));
+        }
+        keys += {QStringLiteral("\"${hex:09}\""), QStringLiteral("\"${hex:0d}\""), QStringLiteral("\"${unicode:fffd}\"")};
+        return QLatin1String("not ") + textTest(false, QStringLiteral(":contains"), QLatin1Char('[') + keys.join(QLatin1String(", ")) + QLatin1Char(']'));
+    };
+    const QString quote = QStringLiteral("\"");
+    const QString parenthesis = QStringLiteral("(");
+    const QString backslash = QStringLiteral("\\");
+    const auto ofShape = [&](const QString &shape, const QStringList &twice, const QString &otherMark) -> QString {
+        return QLatin1String("allof (") + textTest(false, QStringLiteral(":matches"), SieveText::quoted(shape)) + QLatin1String(", not ")
+            + textTest(false, QStringLiteral(":matches"), keyList(twice)) + QLatin1String(", ") + plainText({otherMark, backslash}) + addresses
+            + QLatin1Char(')');
+    };
+    return {joinsOnly ? plainText({quote, parenthesis}) : QLatin1String("allof (") + plainText({quote, parenthesis}) + addresses + QLatin1Char(')'),
+            ofShape(QStringLiteral("\"*\" <*>"), {QStringLiteral("*\"*\"*\"*")}, parenthesis),
+            ofShape(QStringLiteral("* (*)"), {QStringLiteral("*(*(*"), QStringLiteral("*)*)*")}, quote)};
 }
 
 QString SieveRuleWriter::negatedAddressTest(const QString &alternatives)
 {
-    // Every way but the plain proof asks the text not to hold the contents:
-    // a header that holds them fails the plain proof's first test and then
+    // Every way but the plain proofs asks the text not to hold the contents:
+    // a header that holds them fails the plain proofs' first tests and then
     // this one.
-    return anyWayOnPresentHeader({plainNegationProof(),
-                                  QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mRule.contents()))
-                                      + QLatin1String(", anyof (") + alternatives + QLatin1String("))")});
+    QStringList ways = plainNegationProofs();
+    ways.append(QLatin1String("allof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quoted(mRule.contents())) + QLatin1String(", anyof (")
+                + alternatives + QLatin1String("))"));
+    return anyWayOnPresentHeader(ways);
 }
 
 QString SieveRuleWriter::anyWayOnPresentHeader(QStringList ways)
