@@ -556,6 +556,20 @@ QString keyList(const QStringList &keys)
     return keys.size() == 1 ? SieveText::quoted(keys.first()) : SieveText::quotedList(keys);
 }
 
+// A key list of the texts, then of texts whose encoded characters the script
+// means ("${unicode:fffd}").
+QString keyListWithEncoded(const QStringList &texts, const QStringList &encoded)
+{
+    QStringList keys;
+    for (const QString &text : texts) {
+        keys.append(SieveText::quoted(text));
+    }
+    for (const QString &text : encoded) {
+        keys.append(SieveText::quotedEncoded(text));
+    }
+    return QLatin1Char('[') + keys.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+
 // Text as a literal part of a POSIX extended expression.
 QString posixLiteral(QStringView text)
 {
@@ -1243,8 +1257,7 @@ QString SieveRuleWriter::asShownTests(bool negated, const QStringList &alsoAbsen
     return QLatin1String("not ")
         + textTest(false,
                    QStringLiteral(":contains"),
-                   SieveText::quotedList(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}).chopped(1)
-                       + QLatin1String(", \"${unicode:fffd}\"]"))
+                   keyListWithEncoded(alsoAbsent + QStringList{QStringLiteral("\\"), QStringLiteral("=?"), QStringLiteral("?=")}, {QStringLiteral("${unicode:fffd}")}))
         + QLatin1String(", anyof (not ") + textTest(false, QStringLiteral(":contains"), SieveText::quotedList({QStringLiteral("("), QStringLiteral("\"")}))
         + QLatin1String(", allof (") + onlyWhereHolding(QStringLiteral("("), oneCommentAtTheEnd + QLatin1String(", ") + mailboxShapeTest(CommentNamedMailbox))
         + QLatin1String(", ") + onlyWhereHolding(QStringLiteral("\""), quotesAroundTheName + QLatin1String(", ") + mailboxShapeTest(NamedMailbox))
@@ -1302,12 +1315,10 @@ QStringList SieveRuleWriter::plainNegationProofs(bool wholeValue)
                                         : QLatin1String(", not address :all :matches ") + field + QLatin1Char(' ')
             + SieveText::quotedList(QStringList{QStringLiteral("*=\\?*")} + aceLabelKeysReachedBy(contents));
     const auto plainText = [&](const QStringList &marks) -> QString {
-        QStringList keys;
-        for (const QString &key : marks + absent) {
-            keys.append(SieveText::quoted(key));
-        }
-        keys += {QStringLiteral("\"${hex:09}\""), QStringLiteral("\"${hex:0d}\""), QStringLiteral("\"${unicode:fffd}\"")};
-        return QLatin1String("not ") + textTest(false, QStringLiteral(":contains"), QLatin1Char('[') + keys.join(QLatin1String(", ")) + QLatin1Char(']'));
+        return QLatin1String("not ")
+            + textTest(false,
+                       QStringLiteral(":contains"),
+                       keyListWithEncoded(marks + absent, {QStringLiteral("${hex:09}"), QStringLiteral("${hex:0d}"), QStringLiteral("${unicode:fffd}")}));
     };
     const QString quote = QStringLiteral("\"");
     const QString parenthesis = QStringLiteral("(");
@@ -1706,6 +1717,7 @@ void SieveRuleWriter::writeTextTest(bool body)
     // them.
     QString plainHolds;
     QString plainExact;
+    bool unreadableAmongKeys = false;
     if (!body) {
         // A header whose value starts on a continuation line keeps its
         // leading blanks on the server; the message layer drops them. Tests
@@ -1742,9 +1754,17 @@ void SieveRuleWriter::writeTextTest(bool body)
         }
         // Bytes that are not UTF-8 the server reads as U+FFFD, the message
         // layer in another character set: contents outside ASCII, and a
-        // negated expression, leave out a header that holds such bytes.
-        if (!isAscii(contents) || (negated && regExp)) {
-            guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field()))));
+        // negated expression, leave out a header that holds such bytes. A
+        // NUL the server reads as U+FFFD too, the message layer as a blank:
+        // so does a negated test of contents with a blank. A negated
+        // "contains" asks for neither the contents nor U+FFFD in one test.
+        if (!isAscii(contents) || (negated && (regExp || contents.contains(QLatin1Char(' '))))) {
+            if (function == SearchRule::FuncContainsNot) {
+                require(QStringLiteral("encoded-character"));
+                unreadableAmongKeys = true;
+            } else {
+                guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field()))));
+            }
         }
         // An encoded word may hold a line break, where "." and "$" differ
         // between the two syntaxes: such a header is left out.
@@ -1756,7 +1776,7 @@ void SieveRuleWriter::writeTextTest(bool body)
     }
     // The test of the text first: where it fails, the server need not
     // compile the guards' expressions.
-    QString test = textTest(body, arguments, keyList(keys));
+    QString test = textTest(body, arguments, unreadableAmongKeys ? keyListWithEncoded(keys, {QStringLiteral("${unicode:fffd}")}) : keyList(keys));
     QString notTest = QLatin1String("not ") + test;
     if (!plainHolds.isEmpty()) {
         notTest = QLatin1String("anyof (not ") + plainHolds + QLatin1String(", ") + notTest + QLatin1Char(')');

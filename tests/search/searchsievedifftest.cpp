@@ -1066,6 +1066,7 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"control: trailing vertical tab", "Hello world\x0b"},
         {"control: trailing form feed", "Hello world\x0c"},
         {"control: leading vertical tab", "\x0bHello world"},
+        {"control: NUL between the words", QByteArray("Hello\0world", 11)},
         // Contents that the server decodes where the script requires
         // encoded characters.
         {"encoded character: as its text", "Preis ${hex:41}"},

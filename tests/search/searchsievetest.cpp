@@ -138,6 +138,11 @@ private Q_SLOTS:
             {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" \"foo\", not header :regex \"Subject\" \"^[[:space:]]*foo"
                             "$\"))"), {QStringLiteral("regex")}},
+            {"contains-not of two words, U+FFFD left out", "Subject", R::FuncContainsNot, QStringLiteral("weekly report"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" [\"weekly report\", \"${unicode:fffd}\"])"), {QStringLiteral("encoded-character")}},
+            {"not-equal of two words, U+FFFD left out", "Subject", R::FuncNotEqual, QStringLiteral("weekly report"),
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" [\"weekly report\", \"K\"], not header :regex \"Subject\" \"^[[:s"
+                            "pace:]]*weekly report$\"), not header :contains \"Subject\" \"${unicode:fffd}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
              QStringLiteral("allof (header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\", not header :regex \"Subject\" \"^[[:space:]]\", "
                             "not header :contains \"Subject\" \"${hex:0a}\")"),
