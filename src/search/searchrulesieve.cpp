@@ -557,9 +557,15 @@ QString keyList(const QStringList &keys)
 }
 
 // A key list of the texts, then of texts whose encoded characters the script
-// means ("${unicode:fffd}").
+// means ("${unicode:fffd}"); one key alone as a string.
 QString keyListWithEncoded(const QStringList &texts, const QStringList &encoded)
 {
+    if (encoded.isEmpty()) {
+        return keyList(texts);
+    }
+    if (texts.isEmpty() && encoded.size() == 1) {
+        return SieveText::quotedEncoded(encoded.first());
+    }
     QStringList keys;
     for (const QString &text : texts) {
         keys.append(SieveText::quoted(text));
@@ -1717,7 +1723,9 @@ void SieveRuleWriter::writeTextTest(bool body)
     // them.
     QString plainHolds;
     QString plainExact;
-    bool unreadableAmongKeys = false;
+    // Texts whose encoded characters the script means that a negated
+    // "contains" also asks the text not to hold.
+    QStringList unreadable;
     if (!body) {
         // A header whose value starts on a continuation line keeps its
         // leading blanks on the server; the message layer drops them. Tests
@@ -1756,14 +1764,22 @@ void SieveRuleWriter::writeTextTest(bool body)
         // layer in another character set: contents outside ASCII, and a
         // negated expression, leave out a header that holds such bytes. A
         // NUL the server reads as U+FFFD too, the message layer as a blank:
-        // so does a negated test of contents with a blank. A negated
-        // "contains" asks for neither the contents nor U+FFFD in one test.
+        // so does a negated test of contents with a blank. A carriage
+        // return that no line feed follows the server keeps, the message
+        // layer drops, joining the words around it: a negated test leaves
+        // out a header that holds one. A negated "contains" asks for none of
+        // these nor the contents in one test.
+        if (negated) {
+            unreadable.append(QStringLiteral("${hex:0d}"));
+        }
         if (!isAscii(contents) || (negated && (regExp || contents.contains(QLatin1Char(' '))))) {
-            if (function == SearchRule::FuncContainsNot) {
-                require(QStringLiteral("encoded-character"));
-                unreadableAmongKeys = true;
-            } else {
-                guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field()))));
+            unreadable.append(QStringLiteral("${unicode:fffd}"));
+        }
+        if (!unreadable.isEmpty()) {
+            require(QStringLiteral("encoded-character"));
+            if (function != SearchRule::FuncContainsNot) {
+                guards.append(QLatin1String("not ") + textTest(false, QStringLiteral(":contains"), keyListWithEncoded({}, unreadable)));
+                unreadable.clear();
             }
         }
         // An encoded word may hold a line break, where "." and "$" differ
@@ -1776,7 +1792,7 @@ void SieveRuleWriter::writeTextTest(bool body)
     }
     // The test of the text first: where it fails, the server need not
     // compile the guards' expressions.
-    QString test = textTest(body, arguments, unreadableAmongKeys ? keyListWithEncoded(keys, {QStringLiteral("${unicode:fffd}")}) : keyList(keys));
+    QString test = textTest(body, arguments, keyListWithEncoded(keys, unreadable));
     QString notTest = QLatin1String("not ") + test;
     if (!plainHolds.isEmpty()) {
         notTest = QLatin1String("anyof (not ") + plainHolds + QLatin1String(", ") + notTest + QLatin1Char(')');

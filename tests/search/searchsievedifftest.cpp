@@ -1067,6 +1067,7 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"control: trailing form feed", "Hello world\x0c"},
         {"control: leading vertical tab", "\x0bHello world"},
         {"control: NUL between the words", QByteArray("Hello\0world", 11)},
+        {"control: carriage return inside a word", "Hello wo\rrld"},
         // Contents that the server decodes where the script requires
         // encoded characters.
         {"encoded character: as its text", "Preis ${hex:41}"},

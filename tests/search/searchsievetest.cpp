@@ -132,17 +132,17 @@ private Q_SLOTS:
              QStringLiteral("header :contains \"Subject\" \"a\\\"b\\\\c\""), {}},
             {"percent and digit copied", "X-%1", R::FuncContains, QStringLiteral("%1 %2"), QStringLiteral("header :contains \"X-%1\" \"%1 %2\""), {}},
             {"contains-not needs the header", "Subject", R::FuncContainsNot, QStringLiteral("foo"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" \"foo\")"), {}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" [\"foo\", \"${hex:0d}\"])"), {QStringLiteral("encoded-character")}},
             {"equals", "Subject", R::FuncEquals, QStringLiteral("foo"),
              QStringLiteral("allof (header :contains \"Subject\" \"foo\", anyof (header :is \"Subject\" \"foo\", header :regex \"Subject\" \"^[[:space:]]*foo$\"))"), {QStringLiteral("regex")}},
             {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" \"foo\", not header :regex \"Subject\" \"^[[:space:]]*foo"
-                            "$\"))"), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" \"foo\", not header :regex \"Subject\" \"^[[:space:]]*foo$\"), not "
+                            "header :contains \"Subject\" \"${hex:0d}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"contains-not of two words, U+FFFD left out", "Subject", R::FuncContainsNot, QStringLiteral("weekly report"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" [\"weekly report\", \"${unicode:fffd}\"])"), {QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" [\"weekly report\", \"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("encoded-character")}},
             {"not-equal of two words, U+FFFD left out", "Subject", R::FuncNotEqual, QStringLiteral("weekly report"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" [\"weekly report\", \"K\"], not header :regex \"Subject\" \"^[[:s"
-                            "pace:]]*weekly report$\"), not header :contains \"Subject\" \"${unicode:fffd}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" [\"weekly report\", \"\u212a\"], not header :regex \"Subject\" \"^[[:s"
+                            "pace:]]*weekly report$\"), not header :contains \"Subject\" [\"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp", "Subject", R::FuncRegExp, QStringLiteral("^fo+ (a|b)[^x-z]{2,3}$"),
              QStringLiteral("allof (header :regex \"Subject\" \"^fo+ (a|b)[^x-z]{2,3}$\", not header :regex \"Subject\" \"^[[:space:]]\", "
                             "not header :contains \"Subject\" \"${hex:0a}\")"),
@@ -154,9 +154,8 @@ private Q_SLOTS:
                  "[[:space:]]\")"),
              {QStringLiteral("regex")}},
             {"not-regexp", "Subject", R::FuncNotRegExp, QStringLiteral("x|y"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"x|y\", not header :regex \"Subject\""
-                 " \"^[[:space:]]\", not header :contains \"Subject\" \"${unicode:fffd}\")"),
-             {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :regex \"Subject\" \"x|y\", not header :regex \"Subject\" \"^[[:space:]]\", not header :contains"
+                            " \"Subject\" [\"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"regexp class escape", "Subject", R::FuncRegExp, QStringLiteral("a\\d"),
              QStringLiteral("/* The regular expression \"a\\d\" cannot be expressed in Sieve */ false"), {}},
             {"regexp lazy", "Subject", R::FuncRegExp, QStringLiteral("a+?"),
@@ -171,8 +170,8 @@ private Q_SLOTS:
              QStringLiteral("allof (header :comparator \"i;octet\" :contains \"Subject\" \"Re: [*?\\\\]\", anyof (header :comparator \"i;octet\" :matches \"Subject\" \"R"
                             "e: [\\\\*\\\\?\\\\\\\\]*\", header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*Re: \\\\[\\\\*\\\\?\\\\\\\\\\\\]\"))"), {QStringLiteral("regex")}},
             {"not-start-with", "Subject", R::FuncNotStartWith, QStringLiteral("a.b"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"a.b\", not header :comparator \""
-                            "i;octet\" :regex \"Subject\" \"^[[:space:]]*a\\\\.b\"))"), {QStringLiteral("regex")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"a.b\", not header :comparator \"i;octet\""
+                            " :regex \"Subject\" \"^[[:space:]]*a\\\\.b\"), not header :contains \"Subject\" \"${hex:0d}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"end-with", "Subject", R::FuncEndWith, QStringLiteral("$x"),
              QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
             // Address and other structured headers: the rule tests the value
@@ -471,8 +470,8 @@ private Q_SLOTS:
             {"non-ASCII contains-not", "Subject", R::FuncContainsNot, QStringLiteral("Gr\u00fc\u00dfe"),
              QStringLiteral("/* \"Subject\" with condition \"not contains\" cannot be tested with the same case rule */ false"), {}},
             {"non-ASCII not-start-with keeps case anyway", "Subject", R::FuncNotStartWith, QStringLiteral("\u00c4"),
-             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"\u00c4\", not header :comparato"
-                            "r \"i;octet\" :regex \"Subject\" \"^[[:space:]]*\u00c4\"), not header :contains \"Subject\" \"${unicode:fffd}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+             QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"\u00c4\", not header :comparator \"i;octet\" "
+                            ":regex \"Subject\" \"^[[:space:]]*\u00c4\"), not header :contains \"Subject\" [\"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             // Functions a header test cannot express.
             {"greater", "Subject", R::FuncGreater, QStringLiteral("a"),
              QStringLiteral("/* \"Subject\" is not supported with condition \"is greater\" */ false"), {}},
