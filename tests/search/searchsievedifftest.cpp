@@ -1033,6 +1033,8 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"continuation line: blanks only", "\n   "},
         {"continuation line: after a blank", " \n Hello world"},
         {"fold inside", "Hello\n world"},
+        {"tab fold inside", "Hello\n\tworld"},
+        {"fold inside after a blank", "Hello \n\tworld"},
         {"8-bit: Latin-1", "J\xf6rg M\xfcller"},
         {"8-bit: Windows-1252 euro", "Preis 100 \x80"},
         {"8-bit: Latin-1 after valid UTF-8", "J\xc3\xb6rg M\xfcller"},
@@ -1068,6 +1070,7 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"control: leading vertical tab", "\x0bHello world"},
         {"control: NUL between the words", QByteArray("Hello\0world", 11)},
         {"control: carriage return inside a word", "Hello wo\rrld"},
+        {"control: other control characters inside words", "Hel\x01lo wo\x0brld\x1b \x7f!"},
         // Contents that the server decodes where the script requires
         // encoded characters.
         {"encoded character: as its text", "Preis ${hex:41}"},
