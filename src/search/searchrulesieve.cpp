@@ -1723,8 +1723,9 @@ void SieveRuleWriter::writeTextTest(bool body)
     // them.
     QString plainHolds;
     QString plainExact;
-    // Texts whose encoded characters the script means that a negated
-    // "contains" also asks the text not to hold.
+    // Characters the header must not hold (see below), written as encoded
+    // characters: a negated "contains" asks for them among its keys, any
+    // other test in a guard.
     QStringList unreadable;
     if (!body) {
         // A header whose value starts on a continuation line keeps its
