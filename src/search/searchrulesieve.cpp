@@ -102,10 +102,11 @@ private:
     // whole: an address, bare or in angle brackets, or a name before one in
     // angle brackets, nothing after it; no entry without an address.
     QString entriesKeptWholeTest();
-    // The test that the headers (a quoted Sieve string or list) hold no
-    // U+FFFD, which the server reads in place of bytes that are not UTF-8 and
-    // the message layer reads in another character set.
-    QString withoutUnreadableBytes(const QString &fields);
+    // The test that the headers (a quoted Sieve string or list) hold none of
+    // the characters, written as encoded characters; by default U+FFFD,
+    // which the server reads in place of bytes that are not UTF-8 and the
+    // message layer reads in another character set.
+    QString withoutUnreadableBytes(const QString &fields, const QStringList &encoded = {QStringLiteral("${unicode:fffd}")});
     void unsupported(const QString &remark);
     void unsupportedFunction();
     void require(const QString &extension);
@@ -1524,10 +1525,10 @@ QString SieveRuleWriter::entriesKeptWholeTest()
                                       + QStringLiteral(")*[[:space:]]*(,[[:space:]]*)?$")));
 }
 
-QString SieveRuleWriter::withoutUnreadableBytes(const QString &fields)
+QString SieveRuleWriter::withoutUnreadableBytes(const QString &fields, const QStringList &encoded)
 {
     require(QStringLiteral("encoded-character"));
-    return QLatin1String("not header :contains ") + fields + QLatin1Char(' ') + SieveText::quotedEncoded(QStringLiteral("${unicode:fffd}"));
+    return QLatin1String("not header :contains ") + fields + QLatin1Char(' ') + keyListWithEncoded({}, encoded);
 }
 
 bool SieveRuleWriter::writeAddressContainsTest(SearchRule::Function function, const QStringList &texts)
@@ -1779,7 +1780,7 @@ void SieveRuleWriter::writeTextTest(bool body)
         if (!unreadable.isEmpty()) {
             require(QStringLiteral("encoded-character"));
             if (function != SearchRule::FuncContainsNot) {
-                guards.append(QLatin1String("not ") + textTest(false, QStringLiteral(":contains"), keyListWithEncoded({}, unreadable)));
+                guards.append(withoutUnreadableBytes(SieveText::quoted(QString::fromLatin1(mRule.field())), unreadable));
                 unreadable.clear();
             }
         }
