@@ -1765,8 +1765,9 @@ void SieveRuleWriter::writeTextTest(bool body)
         // Bytes that are not UTF-8 the server reads as U+FFFD, the message
         // layer in another character set: contents outside ASCII, and a
         // negated expression, leave out a header that holds such bytes. A
-        // NUL the server reads as U+FFFD too, the message layer as a blank:
-        // so does a negated test of contents with a blank. A carriage
+        // NUL the server reads as U+FFFD too, the message layer as a blank,
+        // which it drops at the value's edges: so does a negated test of its
+        // start, end or whole value, or of contents with a blank. A carriage
         // return that no line feed follows the server keeps, the message
         // layer drops, joining the words around it: a negated test leaves
         // out a header that holds one. A negated "contains" asks for none of
@@ -1774,7 +1775,7 @@ void SieveRuleWriter::writeTextTest(bool body)
         if (negated) {
             unreadable.append(QStringLiteral("${hex:0d}"));
         }
-        if (!isAscii(contents) || (negated && (regExp || contents.contains(QLatin1Char(' '))))) {
+        if (!isAscii(contents) || (negated && (function != SearchRule::FuncContainsNot || contents.contains(QLatin1Char(' '))))) {
             unreadable.append(QStringLiteral("${unicode:fffd}"));
         }
         if (!unreadable.isEmpty()) {
@@ -1791,6 +1792,12 @@ void SieveRuleWriter::writeTextTest(bool body)
             guards.append(QLatin1String("not ")
                           + textTest(false, QStringLiteral(":contains"), SieveText::quotedEncoded(QStringLiteral("${hex:0a}"))));
         }
+    } else if (negated && regExp) {
+        // The server's expression ends the raw body at a NUL, the message
+        // layer reads on: a negated expression leaves out a body that holds
+        // one.
+        require(QStringLiteral("encoded-character"));
+        guards.append(QLatin1String("not ") + textTest(true, QStringLiteral(":contains"), SieveText::quotedEncoded(QStringLiteral("${hex:00}"))));
     }
     // The test of the text first: where it fails, the server need not
     // compile the guards' expressions.

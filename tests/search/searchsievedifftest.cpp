@@ -489,6 +489,8 @@ private Q_SLOTS:
     void oddAddressHeaders();
     void oddTextHeaders_data();
     void oddTextHeaders();
+    void oddBodies_data();
+    void oddBodies();
     void encodedCharacterLookalikes();
     void usualMailboxShapesNeverBroader();
 
@@ -611,6 +613,48 @@ void SearchSieveDiffTest::addressHeaderShapes()
     const QByteArray raw = shapesMessage(header);
     const SearchSieveRun::OneRule judged =
         SearchSieveRun::judgeOneRule(field, SearchRule::Function(function), contents, raw);
+    QVERIFY2(!judged.byPattern, "the row's message is meant to be one the rule leaves alone");
+    QVERIFY2(judged.error.isEmpty(), qPrintable(judged.error));
+    QVERIFY2(!judged.bySieve, qPrintable(QStringLiteral("Sieve selects it: ") + judged.code));
+}
+
+// Negated rules on bodies that the server and the message layer read
+// differently, each on a message the rule leaves alone.
+void SearchSieveDiffTest::oddBodies_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QString>("contents");
+    QTest::addColumn<QByteArray>("body");
+
+    const struct {
+        const char *name;
+        SearchRule::Function function;
+        const char *contents;
+        QByteArray body;
+    } rows[] = {
+        // The server's expression ends the raw body at a NUL.
+        {"not-regexp, after a NUL", SearchRule::FuncNotRegExp, "world", QByteArray("Hello\0world\n", 12)},
+        {"contains-not, after a NUL", SearchRule::FuncContainsNot, "world", QByteArray("Hello\0world\n", 12)},
+        {"not-regexp, a carriage return inside a word", SearchRule::FuncNotRegExp, "wo.rld", "Hello wo\rrld\n"},
+        {"contains-not, a carriage return before a blank", SearchRule::FuncContainsNot, "Hello\r world", "Hello\r world\n"},
+        {"not-regexp, a soft line break", SearchRule::FuncNotRegExp, "Hello=", "Hello=\n world\n"},
+    };
+    QList<SearchSieveRun::RuleCase> cases;
+    for (const auto &row : rows) {
+        const QByteArray raw = "From: a@b.example\nSubject: odd body\nContent-Type: text/plain\n\n" + row.body;
+        QTest::newRow(row.name) << int(row.function) << QString::fromUtf8(row.contents) << raw;
+        cases.append({QByteArray("<body>"), row.function, QString::fromUtf8(row.contents), raw});
+    }
+    SearchSieveRun::judgeAhead(cases);
+}
+
+void SearchSieveDiffTest::oddBodies()
+{
+    QFETCH(int, function);
+    QFETCH(QString, contents);
+    QFETCH(QByteArray, body);
+
+    const SearchSieveRun::OneRule judged = SearchSieveRun::judgeOneRule("<body>", SearchRule::Function(function), contents, body);
     QVERIFY2(!judged.byPattern, "the row's message is meant to be one the rule leaves alone");
     QVERIFY2(judged.error.isEmpty(), qPrintable(judged.error));
     QVERIFY2(!judged.bySieve, qPrintable(QStringLiteral("Sieve selects it: ") + judged.code));
@@ -1069,6 +1113,8 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"control: trailing form feed", "Hello world\x0c"},
         {"control: leading vertical tab", "\x0bHello world"},
         {"control: NUL between the words", QByteArray("Hello\0world", 11)},
+        {"control: NUL at both edges", QByteArray("\0Hello world\0", 13)},
+        {"control: NUL after the value", QByteArray("Hello\0", 6)},
         {"control: carriage return inside a word", "Hello wo\rrld"},
         {"control: other control characters inside words", "Hel\x01lo wo\x0brld\x1b \x7f!"},
         // Contents that the server decodes where the script requires

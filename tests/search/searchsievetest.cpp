@@ -137,7 +137,7 @@ private Q_SLOTS:
              QStringLiteral("allof (header :contains \"Subject\" \"foo\", anyof (header :is \"Subject\" \"foo\", header :regex \"Subject\" \"^[[:space:]]*foo$\"))"), {QStringLiteral("regex")}},
             {"not-equal", "Subject", R::FuncNotEqual, QStringLiteral("foo"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :contains \"Subject\" \"foo\", not header :regex \"Subject\" \"^[[:space:]]*foo$\"), not "
-                            "header :contains \"Subject\" \"${hex:0d}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+                            "header :contains \"Subject\" [\"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"contains-not of two words, U+FFFD left out", "Subject", R::FuncContainsNot, QStringLiteral("weekly report"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", not header :contains \"Subject\" [\"weekly report\", \"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("encoded-character")}},
             {"not-equal of two words, U+FFFD left out", "Subject", R::FuncNotEqual, QStringLiteral("weekly report"),
@@ -171,7 +171,7 @@ private Q_SLOTS:
                             "e: [\\\\*\\\\?\\\\\\\\]*\", header :comparator \"i;octet\" :regex \"Subject\" \"^[[:space:]]*Re: \\\\[\\\\*\\\\?\\\\\\\\\\\\]\"))"), {QStringLiteral("regex")}},
             {"not-start-with", "Subject", R::FuncNotStartWith, QStringLiteral("a.b"),
              QStringLiteral("allof (header :matches \"Subject\" \"?*\", anyof (not header :comparator \"i;octet\" :contains \"Subject\" \"a.b\", not header :comparator \"i;octet\""
-                            " :regex \"Subject\" \"^[[:space:]]*a\\\\.b\"), not header :contains \"Subject\" \"${hex:0d}\")"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
+                            " :regex \"Subject\" \"^[[:space:]]*a\\\\.b\"), not header :contains \"Subject\" [\"${hex:0d}\", \"${unicode:fffd}\"])"), {QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"end-with", "Subject", R::FuncEndWith, QStringLiteral("$x"),
              QStringLiteral("header :comparator \"i;octet\" :matches \"Subject\" \"*$x\""), {}},
             // Address and other structured headers: the rule tests the value
@@ -501,6 +501,8 @@ private Q_SLOTS:
              QStringLiteral("allof (body :raw :matches \"?*\", not body :raw :comparator \"i;octet\" :matches \"x*\")"), {QStringLiteral("body")}},
             {"body regexp", "<body>", R::FuncRegExp, QStringLiteral("ab+c"), QStringLiteral("body :raw :regex \"ab+c\""),
              {QStringLiteral("body"), QStringLiteral("regex")}},
+            {"body not-regexp, no NUL", "<body>", R::FuncNotRegExp, QStringLiteral("ab+c"),
+             QStringLiteral("allof (body :raw :matches \"?*\", not body :raw :regex \"ab+c\", not body :raw :contains \"${hex:00}\")"), {QStringLiteral("body"), QStringLiteral("regex"), QStringLiteral("encoded-character")}},
             {"body regexp with dot", "<body>", R::FuncRegExp, QStringLiteral("a.c"),
              QStringLiteral("/* The regular expression \"a.c\" cannot be expressed in Sieve */ false"), {QStringLiteral("body")}},
             {"body with unsupported function", "<body>", R::FuncLess, QStringLiteral("x"),
