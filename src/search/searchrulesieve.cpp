@@ -1767,7 +1767,9 @@ void SieveRuleWriter::writeTextTest(bool body)
         // negated expression, leave out a header that holds such bytes. A
         // NUL the server reads as U+FFFD too, the message layer as a blank,
         // which it drops at the value's edges: so does a negated test of its
-        // start, end or whole value, or of contents with a blank. A carriage
+        // start, end or whole value, or of contents with a blank. Such bytes
+        // in an encoded word the message layer reads as "?": so does a
+        // negated test of contents with a "?". A carriage
         // return that no line feed follows the server keeps, the message
         // layer drops, joining the words around it: a negated test leaves
         // out a header that holds one. A negated "contains" asks for none of
@@ -1775,7 +1777,7 @@ void SieveRuleWriter::writeTextTest(bool body)
         if (negated) {
             unreadable.append(QStringLiteral("${hex:0d}"));
         }
-        if (!isAscii(contents) || (negated && (function != SearchRule::FuncContainsNot || contents.contains(QLatin1Char(' '))))) {
+        if (!isAscii(contents) || (negated && (function != SearchRule::FuncContainsNot || contents.contains(QLatin1Char(' ')) || contents.contains(QLatin1Char('?'))))) {
             unreadable.append(QStringLiteral("${unicode:fffd}"));
         }
         if (!unreadable.isEmpty()) {

@@ -1145,6 +1145,8 @@ void SearchSieveDiffTest::oddTextHeaders()
         QStringLiteral("${hex:41}"),
         QStringLiteral("${unicode:110000}"),
         QStringLiteral("$${unicode:41}"),
+        QStringLiteral("J?rg"),
+        QStringLiteral("Hello?world"),
     };
     static const QStringList expressions = {
         QStringLiteral("^Hello"),
