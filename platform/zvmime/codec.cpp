@@ -191,12 +191,27 @@ QByteArray encodeAllWords(const QString &text)
     return out;
 }
 
+// True when a zero byte in text of the charset is a NUL of its own, as in
+// ASCII, and not part of a wider character (UTF-16, UTF-32).
+bool nulIsACharacter(QByteArrayView charset)
+{
+    const QByteArray name = charset.toByteArray().toLower().replace('-', QByteArray()).replace('_', QByteArray());
+    for (const char *wide : {"utf16", "utf32", "ucs2", "ucs4", "unicode"}) {
+        if (name.startsWith(wide)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // GMime joins the payloads of adjacent encoded words of one charset before
 // decoding them, so that a character split across two words survives. For
 // base64 words that breaks: its decoder stops at the "=" padding that ends
 // the first word (or loses the bit alignment after a short unpadded one), and
 // every later word is gone. Q words join without that trouble, so each B word
 // is decoded on its own and handed on as a Q word carrying the same bytes.
+// A NUL, written in the text or in an encoded word, is read as a blank, as
+// mail filter servers read an encoded one (GMime would show "?").
 QByteArray headerTextForGMime(const QByteArray &value)
 {
     QByteArray text = value;
@@ -215,8 +230,12 @@ QByteArray headerTextForGMime(const QByteArray &value)
         if (charsetEnd < 0) {
             break;
         }
-        if (charsetEnd == start + 2 || charsetEnd + 2 >= text.size() || (text.at(charsetEnd + 1) != 'B' && text.at(charsetEnd + 1) != 'b')
-            || text.at(charsetEnd + 2) != '?') {
+        if (charsetEnd == start + 2 || charsetEnd + 2 >= text.size() || text.at(charsetEnd + 2) != '?') {
+            continue;
+        }
+        const char encoding = text.at(charsetEnd + 1);
+        const bool q = encoding == 'Q' || encoding == 'q';
+        if (!q && encoding != 'B' && encoding != 'b') {
             continue;
         }
         const qsizetype payloadEnd = text.indexOf("?=", charsetEnd + 3);
@@ -233,7 +252,31 @@ QByteArray headerTextForGMime(const QByteArray &value)
         };
         const QByteArrayView charset(text.constData() + start + 2, charsetEnd - start - 2);
         const QByteArrayView payload(text.constData() + charsetEnd + 3, payloadEnd - charsetEnd - 3);
-        if (!std::all_of(charset.begin(), charset.end(), plain) || !std::all_of(payload.begin(), payload.end(), base64)) {
+        if (!std::all_of(charset.begin(), charset.end(), plain)) {
+            continue;
+        }
+        const bool nul = nulIsACharacter(charset);
+        if (q) {
+            // Only an encoded NUL changes: "=00" becomes "=20".
+            if (!nul || !payload.contains("=00")) {
+                continue;
+            }
+            out += QByteArrayView(text.constData() + copied, charsetEnd + 3 - copied);
+            for (qsizetype i = 0; i < payload.size(); ++i) {
+                if (payload.at(i) == '=' && i + 2 < payload.size()) {
+                    const QByteArrayView escape = payload.sliced(i, 3);
+                    out += escape == "=00" ? QByteArrayView("=20") : escape;
+                    i += 2;
+                } else {
+                    out += payload.at(i);
+                }
+            }
+            out += "?=";
+            copied = payloadEnd + 2;
+            start = payloadEnd;
+            continue;
+        }
+        if (!std::all_of(payload.begin(), payload.end(), base64)) {
             continue;
         }
         const QByteArray bytes = transferDecode(payload.toByteArray(), Headers::CEbase64);
@@ -242,7 +285,7 @@ QByteArray headerTextForGMime(const QByteArray &value)
         out += charset;
         out += "?Q?";
         for (char c : bytes) {
-            const auto u = static_cast<unsigned char>(c);
+            const auto u = static_cast<unsigned char>(c == '\0' && nul ? ' ' : c);
             out += '=';
             out += hex[u >> 4];
             out += hex[u & 15];

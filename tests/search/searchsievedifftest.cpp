@@ -1115,6 +1115,9 @@ void SearchSieveDiffTest::oddTextHeaders()
         {"control: NUL between the words", QByteArray("Hello\0world", 11)},
         {"control: NUL at both edges", QByteArray("\0Hello world\0", 13)},
         {"control: NUL after the value", QByteArray("Hello\0", 6)},
+        {"encoded word: NUL inside", "=?utf-8?q?Hello=00world?="},
+        {"encoded word: NUL at the edges", "=?utf-8?q?=00Hello_world=00?="},
+        {"encoded word: carriage return inside a word", "=?utf-8?q?Hello_wo=0Drld?="},
         {"control: carriage return inside a word", "Hello wo\rrld"},
         {"control: other control characters inside words", "Hel\x01lo wo\x0brld\x1b \x7f!"},
         // Contents that the server decodes where the script requires

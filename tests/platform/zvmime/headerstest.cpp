@@ -380,6 +380,32 @@ private Q_SLOTS:
         QCOMPARE(holder.to()->addresses(), (QList<QByteArray>{"x@y.org", "z@y.org"}));
     }
 
+    // A NUL in an encoded word reads as a blank, as one written in the text
+    // does (and as mail filter servers read it); a zero byte of a wider
+    // character set stays part of its character.
+    void encodedNulReadsAsBlank_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Q word") << QByteArray("Subject: =?utf-8?q?Hello=00world?=") << QStringLiteral("Hello world");
+        QTest::newRow("B word") << QByteArray("Subject: =?utf-8?b?SGVsbG8Ad29ybGQ=?=") << QStringLiteral("Hello world");
+        QTest::newRow("at the edges") << QByteArray("Subject: =?iso-8859-1?q?=00Hello_world=00?=") << QStringLiteral("Hello world");
+        QTest::newRow("other escapes kept") << QByteArray("Subject: =?utf-8?q?J=C3=B6rg=3D=0000?=") << QStringLiteral("J\u00f6rg= 00");
+        QTest::newRow("UTF-16") << QByteArray("Subject: =?utf-16be?b?AEgAaQ==?=") << QStringLiteral("Hi");
+        QTest::newRow("UTF-16, Q word") << QByteArray("Subject: =?UTF-16BE?Q?=00H=00i?=") << QStringLiteral("Hi");
+        QTest::newRow("in an address list's name") << QByteArray("To: =?utf-8?q?Jo=00Smith?= <j@example.org>") << QStringLiteral("Jo Smith <j@example.org>");
+    }
+
+    void encodedNulReadsAsBlank()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        Message holder;
+        const Headers::Base *header = readHeader(holder, line);
+        QVERIFY(header);
+        QCOMPARE(header->asUnicodeString(), shown);
+    }
+
     void writtenNamesReadBack()
     {
         QFETCH(QString, name);
